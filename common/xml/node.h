@@ -1,0 +1,165 @@
+// The XML node layer every binding stands on: small copyable handles over a
+// libxml2 tree. A TXMLDocument owns the tree; a TXMLNode is (document, node)
+// and keeps nothing else, so two handles on one node always agree. Texts are
+// UTF-8 in and out.
+//
+// Documents behave as with the options "create absent nodes, no indenting,
+// automatic prefix, declare a namespace that is not in scope": reading an
+// absent child or attribute creates it, new elements take their parent's
+// namespace and prefix, and a new root declares its namespace as default.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <libxml/tree.h>
+
+namespace xmlb {
+
+// The namespace of the published CT-e schemas; every unit binds its root in it.
+inline constexpr const char* kCteNamespace = "http://www.portalfiscal.inf.br/cte";
+
+// Every failure of the node layer and the bindings ("Interface not supported",
+// "List index out of bounds (3)", "Element does not contain a single text
+// node", parser errors).
+class EXMLDocError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct DocumentData;
+class TXMLNode;
+
+// A parsed or new document. Copies share the one tree.
+class TXMLDocument {
+ public:
+  TXMLDocument() = default;
+
+  // Parses the file (no network, no DTD, no entity expansion); throws the
+  // parser's error in the format "%s%s%s: %d%s%s" when missing or not
+  // well-formed.
+  static TXMLDocument LoadDocumentFile(const std::string& fileName);
+  // Parses a text held in memory, with the same rules and errors.
+  static TXMLDocument LoadDocumentXML(std::string_view xml);
+  // An empty document whose declaration carries the version.
+  static TXMLDocument NewDocument(const std::string& version);
+
+  // The document element bound by tag and namespace: creates it (declaring
+  // the namespace as default) when the document has none; throws
+  // "Interface not supported" when the element has another name or namespace.
+  TXMLNode BindDocumentElement(std::string_view tag, std::string_view ns) const;
+
+  TXMLNode DocumentElement() const;  // null handle when there is none
+
+  void SaveToFile(const std::string& fileName) const;  // throws on a write failure
+  std::string SaveToXML() const;                        // the bytes SaveToFile writes
+  std::string FileName() const;                         // "" for a new document
+  xmlDocPtr DOMDocument() const;
+  bool IsNull() const { return !d_; }
+
+ private:
+  friend class TXMLNode;
+  explicit TXMLDocument(std::shared_ptr<DocumentData> d) : d_(std::move(d)) {}
+  std::shared_ptr<DocumentData> d_;
+};
+
+// A handle on one element, attribute or other node. A default handle is null.
+class TXMLNode {
+ public:
+  TXMLNode() = default;
+  TXMLNode(std::shared_ptr<DocumentData> doc, xmlNodePtr node) : doc_(std::move(doc)), node_(node) {}
+
+  bool IsNull() const { return node_ == nullptr; }
+
+  // The first child element of that name (qualified or local, case-exact) in
+  // this node's namespace (URIs compared without case; a node without
+  // namespace matches any); appended, with this node's prefix, when absent.
+  TXMLNode ChildByName(std::string_view name) const;
+  // The first attribute of that name in any namespace; an empty one is added
+  // when absent.
+  TXMLNode AttributeByName(std::string_view name) const;
+  // The text of an element with no child (an empty text node is added) or
+  // exactly one text/CDATA child, or of an attribute; else throws
+  // "Element does not contain a single text node".
+  std::string NodeText() const;
+  // Replaces the text, with the same check; never trims or converts.
+  void SetNodeText(std::string_view text) const;
+  // Creates or replaces the attribute of that plain name; "" stays present.
+  void SetAttributeValue(std::string_view name, std::string_view text) const;
+  // A new element named itemTag in this node's namespace (and prefix),
+  // inserted before child position index (all child nodes count), or
+  // appended for -1 or the child count; other values throw
+  // "List index out of bounds (%d)".
+  TXMLNode AddItemAt(std::string_view itemTag, int index) const;
+
+  TXMLDocument OwnerDocument() const;
+  TXMLNode ParentNode() const;
+  std::string LocalName() const;
+  std::string NodeName() const;  // qualified name
+  std::string Prefix() const;
+  std::string NamespaceURI() const;
+  std::string XML() const;  // this node serialised
+  xmlNodePtr DOMNode() const { return node_; }
+
+ protected:
+  // Used by the binding macros (common/xml/binding_begin.h).
+  std::string leaf_(std::string_view elem) const { return ChildByName(elem).NodeText(); }
+  void setLeaf_(std::string_view elem, std::string_view v) const { ChildByName(elem).SetNodeText(v); }
+  std::string attr_(std::string_view name) const { return AttributeByName(name).NodeText(); }
+  void setAttr_(std::string_view name, std::string_view v) const { SetAttributeValue(name, v); }
+  template <class C>
+  C child_(std::string_view elem) const { return C(ChildByName(elem)); }
+
+  std::shared_ptr<DocumentData> doc_;
+  xmlNodePtr node_ = nullptr;
+};
+
+// The items of one repeated child element below a holder element: the
+// holder's child elements whose local name is the item tag and, unless
+// anyNamespace, whose namespace is the holder's. Items are counted from 0
+// among themselves; Insert positions count every child node of the holder.
+class TXMLNodeCollection : public TXMLNode {
+ public:
+  TXMLNodeCollection() = default;
+  TXMLNodeCollection(TXMLNode holder, std::string_view itemTag, bool anyNamespace = false);
+
+  int Get_Count() const;
+  TXMLNode ItemAt(int index) const;  // throws "List index out of bounds (%d)"
+  void Clear() const;                // removes every item
+  void Delete(int index) const;      // removes the item at index
+  const std::string& ItemTag() const { return itemTag_; }
+
+ protected:
+  TXMLNode addItem_(int index) const { return AddItemAt(itemTag_, index); }
+
+ private:
+  std::string itemTag_;
+  bool anyNamespace_ = false;
+};
+
+// A list class: a collection hosted on its holder's node, whose items bind to
+// Item. One instantiation per item class, so each unit's lists are types of
+// their own (TXMLPassList is TXMLList<TXMLPass>).
+template <class Item>
+class TXMLList : public TXMLNodeCollection {
+ public:
+  using TXMLNodeCollection::TXMLNodeCollection;
+  Item Add() const { return Item(addItem_(-1)); }
+  Item Insert(int Index) const { return Item(addItem_(Index)); }
+  Item Get_Item(int Index) const { return Item(ItemAt(Index)); }
+};
+
+// Root functions of a unit: load a file or make a new document, bind its
+// element tag in namespace ns, and hand back the root class.
+template <class Root>
+Root LoadRoot(const std::string& fileName, std::string_view tag, std::string_view ns = kCteNamespace) {
+  return Root(TXMLDocument::LoadDocumentFile(fileName).BindDocumentElement(tag, ns));
+}
+template <class Root>
+Root NewRoot(std::string_view tag, std::string_view ns = kCteNamespace) {
+  return Root(TXMLDocument::NewDocument("1.0").BindDocumentElement(tag, ns));
+}
+
+}  // namespace xmlb

@@ -1,0 +1,90 @@
+#include "platform/boundary.h"
+
+#include <cerrno>
+#include <iconv.h>
+#include <stdexcept>
+
+namespace cte {
+
+namespace {
+
+// One iconv descriptor per thread and direction; iconv state is not shared.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open failed");
+  }
+  ~Converter() { iconv_close(cd_); }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts as much as it can; on a sequence it cannot convert, calls
+  // onBad(in, left, out) which must advance past it.
+  template <class OnBad>
+  std::string Run(std::string_view text, OnBad onBad) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    std::string out;
+    char* in = const_cast<char*>(text.data());
+    size_t left = text.size();
+    char buf[1024];
+    while (left > 0) {
+      char* o = buf;
+      size_t room = sizeof buf;
+      size_t r = iconv(cd_, &in, &left, &o, &room);
+      out.append(buf, o - buf);
+      if (r == static_cast<size_t>(-1) && errno != E2BIG) onBad(in, left, out);
+    }
+    return out;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+size_t Utf8SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+}  // namespace
+
+std::string Cp1252ToUtf8(std::string_view text) {
+  thread_local Converter conv("UTF-8", "WINDOWS-1252");
+  return conv.Run(text, [](char*& in, size_t& left, std::string& out) {
+    // An unassigned byte of the code page: Windows passes it as the C1
+    // control character of the same value.
+    unsigned char b = static_cast<unsigned char>(*in);
+    out += static_cast<char>(0xC0 | (b >> 6));
+    out += static_cast<char>(0x80 | (b & 0x3F));
+    ++in;
+    --left;
+  });
+}
+
+std::string Cp1252ToUtf8(const char* text) { return Cp1252ToUtf8(ArgText(text)); }
+
+std::string Utf8ToCp1252(std::string_view text) {
+  thread_local Converter conv("WINDOWS-1252", "UTF-8");
+  return conv.Run(text, [](char*& in, size_t& left, std::string& out) {
+    unsigned char b = static_cast<unsigned char>(*in);
+    size_t n = Utf8SequenceLength(b);
+    bool wellFormed = n > 1 && n <= left;
+    for (size_t i = 1; wellFormed && i < n; ++i)
+      wellFormed = (static_cast<unsigned char>(in[i]) & 0xC0) == 0x80;
+    if (!wellFormed) {
+      out += static_cast<char>(b);  // not UTF-8: already an 8-bit text
+      n = 1;
+    } else if (n == 2 && b == 0xC2 && static_cast<unsigned char>(in[1]) < 0xA0) {
+      out += in[1];  // a C1 control character goes back to its own byte
+    } else {
+      out += '?';  // a character the code page lacks
+    }
+    in += n;
+    left -= n;
+  });
+}
+
+}  // namespace cte
