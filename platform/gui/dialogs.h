@@ -1,0 +1,47 @@
+// The windows a handler or a library call asks a person to answer (message
+// boxes, file dialogs, a passphrase, opening a web link) behind one small
+// interface, so tests answer them headless. Also the guard that library calls
+// go through before they show any window.
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace cte::gui {
+
+enum class MsgKind { Information, Warning, Error, Confirmation };
+enum class MsgButtons { Ok, OkCancel, YesNo };
+enum class MsgResult { Ok, Cancel, Yes, No };
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  virtual MsgResult Message(QWidget* parent, MsgKind kind, const QString& title, const QString& text,
+                            MsgButtons buttons = MsgButtons::Ok) = 0;
+  // The chosen path, or "" when cancelled.
+  virtual QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir,
+                               const QString& filter) = 0;
+  virtual QString SaveFileName(QWidget* parent, const QString& caption, const QString& suggestedPath,
+                               const QString& filter) = 0;
+  // The typed passphrase, or nullopt when cancelled. Never stored by callers.
+  virtual std::optional<QString> Passphrase(QWidget* parent, const QString& prompt) = 0;
+  // Opens a link in the default browser; false when that failed.
+  virtual bool OpenUrl(const QString& url) = 0;
+};
+
+// The real Qt dialogs, unless a test installed others.
+Dialogs& CurrentDialogs();
+// Test seam: installs d (not owned) in place of the real dialogs; nullptr
+// restores them.
+void SetDialogsForTesting(Dialogs* d);
+
+// Before a library call shows a window: makes sure a QApplication exists,
+// creating one on the calling thread when there is none. Returns "" when
+// windows may be shown, else why not (no display, not the GUI thread); it
+// never aborts the host.
+std::string EnsureGuiAvailable();
+
+}  // namespace cte::gui
