@@ -2,6 +2,7 @@
 // Polvenir export shares.
 #include "polvenir.h"
 
+#include "signing/access_key.h"
 #include "signing/check_digit.h"
 #include "signing/exports.h"
 
@@ -25,6 +26,38 @@ HRESULT fncDVCTe(const char* pChave, const char** Retorno) {
     *Retorno = polvenir::KeepText(std::string(1, *dv));
     return cte::S_OK;
   });
+}
+
+namespace {
+
+// Both key exports: the flag is read from its low byte only; a null field
+// reads as the empty text.
+HRESULT KeyExport(polvenir::KeyFields fields, int32_t IncluiDV, const char** Retorno) {
+  return cte::GuardHResult([&]() -> HRESULT {
+    if (!Retorno) return cte::E_UNEXPECTED;
+    bool includeDV = (static_cast<uint32_t>(IncluiDV) & 0xFFu) != 0;
+    *Retorno = cte::KeepResult<polvenir::LibraryTag>(polvenir::ComposeAccessKey(fields, includeDV));
+    return cte::S_OK;
+  });
+}
+
+std::string Field(const char* text) { return std::string(cte::ArgText(text)); }
+
+}  // namespace
+
+HRESULT fncGeraChave_v104(const char* cUF, const char* AAMM, const char* CNPJ, const char* mod, const char* serie,
+                          const char* nCT, const char* tpEmis, const char* cCT, int32_t IncluiDV,
+                          const char** Retorno) {
+  return KeyExport({Field(cUF), Field(AAMM), Field(CNPJ), Field(mod), Field(serie), Field(nCT), Field(tpEmis),
+                    Field(cCT)},
+                   IncluiDV, Retorno);
+}
+
+HRESULT fncGeraChave(const char* cUF, const char* AAMM, const char* CNPJ, const char* mod, const char* serie,
+                     const char* nCT, const char* cCT, int32_t IncluiDV, const char** Retorno) {
+  return KeyExport({Field(cUF), Field(AAMM), Field(CNPJ), Field(mod), Field(serie), Field(nCT), std::nullopt,
+                    Field(cCT)},
+                   IncluiDV, Retorno);
 }
 
 }  // extern "C"
