@@ -25,7 +25,9 @@ TEST(IntegerText, Cases) {
   for (const auto& c : cases) {
     auto v = cte::ParseIntegerText(c.text);
     EXPECT_EQ(v.has_value(), c.converts) << '"' << c.text << '"';
-    if (v && c.converts) EXPECT_EQ(*v, c.value) << c.text;
+    if (v && c.converts) {
+      EXPECT_EQ(*v, c.value) << c.text;
+    }
   }
 }
 
