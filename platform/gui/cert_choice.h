@@ -1,0 +1,48 @@
+// How each library gets the certificate of one signing or one request: the
+// remembered position when "DefCertificado.res" exists, else the picker shown
+// modally; then the position is remembered when the person ticked the box.
+//
+//   auto store = store::CertStore::OpenPersonal(gui::DialogPassphrase());
+//   gui::CertificateChoice choice = gui::ChooseCertificate(gui::SigningPicker(), store);
+//   ... store.CertificateAt(*choice.position), store.PrivateKeyAt(*choice.position) ...
+//   gui::RememberChoice(choice);   // where the picker would be freed
+#pragma once
+
+#include "platform/gui/cert_picker.h"
+#include "platform/store/cert_store.h"
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+
+namespace cte::gui {
+
+struct CertificateChoice {
+  bool accepted = false;          // remembered, or the picker closed with OK
+  bool remembered = false;        // taken from "DefCertificado.res" without a window
+  std::optional<size_t> position; // the selected row; may be set after Cancel too
+  bool rememberTicked = false;    // the check box was ticked when the picker closed
+};
+
+// Thrown when no choice can be made: a remembered file that names no row
+// (says to delete the file), or no window can be shown (EnsureGuiAvailable's
+// reason). what() is for a person.
+class ChoiceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Remembered position, else the picker of this variant shown modally (with
+// the expiry check on OK).
+CertificateChoice ChooseCertificate(const PickerVariant& variant, const store::CertStore& store);
+
+// Writes "DefCertificado.res" when the box was ticked and a row was selected
+// (with no row there is no position to remember). Throws std::runtime_error
+// when the file cannot be written.
+void RememberChoice(const CertificateChoice& choice);
+
+// A passphrase callback for the store that asks through the dialog seam.
+// Throws ChoiceError when no window can be shown.
+store::PassphraseFn DialogPassphrase();
+
+}  // namespace cte::gui

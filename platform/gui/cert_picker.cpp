@@ -1,0 +1,212 @@
+#include "platform/gui/cert_picker.h"
+
+#include "platform/gui/dialogs.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace cte::gui {
+
+namespace {
+
+const char* const kRememberCaption = "Usar este certificado como padrão e não perguntar novamente";
+
+const PickerVariant kSigning{
+    "Polvenir", "versão 1.001", "Válido De", "Sim", "Não",
+    "Quando marcada esta opção armazena o certificado selecionado em um arquivo chamado DefCertificado.res; "
+    "Basta excluir o arquivo para que o sistema volte a solicitar a seleção do certificado."};
+
+const PickerVariant kTransmission{"Gundabel", "versão 2.000", "Válidade De", "Yes", "No", kRememberCaption};
+
+struct Column {
+  const char* caption;  // nullptr: the variant's "valid from" caption
+  int width;
+};
+const Column kColumns[] = {
+    {"Certificado ID", 92}, {"Empresa Certificada", 166}, {"Empresa Certificadora", 162},
+    {nullptr, 80},          {"Válido Até", 80},           {"Chave Privada", 82},
+};
+
+const char* const kExpired = "ATENÇÃO: A data de validade do certificado selecionado expirou.";
+const char* const kCannotTest = "Erro ao testar data de validade do certificado selecionado.";
+
+QString FirstNonEmpty(const std::string& a, const std::string& b) { return QString::fromStdString(a.empty() ? b : a); }
+
+// A double click anywhere on the list, also beside the rows.
+class DoubleClickFilter : public QObject {
+ public:
+  DoubleClickFilter(QObject* parent, std::function<void()> onDouble) : QObject(parent), onDouble_(std::move(onDouble)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonDblClick) onDouble_();
+    return false;
+  }
+
+ private:
+  std::function<void()> onDouble_;
+};
+
+}  // namespace
+
+const PickerVariant& SigningPicker() { return kSigning; }
+const PickerVariant& TransmissionPicker() { return kTransmission; }
+
+TfrmSelWinCert::TfrmSelWinCert(const PickerVariant& variant, const std::vector<store::CertEntry>& entries,
+                               QWidget* parent)
+    : QDialog(parent), variant_(variant), entries_(entries) {
+  setObjectName("frmSelWinCert");
+  setWindowTitle(QString::fromUtf8("Selecione um Certificado..."));
+  setFont(QFont("Tahoma", 8));
+
+  PageControl1 = new QTabWidget(this);
+  auto* TabSheet1 = new QWidget;
+  auto* TabSheet2 = new QWidget;
+  PageControl1->addTab(TabSheet1, QString::fromUtf8("Lista de Certificados"));
+  PageControl1->addTab(TabSheet2, QString::fromUtf8("Sobre"));
+
+  lvCerificates = new QTreeWidget(TabSheet1);
+  lvCerificates->setObjectName("lvCerificates");
+  lvCerificates->setRootIsDecorated(false);
+  lvCerificates->setItemsExpandable(false);
+  lvCerificates->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lvCerificates->setSelectionMode(QAbstractItemView::SingleSelection);
+  lvCerificates->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lvCerificates->header()->setStretchLastSection(false);
+  QStringList captions;
+  for (const Column& c : kColumns) captions << QString::fromUtf8(c.caption ? c.caption : variant_.validFromCaption);
+  lvCerificates->setHeaderLabels(captions);
+  for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) lvCerificates->setColumnWidth(i, kColumns[i].width);
+
+  auto* Panel1 = new QWidget(TabSheet1);
+  Panel1->setFixedHeight(53);
+  CheckBox1 = new QCheckBox(QString::fromUtf8(kRememberCaption), Panel1);
+  CheckBox1->setToolTip(QString::fromUtf8(variant_.checkBoxHint));
+  CheckBox1->setChecked(false);
+  btnOK = new QPushButton(QStringLiteral("&OK"), Panel1);
+  btnCancel = new QPushButton(QStringLiteral("&Cancelar"), Panel1);
+  QFont bold("Tahoma", 8);
+  bold.setBold(true);
+  for (QPushButton* b : {btnOK, btnCancel}) {
+    b->setFixedSize(114, 26);
+    b->setFont(bold);
+    b->setAutoDefault(false);
+  }
+  auto* panelRow = new QHBoxLayout(Panel1);
+  panelRow->addWidget(CheckBox1, 0, Qt::AlignLeft | Qt::AlignTop);
+  panelRow->addStretch();
+  panelRow->addWidget(btnOK, 0, Qt::AlignBottom);
+  panelRow->addWidget(btnCancel, 0, Qt::AlignBottom);
+
+  auto* listPage = new QVBoxLayout(TabSheet1);
+  listPage->setContentsMargins(0, 0, 0, 0);
+  listPage->addWidget(lvCerificates);
+  listPage->addWidget(Panel1);
+
+  auto* libraryLabel = new QLabel(QString::fromUtf8(variant_.libraryName), TabSheet2);
+  QFont big = libraryLabel->font();
+  big.setPointSize(14);
+  big.setBold(true);
+  libraryLabel->setFont(big);
+  Label3 = new QLabel(QString::fromUtf8(variant_.versionLabel), TabSheet2);
+  Label4 = new QLabel(QString("<a href=\"%1\">%2</a>")
+                          .arg(QString::fromUtf8(kPortalUrl), QString::fromUtf8("Portal Nacional do CT-e")),
+                      TabSheet2);
+  Label4->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  Label4->setOpenExternalLinks(false);
+  auto* about = new QVBoxLayout(TabSheet2);
+  about->addWidget(libraryLabel);
+  about->addWidget(Label3);
+  about->addWidget(Label4);
+  about->addStretch();
+
+  auto* form = new QVBoxLayout(this);
+  form->setContentsMargins(0, 0, 0, 0);
+  form->addWidget(PageControl1);
+
+  connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(lvCerificates, &QTreeWidget::itemSelectionChanged, this, &TfrmSelWinCert::lvCerificatesChange);
+  lvCerificates->viewport()->installEventFilter(new DoubleClickFilter(this, [this] { lvCerificatesDblClick(); }));
+  connect(Label4, &QLabel::linkActivated, this, &TfrmSelWinCert::Label4Click);
+
+  resize(700, 345);
+  move(13, 55);
+  PageControl1->setCurrentIndex(0);
+  FillCertificateList();
+}
+
+QString TfrmSelWinCert::DateTimeText(std::chrono::sys_seconds t) {
+  QDateTime dt = QDateTime::fromSecsSinceEpoch(t.time_since_epoch().count(), Qt::UTC);
+  QLocale locale;
+  QString text = locale.toString(dt.date(), QLocale::ShortFormat);
+  if (dt.time() != QTime(0, 0, 0)) {
+    // The long time form, less the zone name: the time is shown as stated.
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
+    text += ' ' + locale.toString(dt.time(), format.trimmed());
+  }
+  return text;
+}
+
+QStringList TfrmSelWinCert::RowTexts(const PickerVariant& variant, const store::CertEntry& e) {
+  QStringList serial;
+  for (uint8_t b : e.serial) serial << QString("%1").arg(b, 2, 16, QChar('0')).toUpper();
+  return {serial.join(' '),
+          FirstNonEmpty(e.subjectCN, e.subjectO),
+          FirstNonEmpty(e.issuerCN, e.issuerO),
+          DateTimeText(e.notBefore),
+          DateTimeText(e.notAfter),
+          QString::fromUtf8(e.hasPrivateKey ? variant.keyYes : variant.keyNo)};
+}
+
+void TfrmSelWinCert::FillCertificateList() {
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    auto* item = new QTreeWidgetItem(lvCerificates, RowTexts(variant_, entries_[i]));
+    item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
+  }
+}
+
+void TfrmSelWinCert::SelectRow(int row) {
+  if (QTreeWidgetItem* item = lvCerificates->topLevelItem(row)) lvCerificates->setCurrentItem(item);
+}
+
+bool TfrmSelWinCert::RememberTicked() const { return CheckBox1->isChecked(); }
+
+void TfrmSelWinCert::lvCerificatesChange() {
+  QList<QTreeWidgetItem*> sel = lvCerificates->selectedItems();
+  if (sel.isEmpty()) selected_.reset();
+  else selected_ = static_cast<size_t>(sel.front()->data(0, Qt::UserRole).toULongLong());
+}
+
+void TfrmSelWinCert::lvCerificatesDblClick() {
+  if (selected_) accept();
+}
+
+void TfrmSelWinCert::done(int result) {
+  if (result == QDialog::Accepted && isVisible()) ExpiryCheck();
+  QDialog::done(result);
+}
+
+void TfrmSelWinCert::ExpiryCheck() {
+  const QString title = QString::fromUtf8(variant_.libraryName);
+  if (!selected_ || *selected_ >= entries_.size()) {
+    CurrentDialogs().Message(this, MsgKind::Error, title, QString::fromUtf8(kCannotTest));
+    return;
+  }
+  if (store::IsExpired(entries_[*selected_]))
+    CurrentDialogs().Message(this, MsgKind::Warning, title, QString::fromUtf8(kExpired));
+}
+
+void TfrmSelWinCert::Label4Click() { CurrentDialogs().OpenUrl(QString::fromUtf8(kPortalUrl)); }
+
+}  // namespace cte::gui

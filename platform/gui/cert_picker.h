@@ -1,0 +1,83 @@
+// The certificate picker `TfrmSelWinCert`: lists the personal store, one row
+// per certificate, warns when the chosen one has expired, and offers to
+// remember the choice. Both libraries show this one form; what differs
+// between them (a caption, the private-key words, a hint, the about page) is
+// a small variant description.
+#pragma once
+
+#include "platform/store/cert_store.h"
+
+#include <QDialog>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+class QWidget;
+
+namespace cte::gui {
+
+struct PickerVariant {
+  const char* libraryName;       // shown on the about page
+  const char* versionLabel;      // `Label3`
+  const char* validFromCaption;  // fourth column
+  const char* keyYes;            // "Chave Privada" column
+  const char* keyNo;
+  const char* checkBoxHint;
+};
+
+// The signing library's picker and the transmission library's.
+const PickerVariant& SigningPicker();
+const PickerVariant& TransmissionPicker();
+
+// Address that the about page's link opens: the national CT-e portal.
+inline constexpr const char* kPortalUrl = "https://www.cte.fazenda.gov.br/portal/";
+
+class TfrmSelWinCert : public QDialog {
+  Q_OBJECT
+ public:
+  TfrmSelWinCert(const PickerVariant& variant, const std::vector<store::CertEntry>& entries,
+                 QWidget* parent = nullptr);
+
+  // Selects a row in code, exactly as a click would.
+  void SelectRow(int row);
+  // The list position of the selected row (`SelectedCertificate`), if any.
+  std::optional<size_t> SelectedPosition() const { return selected_; }
+  bool RememberTicked() const;
+
+  // OK runs the expiry check first; the picker closes with OK in any case.
+  void done(int result) override;
+
+  // Texts of one row, as the list shows them (also used by tests).
+  static QStringList RowTexts(const PickerVariant& variant, const store::CertEntry& entry);
+  // A validity time in the locale's default form: short date, blank, time
+  // with seconds; the time left out when it is exactly midnight.
+  static QString DateTimeText(std::chrono::sys_seconds t);
+
+  QTabWidget* PageControl1;
+  QTreeWidget* lvCerificates;
+  QCheckBox* CheckBox1;
+  QPushButton* btnOK;
+  QPushButton* btnCancel;
+  QLabel* Label3;
+  QLabel* Label4;
+
+ public slots:
+  void Label4Click();
+
+ private:
+  void FillCertificateList();
+  void lvCerificatesChange();
+  void lvCerificatesDblClick();
+  void ExpiryCheck();
+
+  const PickerVariant& variant_;
+  const std::vector<store::CertEntry>& entries_;
+  std::optional<size_t> selected_;
+};
+
+}  // namespace cte::gui

@@ -1,0 +1,74 @@
+#include "platform/store/remembered.h"
+
+#include "common/integer_text.h"
+#include "platform/hostdir.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cte::store {
+
+namespace {
+
+const std::string kDeleteToChoose = " Exclua o arquivo para escolher o certificado novamente.";
+
+}  // namespace
+
+std::string RememberedCertificatePath() { return HostProgramFile(kRememberedFileName); }
+
+RememberedCertificate ReadRememberedCertificate(size_t count) {
+  RememberedCertificate r;
+  const std::string path = RememberedCertificatePath();
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return r;
+  r.exists = true;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    r.problem = "Não foi possível ler o arquivo \"" + path + "\": " + std::strerror(errno) + ".";
+    return r;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) {
+    r.problem = "O arquivo \"" + path + "\" está vazio." + kDeleteToChoose;
+    return r;
+  }
+  // The first line ends at CR or LF, whichever comes first.
+  std::string line = bytes.substr(0, bytes.find_first_of("\r\n"));
+  std::optional<int32_t> value = ParseIntegerText(line);
+  if (!value) {
+    r.problem = "O arquivo \"" + path + "\" não contém uma posição de certificado válida." + kDeleteToChoose;
+  } else if (*value < 0 || static_cast<size_t>(*value) >= count) {
+    r.problem = "O certificado lembrado no arquivo \"" + path + "\" (posição " + std::to_string(*value) +
+                ") não existe no repositório, que tem " + std::to_string(count) + " certificado(s)." + kDeleteToChoose;
+  } else {
+    r.position = static_cast<size_t>(*value);
+  }
+  return r;
+}
+
+void WriteRememberedCertificate(size_t position) {
+  const std::string path = RememberedCertificatePath();
+  const std::string text = std::to_string(position) + "\r\n";
+  // Written beside it and renamed over it: a reader sees the old file or the
+  // new one, never half of one.
+  std::string tmp = path + ".XXXXXX";
+  int fd = mkstemp(tmp.data());
+  int err = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    fchmod(fd, 0644);
+    errno = 0;
+    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) err = errno ? errno : EIO;
+    if (close(fd) != 0 && !err) err = errno;
+    if (!err && rename(tmp.c_str(), path.c_str()) != 0) err = errno;
+    if (err) unlink(tmp.c_str());
+  }
+  if (err) throw std::runtime_error("Não foi possível gravar o arquivo \"" + path + "\": " + std::strerror(err) + ".");
+}
+
+}  // namespace cte::store

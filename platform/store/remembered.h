@@ -1,0 +1,33 @@
+// "DefCertificado.res": the certificate a person told either library to use
+// without asking again. One line in the host program's folder holding the
+// 0-based list position of that certificate in the personal store, in
+// decimal, followed by CR LF. Both libraries read and write the same file.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace cte::store {
+
+inline constexpr const char* kRememberedFileName = "DefCertificado.res";
+
+// The file's full path (in the host program's folder).
+std::string RememberedCertificatePath();
+
+struct RememberedCertificate {
+  bool exists = false;                // the file is there: the picker is not shown
+  std::optional<size_t> position;     // a valid position below `count`, else nullopt
+  std::string problem;                // why `position` is empty, for a person (when exists)
+};
+
+// Reads the file's first line by the integer-text rule and checks it against
+// the number of certificates listed. A line that does not convert, an empty
+// file, a negative position or one at or beyond `count` gives no position.
+RememberedCertificate ReadRememberedCertificate(size_t count);
+
+// Replaces the file with the position (written whole or not at all). Throws
+// std::runtime_error with a message naming the file when it cannot be written.
+void WriteRememberedCertificate(size_t position);
+
+}  // namespace cte::store
