@@ -56,7 +56,7 @@ class TXMLDocument {
   void SaveToFile(const std::string& fileName) const;  // throws on a write failure
   std::string SaveToXML() const;                        // the bytes SaveToFile writes
   std::string FileName() const;                         // "" for a new document
-  xmlDocPtr DOMDocument() const;
+  xmlDocPtr DOMDocument() const;  // the libxml2 tree; see TXMLNode::DOMNode
   bool IsNull() const { return !d_; }
 
  private:
@@ -100,55 +100,24 @@ class TXMLNode {
   std::string NodeName() const;  // qualified name
   std::string Prefix() const;
   std::string NamespaceURI() const;
-  std::string XML() const;  // this node serialised
-  xmlNodePtr DOMNode() const { return node_; }
+  std::string XML() const;  // this node serialised, without indentation
+  // The libxml2 node, for code that must work on the tree itself (signing).
+  // Item positions remembered by lists are dropped on each call, so a change
+  // made through the pointer is seen by the next list read.
+  xmlNodePtr DOMNode() const;
 
  protected:
-  // Used by the binding macros (common/xml/binding_begin.h).
-  std::string leaf_(std::string_view elem) const { return ChildByName(elem).NodeText(); }
-  void setLeaf_(std::string_view elem, std::string_view v) const { ChildByName(elem).SetNodeText(v); }
-  std::string attr_(std::string_view name) const { return AttributeByName(name).NodeText(); }
+  // Used by the binding macros (common/xml/binding_begin.h): the same as
+  // ChildByName(elem).NodeText() and so on, without making handles.
+  std::string leaf_(std::string_view elem) const;
+  void setLeaf_(std::string_view elem, std::string_view v) const;
+  std::string attr_(std::string_view name) const;
   void setAttr_(std::string_view name, std::string_view v) const { SetAttributeValue(name, v); }
   template <class C>
   C child_(std::string_view elem) const { return C(ChildByName(elem)); }
 
   std::shared_ptr<DocumentData> doc_;
   xmlNodePtr node_ = nullptr;
-};
-
-// The items of one repeated child element below a holder element: the
-// holder's child elements whose local name is the item tag and, unless
-// anyNamespace, whose namespace is the holder's. Items are counted from 0
-// among themselves; Insert positions count every child node of the holder.
-class TXMLNodeCollection : public TXMLNode {
- public:
-  TXMLNodeCollection() = default;
-  TXMLNodeCollection(TXMLNode holder, std::string_view itemTag, bool anyNamespace = false);
-
-  int Get_Count() const;
-  TXMLNode ItemAt(int index) const;  // throws "List index out of bounds (%d)"
-  void Clear() const;                // removes every item
-  void Delete(int index) const;      // removes the item at index
-  const std::string& ItemTag() const { return itemTag_; }
-
- protected:
-  TXMLNode addItem_(int index) const { return AddItemAt(itemTag_, index); }
-
- private:
-  std::string itemTag_;
-  bool anyNamespace_ = false;
-};
-
-// A list class: a collection hosted on its holder's node, whose items bind to
-// Item. One instantiation per item class, so each unit's lists are types of
-// their own (TXMLPassList is TXMLList<TXMLPass>).
-template <class Item>
-class TXMLList : public TXMLNodeCollection {
- public:
-  using TXMLNodeCollection::TXMLNodeCollection;
-  Item Add() const { return Item(addItem_(-1)); }
-  Item Insert(int Index) const { return Item(addItem_(Index)); }
-  Item Get_Item(int Index) const { return Item(ItemAt(Index)); }
 };
 
 // Root functions of a unit: load a file or make a new document, bind its
@@ -163,3 +132,6 @@ Root NewRoot(std::string_view tag, std::string_view ns = kCteNamespace) {
 }
 
 }  // namespace xmlb
+
+// Lists and collections build on the handles above.
+#include "common/xml/node_collection.h"

@@ -1,0 +1,181 @@
+#include "common/xml/document_io.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlsave.h>
+
+#include "common/xml/node.h"
+
+namespace xmlb::detail {
+
+namespace {
+
+void InitLibxml() {
+  static std::once_flag once;
+  std::call_once(once, [] { xmlInitParser(); });
+}
+
+// The first `maxChars` characters of the text, as UTF-8: a byte that is not
+// part of well-formed UTF-8 is taken as a Latin-1 character.
+std::string FirstCharsAsUtf8(std::string_view s, size_t maxChars) {
+  std::string out;
+  size_t chars = 0;
+  for (size_t i = 0; i < s.size() && chars < maxChars; ++chars) {
+    auto b = static_cast<unsigned char>(s[i]);
+    size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    bool ok = n > 0 && i + n <= s.size();
+    for (size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    if (ok) {
+      out.append(s.substr(i, n));
+      i += n;
+    } else {
+      out += static_cast<char>(0xC0 | (b >> 6));
+      out += static_cast<char>(0x80 | (b & 0x3F));
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Line `line` (counted from 1) of the bytes, without its line end.
+std::string_view SourceLine(std::string_view bytes, int line) {
+  if (line < 1) return {};
+  size_t start = 0;
+  for (int l = 1; l < line; ++l) {
+    size_t nl = bytes.find('\n', start);
+    if (nl == std::string_view::npos) return {};
+    start = nl + 1;
+  }
+  size_t end = bytes.find_first_of("\r\n", start);
+  return bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+// The first error of a parse (warnings are not failures). Installed as the
+// context's structured handler, which also keeps libxml2 from printing.
+struct FirstError {
+  bool seen = false;
+  std::string message;
+  int line = 0;
+};
+
+void CollectError(void* userData, xmlErrorPtr error) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
+  auto* first = static_cast<FirstError*>(ctxt->_private);
+  if (first == nullptr || first->seen || error == nullptr || error->level < XML_ERR_ERROR) return;
+  first->seen = true;
+  first->message = error->message != nullptr ? error->message : "XML parse error";
+  while (!first->message.empty() && (first->message.back() == '\n' || first->message.back() == ' '))
+    first->message.pop_back();
+  first->line = error->line;
+}
+
+std::string SystemError(const char* what, const std::string& fileName, int err) {
+  return std::string(what) + " \"" + fileName + "\": " + std::strerror(err);
+}
+
+}  // namespace
+
+std::string ParseErrorText(std::string_view reason, int line, std::string_view sourceLine) {
+  constexpr const char* kLineBreak = "\n";
+  std::string text(reason);
+  text += kLineBreak;
+  text += "Line";
+  text += ": ";
+  text += std::to_string(line);
+  text += kLineBreak;
+  text += FirstCharsAsUtf8(sourceLine, 40);
+  return text;
+}
+
+xmlDocPtr ParseDocument(std::string_view bytes) {
+  InitLibxml();
+  if (bytes.size() > static_cast<size_t>(INT32_MAX))
+    throw EXMLDocError(ParseErrorText("The document is too large", 0, {}));
+  xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
+  if (ctxt == nullptr) throw EXMLDocError(ParseErrorText("Out of memory", 0, {}));
+  FirstError first;
+  ctxt->_private = &first;
+  ctxt->sax->serror = CollectError;
+  // Only network refusal is asked for; the rest is pinned explicitly so that
+  // parser defaults changed elsewhere in the process (entity substitution,
+  // DTD loading) cannot reach our documents.
+  xmlCtxtUseOptions(ctxt, XML_PARSE_NONET);
+  ctxt->replaceEntities = 0;
+  ctxt->loadsubset = 0;
+  ctxt->validate = 0;
+  ctxt->keepBlanks = 1;
+
+  xmlParseDocument(ctxt);
+  xmlDocPtr doc = ctxt->myDoc;
+  bool ok = doc != nullptr && ctxt->wellFormed && ctxt->nsWellFormed && !first.seen;
+  ctxt->myDoc = nullptr;
+  xmlFreeParserCtxt(ctxt);
+  if (ok) return doc;
+  xmlFreeDoc(doc);
+  if (!first.seen) first.message = "The document is not well-formed XML";
+  throw EXMLDocError(ParseErrorText(first.message, first.line, SourceLine(bytes, first.line)));
+}
+
+std::string SerializeDocument(xmlDocPtr doc) {
+  xmlBufferPtr buffer = xmlBufferCreate();
+  if (buffer == nullptr) throw EXMLDocError("Out of memory");
+  const char* encoding = doc->encoding != nullptr ? reinterpret_cast<const char*>(doc->encoding) : nullptr;
+  xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, encoding, 0);
+  long written = save != nullptr ? xmlSaveDoc(save, doc) : -1;
+  if (save != nullptr) written = xmlSaveClose(save) < 0 ? -1 : written;
+  std::string out;
+  if (written >= 0) out.assign(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+  xmlBufferFree(buffer);
+  if (written < 0) throw EXMLDocError("The document could not be written in its encoding");
+  return out;
+}
+
+std::string ReadFileBytes(const std::string& fileName) {
+  std::FILE* f = std::fopen(fileName.c_str(), "rb");
+  if (f == nullptr)
+    throw EXMLDocError(ParseErrorText(SystemError("Could not open the file", fileName, errno), 0, {}));
+  std::string bytes;
+  char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
+  int err = std::ferror(f) ? errno : 0;
+  std::fclose(f);
+  if (err != 0) throw EXMLDocError(ParseErrorText(SystemError("Could not read the file", fileName, err), 0, {}));
+  return bytes;
+}
+
+void WriteFileBytes(const std::string& fileName, std::string_view bytes) {
+  static std::atomic<unsigned> counter{0};
+  std::string temp = fileName + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  // 0666 before the umask, as any new file of the user gets.
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) throw EXMLDocError(SystemError("Could not write the file", fileName, errno));
+  size_t done = 0;
+  int err = 0;
+  while (done < bytes.size()) {
+    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      err = w < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<size_t>(w);
+  }
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && std::rename(temp.c_str(), fileName.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    throw EXMLDocError(SystemError("Could not write the file", fileName, err));
+  }
+}
+
+}  // namespace xmlb::detail

@@ -1,0 +1,36 @@
+// Bytes in and out of a libxml2 document: the safe parse with its error text,
+// serialisation in the document's declared encoding, and whole-file reads
+// and writes. Internal to the node layer (TXMLDocument is the public face).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <libxml/tree.h>
+
+namespace xmlb::detail {
+
+// The parser's error as the node layer reports it: reason, line break,
+// "Line", ": ", the line number, line break, the first 40 characters of the
+// offending source line.
+std::string ParseErrorText(std::string_view reason, int line, std::string_view sourceLine);
+
+// Parses a document held in memory, never reaching the network, loading no
+// DTD and substituting no entity. Throws EXMLDocError with ParseErrorText
+// when the bytes are not a well-formed, namespace-well-formed document.
+xmlDocPtr ParseDocument(std::string_view bytes);
+
+// The document's bytes: the XML declaration with the document's version and,
+// when it declared one, its encoding (the bytes are in that encoding, else
+// UTF-8); no indentation added.
+std::string SerializeDocument(xmlDocPtr doc);
+
+// The whole file; throws EXMLDocError in the parse-error format (line 0)
+// when it cannot be read.
+std::string ReadFileBytes(const std::string& fileName);
+
+// Replaces the file with the bytes through a temporary file beside it, so a
+// failed write leaves the old file whole; throws EXMLDocError.
+void WriteFileBytes(const std::string& fileName, std::string_view bytes);
+
+}  // namespace xmlb::detail

@@ -1,0 +1,374 @@
+// The node layer and the binding convention, through a small unit written
+// with the binding macros: creation on access, order of first access, names
+// and namespaces, texts, lists and their positions, loading and saving.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <type_traits>
+
+#include "tests/xml/sample_units.h"
+
+namespace {
+
+using namespace sample_a;
+using xmlb::EXMLDocError;
+using xmlb::TXMLDocument;
+
+const std::string kDecl = "<?xml version=\"1.0\"?>\n";
+const std::string kNs = "http://www.portalfiscal.inf.br/cte";
+
+TXMLTDoc Parse(const std::string& xml) {
+  return TXMLTDoc(TXMLDocument::LoadDocumentXML(xml).BindDocumentElement("Doc", kNs));
+}
+
+std::string Saved(const xmlb::TXMLNode& n) { return n.OwnerDocument().SaveToXML(); }
+
+// The body of a saved document: what follows the declaration, without the
+// final line break.
+std::string Body(const xmlb::TXMLNode& n) {
+  std::string s = Saved(n);
+  s = s.substr(s.find("?>\n") + 3);
+  if (!s.empty() && s.back() == '\n') s.pop_back();
+  return s;
+}
+
+template <class F>
+std::string ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const EXMLDocError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+TEST(NewDocument, SavedAtOnceIsDeclarationAndEmptyRootDeclaringTheNamespace) {
+  EXPECT_EQ(Saved(NewDoc()), kDecl + "<Doc xmlns=\"" + kNs + "\"/>\n");
+}
+
+TEST(NewDocument, ElementsComeInOrderOfFirstAccessWithoutDeclarations) {
+  auto doc = NewDoc();
+  doc.Get_InfDoc().Set_Versao("3.00");
+  doc.Get_InfDoc().Set_XObs("obs");              // reached before ide
+  doc.Get_InfDoc().Get_Ide().Set_CUF("35");
+  doc.Get_InfDoc().Get_Ide().Set_CUF("43");      // set twice: one element, last text
+  doc.Get_InfDoc().Set_Id("");                   // empty attribute stays
+  doc.Get_InfDoc().Get_Ide().Set_CCT("");        // empty leaf stays
+  EXPECT_EQ(Body(doc), "<Doc xmlns=\"" + kNs + "\"><infDoc versao=\"3.00\" Id=\"\"><xObs>obs</xObs>"
+                       "<ide><cUF>43</cUF><cCT></cCT></ide></infDoc></Doc>");
+}
+
+TEST(NewDocument, ReadingAbsentMembersLeavesEmptyNodes) {
+  auto doc = NewDoc();
+  EXPECT_EQ(doc.Get_InfDoc().Get_Id(), "");
+  EXPECT_EQ(doc.Get_InfDoc().Get_Ide().Get_CUF(), "");
+  EXPECT_EQ(Body(doc), "<Doc xmlns=\"" + kNs + "\"><infDoc Id=\"\"><ide><cUF></cUF></ide></infDoc></Doc>");
+}
+
+TEST(NewDocument, TwoHandlesOnOneNodeAgree) {
+  auto doc = NewDoc();
+  auto a = doc.Get_InfDoc().Get_Ide();
+  auto b = doc.Get_InfDoc().Get_Ide();
+  a.Set_CUF("35");
+  EXPECT_EQ(b.Get_CUF(), "35");
+  EXPECT_EQ(a.DOMNode(), b.DOMNode());
+}
+
+TEST(NewDocument, AnInnerHandleKeepsTheDocumentAlive) {
+  TXMLIde ide;
+  {
+    auto doc = NewDoc();
+    ide = doc.Get_InfDoc().Get_Ide();
+  }
+  ide.Set_CUF("35");
+  EXPECT_EQ(ide.Get_CUF(), "35");
+  EXPECT_EQ(ide.ParentNode().ParentNode().LocalName(), "Doc");
+}
+
+TEST(Texts, SpecialCharactersRoundTripThroughSaveAndLoad) {
+  const std::string text = "a & b <c> \"d\" 'e' ]]> ção\ttab";
+  const std::string attr = "x&y<z>\"q\"\nline";
+  auto doc = NewDoc();
+  doc.Get_InfDoc().Set_XObs(text);
+  doc.Get_InfDoc().Set_Id(attr);
+  auto again = Parse(Saved(doc));
+  EXPECT_EQ(again.Get_InfDoc().Get_XObs(), text);
+  EXPECT_EQ(again.Get_InfDoc().Get_Id(), attr);
+  EXPECT_NE(Saved(doc).find("a &amp; b &lt;c&gt;"), std::string::npos);
+}
+
+TEST(Texts, LeafIsReadAndWrittenWithoutTrimming) {
+  auto doc = NewDoc();
+  doc.Get_InfDoc().Set_XObs("  padded  ");
+  EXPECT_EQ(doc.Get_InfDoc().Get_XObs(), "  padded  ");
+}
+
+TEST(Texts, CdataLeafIsReadAndReplacedInPlace) {
+  auto doc = Parse("<Doc xmlns='" + kNs + "'><infDoc><xObs><![CDATA[a<b]]></xObs></infDoc></Doc>");
+  EXPECT_EQ(doc.Get_InfDoc().Get_XObs(), "a<b");
+  doc.Get_InfDoc().Set_XObs("c&d");
+  EXPECT_NE(Saved(doc).find("<xObs><![CDATA[c&d]]></xObs>"), std::string::npos);
+}
+
+TEST(Texts, ElementWithAnythingButOneTextNodeRefusesLeafAccess) {
+  const std::string kWant = "Element does not contain a single text node";
+  struct Case {
+    const char* what;
+    const char* xObs;
+  } cases[] = {
+      {"a child element", "<xObs><b>1</b></xObs>"},
+      {"a comment", "<xObs><!-- c --></xObs>"},
+      {"text and a comment", "<xObs>a<!-- c --></xObs>"},
+      {"text and CDATA", "<xObs>a<![CDATA[b]]></xObs>"},
+  };
+  for (const auto& c : cases) {
+    auto doc = Parse("<Doc xmlns='" + kNs + "'><infDoc>" + c.xObs + "</infDoc></Doc>");
+    EXPECT_EQ(ErrorOf([&] { doc.Get_InfDoc().Get_XObs(); }), kWant) << c.what;
+    EXPECT_EQ(ErrorOf([&] { doc.Get_InfDoc().Set_XObs("x"); }), kWant) << c.what;
+  }
+  // A group element read as a leaf.
+  auto doc = NewDoc();
+  doc.Get_InfDoc().Get_Ide().Set_CUF("35");
+  EXPECT_EQ(ErrorOf([&] { doc.Get_InfDoc().ChildByName("ide").NodeText(); }), kWant);
+}
+
+TEST(Names, ChildDifferingInLetterCaseIsNotFoundAndANewOneIsAppended) {
+  auto doc = Parse("<Doc xmlns='" + kNs + "'><infDoc><ide><CUF>35</CUF></ide></infDoc></Doc>");
+  EXPECT_EQ(doc.Get_InfDoc().Get_Ide().Get_CUF(), "");
+  EXPECT_EQ(doc.Get_InfDoc().Get_Ide().XML(), "<ide><CUF>35</CUF><cUF></cUF></ide>");
+}
+
+TEST(Names, AttributesAreFoundInAnyNamespaceAndSetWithoutOne) {
+  auto doc = Parse("<Doc xmlns='" + kNs + "' xmlns:p='urn:p'><infDoc p:Id='x'/></Doc>");
+  EXPECT_EQ(doc.Get_InfDoc().Get_Id(), "x");
+  doc.Get_InfDoc().Set_Versao("3.00");
+  EXPECT_EQ(doc.Get_InfDoc().XML(), "<infDoc p:Id=\"x\" versao=\"3.00\"/>");
+}
+
+TEST(Namespaces, RootBindsOnlyByNameInTheDocumentNamespace) {
+  const std::string kRefused = "Interface not supported";
+  struct Case {
+    const char* what;
+    std::string xml;
+    std::string want;  // "" when it binds
+  } cases[] = {
+      {"default namespace", "<Doc xmlns='" + kNs + "'/>", ""},
+      {"prefixed namespace", "<c:Doc xmlns:c='" + kNs + "'/>", ""},
+      {"URI in other letter case", "<Doc xmlns='HTTP://www.portalfiscal.inf.br/CTE'/>", ""},
+      {"no namespace", "<Doc/>", kRefused},
+      {"another namespace", "<Doc xmlns='urn:other'/>", kRefused},
+      {"another name", "<doc xmlns='" + kNs + "'/>", kRefused},
+  };
+  for (const auto& c : cases) {
+    auto doc = TXMLDocument::LoadDocumentXML(c.xml);
+    std::string got = ErrorOf([&] { doc.BindDocumentElement("Doc", kNs); });
+    EXPECT_EQ(got, c.want.empty() ? "(no error)" : c.want) << c.what;
+  }
+}
+
+TEST(Namespaces, UnderAPrefixedRootNewElementsAndItemsTakeThePrefix) {
+  auto root = TXMLTDoc(
+      TXMLDocument::LoadDocumentXML("<c:Doc xmlns:c='" + kNs + "'/>").BindDocumentElement("Doc", kNs));
+  root.Get_InfDoc().Get_Ide().Set_CUF("35");
+  root.Get_InfDoc().Get_Pass().Add().Set_XPass("SP");
+  EXPECT_EQ(Body(root), "<c:Doc xmlns:c=\"" + kNs + "\"><c:infDoc><c:ide><c:cUF>35</c:cUF></c:ide>"
+                        "<c:pass><c:xPass>SP</c:xPass></c:pass></c:infDoc></c:Doc>");
+}
+
+TEST(Namespaces, MembersInAnotherNamespaceAreNotFound) {
+  auto doc = Parse("<Doc xmlns='" + kNs + "'><infDoc><ide xmlns='urn:other'><cUF>1</cUF></ide>"
+                   "<pass xmlns='urn:other'/></infDoc></Doc>");
+  EXPECT_EQ(doc.Get_InfDoc().Get_Ide().Get_CUF(), "");
+  EXPECT_EQ(doc.Get_InfDoc().Get_Pass().Get_Count(), 0);
+  EXPECT_EQ(doc.Get_InfDoc().XML(), "<infDoc><ide xmlns=\"urn:other\"><cUF>1</cUF></ide>"
+                                    "<pass xmlns=\"urn:other\"/><ide><cUF></cUF></ide></infDoc>");
+}
+
+TEST(Namespaces, UnderARootWithoutNamespaceAnyNamespaceMatches) {
+  auto root = TXMLTDoc(TXMLDocument::LoadDocumentXML("<Doc><infDoc xmlns='urn:x'><xObs>o</xObs></infDoc></Doc>")
+                           .BindDocumentElement("Doc", ""));
+  EXPECT_EQ(root.Get_InfDoc().NamespaceURI(), "urn:x");
+  EXPECT_EQ(root.Get_InfDoc().Get_XObs(), "o");
+}
+
+TEST(Namespaces, SignatureInTheSignatureNamespaceIsNotFoundAndAnEmptyOneIsAppended) {
+  auto doc = Parse("<Doc xmlns='" + kNs + "'><infDoc Id='CTe1'/>"
+                   "<Signature xmlns='http://www.w3.org/2000/09/xmldsig#'><SignedInfo/></Signature></Doc>");
+  auto sig = doc.Get_Signature();
+  EXPECT_EQ(sig.NamespaceURI(), kNs);
+  EXPECT_EQ(sig.Get_SignedInfo().Get_Reference().Get_DigestValue(), "");
+  EXPECT_EQ(Body(doc), "<Doc xmlns=\"" + kNs + "\"><infDoc Id=\"CTe1\"/>"
+                       "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo/></Signature>"
+                       "<Signature><SignedInfo><Reference><DigestValue></DigestValue></Reference></SignedInfo>"
+                       "</Signature></Doc>");
+}
+
+// A holder with one leaf and then two items, as the insert positions count
+// every child node and not only the items.
+TXMLInfDoc LeafAndTwoItems() {
+  auto doc = Parse("<Doc xmlns='" + kNs + "'><infDoc><xObs>o</xObs><pass><xPass>1</xPass></pass>"
+                   "<pass><xPass>2</xPass></pass></infDoc></Doc>");
+  return doc.Get_InfDoc();
+}
+
+TEST(Lists, InsertCountsChildPositionsNotItems) {
+  struct Case {
+    int index;
+    const char* want;  // order of the holder's children, N for the new item
+  } cases[] = {
+      {0, "N o 1 2"}, {1, "o N 1 2"}, {2, "o 1 N 2"}, {3, "o 1 2 N"}, {-1, "o 1 2 N"},
+  };
+  for (const auto& c : cases) {
+    auto inf = LeafAndTwoItems();
+    inf.Get_Pass().Insert(c.index).Set_XPass("N");
+    std::string order;
+    for (xmlNodePtr k = inf.DOMNode()->children; k != nullptr; k = k->next) {
+      if (!order.empty()) order += ' ';
+      xmlChar* text = xmlNodeGetContent(k);
+      order += reinterpret_cast<const char*>(text);
+      xmlFree(text);
+    }
+    EXPECT_EQ(order, c.want) << "Insert(" << c.index << ")";
+  }
+}
+
+TEST(Lists, OutOfRangeIndexesAreRefusedWithTheIndex) {
+  auto inf = LeafAndTwoItems();
+  EXPECT_EQ(ErrorOf([&] { inf.Get_Pass().Insert(4); }), "List index out of bounds (4)");
+  EXPECT_EQ(ErrorOf([&] { inf.Get_Pass().Insert(-2); }), "List index out of bounds (-2)");
+  EXPECT_EQ(ErrorOf([&] { inf.Get_Pass().Get_Item(2); }), "List index out of bounds (2)");
+  EXPECT_EQ(ErrorOf([&] { inf.Get_Pass().Get_Item(-1); }), "List index out of bounds (-1)");
+  EXPECT_EQ(inf.Get_Pass().Get_Count(), 2);  // a refused Insert adds nothing
+}
+
+TEST(Lists, AddOnAnEmptyListGivesTheItemThatGetItemReturns) {
+  auto inf = NewDoc().Get_InfDoc();
+  auto added = inf.Get_Pass().Add();
+  EXPECT_EQ(inf.Get_Pass().Get_Count(), 1);
+  EXPECT_EQ(inf.Get_Pass().Get_Item(0).DOMNode(), added.DOMNode());
+  EXPECT_EQ(ErrorOf([&] { inf.Get_Pass().Get_Item(1); }), "List index out of bounds (1)");
+}
+
+TEST(Lists, ItemsAreTheHoldersElementsOfTheItemNameInItsNamespace) {
+  auto doc = Parse("<Doc xmlns='" + kNs + "'><infDoc><pass><xPass>1</xPass></pass><!-- c -->"
+                   "<Pass/><pass xmlns='urn:o'/><xObs/><pass><xPass>2</xPass></pass></infDoc></Doc>");
+  auto list = doc.Get_InfDoc().Get_Pass();
+  ASSERT_EQ(list.Get_Count(), 2);
+  EXPECT_EQ(list.Get_Item(1).Get_XPass(), "2");
+}
+
+// Reads out of order and changes between reads must give what a fresh walk
+// of the children gives, although lists remember where they last were.
+TEST(Lists, RandomAccessAndChangesAgreeWithAFreshWalk) {
+  auto inf = NewDoc().Get_InfDoc();
+  auto list = inf.Get_Pass();
+  for (int i = 0; i < 10; ++i) {
+    list.Add().Set_XPass(std::to_string(i));
+    inf.Set_XObs("between");  // a non-item child among the items
+  }
+  std::vector<std::string> want;
+  for (int i = 0; i < 10; ++i) want.push_back(std::to_string(i));
+  auto check = [&](const char* step) {
+    ASSERT_EQ(list.Get_Count(), static_cast<int>(want.size())) << step;
+    for (int i : {9, 0, 5, 4, 6, 3, 7}) {
+      if (i < static_cast<int>(want.size())) {
+        EXPECT_EQ(list.Get_Item(i).Get_XPass(), want[i]) << step << " item " << i;
+        EXPECT_EQ(inf.Get_Pass().Get_Item(i).Get_XPass(), want[i]) << step << " item " << i;
+      }
+    }
+  };
+  check("built");
+  list.Insert(0).Set_XPass("first");
+  want.insert(want.begin(), "first");
+  check("inserted");
+  list.Delete(3);
+  want.erase(want.begin() + 3);
+  check("deleted");
+  list.Add().Set_XPass("last");
+  want.push_back("last");
+  check("added");
+  list.Clear();
+  want.clear();
+  check("cleared");
+  EXPECT_EQ(inf.XML(), "<infDoc><xObs>between</xObs></infDoc>");
+}
+
+TEST(Load, ParseErrorsUseTheReasonLineAndSourceFormat) {
+  EXPECT_EQ(ErrorOf([] { TXMLDocument::LoadDocumentXML("<a>\n<b></a>"); }),
+            "Opening and ending tag mismatch: b line 2 and a\nLine: 2\n<b></a>");
+  // The source text is cut at 40 characters.
+  std::string longLine = "<a x='" + std::string(50, 'y') + "' x='z'/>";
+  std::string error = ErrorOf([&] { TXMLDocument::LoadDocumentXML(longLine); });
+  EXPECT_EQ(error.substr(error.find("\nLine: 1\n") + 9), longLine.substr(0, 40));
+  // An undeclared prefix is an error, as for any namespace-aware parser.
+  EXPECT_EQ(ErrorOf([] { TXMLDocument::LoadDocumentXML("<p:a/>"); }).rfind("Namespace prefix p on a is not defined", 0),
+            0u);
+  EXPECT_NE(ErrorOf([] { TXMLDocument::LoadDocumentXML(""); }), "(no error)");
+}
+
+TEST(Load, MissingFileIsReportedInTheParseErrorFormat) {
+  std::string error = ErrorOf([] { sample_a::LoadDoc("/nonexistent/cte.xml"); });
+  EXPECT_EQ(error, "Could not open the file \"/nonexistent/cte.xml\": No such file or directory\nLine: 0\n");
+}
+
+TEST(Load, NothingOutsideTheDocumentIsRead) {
+  // An external entity is kept as a reference, never read; an external DTD
+  // is not fetched.
+  auto doc = TXMLDocument::LoadDocumentXML(
+      "<!DOCTYPE Doc SYSTEM 'http://127.0.0.1:1/x.dtd' [<!ENTITY x SYSTEM 'file:///etc/passwd'>]>"
+      "<Doc xmlns='" + kNs + "'><infDoc><xObs>&x;</xObs></infDoc></Doc>");
+  auto root = TXMLTDoc(doc.BindDocumentElement("Doc", kNs));
+  EXPECT_EQ(ErrorOf([&] { root.Get_InfDoc().Get_XObs(); }), "Element does not contain a single text node");
+  EXPECT_EQ(doc.SaveToXML().find("root:"), std::string::npos);
+  EXPECT_NE(doc.SaveToXML().find("<xObs>&x;</xObs>"), std::string::npos);
+}
+
+TEST(Save, UnchangedDocumentKeepsItsBytes) {
+  const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<Doc xmlns=\"" + kNs + "\">\n  <infDoc versao=\"3.00\">\n"
+                          "    <xObs>ção &amp; &lt;x&gt;</xObs>\n  </infDoc>\n  <!-- note -->\n</Doc>\n";
+  EXPECT_EQ(TXMLDocument::LoadDocumentXML(xml).SaveToXML(), xml);
+}
+
+TEST(Save, DocumentIsWrittenInItsDeclaredEncoding) {
+  const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Doc xmlns=\"" + kNs +
+                             "\"><infDoc><xObs>\xE7\xE3o</xObs></infDoc></Doc>\n";
+  auto doc = Parse(latin1);
+  EXPECT_EQ(doc.Get_InfDoc().Get_XObs(), "ção");  // UTF-8 inside
+  doc.Get_InfDoc().Set_XObs("pão");
+  EXPECT_EQ(Saved(doc), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Doc xmlns=\"" + kNs +
+                            "\"><infDoc><xObs>p\xE3o</xObs></infDoc></Doc>\n");
+}
+
+TEST(Save, FileRoundTripAndFailedWriteLeavesNothingBehind) {
+  auto dir = std::filesystem::temp_directory_path() / ("xml_node_test_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::string file = (dir / "doc.xml").string();
+  auto doc = NewDoc();
+  doc.Get_InfDoc().Get_Ide().Set_CUF("35");
+  doc.OwnerDocument().SaveToFile(file);
+  auto loaded = sample_a::LoadDoc(file);
+  EXPECT_EQ(loaded.OwnerDocument().FileName(), file);
+  EXPECT_EQ(loaded.Get_InfDoc().Get_Ide().Get_CUF(), "35");
+  EXPECT_EQ(Saved(loaded), Saved(doc));
+
+  std::string missing = (dir / "no" / "doc.xml").string();
+  EXPECT_EQ(ErrorOf([&] { doc.OwnerDocument().SaveToFile(missing); }).rfind("Could not write the file", 0), 0u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Units, EachUnitHasItsOwnSignatureClasses) {
+  static_assert(!std::is_same_v<sample_a::TXMLSignatureType, sample_b::TXMLSignatureType>);
+  static_assert(!std::is_same_v<sample_a::TXMLTransformsType, sample_b::TXMLTransformsType>);
+  static_assert(std::is_same_v<sample_a::IXMLSignatureType, sample_a::TXMLSignatureType>);
+  auto answer = sample_b::NewAnswer();
+  answer.Get_Signature().Set_Id("s");
+  EXPECT_EQ(answer.XML(), "<answer xmlns=\"" + kNs + "\"><Signature Id=\"s\"/></answer>");
+}
+
+}  // namespace
