@@ -4,6 +4,7 @@
 // code and tests that run without windows. Texts are UTF-8.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,18 +33,20 @@ class KeyedRows {
 // ASCII and Latin-1 letters.
 class MemoryRows : public KeyedRows {
  public:
+  using Row = std::pair<std::string, std::string>;  // key, value
   MemoryRows() = default;
-  explicit MemoryRows(std::vector<std::pair<std::string, std::string>> rows) : rows_(std::move(rows)) {}
+  MemoryRows(std::initializer_list<Row> rows) : rows_(rows) {}
+  explicit MemoryRows(std::vector<Row> rows) : rows_(std::move(rows)) {}
 
   int RowCount() const override { return static_cast<int>(rows_.size()) + 1; }
   std::string Key(int row) const override;
   std::string Value(std::string_view key) const override;
   void SetValue(std::string_view key, std::string_view value) override;
 
-  const std::vector<std::pair<std::string, std::string>>& Rows() const { return rows_; }
+  const std::vector<Row>& Rows() const { return rows_; }
 
  private:
-  std::vector<std::pair<std::string, std::string>> rows_;
+  std::vector<Row> rows_;
 };
 
 // Whether two UTF-8 texts are equal without regard to the case of ASCII and
