@@ -10,6 +10,7 @@
 //   cte_v300_billing.h   cobr, infCteSub, infGlobalizado, infServVinc
 //   cte_v300_supl.h      infCteComp, infCteAnu, autXML, infRespTec,
 //                        infSolicNFF, infCTeSupl
+//   cte_v300_signature.h Signature (the shared XML-signature family)
 // Reading an absent member creates it, so a builder fills a new document by
 // chaining getters and setters in schema order.
 #pragma once
@@ -22,6 +23,7 @@
 #include "builders/cte/cte_v300_norm.h"
 #include "builders/cte/cte_v300_parties.h"
 #include "builders/cte/cte_v300_prev.h"
+#include "builders/cte/cte_v300_signature.h"
 #include "builders/cte/cte_v300_supl.h"
 #include "builders/cte/cte_v300_types.h"
 #include "builders/cte/cte_v300_values.h"

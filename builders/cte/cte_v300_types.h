@@ -35,8 +35,8 @@ DECLARE(InfGlobalizado) DECLARE(InfServVinc) DECLARE(InfCTeMultimodal)
 DECLARE(InfCteComp) DECLARE(InfCteAnu) DECLARE(AutXML) DECLARE(TRespTec) DECLARE(InfSolicNFF)
 DECLARE(InfCTeSupl)
 
-// PLACEHOLDER for the shared XML-signature family: until it is on main the
-// Signature member of CTe names this declaration only.
+// The Signature of CTe: the shared XML-signature family, whose classes
+// cte_v300_signature.h brings into this unit.
 DECLARE(SignatureType)
 
 // List classes: the items of one repeated child element below its holder.
