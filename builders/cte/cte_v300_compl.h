@@ -4,8 +4,8 @@
 // Entrega, ObsCont and ObsFisco begin with an upper-case letter in the schema.
 // ObsCont and ObsFisco repeat in the schema but are single children here:
 // their getters reach the first element of that name and create one when
-// there is none. The six schedule groups of Entrega are a choice of a date
-// part and a time part in the schema; here they are six plain children.
+// there is none. The schema lets Entrega hold one date group and one time
+// group; here the six groups are plain children.
 #pragma once
 
 #include "builders/cte/cte_v300_types.h"
