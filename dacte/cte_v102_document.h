@@ -17,8 +17,11 @@ DECLARE(TEndereco) DECLARE(Compl) DECLARE(Fluxo) DECLARE(Pass) DECLARE_LIST(Pass
 DECLARE(Entrega) DECLARE(SemData) DECLARE(ComData) DECLARE(NoPeriodo)
 DECLARE(SemHora) DECLARE(ComHora) DECLARE(NoInter) DECLARE(ObsCont) DECLARE(ObsFisco)
 
-// Bound further on, in the other parts of the unit.
+// PLACEHOLDER for the shared XML-signature family: until it is on main the
+// Signature member of CTe names this declaration only.
 DECLARE(SignatureType)
+
+// Bound further on, in the other parts of the unit.
 DECLARE(Emit) DECLARE(Rem) DECLARE(Exped) DECLARE(Receb) DECLARE(Dest)
 DECLARE(VPrest) DECLARE(Imp) DECLARE(InfCTeNorm)
 DECLARE(InfCteComp) DECLARE(InfCteAnuEnt) DECLARE(InfAdCteSub)
