@@ -12,15 +12,12 @@
 //   cte_v102_modals.h      duto, peri, veicNovos, aquav, ferrov, aereo
 //   cte_v102_complement.h  infCteComp, infCteAnuEnt, infAdCteSub
 // The Signature under CTe is the shared XML-signature family, instantiated in
-// this namespace.
+// this namespace by cte_v102_document.h.
 #pragma once
 
 #include <string>
 
 #include "common/xml/node.h"
-// PLACEHOLDER: the shared XML-signature family (common/xml/signature_family.*)
-// is instantiated here once it is on main; until then TXMLSignatureType is
-// only declared, so Get_Signature cannot be called yet.
 #include "dacte/cte_v102_document.h"
 #include "dacte/cte_v102_parties.h"
 #include "dacte/cte_v102_values.h"

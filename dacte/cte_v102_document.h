@@ -17,11 +17,9 @@ DECLARE(TEndereco) DECLARE(Compl) DECLARE(Fluxo) DECLARE(Pass) DECLARE_LIST(Pass
 DECLARE(Entrega) DECLARE(SemData) DECLARE(ComData) DECLARE(NoPeriodo)
 DECLARE(SemHora) DECLARE(ComHora) DECLARE(NoInter) DECLARE(ObsCont) DECLARE(ObsFisco)
 
-// PLACEHOLDER for the shared XML-signature family: until it is on main the
-// Signature member of CTe names this declaration only.
+// Bound further on: the signature family at the end of this part, the
+// groups of infCte in the other parts of the unit.
 DECLARE(SignatureType)
-
-// Bound further on, in the other parts of the unit.
 DECLARE(Emit) DECLARE(Rem) DECLARE(Exped) DECLARE(Receb) DECLARE(Dest)
 DECLARE(VPrest) DECLARE(Imp) DECLARE(InfCTeNorm)
 DECLARE(InfCteComp) DECLARE(InfCteAnuEnt) DECLARE(InfAdCteSub)
@@ -192,6 +190,11 @@ CLASS(ObsFisco)
   ATTR (XCampo, "xCampo")
   LEAF (XTexto, "xTexto")
 END_CLASS
+
+// The Signature under CTe: the shared XML-signature family, as classes of
+// this unit. Like every member it is looked up in the CT-e namespace, so a
+// Signature in the XML-signature namespace is not the one it reads.
+#include "common/xml/signature_family.inc"
 
 }  // namespace cte_v102
 

@@ -106,6 +106,27 @@ TEST(CteV102Root, NewDocumentFilledThroughGettersNestsInFirstAccessOrder) {
                 "</infCte></CTe>\n");
 }
 
+TEST(CteV102Root, SignatureIsReadInTheCteNamespaceOnly) {
+  // As the builders of this system write it: in the document's namespace.
+  TXMLTCTe own = v102test::Bind(
+      "<CTe xmlns=\"" + kNs + "\"><infCte versao=\"1.04\"/><Signature><SignatureValue>c2ln</SignatureValue>"
+      "<KeyInfo><X509Data><X509Certificate>Y2VydA==</X509Certificate></X509Data></KeyInfo></Signature></CTe>");
+  TXMLSignatureType signature = own.Get_Signature();
+  EXPECT_EQ(signature.Get_SignatureValue().NodeText(), "c2ln");
+  EXPECT_EQ(signature.Get_KeyInfo().Get_X509Data().Get_X509Certificate(), "Y2VydA==");
+
+  // As a signer following the W3C standard writes it: another namespace, so
+  // the getter appends an empty Signature of its own after it.
+  TXMLTCTe w3c = v102test::Bind("<CTe xmlns=\"" + kNs +
+                                "\"><infCte versao=\"1.04\"/><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"
+                                "<SignatureValue>c2ln</SignatureValue></Signature></CTe>");
+  EXPECT_EQ(w3c.Get_Signature().Get_SignatureValue().NodeText(), "");
+  std::string saved = Saved(w3c);
+  EXPECT_NE(saved.find("</Signature><Signature><SignatureValue></SignatureValue></Signature></CTe>"),
+            std::string::npos)
+      << saved;
+}
+
 auto ide(const TXMLTCTe& r) { return r.Get_InfCte().Get_Ide(); }
 auto toma4(const TXMLTCTe& r) { return ide(r).Get_Toma4(); }
 auto enderToma(const TXMLTCTe& r) { return toma4(r).Get_EnderToma(); }
