@@ -4,7 +4,7 @@
 
 #include <QCheckBox>
 #include <QDateTime>
-#include <QEvent>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -43,13 +43,16 @@ const char* const kCannotTest = "Erro ao testar data de validade do certificado 
 
 QString FirstNonEmpty(const std::string& a, const std::string& b) { return QString::fromStdString(a.empty() ? b : a); }
 
-// A double click anywhere on the list, also beside the rows.
-class DoubleClickFilter : public QObject {
+// The list reports a double click anywhere on it, beside the rows too, once
+// the view has handled it (a double click on a row first selects that row).
+class CertificateList : public QTreeWidget {
  public:
-  DoubleClickFilter(QObject* parent, std::function<void()> onDouble) : QObject(parent), onDouble_(std::move(onDouble)) {}
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::MouseButtonDblClick) onDouble_();
-    return false;
+  CertificateList(QWidget* parent, std::function<void()> onDouble) : QTreeWidget(parent), onDouble_(std::move(onDouble)) {}
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    QTreeWidget::mouseDoubleClickEvent(e);
+    onDouble_();
   }
 
  private:
@@ -74,7 +77,7 @@ TfrmSelWinCert::TfrmSelWinCert(const PickerVariant& variant, const std::vector<s
   PageControl1->addTab(TabSheet1, QString::fromUtf8("Lista de Certificados"));
   PageControl1->addTab(TabSheet2, QString::fromUtf8("Sobre"));
 
-  lvCerificates = new QTreeWidget(TabSheet1);
+  lvCerificates = new CertificateList(TabSheet1, [this] { lvCerificatesDblClick(); });
   lvCerificates->setObjectName("lvCerificates");
   lvCerificates->setRootIsDecorated(false);
   lvCerificates->setItemsExpandable(false);
@@ -136,7 +139,6 @@ TfrmSelWinCert::TfrmSelWinCert(const PickerVariant& variant, const std::vector<s
   connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(lvCerificates, &QTreeWidget::itemSelectionChanged, this, &TfrmSelWinCert::lvCerificatesChange);
-  lvCerificates->viewport()->installEventFilter(new DoubleClickFilter(this, [this] { lvCerificatesDblClick(); }));
   connect(Label4, &QLabel::linkActivated, this, &TfrmSelWinCert::Label4Click);
 
   resize(700, 345);

@@ -1,5 +1,7 @@
 #include "platform/gui/dialogs.h"
 
+#include "platform/gui/display_probe.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -9,7 +11,7 @@
 #include <QMessageBox>
 #include <QThread>
 #include <QUrl>
-#include <cstdlib>
+#include <vector>
 
 namespace cte::gui {
 
@@ -73,23 +75,25 @@ Dialogs& CurrentDialogs() {
 void SetDialogsForTesting(Dialogs* d) { installed = d; }
 
 std::string EnsureGuiAvailable() {
-  if (QCoreApplication::instance()) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-      return "A aplicação não tem interface gráfica.";
-    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    if (!qobject_cast<QApplication*>(app)) return "A aplicação não tem interface gráfica.";
+    if (QThread::currentThread() != app->thread())
       return "Janelas só podem ser abertas a partir da thread principal da aplicação.";
     return {};
   }
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  bool headlessPlatform = platform && (std::string(platform) == "offscreen" || std::string(platform) == "minimal");
-  if (!headlessPlatform && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    return "Nenhum monitor disponível para mostrar janelas (DISPLAY não definido).";
+  PlatformProbe probe = ProbeQtPlatform();
+  if (!probe.problem.empty()) return probe.problem;
   // The host has no Qt application: make one on this thread and keep it for
   // the life of the process, as a host's own would be.
-  static int argc = 1;
-  static char arg0[] = "cte";
-  static char* argv[] = {arg0, nullptr};
-  new QApplication(argc, argv);
+  static std::string arg0 = "cte", flag = "-platform", platform;
+  static std::vector<char*> argv;
+  static int argc = 0;
+  platform = probe.platform;
+  argv = {arg0.data()};
+  if (!platform.empty()) argv.insert(argv.end(), {flag.data(), platform.data()});
+  argc = static_cast<int>(argv.size());
+  argv.push_back(nullptr);
+  new QApplication(argc, argv.data());
   return {};
 }
 

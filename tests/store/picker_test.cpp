@@ -1,0 +1,326 @@
+// The certificate picker of both libraries, driven offscreen with QTest, and
+// the choice that each library makes with it and with "DefCertificado.res".
+#include "platform/gui/cert_choice.h"
+#include "platform/gui/cert_picker.h"
+#include "platform/gui/dialogs.h"
+#include "platform/hostdir.h"
+#include "platform/store/remembered.h"
+#include "tests/store/test_certs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+#include <sys/stat.h>
+
+namespace cte::gui {
+namespace {
+
+using store::CertEntry;
+
+struct FakeDialogs : Dialogs {
+  struct Shown {
+    MsgKind kind;
+    QString text;
+  };
+  std::vector<Shown> messages;
+  std::vector<QString> urls;
+  MsgResult Message(QWidget*, MsgKind kind, const QString&, const QString& text, MsgButtons) override {
+    messages.push_back({kind, text});
+    return MsgResult::Ok;
+  }
+  QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+  QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+  std::optional<QString> Passphrase(QWidget*, const QString&) override { return std::nullopt; }
+  bool OpenUrl(const QString& url) override {
+    urls.push_back(url);
+    return true;
+  }
+};
+
+const char* const kExpired = "ATENÇÃO: A data de validade do certificado selecionado expirou.";
+const char* const kCannotTest = "Erro ao testar data de validade do certificado selecionado.";
+
+class PickerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetDialogsForTesting(&dialogs);
+    SetHostProgramFolderForTesting(host.path());
+    ASSERT_EQ(chmod(storeDir.path().c_str(), 0700), 0);
+  }
+  void TearDown() override {
+    SetDialogsForTesting(nullptr);
+    SetHostProgramFolderForTesting("");
+  }
+  // A store of three certificates: valid with key, expired with key, valid without.
+  store::CertStore ThreeCertificates() {
+    testing::CertSpec a, b, c;
+    a.cn = "PRIMEIRA";
+    a.key = 1;
+    b.cn = "VENCIDA";
+    b.key = 2;
+    b.toSeconds = -60;
+    c.cn = "SEM CHAVE";
+    c.key = 3;
+    testing::Made ma = MakeCert(a), mb = MakeCert(b), mc = MakeCert(c);
+    testing::WriteFile(storeDir / "1.pem", testing::PemOf({&ma}, {&ma}));
+    testing::WriteFile(storeDir / "2.pem", testing::PemOf({&mb}, {&mb}));
+    testing::WriteFile(storeDir / "3.pem", testing::PemOf({&mc}, {}));
+    return store::CertStore::OpenFolder(storeDir.path(), nullptr);
+  }
+  std::string Remembered() { return testing::ReadFile(host / "DefCertificado.res"); }
+
+  FakeDialogs dialogs;
+  testing::TempDir host, storeDir;
+};
+
+void ClickRow(TfrmSelWinCert& f, int row) {
+  QTreeWidgetItem* item = f.lvCerificates->topLevelItem(row);
+  QTest::mouseClick(f.lvCerificates->viewport(), Qt::LeftButton, {}, f.lvCerificates->visualItemRect(item).center());
+}
+void DoubleClickRow(TfrmSelWinCert& f, int row) {
+  QTreeWidgetItem* item = f.lvCerificates->topLevelItem(row);
+  QTest::mouseDClick(f.lvCerificates->viewport(), Qt::LeftButton, {}, f.lvCerificates->visualItemRect(item).center());
+}
+void Tick(TfrmSelWinCert& f) {
+  QTest::mouseClick(f.CheckBox1, Qt::LeftButton, {}, QPoint(6, f.CheckBox1->height() / 2));
+}
+
+// Runs `drive` on the picker once it is shown modally; records whether it was.
+struct WhenShown {
+  bool shown = false;
+  explicit WhenShown(std::function<void(TfrmSelWinCert&)> drive) {
+    QTimer::singleShot(0, [this, drive] {
+      if (auto* f = qobject_cast<TfrmSelWinCert*>(QApplication::activeModalWidget())) {
+        shown = true;
+        drive(*f);
+      }
+    });
+  }
+};
+
+TEST_F(PickerTest, FormOfEachVariant) {
+  struct Case {
+    const PickerVariant& variant;
+    const char *fourth, *hint, *version;
+  } cases[] = {
+      {SigningPicker(), "Válido De",
+       "Quando marcada esta opção armazena o certificado selecionado em um arquivo chamado DefCertificado.res; "
+       "Basta excluir o arquivo para que o sistema volte a solicitar a seleção do certificado.",
+       "versão 1.001"},
+      {TransmissionPicker(), "Válidade De", "Usar este certificado como padrão e não perguntar novamente",
+       "versão 2.000"},
+  };
+  std::vector<CertEntry> none;
+  for (const Case& c : cases) {
+    TfrmSelWinCert f(c.variant, none);
+    EXPECT_EQ(f.windowTitle(), "Selecione um Certificado...");
+    EXPECT_EQ(f.size(), QSize(700, 345));
+    EXPECT_EQ(f.PageControl1->currentIndex(), 0);
+    EXPECT_EQ(f.PageControl1->tabText(0), "Lista de Certificados");
+    EXPECT_EQ(f.PageControl1->tabText(1), "Sobre");
+    const QStringList captions = {"Certificado ID", "Empresa Certificada", "Empresa Certificadora",
+                                  QString::fromUtf8(c.fourth), "Válido Até", "Chave Privada"};
+    const int widths[] = {92, 166, 162, 80, 80, 82};
+    ASSERT_EQ(f.lvCerificates->columnCount(), 6);
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(f.lvCerificates->headerItem()->text(i), captions[i]);
+      EXPECT_EQ(f.lvCerificates->columnWidth(i), widths[i]) << i;
+    }
+    EXPECT_EQ(f.lvCerificates->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(f.CheckBox1->text(), "Usar este certificado como padrão e não perguntar novamente");
+    EXPECT_EQ(f.CheckBox1->toolTip(), QString::fromUtf8(c.hint));
+    EXPECT_FALSE(f.CheckBox1->isChecked());
+    EXPECT_EQ(f.btnOK->text(), "&OK");
+    EXPECT_EQ(f.btnCancel->text(), "&Cancelar");
+    for (QPushButton* b : {f.btnOK, f.btnCancel}) {
+      EXPECT_EQ(b->size(), QSize(114, 26));
+      EXPECT_TRUE(b->font().bold());
+    }
+    EXPECT_EQ(f.Label3->text(), QString::fromUtf8(c.version));
+    EXPECT_FALSE(f.SelectedPosition());
+  }
+}
+
+TEST_F(PickerTest, RowTexts) {
+  using namespace std::chrono;
+  CertEntry full;
+  full.serial = {0x01, 0xA3, 0xFF};
+  full.subjectCN = "EMPRESA LTDA";
+  full.subjectO = "Ignorada";
+  full.issuerCN = "AC Teste";
+  full.notBefore = sys_days{2024y / 2 / 1} + 13h + 45min + 10s;
+  full.notAfter = sys_days{2025y / 12 / 31};  // midnight: no time shown
+  full.hasPrivateKey = true;
+  CertEntry bare;  // no common names: the organisations stand in
+  bare.serial = {0x00, 0x80};
+  bare.subjectO = "Organização";
+  bare.issuerO = "Emissora";
+  bare.notBefore = sys_days{2030y / 1 / 9} + 1s;
+  bare.notAfter = sys_days{2030y / 1 / 9} + 23h + 59min + 59s;
+
+  EXPECT_EQ(TfrmSelWinCert::RowTexts(SigningPicker(), full),
+            QStringList({"01 A3 FF", "EMPRESA LTDA", "AC Teste", "01/02/2024 13:45:10", "31/12/2025", "Sim"}));
+  EXPECT_EQ(TfrmSelWinCert::RowTexts(SigningPicker(), bare),
+            QStringList({"00 80", "Organização", "Emissora", "09/01/2030 00:00:01", "09/01/2030 23:59:59", "Não"}));
+  EXPECT_EQ(TfrmSelWinCert::RowTexts(TransmissionPicker(), full).last(), "Yes");
+  EXPECT_EQ(TfrmSelWinCert::RowTexts(TransmissionPicker(), bare).last(), "No");
+}
+
+TEST_F(PickerTest, ListsTheStoreAndDoubleClickChoosesWithExpiryCheck) {
+  store::CertStore s = ThreeCertificates();
+  struct Case {
+    int row;
+    std::vector<QString> messages;
+  } cases[] = {{0, {}}, {1, {QString::fromUtf8(kExpired)}}, {2, {}}};
+  for (const Case& c : cases) {
+    dialogs.messages.clear();
+    TfrmSelWinCert f(SigningPicker(), s.Entries());
+    ASSERT_EQ(f.lvCerificates->topLevelItemCount(), 3);
+    EXPECT_EQ(f.lvCerificates->topLevelItem(2)->text(5), "Não");
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    DoubleClickRow(f, c.row);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(f.SelectedPosition(), static_cast<size_t>(c.row));  // an expired one is still chosen
+    std::vector<QString> texts;
+    for (auto& m : dialogs.messages) texts.push_back(m.text);
+    EXPECT_EQ(texts, c.messages) << c.row;
+  }
+}
+
+TEST_F(PickerTest, DoubleClickBesideTheRowsWithNothingSelectedDoesNothing) {
+  store::CertStore s = ThreeCertificates();
+  TfrmSelWinCert f(SigningPicker(), s.Entries());
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  QTest::mouseDClick(f.lvCerificates->viewport(), Qt::LeftButton, {},
+                     QPoint(10, f.lvCerificates->viewport()->height() - 5));
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(PickerTest, OkWithNoRowSaysTheDateCannotBeTested) {
+  std::vector<CertEntry> empty;
+  TfrmSelWinCert f(SigningPicker(), empty);
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  QTest::mouseClick(f.btnOK, Qt::LeftButton);
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+  EXPECT_FALSE(f.SelectedPosition());
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(kCannotTest));
+}
+
+TEST_F(PickerTest, CancelRunsNoCheck) {
+  store::CertStore s = ThreeCertificates();
+  TfrmSelWinCert f(SigningPicker(), s.Entries());
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  ClickRow(f, 1);
+  QTest::mouseClick(f.btnCancel, Qt::LeftButton);
+  EXPECT_EQ(f.result(), QDialog::Rejected);
+  EXPECT_EQ(f.SelectedPosition(), 1u);
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(PickerTest, RememberedBySigningIsUsedByTransmissionAndTheReverse) {
+  store::CertStore s = ThreeCertificates();
+  struct Case {
+    const PickerVariant &writer, &reader;
+    int row;
+  } cases[] = {{SigningPicker(), TransmissionPicker(), 2}, {TransmissionPicker(), SigningPicker(), 0}};
+  for (const Case& c : cases) {
+    unlink((host / "DefCertificado.res").c_str());
+    WhenShown picker([&](TfrmSelWinCert& f) {
+      ClickRow(f, c.row);
+      Tick(f);
+      QTest::mouseClick(f.btnOK, Qt::LeftButton);
+    });
+    CertificateChoice first = ChooseCertificate(c.writer, s);
+    EXPECT_TRUE(picker.shown);
+    EXPECT_TRUE(first.accepted && first.rememberTicked && !first.remembered);
+    EXPECT_EQ(first.position, static_cast<size_t>(c.row));
+    RememberChoice(first);
+    EXPECT_EQ(Remembered(), std::to_string(c.row) + "\r\n");
+
+    WhenShown none([](TfrmSelWinCert& f) { f.reject(); });
+    CertificateChoice second = ChooseCertificate(c.reader, s);
+    QApplication::processEvents();
+    EXPECT_FALSE(none.shown);
+    EXPECT_TRUE(second.accepted && second.remembered && !second.rememberTicked);
+    EXPECT_EQ(second.position, static_cast<size_t>(c.row));
+  }
+}
+
+TEST_F(PickerTest, TickedCancelStillRemembersTheSelectedRow) {
+  store::CertStore s = ThreeCertificates();
+  WhenShown picker([](TfrmSelWinCert& f) {
+    ClickRow(f, 1);
+    Tick(f);
+    QTest::mouseClick(f.btnCancel, Qt::LeftButton);
+  });
+  CertificateChoice choice = ChooseCertificate(SigningPicker(), s);
+  EXPECT_FALSE(choice.accepted);
+  RememberChoice(choice);
+  EXPECT_EQ(Remembered(), "1\r\n");
+}
+
+TEST_F(PickerTest, TickedWithNoRowWritesNothing) {
+  store::CertStore s = ThreeCertificates();
+  WhenShown picker([](TfrmSelWinCert& f) {
+    Tick(f);
+    QTest::mouseClick(f.btnOK, Qt::LeftButton);
+  });
+  CertificateChoice choice = ChooseCertificate(TransmissionPicker(), s);
+  EXPECT_TRUE(choice.accepted);
+  EXPECT_TRUE(choice.rememberTicked);
+  EXPECT_FALSE(choice.position);
+  RememberChoice(choice);
+  struct stat st {};
+  EXPECT_NE(stat((host / "DefCertificado.res").c_str(), &st), 0);
+}
+
+TEST_F(PickerTest, RememberedFileThatNamesNoRowFailsWithoutAWindow) {
+  store::CertStore s = ThreeCertificates();
+  for (const char* content : {"3\r\n", "-1\r\n", "um\r\n", ""}) {
+    testing::WriteFile(host / "DefCertificado.res", content, 0644);
+    WhenShown none([](TfrmSelWinCert& f) { f.reject(); });
+    try {
+      ChooseCertificate(TransmissionPicker(), s);
+      ADD_FAILURE() << "no error for '" << content << "'";
+    } catch (const ChoiceError& e) {
+      EXPECT_NE(std::string(e.what()).find("DefCertificado.res"), std::string::npos) << e.what();
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(none.shown);
+  }
+}
+
+TEST_F(PickerTest, AboutPageLinkOpensThePortal) {
+  std::vector<CertEntry> none;
+  TfrmSelWinCert f(TransmissionPicker(), none);
+  emit f.Label4->linkActivated(QString::fromUtf8(kPortalUrl));
+  ASSERT_EQ(dialogs.urls.size(), 1u);
+  EXPECT_EQ(dialogs.urls[0], QString::fromUtf8(kPortalUrl));
+}
+
+}  // namespace
+}  // namespace cte::gui
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,308 @@
+// The personal store: which files and certificates it lists and in what
+// order, what it tells of each, which keys it finds, how it unlocks them, and
+// which folders and files it refuses.
+#include "platform/store/cert_store.h"
+#include "tests/store/test_certs.h"
+
+#include <gtest/gtest.h>
+#include <openssl/x509.h>
+
+#include <cstdlib>
+#include <deque>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cte::store {
+namespace {
+
+using testing::CertSpec;
+using testing::Made;
+using testing::MakeCert;
+using testing::PemOf;
+using testing::PfxOf;
+using testing::WriteFile;
+
+// Answers passphrase prompts from a queue; nullopt (cancel) when it runs out.
+struct Answers {
+  std::deque<std::optional<std::string>> queue;
+  std::vector<std::string> prompts;
+  PassphraseFn Fn() {
+    return [this](const std::string& prompt) -> std::optional<std::string> {
+      prompts.push_back(prompt);
+      if (queue.empty()) return std::nullopt;
+      auto a = queue.front();
+      queue.pop_front();
+      return a;
+    };
+  }
+};
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0); }
+  std::string At(const std::string& name) const { return dir / name; }
+  CertStore Open() { return CertStore::OpenFolder(dir.path(), answers.Fn()); }
+  std::string OpenError() {
+    try {
+      Open();
+    } catch (const StoreError& e) {
+      return e.what();
+    }
+    return "";
+  }
+  testing::TempDir dir;
+  Answers answers;
+};
+
+CertSpec Spec(const std::string& cn, int key, std::vector<uint8_t> serial = {0x01}) {
+  CertSpec s;
+  s.cn = cn;
+  s.key = key;
+  s.serial = std::move(serial);
+  return s;
+}
+
+TEST_F(StoreTest, ListsFilesInByteOrderOfNameThenInFileOrder) {
+  Made a = MakeCert(Spec("A", 1)), b = MakeCert(Spec("B", 2)), c = MakeCert(Spec("C", 3)), d = MakeCert(Spec("D", 4));
+  WriteFile(At("b.pem"), PemOf({&c, &d}, {}), 0644);  // certificates alone may be readable
+  WriteFile(At("a.pfx"), PfxOf(b, {}, ""));
+  WriteFile(At("Z.PEM"), PemOf({&a}, {&a}));           // "Z" sorts before "a"
+  WriteFile(At("notes.txt"), "not a store file", 0644);
+  ASSERT_EQ(mkdir(At("dir.pem").c_str(), 0700), 0);     // not a file: ignored
+
+  CertStore s = Open();
+  ASSERT_EQ(s.Count(), 4u);
+  std::vector<std::string> cns;
+  for (const CertEntry& e : s.Entries()) cns.push_back(e.subjectCN);
+  EXPECT_EQ(cns, (std::vector<std::string>{"A", "B", "C", "D"}));
+  EXPECT_EQ(s.Entries()[0].file, At("Z.PEM"));
+  EXPECT_EQ(s.Entries()[3].positionInFile, 1u);
+  EXPECT_TRUE(s.Entries()[0].hasPrivateKey);
+  EXPECT_TRUE(s.Entries()[1].hasPrivateKey);
+  EXPECT_FALSE(s.Entries()[2].hasPrivateKey);
+  EXPECT_TRUE(answers.prompts.empty());  // nothing here is protected
+}
+
+TEST_F(StoreTest, DescribesSubjectIssuerSerialAndValidityInUtc) {
+  CertSpec spec;
+  spec.cn = "TRANSPORTES ÁGUIA LTDA";
+  spec.o = "";
+  spec.issuerCn = "";
+  spec.issuerO = "Autoridade Sem Nome";
+  spec.serial = {0x80, 0x01};  // top bit set: the field keeps a leading 00
+  Made m = MakeCert(spec);
+  WriteFile(At("x.pem"), PemOf({&m}, {}), 0644);
+
+  CertStore s = Open();
+  ASSERT_EQ(s.Count(), 1u);
+  const CertEntry& e = s.Entries()[0];
+  EXPECT_EQ(e.serial, (std::vector<uint8_t>{0x00, 0x80, 0x01}));
+  EXPECT_EQ(e.subjectCN, "TRANSPORTES ÁGUIA LTDA");
+  EXPECT_EQ(e.subjectO, "");
+  EXPECT_EQ(e.issuerCN, "");
+  EXPECT_EQ(e.issuerO, "Autoridade Sem Nome");
+  time_t from, to;
+  struct tm tm {};
+  ASN1_TIME_to_tm(X509_get0_notBefore(m.cert.get()), &tm);
+  from = timegm(&tm);
+  ASN1_TIME_to_tm(X509_get0_notAfter(m.cert.get()), &tm);
+  to = timegm(&tm);
+  EXPECT_EQ(e.notBefore.time_since_epoch().count(), from);
+  EXPECT_EQ(e.notAfter.time_since_epoch().count(), to);
+}
+
+TEST_F(StoreTest, ExpiryComparesEndOfValidityWithNowInUtc) {
+  CertSpec old = Spec("VENCIDO", 1);
+  old.toSeconds = -60;  // ended a minute ago
+  Made expired = MakeCert(old), valid = MakeCert(Spec("VALIDO", 2));
+  WriteFile(At("a.pem"), PemOf({&expired, &valid}, {}), 0644);
+  CertStore s = Open();
+  EXPECT_TRUE(IsExpired(s.Entries()[0]));
+  EXPECT_FALSE(IsExpired(s.Entries()[1]));
+  // A minute before its end it was still valid, whatever the local zone.
+  EXPECT_FALSE(IsExpired(s.Entries()[0], s.Entries()[0].notAfter - std::chrono::minutes(1)));
+}
+
+TEST_F(StoreTest, KeysGoToTheCertificateTheyMatchAndAuthoritiesBecomeTheChain) {
+  CertSpec caSpec = Spec("AC Intermediaria", 9);
+  caSpec.authority = true;
+  Made ca = MakeCert(caSpec), other = MakeCert(Spec("OUTRA", 2)), mine = MakeCert(Spec("MINHA", 1));
+  // As `openssl pkcs12 -in x.pfx` writes it: chain, certificates, then the key.
+  WriteFile(At("a.pem"), PemOf({&ca, &other, &mine}, {&mine}));
+
+  CertStore s = Open();
+  ASSERT_EQ(s.Count(), 2u);  // the authority is not listed
+  EXPECT_EQ(s.Entries()[0].subjectCN, "OUTRA");
+  EXPECT_FALSE(s.Entries()[0].hasPrivateKey);
+  EXPECT_TRUE(s.Entries()[1].hasPrivateKey);
+  EvpPkeyPtr key = s.PrivateKeyAt(1);
+  EXPECT_EQ(EVP_PKEY_eq(key.get(), mine.key.get()), 1);
+  std::vector<X509Ptr> chain = s.ChainAt(1);
+  ASSERT_EQ(chain.size(), 1u);
+  EXPECT_EQ(X509_cmp(chain[0].get(), ca.cert.get()), 0);
+  EXPECT_EQ(X509_cmp(s.CertificateAt(1).get(), mine.cert.get()), 0);
+  EXPECT_NE(s.CertificatePemAt(1).find("BEGIN CERTIFICATE"), std::string::npos);
+  EXPECT_NE(s.PrivateKeyPemAt(1).find("BEGIN PRIVATE KEY"), std::string::npos);
+}
+
+TEST_F(StoreTest, CertificateWithoutKeyIsListedButGivesNoKey) {
+  Made m = MakeCert(Spec("SEM CHAVE", 1));
+  WriteFile(At("a.pem"), PemOf({&m}, {}), 0644);
+  CertStore s = Open();
+  ASSERT_EQ(s.Count(), 1u);
+  EXPECT_FALSE(s.Entries()[0].hasPrivateKey);
+  EXPECT_THROW(s.PrivateKeyAt(0), StoreError);
+  EXPECT_THROW(s.CertificateAt(1), StoreError);  // beyond the list
+}
+
+TEST_F(StoreTest, EncryptedPemKeyIsUnlockedOnlyWhenUsed) {
+  Made m = MakeCert(Spec("PROTEGIDA", 1));
+  WriteFile(At("a.pem"), PemOf({&m}, {&m}, "segredo-1"));
+  CertStore s = Open();
+  ASSERT_EQ(s.Count(), 1u);
+  EXPECT_TRUE(s.Entries()[0].hasPrivateKey);
+  EXPECT_TRUE(answers.prompts.empty());  // listing asks nothing
+
+  answers.queue = {"errada", "segredo-1"};
+  EvpPkeyPtr key = s.PrivateKeyAt(0);
+  EXPECT_EQ(EVP_PKEY_eq(key.get(), m.key.get()), 1);
+  ASSERT_EQ(answers.prompts.size(), 2u);
+  EXPECT_NE(answers.prompts[0].find(At("a.pem")), std::string::npos);
+  EXPECT_EQ(answers.prompts[1].rfind("Senha incorreta.", 0), 0u);
+}
+
+TEST_F(StoreTest, EncryptedPemKeyFailures) {
+  Made m = MakeCert(Spec("PROTEGIDA", 1)), stranger = MakeCert(Spec("ESTRANHA", 2));
+  WriteFile(At("a.pem"), PemOf({&m}, {&m}, "segredo"));
+  WriteFile(At("b.pem"), PemOf({&m}, {&stranger}, "segredo"));  // a key for another certificate
+  CertStore s = Open();
+  struct Case {
+    const char* what;
+    size_t position;
+    std::deque<std::optional<std::string>> answers;
+    const char* message;
+  } cases[] = {
+      {"cancelled", 0, {std::nullopt}, "Senha não informada"},
+      {"wrong three times", 0, {"x", "y", "z"}, "Senha incorreta para a chave privada"},
+      {"key of another certificate", 1, {"segredo"}, "não corresponde ao certificado"},
+  };
+  for (const Case& c : cases) {
+    answers.queue = c.answers;
+    try {
+      s.PrivateKeyAt(c.position);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const StoreError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+    }
+  }
+}
+
+TEST_F(StoreTest, ProtectedPfxAsksItsPassphraseWhenListed) {
+  CertSpec caSpec = Spec("AC Teste", 9);
+  caSpec.authority = true;
+  Made ca = MakeCert(caSpec), leaf = MakeCert(Spec("A1 EMPRESA", 1));
+  WriteFile(At("a1.pfx"), PfxOf(leaf, {&ca}, "1234"));
+
+  answers.queue = {"errada", "1234"};
+  CertStore s = Open();
+  ASSERT_EQ(s.Count(), 1u);
+  EXPECT_EQ(s.Entries()[0].subjectCN, "A1 EMPRESA");
+  EXPECT_TRUE(s.Entries()[0].hasPrivateKey);
+  EXPECT_EQ(s.ChainAt(0).size(), 1u);
+  EXPECT_EQ(answers.prompts.size(), 2u);
+  EXPECT_EQ(EVP_PKEY_eq(s.PrivateKeyAt(0).get(), leaf.key.get()), 1);
+  EXPECT_EQ(answers.prompts.size(), 2u);  // unlocked while listing: not asked again
+
+  answers.queue = {std::nullopt};
+  EXPECT_NE(OpenError().find("Senha não informada"), std::string::npos);
+  answers.queue = {"a", "b", "c"};
+  EXPECT_NE(OpenError().find("Senha incorreta para o certificado"), std::string::npos);
+}
+
+TEST_F(StoreTest, LegacyEncryptedPfxAsOlderWindowsWritesIt) {
+  Made leaf = MakeCert(Spec("A1 ANTIGO", 1));
+  WriteFile(At("antigo.p12"), PfxOf(leaf, {}, "senha", /*legacy=*/true));
+  answers.queue = {"senha"};
+  CertStore s = Open();
+  ASSERT_EQ(s.Count(), 1u);
+  EXPECT_EQ(s.Entries()[0].subjectCN, "A1 ANTIGO");
+}
+
+TEST_F(StoreTest, MissingFolderIsAnEmptyStore) {
+  CertStore s = CertStore::OpenFolder(dir / "nao-existe", answers.Fn());
+  EXPECT_EQ(s.Count(), 0u);
+}
+
+TEST_F(StoreTest, RefusesWhatOthersCanReadOrChange) {
+  Made m = MakeCert(Spec("A", 1));
+  struct Case {
+    const char* what;
+    unsigned folderMode, fileMode;
+    const char* file;
+    bool withKey;
+    std::string mustSay;  // "" when the store opens
+  } cases[] = {
+      {"folder open to the group", 0750, 0600, "a.pem", true, "chmod 700 '" + dir.path() + "'"},
+      {"folder open to all", 0755, 0600, "a.pem", true, "chmod 700 '" + dir.path() + "'"},
+      {"key file readable by others", 0700, 0644, "a.pem", true, "chmod 600 '" + At("a.pem") + "'"},
+      {"pfx readable by the group", 0700, 0640, "a.pfx", true, "chmod 600 '" + At("a.pfx") + "'"},
+      {"certificate alone may be read", 0700, 0644, "a.pem", false, ""},
+      {"closed folder and key file", 0700, 0600, "a.pem", true, ""},
+  };
+  for (const Case& c : cases) {
+    unlink(At("a.pem").c_str());
+    unlink(At("a.pfx").c_str());
+    std::string bytes = std::string(c.file) == "a.pfx" ? PfxOf(m, {}, "") : PemOf({&m}, c.withKey ? std::vector<const Made*>{&m} : std::vector<const Made*>{});
+    WriteFile(At(c.file), bytes, c.fileMode);
+    chmod(dir.path().c_str(), c.folderMode);
+    std::string err = OpenError();
+    if (c.mustSay.empty()) EXPECT_EQ(err, "") << c.what;
+    else EXPECT_NE(err.find(c.mustSay), std::string::npos) << c.what << ": " << err;
+  }
+}
+
+TEST_F(StoreTest, RefusesAFolderOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give the folder away";
+  ASSERT_EQ(chown(dir.path().c_str(), 4242, static_cast<gid_t>(-1)), 0);
+  EXPECT_NE(OpenError().find("não pertence ao usuário"), std::string::npos);
+}
+
+TEST_F(StoreTest, DamagedFilesAreNamed) {
+  struct Case {
+    const char* file;
+    std::string bytes;
+  } cases[] = {
+      {"a.pem", "texto qualquer\n"},
+      {"a.pem", "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n"},
+      {"a.pfx", "nao e pkcs12"},
+  };
+  for (const Case& c : cases) {
+    unlink(At("a.pem").c_str());
+    unlink(At("a.pfx").c_str());
+    WriteFile(At(c.file), c.bytes);
+    EXPECT_NE(OpenError().find(At(c.file)), std::string::npos) << c.bytes;
+  }
+}
+
+TEST(PersonalStoreFolder, FollowsEnvironment) {
+  struct Case {
+    const char *store, *xdg, *home;
+    std::string want;
+  } cases[] = {
+      {"/srv/certs", "/x", "/h", "/srv/certs"},
+      {"", "/x", "/h", "/x/cte/MY"},
+      {nullptr, "/x", "/h", "/x/cte/MY"},
+      {nullptr, "relativo", "/h", "/h/.local/share/cte/MY"},  // a relative XDG path is ignored
+      {nullptr, nullptr, "/h", "/h/.local/share/cte/MY"},
+  };
+  auto set = [](const char* name, const char* v) { v ? setenv(name, v, 1) : unsetenv(name); };
+  for (const Case& c : cases) {
+    set("CTE_CERT_STORE", c.store);
+    set("XDG_DATA_HOME", c.xdg);
+    set("HOME", c.home);
+    EXPECT_EQ(PersonalStoreFolder(), c.want);
+  }
+}
+
+}  // namespace
+}  // namespace cte::store
