@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
 
@@ -319,6 +320,7 @@ TEST_F(PickerTest, AboutPageLinkOpensThePortal) {
 }  // namespace cte::gui
 
 int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);  // also when only listing the tests
   QApplication app(argc, argv);
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
   ::testing::InitGoogleTest(&argc, argv);
