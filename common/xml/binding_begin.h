@@ -21,6 +21,9 @@
 //     TEXT_ITEMS(XPath)                 // Get_XPath(i), Add(t), Insert(i, t)
 //   END_CLASS
 //
+// A unit whose documents hold a Signature includes the XML-signature family,
+// "common/xml/signature_family.inc", once inside its namespace (see there).
+//
 // The first argument is the accessor suffix (the element name with its first
 // letter in upper case, or whatever a deviation names); class arguments are
 // names without the TXML prefix. Getters of children and lists are templates
