@@ -1,4 +1,4 @@
-// cte_v102, part 7 of 7: the blocks of a complement CT-e (infCteComp, with
+// cte_v102, header 7 of 7: the blocks of a complement CT-e (infCteComp, with
 // the complemented value vPresComp and tax impComp), of an annulment
 // (infCteAnuEnt) and of a substitute CT-e (infAdCteSub with refNF).
 // Include dacte/cte_v102.h.

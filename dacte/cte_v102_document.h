@@ -1,4 +1,4 @@
-// cte_v102, part 1 of 7: the document root CTe, the document group infCte,
+// cte_v102, header 1 of 7: the document root CTe, the document group infCte,
 // the identification ide with its two taker groups and the address type
 // TEndereco, and the complement compl (flow, delivery terms, observations).
 //
@@ -17,8 +17,8 @@ DECLARE(TEndereco) DECLARE(Compl) DECLARE(Fluxo) DECLARE(Pass) DECLARE_LIST(Pass
 DECLARE(Entrega) DECLARE(SemData) DECLARE(ComData) DECLARE(NoPeriodo)
 DECLARE(SemHora) DECLARE(ComHora) DECLARE(NoInter) DECLARE(ObsCont) DECLARE(ObsFisco)
 
-// Bound further on: the signature family at the end of this part, the
-// groups of infCte in the other parts of the unit.
+// Bound further on: the signature family at the end of this header, the
+// groups of infCte in the other headers of the unit.
 DECLARE(SignatureType)
 DECLARE(Emit) DECLARE(Rem) DECLARE(Exped) DECLARE(Receb) DECLARE(Dest)
 DECLARE(VPrest) DECLARE(Imp) DECLARE(InfCTeNorm)
@@ -101,7 +101,7 @@ CLASS(Toma4)
   CHILD(EnderToma, "enderToma", TEndereco)
 END_CLASS
 
-// Schema type TEndereco: enderToma here, the party addresses of part 2.
+// Schema type TEndereco: enderToma here, the party addresses of cte_v102_parties.h.
 CLASS(TEndereco)
   LEAF (XLgr,    "xLgr")
   LEAF (Nro,     "nro")

@@ -1,4 +1,4 @@
-// cte_v102, part 6 of 7: the other modal groups of a normal CT-e and the
+// cte_v102, header 6 of 7: the other modal groups of a normal CT-e and the
 // records beside them: pipeline duto, dangerous goods peri and new vehicles
 // veicNovos (repeated directly under infCTeNorm), water aquav, rail ferrov
 // and air aereo. Include dacte/cte_v102.h.

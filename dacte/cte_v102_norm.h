@@ -1,4 +1,4 @@
-// cte_v102, part 4 of 7: the normal CT-e group infCTeNorm with the cargo
+// cte_v102, header 4 of 7: the normal CT-e group infCTeNorm with the cargo
 // (infCarga, infQ), containers (contQt, lacContQt), previous transport
 // documents (docAnt down to idDocAntPap and idDocAntEle) and insurance (seg).
 // The modal groups it holds are bound in cte_v102_road.h and

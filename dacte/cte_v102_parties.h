@@ -1,4 +1,4 @@
-// cte_v102, part 2 of 7: the issuer emit and the parties rem, exped, receb
+// cte_v102, header 2 of 7: the issuer emit and the parties rem, exped, receb
 // and dest, with their addresses, the sender's documents (infNF with its
 // pick-up place, infNFe, infOutros) and the addressee's delivery place.
 //

@@ -1,4 +1,4 @@
-// cte_v102, part 5 of 7: the road modal rodo of a normal CT-e, with the
+// cte_v102, header 5 of 7: the road modal rodo of a normal CT-e, with the
 // CTRB reference, the collection order occ and its issuer, the toll voucher
 // valePed with its devices, and the vehicles (with owners), seals and drivers.
 // Include dacte/cte_v102.h.

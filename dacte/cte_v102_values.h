@@ -1,4 +1,4 @@
-// cte_v102, part 3 of 7: the value of the service vPrest with its components
+// cte_v102, header 3 of 7: the value of the service vPrest with its components
 // Comp, and the taxes imp with the six ICMS groups of this layout (CST00,
 // CST20, CST45, CST80, CST81, CST90). The complement CT-e has twins of these
 // under other names (cte_v102_complement.h). Include dacte/cte_v102.h.
