@@ -17,7 +17,7 @@
 
 namespace cteOS_v300 {
 
-#include "builders/cteos/signature_placeholder.inc"
+#include "common/xml/signature_family.inc"
 
 DECLARE(TCTeOS) DECLARE(InfCte) DECLARE(Ide) DECLARE(InfPercurso) DECLARE(Compl)
 DECLARE(ObsCont) DECLARE(ObsFisco) DECLARE(Emit) DECLARE(TEndeEmi) DECLARE(Toma)

@@ -10,7 +10,7 @@
 
 namespace retCTeOS_v300 {
 
-#include "builders/cteos/signature_placeholder.inc"
+#include "common/xml/signature_family.inc"
 
 #define PROTOCOL_GROUP_PROTCTE TProtCTeOS
 #include "common/protocol_group.inc"

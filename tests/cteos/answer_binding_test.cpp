@@ -13,13 +13,10 @@
 #include "tests/cteos/binding_walk.h"
 
 // A second unit carrying the protocol group under the receipt answer's class
-// name; its signature class stands in for that unit's signature family.
+// name, as the receipt answer unit does.
 #include "common/xml/binding_begin.h"
 namespace receipt_answer {
-DECLARE(SignatureType)
-CLASS(SignatureType)
-  ATTR(Id, "Id")
-END_CLASS
+#include "common/xml/signature_family.inc"
 #define PROTOCOL_GROUP_PROTCTE TProtCTe
 #include "common/protocol_group.inc"
 }  // namespace receipt_answer
