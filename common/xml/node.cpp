@@ -101,8 +101,9 @@ std::string TXMLNode::NodeText() const {
   Need(*this);
   switch (node_->type) {
     case XML_ELEMENT_NODE:
-    case XML_DOCUMENT_NODE:
       return Text(SingleTextChild(*doc_, node_)->content);
+    case XML_DOCUMENT_NODE:
+      ThrowNotSingleText();
     case XML_ATTRIBUTE_NODE:
       return AttributeText(reinterpret_cast<xmlAttrPtr>(node_));
     default:
@@ -114,9 +115,10 @@ void TXMLNode::SetNodeText(std::string_view text) const {
   Need(*this);
   switch (node_->type) {
     case XML_ELEMENT_NODE:
-    case XML_DOCUMENT_NODE:
       SetTextContent(SingleTextChild(*doc_, node_), text);
       break;
+    case XML_DOCUMENT_NODE:
+      ThrowNotSingleText();
     case XML_ATTRIBUTE_NODE: {
       xmlAttrPtr a = reinterpret_cast<xmlAttrPtr>(node_);
       std::string value(text);
