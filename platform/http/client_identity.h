@@ -1,0 +1,45 @@
+// What a TLS client presents for itself: a certificate, its private key and
+// any intermediate certificates, held as OpenSSL objects in memory. Also the
+// loader of the extra trusted authorities named by CTE_CA_BUNDLE.
+#pragma once
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cte::http {
+
+struct X509Free {
+  void operator()(X509* x) const { X509_free(x); }
+};
+struct EvpPkeyFree {
+  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+};
+using X509Ptr = std::unique_ptr<X509, X509Free>;
+using EvpPkeyPtr = std::unique_ptr<EVP_PKEY, EvpPkeyFree>;
+
+// A new owning reference to x (OpenSSL reference count), or null for null.
+X509Ptr ShareX509(X509* x);
+EvpPkeyPtr ShareKey(EVP_PKEY* k);
+
+struct ClientIdentity {
+  X509Ptr certificate;
+  EvpPkeyPtr key;  // null when the certificate came without one
+  std::vector<X509Ptr> chain;
+
+  // A certificate with a key that belongs to it.
+  bool Usable() const;
+};
+
+// Every certificate of a PEM file, in file order. Throws std::runtime_error
+// naming the file when it cannot be read or holds no certificate.
+std::vector<X509Ptr> LoadPemCertificates(const std::string& path);
+
+// The authorities named by CTE_CA_BUNDLE, trusted beside the system store;
+// empty when the variable is unset or empty. Throws as LoadPemCertificates.
+std::vector<X509Ptr> ExtraTrustedAuthorities();
+
+}  // namespace cte::http

@@ -1,0 +1,22 @@
+// Every text that Gundabel itself hands back or shows, in one place (UTF-8;
+// the exports turn them into Windows-1252).
+#pragma once
+
+namespace gundabel::text {
+
+inline constexpr const char* kUnknownTipo = "-3 ERRO: Valor do parâmetro iTipo desconhecido pela Gundabel.dll";
+inline constexpr const char* kUnknownUF = "-4 ERRO: Valor do parâmetro iUF desconhecido pela Gundabel.dll";
+inline constexpr const char* kNoAddresses =
+    "-5 ERRO: Endereços de webservices não disponiveis para o serviço solicitado";
+// Followed by the failure's message.
+inline constexpr const char* kTransmissionFailure = "-1 ERRO: Exception disparada durante transmissão. Mensagem: ";
+
+inline constexpr const char* kAnswerDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+
+// Told to the person by the client-certificate hook.
+inline constexpr const char* kNoCertificateChosen =
+    "ATENÇÃO: Nenhum certificado selecionado. O procedimento foi cancelado.";
+inline constexpr const char* kCertificateNotAttached =
+    "ATENÇÃO: Erro durante a transmissão. O procedimento foi cancelado.";
+
+}  // namespace gundabel::text
