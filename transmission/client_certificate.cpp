@@ -4,6 +4,7 @@
 
 #include "platform/gui/dialogs.h"
 #include "transmission/messages.h"
+#include "transmission/personal_store_source.h"
 
 namespace gundabel {
 

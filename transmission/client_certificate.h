@@ -34,9 +34,6 @@ class CertificateSource {
   virtual CertificateChoice Choose() = 0;
 };
 
-// The personal store, "DefCertificado.res" and this library's picker.
-CertificateSource& PersonalStoreSource();
-
 // Test seam, C++ only: source (not owned) in place of the personal store;
 // null restores it.
 void SetCertificateSourceForTesting(CertificateSource* source);

@@ -3,23 +3,16 @@
 // loader of the extra trusted authorities named by CTE_CA_BUNDLE.
 #pragma once
 
-#include <openssl/evp.h>
-#include <openssl/x509.h>
-
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/store/cert_store.h"
+
 namespace cte::http {
 
-struct X509Free {
-  void operator()(X509* x) const { X509_free(x); }
-};
-struct EvpPkeyFree {
-  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-using X509Ptr = std::unique_ptr<X509, X509Free>;
-using EvpPkeyPtr = std::unique_ptr<EVP_PKEY, EvpPkeyFree>;
+// The store's owning handles, so what it hands out goes on the wire as is.
+using X509Ptr = store::X509Ptr;
+using EvpPkeyPtr = store::EvpPkeyPtr;
 
 // A new owning reference to x (OpenSSL reference count), or null for null.
 X509Ptr ShareX509(X509* x);

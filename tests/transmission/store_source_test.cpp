@@ -1,0 +1,147 @@
+// Requests with the certificate from the real personal store: the position
+// remembered in "DefCertificado.res" or, without it, this library's variant
+// of the picker, driven as a person would under the offscreen platform.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <openssl/pem.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "gundabel.h"
+#include "platform/gui/cert_picker.h"
+#include "platform/hostdir.h"
+#include "tests/transmission/exchange_fixture.h"
+#include "transmission/messages.h"
+
+namespace gundabel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PersonalStoreRequest : public ExchangeTest {
+ protected:
+  void SetUp() override {
+    ExchangeTest::SetUp();
+    SetCertificateSourceForTesting(nullptr);  // the real store, remembered file and picker
+    base = fs::temp_directory_path() / ("gundabel-store-" + std::to_string(::getpid()));
+    fs::create_directories(base / "host");
+    fs::create_directories(base / "MY");
+    fs::permissions(base / "MY", fs::perms::owner_all);
+    setenv("CTE_CERT_STORE", (base / "MY").c_str(), 1);
+    cte::SetHostProgramFolderForTesting((base / "host").string());
+    ASSERT_EQ(cte::gui::EnsureGuiAvailable(), "");
+  }
+  void TearDown() override {
+    cte::SetHostProgramFolderForTesting("");
+    unsetenv("CTE_CERT_STORE");
+    fs::remove_all(base);
+    ExchangeTest::TearDown();
+  }
+
+  // A store file holding the client certificate, with its key or without.
+  void StoreClient(const char* name, bool withKey) {
+    const std::string path = (base / "MY" / name).string();
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "w"), &std::fclose);
+    ASSERT_TRUE(f);
+    fchmod(fileno(f.get()), 0600);
+    PEM_write_X509(f.get(), pki.client.certificate.get());
+    if (withKey) PEM_write_PrivateKey(f.get(), pki.client.key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+  }
+  std::string RememberedFile() const { return (base / "host" / "DefCertificado.res").string(); }
+  void Remember(const std::string& line) { std::ofstream(RememberedFile(), std::ios::binary) << line << "\r\n"; }
+  std::string Remembered() const {
+    std::ostringstream s;
+    s << std::ifstream(RememberedFile(), std::ios::binary).rdbuf();
+    return s.str();
+  }
+
+  // Answers the picker when it shows up, as a person would.
+  void WhenPickerShows(std::function<void(cte::gui::TfrmSelWinCert&)> act) {
+    auto* poll = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, act] {
+      if (auto* picker = qobject_cast<cte::gui::TfrmSelWinCert*>(QApplication::activeModalWidget())) {
+        poll->stop();
+        poll->deleteLater();
+        act(*picker);
+      } else if (++*tries > 500) {
+        poll->stop();
+        poll->deleteLater();
+        ADD_FAILURE() << "the picker never showed";
+      }
+    });
+    poll->start(10);
+  }
+
+  fs::path base;
+};
+
+TEST_F(PersonalStoreRequest, RememberedPositionAttachesWithoutAWindow) {
+  StoreClient("cliente.pem", true);
+  Remember("0");
+  EXPECT_EQ(StatusQuery(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + Cp1252(StatusAnswerElement()));
+  EXPECT_EQ(server->Requests().at(0).clientSubject, SubjectLine(pki.client.certificate.get()));
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_EQ(Remembered(), "0\r\n");
+}
+
+TEST_F(PersonalStoreRequest, RememberedPositionOutsideTheStoreSendsNothing) {
+  StoreClient("cliente.pem", true);
+  Remember("2");
+  const std::string result = StatusQuery();
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].kind, cte::gui::MsgKind::Error);
+  EXPECT_EQ(result, FailureText(dialogs.shown[0].text));
+  EXPECT_EQ(server->Connections(), 0);
+  EXPECT_EQ(Remembered(), "2\r\n");
+}
+
+TEST_F(PersonalStoreRequest, PickedCertificateIsAttachedThenRemembered) {
+  StoreClient("cliente.pem", true);
+  WhenPickerShows([](cte::gui::TfrmSelWinCert& picker) {
+    EXPECT_EQ(picker.Label3->text(), QString::fromUtf8("versão 2.000"));
+    EXPECT_EQ(picker.lvCerificates->headerItem()->text(3), QString::fromUtf8("Válidade De"));
+    ASSERT_EQ(picker.lvCerificates->topLevelItemCount(), 1);
+    EXPECT_EQ(picker.lvCerificates->topLevelItem(0)->text(5), "Yes");
+    picker.SelectRow(0);
+    picker.CheckBox1->setChecked(true);
+    picker.btnOK->click();
+  });
+  EXPECT_EQ(StatusQuery(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + Cp1252(StatusAnswerElement()));
+  EXPECT_EQ(server->Requests().at(0).clientSubject, SubjectLine(pki.client.certificate.get()));
+  EXPECT_EQ(Remembered(), "0\r\n");
+}
+
+TEST_F(PersonalStoreRequest, CancelledPickerSendsNothingButRemembersTheTickedRow) {
+  StoreClient("cliente.pem", true);
+  WhenPickerShows([](cte::gui::TfrmSelWinCert& picker) {
+    picker.SelectRow(0);
+    picker.CheckBox1->setChecked(true);
+    picker.btnCancel->click();
+  });
+  EXPECT_EQ(StatusQuery(), FailureText(text::kNoCertificateChosen));
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].text, text::kNoCertificateChosen);
+  EXPECT_EQ(server->Connections(), 0);
+  EXPECT_EQ(Remembered(), "0\r\n");
+}
+
+TEST_F(PersonalStoreRequest, CertificateWithoutKeyIsNotAttached) {
+  StoreClient("cliente.pem", false);
+  Remember("0");
+  EXPECT_EQ(StatusQuery(), FailureText(text::kCertificateNotAttached));
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].text, text::kCertificateNotAttached);
+  EXPECT_EQ(server->Connections(), 0);
+}
+
+}  // namespace
+}  // namespace gundabel::testing
