@@ -4,14 +4,16 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
-#include <map>
-#include <memory>
-#include <mutex>
-#include <optional>
 #include <strings.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace cte::http {
 
