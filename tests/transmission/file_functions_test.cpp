@@ -93,6 +93,14 @@ TEST_F(FileFunctions, ErrorTextIsWrittenAsItIs) {
   EXPECT_EQ(Read(output), FailureText(std::string("Not Found (404) - '") + kStatusUrl + "'") + "\r\n");
 }
 
+TEST_F(FileFunctions, PathsAreWindows1252Texts) {
+  fs::rename(input, folder / "ped-situa\u00E7\u00E3o.xml");
+  input = (folder.string() + "/ped-situa\xE7\xE3o.xml");
+  output = (folder.string() + "/ret-situa\xE7\xE3o.xml");
+  ASSERT_EQ(Status(), 0);
+  EXPECT_TRUE(fs::exists(folder / "ret-situa\u00E7\u00E3o.xml"));
+}
+
 TEST_F(FileFunctions, MissingInputReturnsMinusOneAndLeavesNoOutput) {
   Write(output, "an answer of an earlier call");
   fs::remove(input);
