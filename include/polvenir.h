@@ -50,8 +50,81 @@ POLVENIR_API POLVENIR_HRESULT fncGeraChave(const char* cUF, const char* AAMM, co
                                            const char* mod, const char* serie, const char* nCT,
                                            const char* cCT, int32_t IncluiDV, const char** Retorno);
 
+/* Signs the XML file at pArquivo in place. *Retorno: 0 signed, -1 cancelled
+ * or failed (the file then keeps its bytes). The file is rewritten whole or
+ * not at all. */
+POLVENIR_API POLVENIR_HRESULT fncAssinarXML_(const char* pArquivo, int32_t* Retorno);
+
 #ifdef __cplusplus
-}
-#endif
+}  /* extern "C" */
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace polvenir {
+
+/* An ordered list of 8-bit text lines: what the host hands fncAssinarXML.
+ * Defined here, inline, so host and library share one definition (the host
+ * must use the same C++ runtime as the library). Reading splits lines at
+ * CR LF, LF or CR; writing ends every line with CR LF. */
+class TStrings {
+ public:
+  std::vector<std::string> Lines;
+
+  void Clear() { Lines.clear(); }
+  void Add(const std::string& line) { Lines.push_back(line); }
+  int Count() const { return static_cast<int>(Lines.size()); }
+
+  /* Every line followed by CR LF. */
+  std::string Text() const {
+    std::string t;
+    for (const auto& l : Lines) t += l + "\r\n";
+    return t;
+  }
+  /* Replaces the lines by those of t; a final line break adds no empty line. */
+  void SetText(const std::string& t) {
+    Lines.clear();
+    std::string line;
+    for (size_t i = 0; i < t.size(); ++i) {
+      char c = t[i];
+      if (c == '\r' || c == '\n') {
+        Lines.push_back(line);
+        line.clear();
+        if (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
+      } else {
+        line += c;
+      }
+    }
+    if (!line.empty()) Lines.push_back(line);
+  }
+  /* False when the file cannot be read or written. */
+  bool LoadFromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    SetText(all.str());
+    return true;
+  }
+  bool SaveToFile(const std::string& path) const {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << Text();
+    return static_cast<bool>(out.flush());
+  }
+};
+
+}  // namespace polvenir
+
+/* Signs the document held in *XML (the bytes of its UTF-8 file, line by
+ * line). Signed: *XML holds the signed document and *Retorno its text, every
+ * line followed by CR LF. Cancelled: *XML holds the one line
+ * "-2  Usuário cancelou a operação de assinatura" (Windows-1252) and
+ * *Retorno that line
+ * and CR LF. Failed: *XML unchanged, *Retorno "-1  Erro durante assinatura da
+ * CTe". The caller owns both objects; the library only fills them. */
+POLVENIR_API POLVENIR_HRESULT fncAssinarXML(polvenir::TStrings* XML, std::string* Retorno);
+#endif /* __cplusplus */
 
 #endif /* POLVENIR_H */

@@ -1,0 +1,357 @@
+#include "signing/signing_form.h"
+
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <libxml/valid.h>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xmlsec/base64.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/openssl/app.h>
+#include <xmlsec/openssl/crypto.h>
+#include <xmlsec/openssl/evp.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+#include <xmlsec/xmltree.h>
+
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "platform/boundary.h"
+#include "platform/gui/dialogs.h"
+#include "platform/hostdir.h"
+#include "polvenir.h"
+#include "signing/safe_file.h"
+
+namespace polvenir {
+
+namespace {
+
+constexpr const char* kDsigNs = "http://www.w3.org/2000/09/xmldsig#";
+constexpr const char* kC14N = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+constexpr const char* kRsaSha1 = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
+constexpr const char* kEnveloped = "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
+constexpr const char* kSha1 = "http://www.w3.org/2000/09/xmldsig#sha1";
+
+const char* const kSignedGroups[] = {"infCte", "infCanc", "infInut", "infEvento"};
+
+const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+
+// xmlsec and its OpenSSL engine, once per process. Base64 values are written
+// on one line, as the authorities expect.
+void InitXmlSec() {
+  static std::once_flag once;
+  static bool ok = false;
+  std::call_once(once, [] {
+    ok = xmlSecInit() >= 0 && xmlSecCheckVersion() == 1 && xmlSecOpenSSLAppInit(nullptr) >= 0 &&
+         xmlSecOpenSSLInit() >= 0;
+    // Failures reach the caller as exceptions; nothing is printed to the
+    // host's standard error.
+    xmlSecErrorsSetCallback([](const char*, int, const char*, const char*, const char*, int, const char*) {});
+    xmlSecBase64SetDefaultLineSize(0);
+    xmlSecSetDefaultLineFeed(X(""));
+  });
+  if (!ok) throw std::runtime_error("xmlsec could not be initialised");
+}
+
+bool IsBlankText(const xmlChar* content) {
+  if (!content) return true;
+  for (const xmlChar* p = content; *p; ++p)
+    if (*p > 32) return false;
+  return true;
+}
+
+std::string QualifiedName(xmlNodePtr n) {
+  std::string name = reinterpret_cast<const char*>(n->name);
+  if (n->ns && n->ns->prefix) name = std::string(reinterpret_cast<const char*>(n->ns->prefix)) + ":" + name;
+  return name;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("Cannot open file \"" + path + "\"");
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+std::string Base64(const unsigned char* data, size_t len) {
+  std::string out(4 * ((len + 2) / 3) + 1, '\0');
+  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, static_cast<int>(len));
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+xmlNodePtr AddDsigChild(xmlNodePtr parent, xmlNsPtr ns, const char* name, const char* algorithm = nullptr) {
+  xmlNodePtr n = xmlNewChild(parent, ns, X(name), nullptr);
+  if (algorithm) xmlNewProp(n, X("Algorithm"), X(algorithm));
+  return n;
+}
+
+// The Signature template: every element in the XML-DSig namespace, declared
+// once as default on Signature, no whitespace between elements.
+xmlNodePtr NewSignatureTemplate(xmlDocPtr doc, const std::string& uri) {
+  xmlNodePtr sig = xmlNewDocNode(doc, nullptr, X("Signature"), nullptr);
+  xmlNsPtr ns = xmlNewNs(sig, X(kDsigNs), nullptr);
+  xmlSetNs(sig, ns);
+  xmlNodePtr signedInfo = AddDsigChild(sig, ns, "SignedInfo");
+  AddDsigChild(signedInfo, ns, "CanonicalizationMethod", kC14N);
+  AddDsigChild(signedInfo, ns, "SignatureMethod", kRsaSha1);
+  xmlNodePtr ref = AddDsigChild(signedInfo, ns, "Reference");
+  xmlNewProp(ref, X("URI"), X(uri.c_str()));
+  xmlNodePtr transforms = AddDsigChild(ref, ns, "Transforms");
+  AddDsigChild(transforms, ns, "Transform", kEnveloped);
+  AddDsigChild(transforms, ns, "Transform", kC14N);
+  AddDsigChild(ref, ns, "DigestMethod", kSha1);
+  AddDsigChild(ref, ns, "DigestValue");
+  AddDsigChild(sig, ns, "SignatureValue");
+  return sig;
+}
+
+// The certificate alone as key information: X509Data/X509Certificate, the
+// DER encoding in Base64 on one line.
+void AppendKeyInfo(xmlNodePtr sig, X509* cert) {
+  unsigned char* der = nullptr;
+  int len = i2d_X509(cert, &der);
+  if (len <= 0) throw std::runtime_error("certificate cannot be encoded");
+  std::string b64 = Base64(der, static_cast<size_t>(len));
+  OPENSSL_free(der);
+  xmlNodePtr keyInfo = AddDsigChild(sig, sig->ns, "KeyInfo");
+  xmlNodePtr data = AddDsigChild(keyInfo, sig->ns, "X509Data");
+  xmlNodePtr certNode = AddDsigChild(data, sig->ns, "X509Certificate");
+  xmlAddChild(certNode, xmlNewText(X(b64.c_str())));
+}
+
+struct DSigCtxFree {
+  void operator()(xmlSecDSigCtxPtr c) const { xmlSecDSigCtxDestroy(c); }
+};
+
+// Signs the template in place with the key; throws with xmlsec's failure.
+void SignTemplate(xmlNodePtr sig, EVP_PKEY* pkey) {
+  std::unique_ptr<xmlSecDSigCtx, DSigCtxFree> ctx(xmlSecDSigCtxCreate(nullptr));
+  if (!ctx) throw std::runtime_error("signature context");
+  EVP_PKEY_up_ref(pkey);
+  xmlSecKeyDataPtr data = xmlSecOpenSSLEvpKeyAdopt(pkey);
+  if (!data) {
+    EVP_PKEY_free(pkey);
+    throw std::runtime_error("the private key cannot be used");
+  }
+  xmlSecKeyPtr key = xmlSecKeyCreate();
+  if (!key || xmlSecKeySetValue(key, data) < 0) {
+    if (key) xmlSecKeyDestroy(key);
+    xmlSecKeyDataDestroy(data);
+    throw std::runtime_error("the private key cannot be used");
+  }
+  ctx->signKey = key;  // owned by the context from here
+  xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) {});  // canonicalisation noise
+  int rc = xmlSecDSigCtxSign(ctx.get(), sig);
+  xmlSetStructuredErrorFunc(nullptr, nullptr);
+  if (rc < 0 || ctx->status != xmlSecDSigStatusSucceeded)
+    throw std::runtime_error("Signed data saving failed. (the signature could not be computed)");
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(CredentialChooser chooser) : chooser_(std::move(chooser)) {
+  doc_ = xmlNewDoc(X("1.0"));
+  RebuildTree();
+}
+
+TfrmMain::~TfrmMain() { xmlFreeDoc(doc_); }
+
+void TfrmMain::ShowError(const std::string& message) const {
+  if (cte::gui::EnsureGuiAvailable().empty())
+    cte::gui::CurrentDialogs().Message(nullptr, cte::gui::MsgKind::Error, QStringLiteral("Error"),
+                                       QString::fromStdString("Error: " + message));
+}
+
+void TfrmMain::prcCarregaXML() {
+  std::string bytes = ReadWholeFile(XMLFileName);
+  // No network, no external DTD and no entity expansion: a document is data.
+  xmlDocPtr parsed = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), XMLFileName.c_str(), "UTF-8",
+                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlFreeDoc(doc_);
+  if (parsed) {
+    doc_ = parsed;
+  } else {
+    const xmlError* err = xmlGetLastError();
+    doc_ = xmlNewDoc(X("1.0"));
+    std::string msg = err && err->message ? err->message : "the document is not well-formed";
+    while (!msg.empty() && msg.back() == '\n') msg.pop_back();
+    ShowError(msg);
+  }
+  RebuildTree();
+}
+
+void TfrmMain::prcSalvaXML() {
+  std::string out = "<?xml version=\"";
+  out += doc_->version ? reinterpret_cast<const char*>(doc_->version) : "1.0";
+  out += "\" encoding=\"utf-8\"";
+  if (doc_->standalone == 1) out += " standalone=\"yes\"";
+  if (doc_->standalone == 0) out += " standalone=\"no\"";
+  out += "?>";
+  xmlBufferPtr buf = xmlBufferCreate();
+  for (xmlNodePtr n = doc_->children; n; n = n->next) xmlNodeDump(buf, doc_, n, 0, 0);
+  out.append(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
+  xmlBufferFree(buf);
+  WriteFileAtomically(XMLFileName, out);
+}
+
+bool TfrmMain::prcAssinaXML() {
+  InitXmlSec();
+  xmlNodePtr group = nullptr;
+  for (const char* name : kSignedGroups) {
+    int pos = fncgetNode(name, 0);
+    while (pos > 0 && mirror_[static_cast<size_t>(pos)].node->type != XML_ELEMENT_NODE)
+      pos = fncgetNode(name, pos + 1);
+    if (pos > 0) {
+      group = mirror_[static_cast<size_t>(pos)].node;
+      break;
+    }
+  }
+  if (!group) throw std::runtime_error("the document holds none of infCte, infCanc, infInut, infEvento");
+  // The reference names the signed group itself, so the digest and the URI
+  // always agree.
+  xmlAttrPtr idAttr = xmlHasProp(group, X("Id"));
+  if (!idAttr) throw std::runtime_error("the signed group has no Id");
+  xmlChar* idValue = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(idAttr));
+  std::string id = idValue ? reinterpret_cast<const char*>(idValue) : "";
+  xmlFree(idValue);
+  if (id.empty()) throw std::runtime_error("the signed group has an empty Id");
+
+  std::optional<SigningCredential> credential = chooser_();
+  if (!credential) return false;
+  if (!credential->certificate || !credential->privateKey)
+    throw std::runtime_error("the certificate has no private key");
+  if (EVP_PKEY_base_id(credential->privateKey.get()) != EVP_PKEY_RSA)
+    throw std::runtime_error("the certificate's key is not an RSA key");
+
+  if (!xmlIsID(doc_, group, idAttr)) xmlAddID(nullptr, doc_, X(id.c_str()), idAttr);
+
+  // Into the parent of the signed group, as its last child but before a
+  // trailing whitespace text.
+  xmlNodePtr parent = group->parent;
+  if (!parent || parent->type != XML_ELEMENT_NODE) throw std::runtime_error("the signed group has no parent element");
+  xmlNodePtr sig = NewSignatureTemplate(doc_, "#" + id);
+  xmlNodePtr last = parent->last;
+  if (last && last->type == XML_TEXT_NODE && IsBlankText(last->content))
+    xmlAddPrevSibling(last, sig);
+  else
+    xmlAddChild(parent, sig);
+  try {
+    SignTemplate(sig, credential->privateKey.get());
+    AppendKeyInfo(sig, credential->certificate.get());
+  } catch (...) {
+    xmlUnlinkNode(sig);
+    xmlFreeNode(sig);
+    RebuildTree();
+    throw;
+  }
+  RebuildTree();
+  return true;
+}
+
+int TfrmMain::fncgetNode(const std::string& Name, int Start) const {
+  if (Start < 0) Start = 0;
+  for (size_t i = static_cast<size_t>(Start); i < mirror_.size(); ++i)
+    if (mirror_[i].text == Name) return static_cast<int>(i);
+  return 0;
+}
+
+void TfrmMain::prcremoveNode(const std::string& Name) {
+  for (size_t i = 1; i < mirror_.size(); ++i) {
+    const Entry& e = mirror_[i];
+    if (e.text != Name || !e.node) continue;
+    xmlNodePtr n = e.node;
+    if (n->type == XML_ELEMENT_NODE || n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
+      xmlUnlinkNode(n);
+      xmlFreeNode(n);
+    } else if (n->type == XML_ATTRIBUTE_NODE && e.parent >= 0 &&
+               mirror_[static_cast<size_t>(e.parent)].node->type == XML_ELEMENT_NODE) {
+      xmlRemoveProp(reinterpret_cast<xmlAttrPtr>(n));
+    } else {
+      return;
+    }
+    RebuildTree();
+    return;
+  }
+}
+
+void TfrmMain::RebuildTree() {
+  mirror_.clear();
+  mirror_.push_back({"#document", reinterpret_cast<xmlNodePtr>(doc_), -1});
+  for (xmlNodePtr c = doc_->children; c; c = c->next) AddTreeNode(0, c);
+}
+
+void TfrmMain::AddTreeNode(int parent, xmlNodePtr node) {
+  switch (node->type) {
+    case XML_ELEMENT_NODE:
+    case XML_ENTITY_REF_NODE:
+      break;
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+      if (IsBlankText(node->content)) return;
+      break;
+    default:
+      return;  // processing instructions, document types and the like
+  }
+  int self = static_cast<int>(mirror_.size());
+  std::string text = node->type == XML_ELEMENT_NODE      ? QualifiedName(node)
+                     : node->type == XML_ENTITY_REF_NODE ? "#entity reference"
+                     : node->type == XML_COMMENT_NODE    ? "#comment"
+                     : node->type == XML_CDATA_SECTION_NODE ? "#cdata-section"
+                                                             : "#text";
+  mirror_.push_back({text, node, parent});
+  if (node->type != XML_ELEMENT_NODE) return;
+  for (xmlAttrPtr a = node->properties; a; a = a->next)
+    mirror_.push_back({QualifiedName(reinterpret_cast<xmlNodePtr>(a)), reinterpret_cast<xmlNodePtr>(a), self});
+  for (xmlNodePtr c = node->children; c; c = c->next) AddTreeNode(self, c);
+}
+
+void TfrmMain::SignStrings(TStrings& List, std::string& Result) {
+  Result.clear();
+  std::string tempPath;
+  try {
+    // A file of our own beside the host program, never one of the host's.
+    tempPath = CreateUniqueFile(cte::HostProgramFolder(), "cte~", ".xml");
+    XMLFileName = tempPath;
+    if (!List.SaveToFile(tempPath)) throw std::runtime_error("cannot write " + tempPath);
+    btnLoadXMLClick();
+    bool Signed = false;
+    btnSignClick(Signed);
+    btnSaveXMLClick();
+    TStrings signedList;
+    if (!signedList.LoadFromFile(tempPath)) throw std::runtime_error("cannot read " + tempPath);
+    if (Signed) {
+      List = signedList;
+    } else {
+      List.Clear();
+      List.Add(cte::Utf8ToCp1252("-2  Usuário cancelou a operação de assinatura"));
+    }
+    Result = List.Text();
+  } catch (...) {
+    Result = "-1  Erro durante assinatura da CTe";
+  }
+  if (!tempPath.empty()) std::remove(tempPath.c_str());
+}
+
+int TfrmMain::SignFile(const std::string& Path) {
+  try {
+    XMLFileName = Path;
+    btnLoadXMLClick();
+    bool Signed = false;
+    btnSignClick(Signed);
+    if (!Signed) return -1;
+    btnSaveXMLClick();
+    return 0;
+  } catch (...) {
+    return -1;
+  }
+}
+
+}  // namespace polvenir

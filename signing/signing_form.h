@@ -1,0 +1,89 @@
+// The hidden signing form `TfrmMain`: one document, the file it came from,
+// and a mirror of its nodes in document order used to find nodes by name.
+// It loads the file, signs the first signed group it finds ("infCte",
+// "infCanc", "infInut", "infEvento") with an enveloped XML signature
+// (inclusive C14N 1.0, SHA-1, RSA-SHA1, the certificate as key information)
+// and writes the file back. Never a window: a plain class that lives for one
+// call of a signing export.
+#pragma once
+
+#include <libxml/tree.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace polvenir {
+
+class TStrings;
+
+// The certificate and key of one signing (owned: freed by the holder).
+struct SigningCredential {
+  std::shared_ptr<X509> certificate;
+  std::shared_ptr<EVP_PKEY> privateKey;
+};
+
+// Chooses the certificate of a signing: nullopt when the person cancelled;
+// throws (with a message for a person) when no usable certificate can be had.
+using CredentialChooser = std::function<std::optional<SigningCredential>()>;
+
+// The store's remembered position, else the signing library's picker.
+std::optional<SigningCredential> ChooseFromPersonalStore();
+
+class TfrmMain {
+ public:
+  explicit TfrmMain(CredentialChooser chooser = ChooseFromPersonalStore);
+  ~TfrmMain();
+  TfrmMain(const TfrmMain&) = delete;
+  TfrmMain& operator=(const TfrmMain&) = delete;
+
+  std::string XMLFileName;
+
+  // Loads XMLFileName (no network, no DTD loading, no entity expansion). A
+  // file that cannot be read throws; a document that does not parse shows
+  // "Error: " and the message, and leaves the document empty.
+  void prcCarregaXML();
+  // Writes the document to XMLFileName as UTF-8 with its declaration and no
+  // formatting, atomically (a temporary file in the same folder, renamed).
+  void prcSalvaXML();
+  // Signs; false when the person cancelled the picker. Throws on every
+  // other failure, leaving the file untouched.
+  bool prcAssinaXML();
+
+  void btnLoadXMLClick() { prcCarregaXML(); }
+  void btnSaveXMLClick() { prcSalvaXML(); }
+  void btnSignClick(bool& Signed) { Signed = prcAssinaXML(); }
+
+  // The smallest mirror position at or after Start whose text equals Name
+  // (case-exact); 0 when none. Position 0 is the document itself.
+  int fncgetNode(const std::string& Name, int Start) const;
+  // Removes the first mirrored element, text or attribute named Name.
+  void prcremoveNode(const std::string& Name);
+
+  // Workers of the two signing exports.
+  void SignStrings(TStrings& List, std::string& Result);
+  int SignFile(const std::string& Path);
+
+  xmlDocPtr Document() const { return doc_; }
+
+ private:
+  struct Entry {
+    std::string text;
+    xmlNodePtr node;
+    int parent;
+  };
+  void RebuildTree();
+  void AddTreeNode(int parent, xmlNodePtr node);
+  void ShowError(const std::string& message) const;
+
+  xmlDocPtr doc_ = nullptr;
+  std::vector<Entry> mirror_;
+  CredentialChooser chooser_;
+};
+
+}  // namespace polvenir

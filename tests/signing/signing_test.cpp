@@ -1,0 +1,264 @@
+// The enveloped signature: what the signing form writes verifies with the
+// xmlsec1 command against the test CA, breaks when the signed group changes,
+// and keeps everything else of the document.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/gui/dialogs.h"
+#include "platform/hostdir.h"
+#include "polvenir.h"
+#include "signing/signing_form.h"
+#include "tests/support/test_pki.h"
+
+namespace {
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+constexpr const char* kKey = "35261211222333000181570010000001231123456788";
+
+std::string CteXml(const std::string& tail = "") {
+  return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">"
+                     "<infCte versao=\"3.00\" Id=\"CTe") +
+         kKey + "\"><ide><cUF>35</cUF><xMunIni>S\xC3\xA3o Paulo</xMunIni></ide><compl><xObs>a &amp; b &lt; c</xObs>"
+                "</compl></infCte>" + tail + "</CTe>";
+}
+
+// Answers every window at once and remembers the messages shown.
+class RecordingDialogs : public cte::gui::Dialogs {
+ public:
+  std::vector<QString> messages;
+  cte::gui::MsgResult Message(QWidget*, cte::gui::MsgKind, const QString&, const QString& text,
+                              cte::gui::MsgButtons) override {
+    messages.push_back(text);
+    return cte::gui::MsgResult::Ok;
+  }
+  QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+  QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+  std::optional<QString> Passphrase(QWidget*, const QString&) override { return std::nullopt; }
+  bool OpenUrl(const QString&) override { return false; }
+};
+
+class Signing : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ca = new testpki::Identity(testpki::MakeCA());
+    testpki::CertOptions o;
+    signer = new testpki::Identity(testpki::Issue(*ca, o));
+  }
+  static void TearDownTestSuite() {
+    delete signer;
+    delete ca;
+  }
+
+  void SetUp() override {
+    testpki::WriteFile(dir.file("ca.pem"), testpki::CertPem(ca->cert), 0644);
+    cte::SetHostProgramFolderForTesting(dir.path());
+    cte::gui::SetDialogsForTesting(&dialogs);
+  }
+  void TearDown() override {
+    cte::SetHostProgramFolderForTesting("");
+    cte::gui::SetDialogsForTesting(nullptr);
+  }
+
+  static polvenir::CredentialChooser Chooser() {
+    return [] { return polvenir::SigningCredential{signer->cert, signer->key}; };
+  }
+  static polvenir::CredentialChooser Cancel() {
+    return [] { return std::optional<polvenir::SigningCredential>(); };
+  }
+
+  // Signs the file in place through the signing form; 0 or -1.
+  int SignFile(const std::string& path, polvenir::CredentialChooser chooser) {
+    polvenir::TfrmMain form(std::move(chooser));
+    return form.SignFile(path);
+  }
+
+  // Runs the xmlsec1 command; true when the signature verifies against the CA.
+  bool Verifies(const std::string& path, const std::string& idElement = "infCte") {
+    std::string cmd = "xmlsec1 --verify --trusted-pem " + dir.file("ca.pem") +
+                      " --id-attr:Id http://www.portalfiscal.inf.br/cte:" + idElement + " " + path +
+                      " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+  }
+
+  std::string WriteDoc(const std::string& name, const std::string& xml) {
+    std::string path = dir.file(name);
+    testpki::WriteFile(path, xml, 0644);
+    return path;
+  }
+
+  static inline testpki::Identity* ca = nullptr;
+  static inline testpki::Identity* signer = nullptr;
+  testpki::TempDir dir;
+  RecordingDialogs dialogs;
+};
+
+TEST_F(Signing, SignedCteVerifiesAndKeepsEverythingElse) {
+  std::string path = WriteDoc("cte.xml", CteXml());
+  ASSERT_EQ(SignFile(path, Chooser()), 0);
+  std::string out = Read(path);
+  EXPECT_TRUE(Verifies(path));
+
+  // The document before the signature is unchanged (declaration aside), and
+  // the signature is the last child of CTe.
+  std::string original = CteXml();
+  std::string body = original.substr(original.find("?>") + 2);
+  size_t sigAt = out.find("<Signature ");
+  ASSERT_NE(sigAt, std::string::npos);
+  EXPECT_EQ(out.substr(0, sigAt),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + body.substr(0, body.size() - std::string("</CTe>").size()));
+  EXPECT_EQ(out.substr(out.size() - 6), "</CTe>");
+
+  // The exact shape: default XML-DSig namespace, URI of the group, one-line
+  // values, only the certificate as key information.
+  std::string sig = out.substr(sigAt);
+  EXPECT_EQ(sig.find("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+                     "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
+                     "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
+                     "<Reference URI=\"#CTe" + std::string(kKey) + "\"><Transforms>"
+                     "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+                     "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms>"
+                     "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue>"),
+            0u);
+  EXPECT_EQ(sig.find('\n'), std::string::npos);
+  EXPECT_NE(sig.find("</SignatureValue><KeyInfo><X509Data><X509Certificate>"), std::string::npos);
+  EXPECT_NE(sig.find("</X509Certificate></X509Data></KeyInfo></Signature>"), std::string::npos);
+  EXPECT_EQ(sig.find("KeyValue"), std::string::npos);
+  EXPECT_EQ(sig.find("X509IssuerSerial"), std::string::npos);
+
+  // One byte of the signed group changed: the signature no longer verifies.
+  std::string tampered = out;
+  tampered.replace(tampered.find("<cUF>35"), 7, "<cUF>36");
+  std::string tamperedPath = WriteDoc("tampered.xml", tampered);
+  EXPECT_FALSE(Verifies(tamperedPath));
+}
+
+TEST_F(Signing, EachSignedGroupKind) {
+  struct Case { const char* why; std::string xml; const char* group; std::string uri; } cases[] = {
+      {"cancellation", "<cancCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"1.04\"><infCanc Id=\"ID1\">"
+                       "<tpAmb>2</tpAmb></infCanc></cancCTe>", "infCanc", "#ID1"},
+      {"voiding", "<inutCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\"><infInut Id=\"ID2\">"
+                  "<tpAmb>2</tpAmb></infInut></inutCTe>", "infInut", "#ID2"},
+      {"event", "<eventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\"><infEvento Id=\"ID3\">"
+                "<tpAmb>2</tpAmb></infEvento></eventoCTe>", "infEvento", "#ID3"},
+      {"cancellation before an event", "<x xmlns=\"http://www.portalfiscal.inf.br/cte\"><infEvento Id=\"E\"/>"
+                                       "<infCanc Id=\"C\"/></x>", "infCanc", "#C"},
+  };
+  for (auto& c : cases) {
+    std::string path = WriteDoc("doc.xml", c.xml);
+    ASSERT_EQ(SignFile(path, Chooser()), 0) << c.why;
+    std::string out = Read(path);
+    EXPECT_NE(out.find("<Reference URI=\"" + c.uri + "\">"), std::string::npos) << c.why;
+    EXPECT_TRUE(Verifies(path, c.group)) << c.why;
+  }
+}
+
+TEST_F(Signing, BatchSignsTheFirstCteInsideThatCte) {
+  std::string one = CteXml().substr(CteXml().find("?>") + 2);
+  std::string two = one;
+  two.replace(two.find(kKey), 44, "35261211222333000181570010000001241123456780");
+  std::string batch = "<enviCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\"><idLote>1</idLote>" +
+                      one + two + "</enviCTe>";
+  std::string path = WriteDoc("batch.xml", batch);
+  ASSERT_EQ(SignFile(path, Chooser()), 0);
+  std::string out = Read(path);
+  size_t firstEnd = out.find("</CTe>");
+  size_t sigAt = out.find("<Signature ");
+  EXPECT_LT(sigAt, firstEnd);  // inside the first CT-e
+  EXPECT_GT(sigAt, out.find("</infCte>"));
+  EXPECT_EQ(out.find("<Signature ", sigAt + 1), std::string::npos);
+  EXPECT_TRUE(Verifies(path));
+}
+
+TEST_F(Signing, SignatureGoesBeforeTrailingWhitespace) {
+  std::string xml = CteXml();
+  xml.replace(xml.rfind("</CTe>"), 6, "\n  </CTe>");
+  std::string path = WriteDoc("ws.xml", xml);
+  ASSERT_EQ(SignFile(path, Chooser()), 0);
+  std::string out = Read(path);
+  EXPECT_NE(out.find("</Signature>\n  </CTe>"), std::string::npos);
+  EXPECT_TRUE(Verifies(path));
+}
+
+TEST_F(Signing, FailuresAndCancelLeaveTheFileUntouched) {
+  struct Case { const char* why; std::string xml; polvenir::CredentialChooser chooser; } cases[] = {
+      {"picker cancelled", CteXml(), Cancel()},
+      {"no signed group", "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><outro Id=\"1\"/></CTe>", Chooser()},
+      {"group without Id", "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte versao=\"3.00\"/></CTe>",
+       Chooser()},
+      {"not well-formed", "<CTe><infCte Id=\"1\">", Chooser()},
+      {"chooser fails", CteXml(), [] () -> std::optional<polvenir::SigningCredential> {
+         throw std::runtime_error("no certificate"); }},
+      {"certificate without key", CteXml(), [] {
+         return std::optional<polvenir::SigningCredential>(polvenir::SigningCredential{signer->cert, nullptr}); }},
+  };
+  for (auto& c : cases) {
+    std::string path = WriteDoc("doc.xml", c.xml);
+    EXPECT_EQ(SignFile(path, c.chooser), -1) << c.why;
+    EXPECT_EQ(Read(path), c.xml) << c.why;
+  }
+  ASSERT_EQ(dialogs.messages.size(), 1u);  // the parse failure was shown
+  EXPECT_TRUE(dialogs.messages[0].startsWith("Error: ")) << dialogs.messages[0].toStdString();
+  std::string missing = dir.file("missing.xml");
+  EXPECT_EQ(SignFile(missing, Chooser()), -1);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(Signing, ExternalEntitiesAndDtdsAreNeverLoaded) {
+  // A DTD and an entity pointing outside: nothing is fetched or expanded.
+  testpki::WriteFile(dir.file("secret.txt"), "SEGREDO", 0644);
+  std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE CTe SYSTEM \"http://127.0.0.1:9/x.dtd\" [<!ENTITY e SYSTEM \"" +
+                    dir.file("secret.txt") + "\">]><CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">"
+                    "<infCte Id=\"CTe1\"><xObs>&e;</xObs></infCte></CTe>";
+  std::string path = WriteDoc("dtd.xml", xml);
+  SignFile(path, Chooser());
+  EXPECT_EQ(Read(path).find("SEGREDO"), std::string::npos);
+}
+
+TEST_F(Signing, StringListSignedAndCancelled) {
+  polvenir::TStrings list;
+  list.SetText(CteXml());
+  std::string result;
+  {
+    polvenir::TfrmMain form(Chooser());
+    form.SignStrings(list, result);
+  }
+  EXPECT_EQ(result, list.Text());
+  EXPECT_EQ(result.substr(result.size() - 2), "\r\n");
+  std::string signedPath = WriteDoc("fromlist.xml", list.Text());
+  EXPECT_TRUE(Verifies(signedPath));
+
+  list.SetText(CteXml());
+  {
+    polvenir::TfrmMain form(Cancel());
+    form.SignStrings(list, result);
+  }
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Lines[0], "-2  Usu\xE1rio cancelou a opera\xE7\xE3o de assinatura");
+  EXPECT_EQ(result, list.Lines[0] + "\r\n");
+
+  list.SetText("<nada/>");
+  {
+    polvenir::TfrmMain form(Chooser());
+    form.SignStrings(list, result);
+  }
+  EXPECT_EQ(result, "-1  Erro durante assinatura da CTe");
+  EXPECT_EQ(list.Text(), "<nada/>\r\n");  // failures come before the list is reloaded
+
+  // No temporary file is left in the host program's folder.
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().rfind("cte~", 0), std::string::npos) << e.path();
+}
+
+}  // namespace
