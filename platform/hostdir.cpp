@@ -7,14 +7,22 @@
 namespace cte {
 
 namespace {
-std::mutex overrideMutex;
-std::string overrideFolder;
+// Function-local, so the seam works from other files' static initialisers.
+struct Override {
+  std::mutex mutex;
+  std::string folder;
+};
+Override& TheOverride() {
+  static Override o;
+  return o;
+}
 }  // namespace
 
 std::string HostProgramFolder() {
   {
-    std::lock_guard lock(overrideMutex);
-    if (!overrideFolder.empty()) return overrideFolder;
+    Override& o = TheOverride();
+    std::lock_guard lock(o.mutex);
+    if (!o.folder.empty()) return o.folder;
   }
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -26,9 +34,10 @@ std::string HostProgramFolder() {
 std::string HostProgramFile(const std::string& name) { return HostProgramFolder() + name; }
 
 void SetHostProgramFolderForTesting(const std::string& folder) {
-  std::lock_guard lock(overrideMutex);
-  overrideFolder = folder;
-  if (!overrideFolder.empty() && overrideFolder.back() != '/') overrideFolder += '/';
+  Override& o = TheOverride();
+  std::lock_guard lock(o.mutex);
+  o.folder = folder;
+  if (!o.folder.empty() && o.folder.back() != '/') o.folder += '/';
 }
 
 }  // namespace cte

@@ -262,3 +262,62 @@ TEST_F(Signing, StringListSignedAndCancelled) {
 }
 
 }  // namespace
+
+namespace {
+
+// Through the exports, with the real personal store and the remembered
+// certificate: no window is shown.
+class SigningExports : public Signing {
+ protected:
+  void SetUp() override {
+    Signing::SetUp();
+    testpki::WriteFile(store.file("empresa.pem"), testpki::CertPem(signer->cert) + testpki::KeyPem(signer->key));
+    setenv("CTE_CERT_STORE", store.path().c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("CTE_CERT_STORE");
+    Signing::TearDown();
+  }
+  void Remember(const std::string& line) { testpki::WriteFile(dir.file("DefCertificado.res"), line + "\r\n", 0644); }
+
+  testpki::TempDir store;
+};
+
+TEST_F(SigningExports, FileSignedWithTheRememberedCertificate) {
+  Remember("0");
+  std::string path = WriteDoc("cte.xml", CteXml());
+  int32_t result = 99;
+  ASSERT_EQ(fncAssinarXML_(path.c_str(), &result), 0);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(Verifies(path));
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(SigningExports, RememberedLineThatIsNotANumberFailsWithoutAWindow) {
+  for (const char* line : {"abc", "5", "-1"}) {
+    Remember(line);
+    std::string path = WriteDoc("cte.xml", CteXml());
+    int32_t result = 99;
+    ASSERT_EQ(fncAssinarXML_(path.c_str(), &result), 0) << line;
+    EXPECT_EQ(result, -1) << line;
+    EXPECT_EQ(Read(path), CteXml()) << line;
+
+    polvenir::TStrings list;
+    list.SetText(CteXml());
+    std::string text = "x";
+    ASSERT_EQ(fncAssinarXML(&list, &text), 0);
+    EXPECT_EQ(text, "-1  Erro durante assinatura da CTe") << line;
+  }
+}
+
+TEST_F(SigningExports, NullArgumentsAreRefused) {
+  int32_t result = 7;
+  EXPECT_EQ(fncAssinarXML_(nullptr, &result), 0);  // reads as "", a file that does not exist
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(fncAssinarXML_("x", nullptr), static_cast<int32_t>(0x8000FFFFu));
+  std::string text = "x";
+  EXPECT_EQ(fncAssinarXML(nullptr, &text), static_cast<int32_t>(0x8000FFFFu));
+  EXPECT_EQ(text, "");
+}
+
+}  // namespace
