@@ -1,0 +1,84 @@
+// What the programs' main forms are built from: the tree of tabs with one
+// value-list editor per group, filled from the program's field table; the
+// "Informações" tab (the XML view, the help memo, the log and the side
+// panel); the button bar; and the "clear fields" walk over every editor.
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/gui/field_table.h"
+
+class QGroupBox;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+namespace cte::gui {
+
+class ValueListEditor;
+class XmlView;
+
+// The editors of a form in creation order, found by object name.
+class EditorSet {
+ public:
+  void Add(ValueListEditor* editor) { editors_.push_back(editor); }
+  ValueListEditor* Find(std::string_view name) const;  // nullptr when absent
+  ValueListEditor& Get(std::string_view name) const;   // throws std::out_of_range when absent
+  const std::vector<ValueListEditor*>& InOrder() const { return editors_; }
+
+ private:
+  std::vector<ValueListEditor*> editors_;
+};
+
+// Builds the tabs of pages in root. Pages come parent first and siblings in
+// order; a page with an editor and nested pages shows the editor at its top
+// and the nested tabs below it. Each editor gets its object name and the key
+// column width.
+EditorSet BuildPageTree(QTabWidget* root, std::span<const PageSpec> pages, int keyColumnWidth);
+// The page widget at a path of captions ("InfCTe/Ide/Toma3"), or nullptr.
+QWidget* PageAt(QTabWidget* root, std::string_view path);
+// The captions from root down to the page that holds w ("InfCTe/Ide").
+QString PagePathOf(QTabWidget* root, const QWidget* w);
+
+// Appends the rows to their editors, in order.
+void FillEditors(const EditorSet& editors, std::span<const EditorRow> rows);
+// The start text of a table row: its preset, with ISO dates shown in the
+// locale's short date (and long time).
+QString PresetText(const FieldRow& row, const QLocale& locale = QLocale());
+
+// "Limpar Campos": every data row of every editor, in the set's order, gets
+// "0"; rows whose keys repeat an earlier row's included.
+void ClearEditors(const EditorSet& editors);
+
+// The tab that shows documents and the log.
+struct InfoPanelTexts {
+  QString version;  // "Demo v1.0"
+  QString layout;   // "Formatado para PL_CTe_300"
+  QString manual;   // "Conforme Manual Versão 3.00"
+  QString portal;   // "portal nacional do CT-e em breve!"
+};
+struct InfoTab {
+  QWidget* page = nullptr;
+  XmlView* WebBrowser1 = nullptr;
+  QPlainTextEdit* Memo3 = nullptr;  // help: blue bold, 200 pixels high
+  QPlainTextEdit* Memo1 = nullptr;  // log: 93 pixels high
+};
+InfoTab BuildInfoTab(const InfoPanelTexts& texts, const QStringList& helpLines);
+// Replaces a memo's lines (each line as given, trailing blanks kept).
+void SetMemoLines(QPlainTextEdit* memo, const QStringList& lines);
+QStringList MemoLines(const QPlainTextEdit* memo);
+
+// The panel along the bottom of a document tab (54 pixels high) and its
+// bold-captioned buttons, left to right in the order added.
+QWidget* BuildButtonBar();
+QPushButton* AddBarButton(QWidget* bar, const char* objectName, const QString& caption);
+// A titled group of radio items side by side; the first is selected.
+QGroupBox* AddBarRadioGroup(QWidget* bar, const char* objectName, const QString& title, const QStringList& items);
+
+}  // namespace cte::gui

@@ -1,0 +1,96 @@
+#include "platform/gui/xml_view.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace cte::gui {
+namespace {
+
+class XmlViewTest : public ::testing::Test {
+ protected:
+  QString Write(const QString& name, const QByteArray& bytes) {
+    QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    return path;
+  }
+  // Every item's text, depth first, indented by depth.
+  static QStringList Lines(const QTreeWidget* tree) {
+    QStringList out;
+    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+      out << QString(depth * 2, u' ') + item->text(0);
+      for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i), 0);
+    return out;
+  }
+  QTemporaryDir dir;
+  XmlView view;
+};
+
+TEST_F(XmlViewTest, ShowsAWellFormedFileAsATree) {
+  const QString path = Write("cte.xml",
+                             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte versao=\"3.00\" Id=\"CTe1\">"
+                             "<ide><cUF>35</cUF><natOp>PRESTAÇÃO &amp; &lt;SERVIÇO&gt;</natOp><xJust/></ide>"
+                             "<!-- nota --></infCte></CTe>");
+  view.Navigate(path);
+  ASSERT_TRUE(view.ShowsTree());
+  EXPECT_EQ(view.CurrentFile(), path);
+  EXPECT_EQ(Lines(view.Tree()),
+            QStringList({"<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+                         "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">",
+                         "  <infCte versao=\"3.00\" Id=\"CTe1\">",
+                         "    <ide>",
+                         "      <cUF>35</cUF>",
+                         "      <natOp>PRESTAÇÃO &amp; &lt;SERVIÇO&gt;</natOp>",
+                         "      <xJust/>",
+                         "    <!-- nota -->"}));
+  EXPECT_TRUE(view.Tree()->topLevelItem(1)->isExpanded());
+}
+
+TEST_F(XmlViewTest, ReadsTheFileFromDiskAtEachNavigate) {
+  const QString path = Write("a.xml", "<a>1</a>");
+  view.Navigate(path);
+  EXPECT_EQ(view.Tree()->topLevelItem(1)->text(0), QStringLiteral("<a>1</a>"));
+  Write("a.xml", "<a>2</a>");
+  view.Navigate(path);
+  EXPECT_EQ(view.Tree()->topLevelItem(1)->text(0), QStringLiteral("<a>2</a>"));
+}
+
+TEST_F(XmlViewTest, ShowsRawTextWhenNotWellFormed) {
+  view.Navigate(Write("bad.xml", "<a><b>texto</a>"));
+  EXPECT_FALSE(view.ShowsTree());
+  EXPECT_EQ(view.RawText()->toPlainText(), QStringLiteral("<a><b>texto</a>"));
+  // Latin-1 bytes that are not UTF-8 still show as their letters.
+  view.Navigate(Write("latin1.txt", "a\xe7\xe3o"));
+  EXPECT_EQ(view.RawText()->toPlainText(), QStringLiteral("ação"));
+}
+
+TEST_F(XmlViewTest, NeverExpandsEntitiesOrLoadsADtd) {
+  Write("secret.txt", "SEGREDO");
+  const QString path = Write("xxe.xml",
+                             "<?xml version=\"1.0\"?>\n"
+                             "<!DOCTYPE a [<!ENTITY s SYSTEM \"secret.txt\">]>\n"
+                             "<a>&s;</a>");
+  view.Navigate(path);
+  ASSERT_TRUE(view.ShowsTree());
+  const QString all = Lines(view.Tree()).join(u'\n');
+  EXPECT_FALSE(all.contains(QStringLiteral("SEGREDO")));
+  EXPECT_TRUE(all.contains(QStringLiteral("<a>&s;</a>"))) << all.toStdString();
+}
+
+TEST_F(XmlViewTest, SaysSoWhenTheFileCannotBeRead) {
+  view.Navigate(dir.filePath("missing.xml"));
+  EXPECT_FALSE(view.ShowsTree());
+  EXPECT_TRUE(view.RawText()->toPlainText().startsWith(QStringLiteral("Não foi possível abrir o arquivo")));
+}
+
+}  // namespace
+}  // namespace cte::gui
