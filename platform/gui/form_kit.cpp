@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -109,6 +110,15 @@ QString PagePathOf(QTabWidget* root, const QWidget* w) {
 void FillEditors(const EditorSet& editors, std::span<const EditorRow> rows) {
   for (const EditorRow& row : rows)
     editors.Get(row.editor).AppendRow(QString::fromStdString(row.key), QString::fromStdString(row.preset));
+  // An editor above nested tabs takes no more height than its rows need.
+  for (ValueListEditor* editor : editors.InOrder()) {
+    QWidget* page = editor->parentWidget();
+    if (!page || !page->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly)) continue;
+    int rowsHeight = 0;
+    for (int r = 0; r < editor->rowCount(); ++r) rowsHeight += editor->rowHeight(r);
+    const int chrome = editor->horizontalHeader()->sizeHint().height() + 2 * editor->frameWidth() + 2;
+    editor->setMaximumHeight(chrome + rowsHeight);
+  }
 }
 
 QString PresetText(const FieldRow& row, const QLocale& locale) {
