@@ -23,7 +23,7 @@ class QtDialogs : public Dialogs {
                     MsgButtons buttons) override {
     QMessageBox box(parent);
     box.setWindowTitle(title);
-    box.setText(text);
+    box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));  // lines joined the Windows way
     switch (kind) {
       case MsgKind::Information: box.setIcon(QMessageBox::Information); break;
       case MsgKind::Warning: box.setIcon(QMessageBox::Warning); break;

@@ -61,7 +61,7 @@ EditorSet BuildPageTree(QTabWidget* root, std::span<const PageSpec> pages, int k
       if (!parent.tabs) {
         parent.tabs = new QTabWidget;
         parent.tabs->setObjectName(QStringLiteral("PageControl:") + parentPath);
-        parent.layout->addWidget(parent.tabs, 3);
+        parent.layout->addWidget(parent.tabs, 2);
       }
       holder = parent.tabs;
     }
@@ -73,7 +73,7 @@ EditorSet BuildPageTree(QTabWidget* root, std::span<const PageSpec> pages, int k
     if (spec.editor) {
       auto* editor = new ValueListEditor(nullptr, keyColumnWidth);
       editor->setObjectName(QString::fromUtf8(spec.editor));
-      page.layout->addWidget(editor, 2);
+      page.layout->addWidget(editor, 3);
       editors.Add(editor);
     }
     const int index = holder->addTab(page.widget, LastStep(path));
