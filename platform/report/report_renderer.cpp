@@ -1,0 +1,214 @@
+#include "platform/report/report_renderer.h"
+
+#include <zint.h>
+
+#include <QFontMetricsF>
+#include <QImageReader>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+namespace cte::report {
+
+namespace {
+
+class PageMapper {
+ public:
+  PageMapper(const QRectF& page, const Report& r)
+      : origin_(page.topLeft()), sx_(page.width() / r.width), sy_(page.height() / r.height) {}
+  QPointF Point(double x, double y) const { return origin_ + QPointF(x * sx_, y * sy_); }
+  QRectF Rect(double x, double y, double w, double h) const { return {Point(x, y), QSizeF(w * sx_, h * sy_)}; }
+  double Length(double mm) const { return mm * std::min(sx_, sy_); }
+
+ private:
+  QPointF origin_;
+  double sx_, sy_;
+};
+
+QFont FontOf(const TextStyle& s, double size) {
+  QFont f(QString::fromStdString(s.font));
+  f.setPointSizeF(size);
+  f.setBold(s.bold);
+  f.setItalic(s.italic);
+  return f;
+}
+
+// Lines of text laid out at the width; returns the height they take.
+double LayOut(QTextLayout& layout, const QFont& font, double width, const TextStyle& s, QPaintDevice* device) {
+  QTextOption opt;
+  opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  opt.setAlignment(s.align == HAlign::Justify ? Qt::AlignJustify
+                   : s.align == HAlign::Center ? Qt::AlignHCenter
+                   : s.align == HAlign::Right  ? Qt::AlignRight
+                                               : Qt::AlignLeft);
+  layout.setFont(QFont(font, device));
+  layout.setTextOption(opt);
+  layout.beginLayout();
+  double y = 0;
+  while (true) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, y));
+    y += line.height();
+  }
+  layout.endLayout();
+  return y;
+}
+
+void DrawWrapped(QPainter& p, const QRectF& r, const QString& text, const TextStyle& s) {
+  QString lines = text;
+  lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  double size = s.size;
+  QTextLayout layout(lines);
+  double height = LayOut(layout, FontOf(s, size), r.width(), s, p.device());
+  while (height > r.height() && size > s.minSize) {
+    size = std::max(s.minSize, size - 0.25);
+    layout.clearLayout();
+    height = LayOut(layout, FontOf(s, size), r.width(), s, p.device());
+  }
+  double top = r.top();
+  if (height < r.height()) {
+    if (s.valign == VAlign::Middle) top += (r.height() - height) / 2;
+    if (s.valign == VAlign::Bottom) top += r.height() - height;
+  }
+  layout.draw(&p, QPointF(r.left(), top));
+}
+
+void DrawOneLine(QPainter& p, const QRectF& r, QString text, const TextStyle& s) {
+  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  double size = s.size;
+  QFont font = FontOf(s, size);
+  if (s.fit == Fit::Shrink) {
+    double width = QFontMetricsF(font, p.device()).horizontalAdvance(text);
+    if (width > r.width() && width > 0) {
+      // Guess from the ratio, then step down: advances do not scale exactly.
+      size = std::max(s.minSize, size * r.width() / width);
+      font = FontOf(s, size);
+      while (QFontMetricsF(font, p.device()).horizontalAdvance(text) > r.width() && size > s.minSize) {
+        size = std::max(s.minSize, size - 0.25);
+        font = FontOf(s, size);
+      }
+    }
+  }
+  QFontMetricsF fm(font, p.device());
+  if (fm.horizontalAdvance(text) > r.width()) text = fm.elidedText(text, Qt::ElideRight, r.width());
+  int flags = Qt::TextSingleLine;
+  flags |= s.align == HAlign::Center ? Qt::AlignHCenter : s.align == HAlign::Right ? Qt::AlignRight : Qt::AlignLeft;
+  flags |= s.valign == VAlign::Top ? Qt::AlignTop : s.valign == VAlign::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
+  p.setFont(font);
+  p.drawText(r, flags, text);
+}
+
+void DrawText(QPainter& p, const PageMapper& m, const Item& it, double ox, double oy, const ReportParams& params) {
+  QString text = QString::fromStdString(ExpandText(it.text, params));
+  if (text.isEmpty()) return;
+  QRectF box = m.Rect(ox + it.x, oy + it.y, it.w, it.h);
+  double pad = m.Length(it.style.padding);
+  QRectF inner = box.adjusted(pad, pad, -pad, -pad);
+  if (inner.width() <= 0 || inner.height() <= 0) return;
+  p.save();
+  p.setClipRect(box);
+  p.setPen(QColor(QString::fromStdString(it.style.color)));
+  if (it.style.fit == Fit::Wrap) DrawWrapped(p, inner, text, it.style);
+  else DrawOneLine(p, inner, text, it.style);
+  p.restore();
+}
+
+void DrawImage(QPainter& p, const PageMapper& m, const Item& it, double ox, double oy, const ReportParams& params) {
+  const std::string& path = params.Get(it.param);
+  if (path.empty()) return;
+  QImageReader reader(QString::fromStdString(path));
+  QImage image = reader.read();
+  if (image.isNull()) return;  // no picture there: the page prints without it
+  QRectF box = m.Rect(ox + it.x, oy + it.y, it.w, it.h);
+  QRectF target = box;
+  if (it.keepAspect) {
+    QSizeF size = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+    target = QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
+  }
+  p.drawImage(target, image);
+}
+
+void DrawBarcode(QPainter& p, const PageMapper& m, const Item& it, double ox, double oy, const ReportParams& params) {
+  double modules = 0;
+  auto bars = Code128Bars(params.Get(it.param), it.setC, &modules);
+  if (bars.empty() || modules <= 0) return;
+  QRectF box = m.Rect(ox + it.x, oy + it.y, it.w, it.h);
+  double unit = box.width() / modules;
+  for (const auto& [start, width] : bars)
+    p.fillRect(QRectF(box.left() + start * unit, box.top(), width * unit, box.height()), Qt::black);
+}
+
+void DrawItems(QPainter& p, const PageMapper& m, const std::vector<Item>& items, double ox, double oy,
+               const ReportParams& params) {
+  for (const Item& it : items) {
+    if (!it.when.Holds(params)) continue;
+    switch (it.kind) {
+      case Item::Kind::Box: {
+        QRectF r = m.Rect(ox + it.x, oy + it.y, it.w, it.h);
+        if (!it.fill.empty()) p.fillRect(r, QColor(QString::fromStdString(it.fill)));
+        if (it.lineWidth > 0) {
+          p.setPen(QPen(QColor(QString::fromStdString(it.lineColor)), m.Length(it.lineWidth)));
+          p.setBrush(Qt::NoBrush);
+          p.drawRect(r);
+        }
+        break;
+      }
+      case Item::Kind::Line:
+        if (it.lineWidth > 0) {
+          p.setPen(QPen(QColor(QString::fromStdString(it.lineColor)), m.Length(it.lineWidth), Qt::SolidLine,
+                        Qt::FlatCap));
+          p.drawLine(m.Point(ox + it.x, oy + it.y), m.Point(ox + it.x2, oy + it.y2));
+        }
+        break;
+      case Item::Kind::Text: DrawText(p, m, it, ox, oy, params); break;
+      case Item::Kind::Image: DrawImage(p, m, it, ox, oy, params); break;
+      case Item::Kind::Barcode: DrawBarcode(p, m, it, ox, oy, params); break;
+      case Item::Kind::Group: DrawItems(p, m, it.children, ox + it.x, oy + it.y, params); break;
+    }
+  }
+}
+
+struct SymbolFree {
+  void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
+};
+
+}  // namespace
+
+std::vector<std::pair<double, double>> Code128Bars(const std::string& data, bool setC, double* totalModules) {
+  *totalModules = 0;
+  if (data.empty()) return {};
+  if (setC && (data.size() % 2 != 0 ||
+               !std::all_of(data.begin(), data.end(), [](unsigned char c) { return std::isdigit(c); })))
+    return {};
+  // An even run of digits alone is encoded wholly in set C by the encoder.
+  std::unique_ptr<zint_symbol, SymbolFree> sym(ZBarcode_Create());
+  if (!sym) return {};
+  sym->symbology = BARCODE_CODE128;
+  sym->input_mode = DATA_MODE;
+  sym->show_hrt = 0;
+  int rc = ZBarcode_Encode_and_Buffer_Vector(sym.get(), reinterpret_cast<const unsigned char*>(data.data()),
+                                             static_cast<int>(data.size()), 0);
+  if (rc >= ZINT_ERROR || !sym->vector) return {};
+  if (sym->width <= 0 || sym->vector->width <= 0) return {};
+  // The vector is drawn at the encoder's scale: bring it back to modules.
+  double perModule = sym->vector->width / sym->width;
+  std::vector<std::pair<double, double>> bars;
+  for (const zint_vector_rect* r = sym->vector->rectangles; r; r = r->next)
+    if (r->colour != 8) bars.emplace_back(r->x / perModule, r->width / perModule);  // 8 is white
+  std::sort(bars.begin(), bars.end());
+  *totalModules = sym->width;
+  return bars;
+}
+
+void PaintReport(QPainter& painter, const QRectF& page, const Report& report, const ReportParams& params) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  DrawItems(painter, PageMapper(page, report), report.items, 0, 0, params);
+  painter.restore();
+}
+
+}  // namespace cte::report

@@ -1,0 +1,82 @@
+#include "platform/report/report_windows.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <optional>
+
+#include "platform/gui/dialogs.h"
+#include "platform/report/report_project.h"
+#include "platform/report/report_renderer.h"
+#include "platform/report/report_setup_dialog.h"
+
+namespace cte::report {
+
+void PreparePrinter(QPrinter& printer, const Report& report) {
+  printer.setFullPage(true);
+  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                    report.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                    QMarginsF(0, 0, 0, 0)));
+  printer.setDocName(QString::fromStdString(report.name));
+}
+
+void PrintReport(QPrinter& printer, const Report& report, const ReportParams& params) {
+  QPainter painter;
+  if (!painter.begin(&printer)) throw ReportError("Não foi possível iniciar a impressão em " +
+                                                  printer.printerName().toStdString());
+  PaintReport(painter, QRectF(0, 0, printer.width(), printer.height()), report, params);
+  painter.end();
+  if (printer.printerState() == QPrinter::Error)
+    throw ReportError("Erro na impressão em " + printer.printerName().toStdString());
+}
+
+void WindowOutput::Show(const Project& project, const Report& report, const ReportParams& params) {
+  std::string why = gui::EnsureGuiAvailable();
+  if (!why.empty()) throw ReportError(why);
+
+  ReportSetupDialog setup(QString::fromStdString(report.name));
+  if (setup.exec() != QDialog::Accepted) return;
+
+  switch (setup.Choice()) {
+    case Destination::Printer: {
+      QPrinter printer(QPrinter::HighResolution);
+      PreparePrinter(printer, report);
+      QPrintDialog dialog(&printer);
+      if (dialog.exec() == QDialog::Accepted) PrintReport(printer, report, params);
+      return;
+    }
+    case Destination::Preview: {
+      QPrinter printer(QPrinter::HighResolution);
+      PreparePrinter(printer, report);
+      QPrintPreviewDialog dialog(&printer);
+      dialog.setWindowTitle(QStringLiteral("Visualizar - ") + QString::fromStdString(report.name));
+      // Failures cannot cross Qt's event loop: keep the first, raise it after.
+      std::optional<ReportError> failure;
+      QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
+        try {
+          PrintReport(*target, report, params);
+        } catch (const ReportError& e) {
+          if (!failure) failure = e;
+        }
+      });
+      dialog.exec();
+      if (failure) throw *failure;
+      return;
+    }
+    case Destination::Pdf: {
+      QString suggested = QDir::home().filePath(QFileInfo(QString::fromStdString(project.fileName)).completeBaseName() +
+                                                QStringLiteral(".pdf"));
+      QString path = gui::CurrentDialogs().SaveFileName(nullptr, QStringLiteral("Salvar o relatório em PDF"),
+                                                        suggested, QStringLiteral("Arquivos PDF (*.pdf)"));
+      if (!path.isEmpty()) RenderToPdf(report, params, path.toStdString());
+      return;
+    }
+  }
+}
+
+}  // namespace cte::report

@@ -1,0 +1,27 @@
+// The report output a person sees: the setup window (printer, preview or
+// PDF file), then Qt's print dialog, a modal print preview from which the
+// person prints or saves, or a file dialog for the PDF. Every window is
+// modal; Show returns when the person is done.
+#pragma once
+
+#include "platform/report/report_output.h"
+
+class QPrinter;
+
+namespace cte::report {
+
+class WindowOutput : public ReportOutput {
+ public:
+  // Throws ReportError when windows cannot be shown (no display, not the
+  // GUI thread) or the printer or file fails; a cancelled window is no
+  // failure.
+  void Show(const Project& project, const Report& report, const ReportParams& params) override;
+};
+
+// Sets the printer's sheet to the report's A4 page, edge to edge.
+void PreparePrinter(QPrinter& printer, const Report& report);
+// Draws the report on the printer (one page); throws ReportError when the
+// printer cannot be used.
+void PrintReport(QPrinter& printer, const Report& report, const ReportParams& params);
+
+}  // namespace cte::report
