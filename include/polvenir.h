@@ -55,6 +55,22 @@ POLVENIR_API POLVENIR_HRESULT fncGeraChave(const char* cUF, const char* AAMM, co
  * not at all. */
 POLVENIR_API POLVENIR_HRESULT fncAssinarXML_(const char* pArquivo, int32_t* Retorno);
 
+/* Prints the DACTE of the CT-e file pArquivoXML (layout before 2.00): the
+ * report project "DACTE_Retrato.rav" (Paisagem 0) or "DACTE_Paisagem.rav"
+ * (any other value) in the host program's folder receives the document's
+ * values, the logo path pFoto and the seven header texts, and report
+ * "Report1" runs in its own modal windows (printer, preview or PDF file) on
+ * the calling thread, which must be the host's GUI thread. The call returns
+ * when the person is done. *Retorno receives "" when the report ran, else a
+ * text beginning with "-2" (no file at the path) or "-1" (a failure while
+ * loading, filling or running the report, no display or another thread
+ * included); the text belongs to the library (see above). Every such
+ * outcome is S_OK; a null Retorno gives E_UNEXPECTED and prints nothing. */
+POLVENIR_API POLVENIR_HRESULT fncImprimeDacte(const char* pArquivoXML, const char* pFoto, const char* Nome,
+                                              const char* End, const char* Bairro, const char* Mun,
+                                              const char* UF, const char* Telefone, const char* CEP,
+                                              int32_t Paisagem, const char** Retorno);
+
 #ifdef __cplusplus
 }  /* extern "C" */
 
