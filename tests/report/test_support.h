@@ -1,6 +1,6 @@
 // Helpers shared by the report-layer and DACTE tests: a temporary folder
-// that removes itself, writing a file, and the text of a PDF file as
-// pdftotext reads it.
+// that removes itself, writing a file, and what poppler's tools read from a
+// PDF file.
 #pragma once
 
 #include <cstdio>
@@ -38,9 +38,8 @@ inline void WriteFile(const std::string& path, const std::string& content) {
   out << content;
 }
 
-// The output of pdftotext with its options (e.g. "-layout"); "" on failure.
-inline std::string PdfText(const std::string& pdf, const std::string& options = "") {
-  std::string cmd = "pdftotext " + options + " '" + pdf + "' - 2>/dev/null";
+// The standard output of a shell command; "" when it cannot run.
+inline std::string CommandOutput(const std::string& cmd) {
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
   if (!pipe) return {};
   std::string out;
@@ -49,5 +48,13 @@ inline std::string PdfText(const std::string& pdf, const std::string& options = 
   while ((n = fread(buf, 1, sizeof buf, pipe.get())) > 0) out.append(buf, n);
   return out;
 }
+
+// The output of pdftotext with its options (e.g. "-layout").
+inline std::string PdfText(const std::string& pdf, const std::string& options = "") {
+  return CommandOutput("pdftotext " + options + " '" + pdf + "' - 2>/dev/null");
+}
+
+// What pdfinfo says of the file (page count, page size).
+inline std::string PdfInfo(const std::string& pdf) { return CommandOutput("pdfinfo '" + pdf + "' 2>/dev/null"); }
 
 }  // namespace cte::testing

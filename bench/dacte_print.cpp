@@ -1,0 +1,83 @@
+// link: polvenir_core
+// One DACTE from a CT-e file to a one-page PDF through the C++ core, without
+// windows: load, the six parameter steps, the project read and the page
+// drawn and written. The real portrait layout is used when the tree has it,
+// else a small stand-in project; beside it, the parameter steps alone.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "dacte/print_dacte.h"
+#include "platform/hostdir.h"
+#include "platform/report/report_component.h"
+#include "platform/report/report_output.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSourceRoot = fs::path(__FILE__).parent_path().parent_path();
+const std::string kRoadCte = (kSourceRoot / "tests/dacte/fixtures/road.xml").string();
+
+const char* kStandIn = R"(<reportProject><report name="Report1" size="8">
+  <box x="5" y="5" w="200" h="287"/>
+  <field x="10" y="10" w="120" h="6" param="XNome_Emi" bold="1"/>
+  <text x="10" y="18" w="120" h="5">CNPJ {CNPJ_Emi|cnpj} IE {IE_Emi}</text>
+  <text x="10" y="24" w="190" h="5">{XLgr_Emi}, {Nro_Emi} - {XMun_Emi}/{UF_Emi} CEP {CEP_Emi|cep}</text>
+  <barcode x="10" y="32" w="120" h="12" param="Barcode"/>
+  <text x="10" y="46" w="190" h="5">{Barcode|key}</text>
+  <text x="10" y="54" w="190" h="20" fit="wrap">{XObs}</text>
+  <text x="10" y="80" w="90" h="5">Total {VTPrest|money} Emissão {DhEmi|datetime}</text>
+</report></reportProject>)";
+
+class Setup {
+ public:
+  Setup() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    folder_ = fs::temp_directory_path() / ("bench-dacte-" + std::to_string(getpid()));
+    fs::create_directories(folder_);
+    fs::path real = kSourceRoot / "dacte/reports" / dacte::kPortraitProject;
+    if (fs::exists(real)) fs::copy_file(real, folder_ / dacte::kPortraitProject, fs::copy_options::overwrite_existing);
+    else std::ofstream(folder_ / dacte::kPortraitProject) << kStandIn;
+    cte::SetHostProgramFolderForTesting(folder_.string() + "/");
+    output.pdfPath = (folder_ / "dacte.pdf").string();
+    cte::report::SetReportOutputForTesting(&output);
+  }
+  ~Setup() {
+    cte::report::SetReportOutputForTesting(nullptr);
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+  cte::report::RecordingOutput output;
+
+ private:
+  fs::path folder_;
+};
+
+dacte::HostHeader Header() {
+  return {"", "Transportes Exemplo", "Rua das Flores, 10", "Centro", "São Paulo", "SP", "1133334444", "01001000"};
+}
+
+}  // namespace
+
+static void BM_DacteToPdf(benchmark::State& state) {
+  Setup setup;
+  for (auto _ : state) {
+    std::string result = dacte::ImprimeDacte(kRoadCte, Header(), false);
+    if (!result.empty()) state.SkipWithError(result.c_str());
+    setup.output.runs.clear();
+  }
+}
+BENCHMARK(BM_DacteToPdf)->Unit(benchmark::kMillisecond);
+
+static void BM_ParameterStepsOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    dacte::Source source(cte_v102::LoadCTe(kRoadCte), Header());
+    cte::report::ReportComponent report;
+    dacte::RunParameterSteps(source, report);
+    benchmark::DoNotOptimize(report.Params().Size());
+  }
+}
+BENCHMARK(BM_ParameterStepsOnly)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,116 @@
+// fncImprimeDacte as a host meets it: a host program copied into a folder of
+// its own (with our test projects beside it) loads libpolvenir.so from the
+// build folder and runs from a third folder that holds decoy projects. It
+// answers the real windows under Qt's offscreen platform: the setup window,
+// the preview and the file dialog of "Arquivo PDF". Texts cross the boundary
+// in Windows-1252.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "tests/dacte/dacte_test_support.h"
+#include "tests/report/test_support.h"
+
+namespace dacte {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kNoFile = "-2 ERRO: Caminho do arquivo XML inexistente. Verifique: ";
+const std::string kFailure = "-1 ERRO: Erro durante o processo de Impress\xE3o do DANFE. Verifique: ";
+const std::string kRoad = std::string(DACTE_FIXTURES) + "/road.xml";
+
+struct Call {
+  std::string xml, paisagem, action, pdf = "-";
+};
+
+class DacteExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hostProgram = host.File("dacte_host");
+    fs::copy_file(DACTE_HOST, hostProgram);
+    cte::testing::WriteFile(host.File("DACTE_Retrato.rav"), testing::TestProject(false));
+    cte::testing::WriteFile(host.File("DACTE_Paisagem.rav"), testing::TestProject(true));
+    // Projects the library must not take: they lie in the working folder.
+    for (const char* decoy : {"DACTE_Retrato.rav", "DACTE_Paisagem.rav"})
+      cte::testing::WriteFile(work.File(decoy), "<reportProject><report name=\"Isca\"/></reportProject>");
+  }
+
+  // Runs the host with the calls; one output line per call.
+  std::vector<std::string> Run(const std::vector<Call>& calls, const std::string& prefix = "") {
+    std::string cmd = "cd '" + work.Path().string() + "' && " + prefix + " timeout 120 '" + hostProgram + "' '" +
+                      POLVENIR_SO + "'" + (prefix.empty() ? "" : " --no-app");
+    for (const auto& c : calls) cmd += " '" + c.xml + "' " + c.paisagem + " " + c.action + " '" + c.pdf + "'";
+    std::istringstream out(cte::testing::CommandOutput(cmd + " 2>/dev/null"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    EXPECT_EQ(lines.size(), calls.size()) << cmd;
+    lines.resize(calls.size());
+    return lines;
+  }
+
+  static std::string Line(const std::string& ret, int windows, int pages = -1, const char* hr = "00000000") {
+    return std::string("hr=") + hr + " ret=[" + ret + "] windows=" + std::to_string(windows) +
+           " pages=" + std::to_string(pages);
+  }
+
+  cte::testing::TempDir host, work;
+  std::string hostProgram;
+};
+
+TEST_F(DacteExport, SetupWindowThenPdfPreviewOrCancel) {
+  std::string portrait = work.File("retrato.pdf"), landscape = work.File("paisagem.pdf");
+  std::string missing = work.File("falta.xml");
+  auto lines = Run({{kRoad, "0", "pdf", portrait},
+                    {kRoad, "1", "pdf", landscape},
+                    {kRoad, "-1", "preview"},
+                    {missing, "0", "none"},
+                    {kRoad, "0", "cancel"}});
+  EXPECT_EQ(lines[0], Line("", 2));
+  EXPECT_EQ(lines[1], Line("", 2));
+  EXPECT_EQ(lines[2], Line("", 2, 1));  // setup, then a one-page preview
+  EXPECT_EQ(lines[3], Line(kNoFile + missing, 0));
+  EXPECT_EQ(lines[4], Line("", 1));  // a success after a failure: the empty text
+
+  std::string text = cte::testing::PdfText(portrait);
+  for (const char* shown : {"DACTE de teste RETRATO", "Transportadora Ação Ltda", "CNPJ 12.345.678/0001-95",
+                            "Chave 3509 0212 3456 7800 0195 5700 1000 0000 0110 0000 0017",
+                            "Emissão 05/02/2009 Total 1.500,00", "Transportes Exemplo - São Paulo"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+  EXPECT_NE(cte::testing::PdfText(landscape).find("DACTE de teste PAISAGEM"), std::string::npos);
+}
+
+TEST_F(DacteExport, ProjectFailuresAndBadDocuments) {
+  fs::remove(host.File("DACTE_Retrato.rav"));
+  std::string badRoot = work.File("raiz.xml");
+  cte::testing::WriteFile(badRoot, "<CTe><infCte/></CTe>");
+  auto lines = Run({{kRoad, "0", "none"}, {kRoad, "1", "cancel"}, {badRoot, "1", "none"}});
+  EXPECT_EQ(lines[0], Line(kFailure + "Arquivo de projeto de relat\xF3rio n\xE3o encontrado: " +
+                               host.File("DACTE_Retrato.rav"), 0));
+  EXPECT_EQ(lines[1], Line("", 1));
+  EXPECT_EQ(lines[2], Line(kFailure + "Interface not supported", 0));
+}
+
+TEST_F(DacteExport, PathsCrossTheBoundaryInWindows1252) {
+  fs::copy_file(kRoad, work.File("a\xC3\xA7\xC3\xA3o.xml"));  // "ação.xml" on disk
+  std::string asHostWritesIt = work.File("a\xE7\xE3o.xml");
+  std::string missing = work.File("n\xE3o h\xE1.xml");
+  auto lines = Run({{asHostWritesIt, "0", "cancel"}, {missing, "0", "none"}});
+  EXPECT_EQ(lines[0], Line("", 1));
+  EXPECT_EQ(lines[1], Line(kNoFile + missing, 0));  // the path as the host passed it
+}
+
+TEST_F(DacteExport, NullRetornoAnotherThreadOrNoDisplay) {
+  auto lines = Run({{kRoad, "0", "nullret"}, {kRoad, "0", "thread"}});
+  EXPECT_EQ(lines[0], Line("unset", 0, -1, "8000ffff"));
+  EXPECT_EQ(lines[1], Line(kFailure + "Janelas s\xF3 podem ser abertas a partir da thread principal da aplica\xE7\xE3o.", 0));
+
+  lines = Run({{kRoad, "0", "none"}}, "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM");
+  EXPECT_EQ(lines[0],
+            Line(kFailure + "Nenhum monitor dispon\xEDvel para mostrar janelas (DISPLAY n\xE3o definido).", 0));
+}
+
+}  // namespace
+}  // namespace dacte

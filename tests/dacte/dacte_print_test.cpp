@@ -1,0 +1,135 @@
+// The print function's own outcomes, through the C++ core with the
+// recording seam: result texts for missing files and bad documents, the
+// project chosen by orientation, faulty projects, a value stored in the
+// project, and one render to PDF per layout read back with pdftotext.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "dacte/print_dacte.h"
+#include "platform/gui/dialogs.h"
+#include "platform/hostdir.h"
+#include "platform/report/report_output.h"
+#include "tests/dacte/dacte_test_support.h"
+#include "tests/report/test_support.h"
+
+namespace dacte {
+namespace {
+
+const std::string kNoFile = "-2 ERRO: Caminho do arquivo XML inexistente. Verifique: ";
+const std::string kFailure = "-1 ERRO: Erro durante o processo de Impressão do DANFE. Verifique: ";
+
+std::string Fixture(const char* name) { return std::string(DACTE_FIXTURES) + "/" + name; }
+
+class DactePrint : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { setenv("QT_QPA_PLATFORM", "offscreen", 0); }
+  void SetUp() override {
+    WriteProjects();
+    cte::SetHostProgramFolderForTesting(host.Path().string() + "/");
+    cte::report::SetReportOutputForTesting(&recorder);
+  }
+  void TearDown() override {
+    cte::report::SetReportOutputForTesting(nullptr);
+    cte::SetHostProgramFolderForTesting("");
+  }
+  void WriteProjects(const std::string& extra = "") {
+    cte::testing::WriteFile(host.File(kPortraitProject), testing::TestProject(false, extra));
+    cte::testing::WriteFile(host.File(kLandscapeProject), testing::TestProject(true, extra));
+  }
+  std::string Print(const std::string& xml, bool landscape = false) {
+    return ImprimeDacte(xml, testing::TestHeader(), landscape);
+  }
+
+  cte::testing::TempDir host;
+  cte::report::RecordingOutput recorder;
+};
+
+TEST_F(DactePrint, NoFileAtThePath) {
+  for (std::string path : {std::string(), host.File("falta.xml"), host.Path().string(), std::string("relativo.xml")})
+    EXPECT_EQ(Print(path), kNoFile + path);
+  EXPECT_TRUE(recorder.runs.empty());
+}
+
+TEST_F(DactePrint, DocumentsThatDoNotLoad) {
+  struct Case {
+    const char* label;
+    const char* xml;
+  } cases[] = {
+      {"no namespace", "<CTe><infCte/></CTe>"},
+      {"another namespace", "<CTe xmlns=\"urn:outro\"/>"},
+      {"another name", "<cte xmlns=\"http://www.portalfiscal.inf.br/cte\"/>"},
+      {"another document", "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"/>"},
+  };
+  for (const auto& c : cases) {
+    std::string xml = host.File("doc.xml");
+    cte::testing::WriteFile(xml, c.xml);
+    EXPECT_EQ(Print(xml), kFailure + "Interface not supported") << c.label;
+  }
+  std::string broken = host.File("broken.xml");
+  cte::testing::WriteFile(broken, "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte>");
+  EXPECT_EQ(Print(broken).rfind(kFailure, 0), 0u);
+  EXPECT_TRUE(recorder.runs.empty());
+}
+
+TEST_F(DactePrint, OrientationChoosesTheProjectInTheHostFolder) {
+  EXPECT_EQ(Print(Fixture("road.xml"), false), "");
+  EXPECT_EQ(Print(Fixture("road.xml"), true), "");
+  ASSERT_EQ(recorder.runs.size(), 2u);
+  EXPECT_EQ(recorder.runs[0].projectFile, host.File(kPortraitProject));
+  EXPECT_EQ(recorder.runs[1].projectFile, host.File(kLandscapeProject));
+  EXPECT_EQ(recorder.runs[0].reportName, "Report1");
+}
+
+TEST_F(DactePrint, FaultyProjects) {
+  std::filesystem::remove(host.File(kPortraitProject));
+  EXPECT_EQ(Print(Fixture("road.xml"), false),
+            kFailure + "Arquivo de projeto de relatório não encontrado: " + host.File(kPortraitProject));
+  EXPECT_EQ(Print(Fixture("road.xml"), true), "");  // the landscape one is there
+  EXPECT_EQ(recorder.runs.size(), 1u);
+
+  cte::testing::WriteFile(host.File(kPortraitProject), "<reportProject><report name=\"Outro\"/></reportProject>");
+  EXPECT_EQ(Print(Fixture("road.xml")),
+            kFailure + "Relatório \"Report1\" não encontrado no projeto " + host.File(kPortraitProject));
+  EXPECT_EQ(recorder.runs.size(), 1u);
+}
+
+TEST_F(DactePrint, ValueStoredInTheProjectWins) {
+  WriteProjects("<param name=\"xnome_emi\">Nome fixo do projeto</param><param name=\"UF\"></param>");
+  EXPECT_EQ(Print(Fixture("road.xml")), "");
+  ASSERT_EQ(recorder.runs.size(), 1u);
+  EXPECT_EQ(recorder.runs[0].params.Get("XNome_Emi"), "Nome fixo do projeto");
+  EXPECT_FALSE(recorder.runs[0].params.Has("UF"));
+}
+
+TEST_F(DactePrint, EachLayoutRendersToPdf) {
+  struct Case {
+    bool landscape;
+    const char* file;
+    const char* pageSize;
+    std::vector<std::string> shown, hidden;
+  } cases[] = {
+      {false, "road.xml", "595 x 842 pts",
+       {"DACTE de teste RETRATO", "Transportadora Ação Ltda", "CNPJ 12.345.678/0001-95",
+        "Chave 3509 0212 3456 7800 0195 5700 1000 0000 0110 0000 0017", "Emissão 05/02/2009 Total 1.500,00",
+        "Tomador 123.456.789-09"},
+       {"Complementa"}},
+      {true, "complement.xml", "842 x 595 pts",
+       {"DACTE de teste PAISAGEM", "Total 200,00", "Complementa 3509 0212 3456 7800 0195 5700 1000 0000 0110 0000 0017"},
+       {"RETRATO"}},
+  };
+  for (const auto& c : cases) {
+    recorder.pdfPath = host.File(c.landscape ? "paisagem.pdf" : "retrato.pdf");
+    ASSERT_EQ(Print(Fixture(c.file), c.landscape), "") << c.file;
+    std::string text = cte::testing::PdfText(recorder.pdfPath);
+    for (const auto& s : c.shown) EXPECT_NE(text.find(s), std::string::npos) << c.file << ": " << s << "\n" << text;
+    for (const auto& s : c.hidden) EXPECT_EQ(text.find(s), std::string::npos) << c.file << ": " << s;
+    std::string pdfinfo = cte::testing::PdfInfo(recorder.pdfPath);
+    EXPECT_NE(pdfinfo.find(c.pageSize), std::string::npos) << pdfinfo;
+    EXPECT_TRUE(std::regex_search(pdfinfo, std::regex(R"(Pages:\s+1\n)"))) << pdfinfo;
+  }
+}
+
+}  // namespace
+}  // namespace dacte
