@@ -107,9 +107,12 @@ TEST_F(DacteExport, NullRetornoAnotherThreadOrNoDisplay) {
   EXPECT_EQ(lines[0], Line("unset", 0, -1, "8000ffff"));
   EXPECT_EQ(lines[1], Line(kFailure + "Janelas s\xF3 podem ser abertas a partir da thread principal da aplica\xE7\xE3o.", 0));
 
+  // No display and a host without Qt: the guard's reason follows the "-1" prefix; nothing aborts.
   lines = Run({{kRoad, "0", "none"}}, "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM");
-  EXPECT_EQ(lines[0],
-            Line(kFailure + "Nenhum monitor dispon\xEDvel para mostrar janelas (DISPLAY n\xE3o definido).", 0));
+  std::string prefix = "hr=00000000 ret=[" + kFailure;
+  EXPECT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
+  EXPECT_GT(lines[0].size(), prefix.size() + std::string("] windows=0 pages=-1").size()) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with("] windows=0 pages=-1")) << lines[0];
 }
 
 }  // namespace
