@@ -1,4 +1,5 @@
 // cte_v102: root functions, infCte, ide with its takers, compl.
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
@@ -21,7 +22,7 @@ const std::string kNs = TargetNamespace;
 class TempFile {
  public:
   explicit TempFile(const std::string& text)
-      : path_(testing::TempDir() + "cte_v102_" + testing::UnitTest::GetInstance()->current_test_info()->name() +
+      : path_(testing::TempDir() + std::to_string(getpid()) + "_" + "cte_v102_" + testing::UnitTest::GetInstance()->current_test_info()->name() +
               ".xml") {
     std::ofstream(path_, std::ios::binary) << text;
   }

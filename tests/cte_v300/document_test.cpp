@@ -1,5 +1,6 @@
 // The root, infCte, ide and the small groups of infCte and CTe: element
 // names, holders, the autXML list and the root functions.
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 
@@ -165,7 +166,7 @@ class CteV300LoadCTe : public ::testing::Test {
     return path_;
   }
   void TearDown() override { std::remove(path_.c_str()); }
-  std::string path_ = ::testing::TempDir() + "cte_v300_load.xml";
+  std::string path_ = ::testing::TempDir() + std::to_string(getpid()) + "_" + "cte_v300_load.xml";
 };
 
 TEST_F(CteV300LoadCTe, BindsOnlyCTeInTheCteNamespace) {

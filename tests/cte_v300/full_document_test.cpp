@@ -1,6 +1,7 @@
 // A whole CT-e 3.00: the sample built by chaining setters saves to the bytes
 // of a fixture written in the schema's element order, and an authorised file
 // of the same document loads and reads back through the classes.
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -23,7 +24,7 @@ std::string ReadFile(const std::string& path) {
 TEST(CteV300FullDocument, BuiltSampleSavesToTheFixtureBytes) {
   IXMLTCTe cte = cte_v300::NewCTe();
   FillSampleCTe(cte);
-  const std::string path = ::testing::TempDir() + "cte_v300_built.xml";
+  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + "cte_v300_built.xml";
   cte.OwnerDocument().SaveToFile(path);
   const std::string saved = ReadFile(path);
   std::remove(path.c_str());
