@@ -1,0 +1,70 @@
+// Quendrift's one form, TForm1: the "Informações" tab (the XML view of the
+// file last saved or opened, the help memo, the log), the receipt-query tab
+// (the request editor and its buttons) and the answer tab (the answer,
+// protCTe and infProt editors and their buttons). The request and the answer
+// live in this unit, not in the form, from program start to program end.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "queries/consReciCTe_v300.h"
+#include "queries/retConsReciCTe_v300.h"
+
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace cte::gui {
+class ValueListEditor;
+class XmlView;
+}  // namespace cte::gui
+
+namespace quendrift {
+
+// The current request: the last one "1.Novo" made or the request "Abrir"
+// loaded; empty at start.
+extern consReciCTe_v300::IXMLTConsReciCTe ConsReciCTeDoc;
+// The last answer the answer tab's "Abrir" loaded; empty at start.
+extern retConsReciCTe_v300::IXMLTRetConsReciCTe RetConsReciCTeDoc;
+// The document description of every log line.
+inline const QString DocTitle = QStringLiteral("Mensagem de consulta processamento do lote de CT-e transmitido");
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+
+  // Handlers, each connected to its buttons through the default error handler.
+  void Button10Click();  // "1.Novo"
+  void Button12Click();  // "Abrir", request tab
+  void Button2Click();   // "2.Salvar"
+  void Button5Click();   // "Limpar Campos", both tabs
+  void Button3Click();   // "Abrir", answer tab
+  void Button1Click();   // "Testa Retorno"
+
+  QTabWidget* PageControl25 = nullptr;  // "Informações", request, answer
+  QTabWidget* PageControl1 = nullptr;   // "protCTe"
+  QTabWidget* PageControl6 = nullptr;   // "infProt"
+  cte::gui::XmlView* WebBrowser1 = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;  // the log
+  QPlainTextEdit* Memo3 = nullptr;  // the help area, left empty
+  cte::gui::ValueListEditor* ValueListEditor76 = nullptr;  // request
+  cte::gui::ValueListEditor* ValueListEditor1 = nullptr;   // answer
+  cte::gui::ValueListEditor* ValueListEditor2 = nullptr;   // protCTe
+  cte::gui::ValueListEditor* ValueListEditor13 = nullptr;  // infProt
+  QPushButton* Button10 = nullptr;
+  QPushButton* Button12 = nullptr;
+  QPushButton* Button11 = nullptr;
+  QPushButton* Button14 = nullptr;
+  QPushButton* Button3 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button4 = nullptr;
+
+ private:
+  QWidget* BuildRequestTab();
+  QWidget* BuildAnswerTab();
+  QString RunOpenDialog1();
+};
+
+}  // namespace quendrift

@@ -1,0 +1,298 @@
+// Brisquel's form driven through its real buttons under the offscreen
+// platform: the start state, the exact query file of the start values, the
+// cleaning of the request rows, requests and answers opened (with and
+// without procEventoCTe), "Testa Retorno", "Limpar Campos", cancelled
+// dialogs, failures, and every log text.
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+#include "platform/gui/value_list_editor.h"
+#include "platform/gui/xml_view.h"
+#include "queries/brisquel/unit1.h"
+#include "tests/gui/fake_dialogs.h"
+#include "tests/queries/form_test_support.h"
+#include "tests/queries/query_test_files.h"
+
+namespace {
+
+using namespace queries_test;
+using cte::gui::ValueListEditor;
+
+const QString kKey = QStringLiteral("35190612345678000199570010000001231000001232");
+const QString kNovoLine = QStringLiteral(
+    " - Consulta da situação atual da CT-e. gerada com Sucesso! Clique em \"Salvar\" para gerar o arquivo XML "
+    "referente a Consulta da situação atual da CT-e. criada");
+const QString kLoadedLine = QStringLiteral(" - Arquivo de Consulta da situação atual da CT-e. carregado com sucesso!");
+const QString kLoadFailLine = QStringLiteral(
+    " - Erro ao tentar carregar arquivo de Consulta da situação atual da CT-e.! Selecione a opção \"Validar\" "
+    "para mais informações");
+const QString kSaveFailLine = QStringLiteral(" - Erro ao tentar Salvar Conhecimento de Transporte Eletronico!");
+
+QString SavedLine(const QString& file) {
+  return QStringLiteral(" - Arquivo de Consulta da situação atual da CT-e.(") + file +
+         QStringLiteral(") salvo com sucesso!");
+}
+
+QStringList Values(const ValueListEditor* e) {
+  QStringList values;
+  for (int row = 1; row < e->RowCount(); ++row) values << e->ValueAt(row);
+  return values;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+const QStringList kCancelledLines = {"3.00", "2", "RS20190620", "101", "Cancelamento de CT-e homologado", "43",
+                                     "3.00", "3.00"};
+
+class BrisquelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    brisquel::ConsSitCTeDoc = {};
+    brisquel::RetConsSitCTeDoc = {};
+    form.show();
+  }
+  void TearDown() override {
+    brisquel::ConsSitCTeDoc = {};
+    brisquel::RetConsSitCTeDoc = {};
+  }
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  QStringList Log() const { return Lines(form.Memo1); }
+  void OpenAnswer(const std::string& file) {
+    dialogs.openAnswers.push_back(Q(file));
+    Click(form.Button3);
+  }
+
+  FixedClock clock;
+  cte::gui::testing::FakeDialogs dialogs;
+  QTemporaryDir dir;
+  brisquel::TForm1 form;
+};
+
+TEST_F(BrisquelTest, StartsOnTheRequestTabWithThePresets) {
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Demo de Conhecimento de Transporte Eletrônico"));
+  ASSERT_EQ(form.PageControl25->count(), 3);
+  EXPECT_EQ(form.PageControl25->tabText(0), QStringLiteral("Informações"));
+  EXPECT_EQ(form.PageControl25->tabText(1), QStringLiteral("Consulta da situação atual do CT-e (consSitCTe)"));
+  EXPECT_EQ(form.PageControl25->tabText(2),
+            QStringLiteral("Retorno da Consulta da situação atual do CT-e (retconsSitCTe)"));
+  EXPECT_EQ(form.PageControl25->currentIndex(), 1);
+  const QStringList keys = {form.ValueListEditor76->KeyAt(1), form.ValueListEditor76->KeyAt(2),
+                            form.ValueListEditor76->KeyAt(3), form.ValueListEditor76->KeyAt(4)};
+  EXPECT_EQ(keys, QStringList({"versao", "tpAmb", "xServ", "chCTe"}));
+  EXPECT_EQ(Values(form.ValueListEditor76), QStringList({"3.00", "2", "CONSULTAR", kKey}));
+  const QStringList captions = {form.Button10->text(), form.Button12->text(), form.Button11->text(),
+                                form.Button14->text(), form.Button3->text(),  form.Button1->text(),
+                                form.Button4->text()};
+  EXPECT_EQ(captions, QStringList({"1.Novo", "Abrir", "2.Salvar", "Limpar Campos", "Abrir", "Testa Retorno",
+                                   "Limpar Campos"}));
+  EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+  EXPECT_TRUE(form.Memo3->toPlainText().isEmpty());
+  EXPECT_TRUE(form.Memo4->toPlainText().isEmpty());
+  EXPECT_TRUE(form.WebBrowser1->CurrentFile().isEmpty());
+}
+
+TEST_F(BrisquelTest, TheStartValuesGiveTheExactQueryFile) {
+  Click(form.Button10);
+  EXPECT_EQ(Log(), QStringList({kStamp + kNovoLine}));
+  EXPECT_EQ(form.PageControl25->currentIndex(), 1);
+
+  const QString file = Path("consulta.xml");
+  dialogs.saveAnswers.push_back(file);
+  Click(form.Button11);
+  ASSERT_EQ(dialogs.saves.size(), 1u);
+  EXPECT_EQ(dialogs.saves[0].path, QDir::home().filePath(kKey + "-ped-sit.xml"));
+  EXPECT_EQ(dialogs.saves[0].filter, QStringLiteral("Arquivos XML (*.xml)"));
+  EXPECT_EQ(ReadFile(file.toStdString()),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<consSitCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\"><tpAmb>2</tpAmb>"
+            "<xServ>CONSULTAR</xServ><chCTe>35190612345678000199570010000001231000001232</chCTe></consSitCTe>\n");
+  EXPECT_EQ(form.PageControl25->currentIndex(), 0);
+  EXPECT_EQ(form.WebBrowser1->CurrentFile(), file);
+  EXPECT_EQ(Log(), QStringList({kStamp + kNovoLine, kStamp + SavedLine(file)}));
+}
+
+TEST_F(BrisquelTest, NovoCleansEachRowInPlace) {
+  struct Case {
+    const char* why;
+    QStringList rows;  // versao, tpAmb, xServ, chCTe
+    QStringList rowsAfter;
+    const char* body;  // what the root holds
+  };
+  const Case cases[] = {
+      {"a decimal comma is dropped", {"3,00", "2", "CONSULTAR", "1"}, {"300", "2", "CONSULTAR", "1"},
+       " versao=\"300\"><tpAmb>2</tpAmb><xServ>CONSULTAR</xServ><chCTe>1</chCTe>"},
+      {"tpAmb is cut to one character", {"3.00", "12", "CONSULTAR", "1"}, {"3.00", "1", "CONSULTAR", "1"},
+       " versao=\"3.00\"><tpAmb>1</tpAmb><xServ>CONSULTAR</xServ><chCTe>1</chCTe>"},
+      {"a 45-digit key keeps its first 44", {"3.00", "2", "CONSULTAR", kKey + "9"}, {"3.00", "2", "CONSULTAR", kKey},
+       " versao=\"3.00\"><tpAmb>2</tpAmb><xServ>CONSULTAR</xServ><chCTe>"
+       "35190612345678000199570010000001231000001232</chCTe>"},
+      {"a blank xServ writes no element", {"3.00", "2", "   ", "1"}, {"3.00", "2", "", "1"},
+       " versao=\"3.00\"><tpAmb>2</tpAmb><chCTe>1</chCTe>"},
+      {"xServ is text: accents made plain, cut to 9", {"3.00", "2", " consultação", "1"},
+       {"3.00", "2", "consultac", "1"}, " versao=\"3.00\"><tpAmb>2</tpAmb><xServ>consultac</xServ><chCTe>1</chCTe>"},
+  };
+  for (const Case& c : cases) {
+    for (int row = 1; row <= 4; ++row) form.ValueListEditor76->SetValueAt(row, c.rows[row - 1]);
+    Click(form.Button10);
+    EXPECT_EQ(Values(form.ValueListEditor76), c.rowsAfter) << c.why;
+    EXPECT_EQ(brisquel::ConsSitCTeDoc.XML(),
+              std::string("<consSitCTe xmlns=\"http://www.portalfiscal.inf.br/cte\"") + c.body + "</consSitCTe>")
+        << c.why;
+    EXPECT_EQ(Log().last(), kStamp + kNovoLine) << c.why;
+  }
+}
+
+TEST_F(BrisquelTest, ClearedFieldsGiveZerosAndLeaveTheMemo) {
+  OpenAnswer(Fixture("retConsSitCTe_cancelado.xml"));
+  form.PageControl25->setCurrentIndex(2);
+  Click(form.Button4);
+  EXPECT_EQ(form.PageControl25->currentIndex(), 1);
+  EXPECT_EQ(Values(form.ValueListEditor76), QStringList({"0", "0", "0", "0"}));
+  EXPECT_EQ(Lines(form.Memo4), kCancelledLines);
+  Click(form.Button10);
+  EXPECT_EQ(brisquel::ConsSitCTeDoc.XML(),
+            "<consSitCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"0\"><tpAmb>0</tpAmb>"
+            "<xServ>0</xServ><chCTe>0</chCTe></consSitCTe>");
+  dialogs.saveAnswers.push_back(Path("zero.xml"));
+  Click(form.Button14);  // "Limpar Campos" of the request tab too
+  Click(form.Button11);
+  EXPECT_EQ(dialogs.saves.at(0).path, QDir::home().filePath("0-ped-sit.xml"));
+}
+
+TEST_F(BrisquelTest, SalvarNamesAfterTheEditedRowButWritesWhatNovoBuilt) {
+  Click(form.Button10);
+  form.ValueListEditor76->SetValues("chCTe", "123");
+  const QString file = Path("editado.xml");
+  dialogs.saveAnswers.push_back(file);
+  Click(form.Button11);
+  EXPECT_EQ(dialogs.saves.at(0).path, QDir::home().filePath("123-ped-sit.xml"));
+  EXPECT_NE(ReadFile(file.toStdString()).find("<chCTe>" + kKey.toStdString() + "</chCTe>"), std::string::npos);
+}
+
+TEST_F(BrisquelTest, SalvarBeforeAnyQueryLogsTheFailure) {
+  const QString file = Path("nada.xml");
+  dialogs.saveAnswers.push_back(file);
+  Click(form.Button11);
+  EXPECT_EQ(form.PageControl25->currentIndex(), 0);
+  EXPECT_FALSE(QFile::exists(file));
+  EXPECT_TRUE(form.WebBrowser1->CurrentFile().isEmpty());
+  EXPECT_EQ(Log(), QStringList({kStamp + kSaveFailLine}));
+}
+
+TEST_F(BrisquelTest, AbrirFillsTheRequestRowsAndSalvarWritesItBack) {
+  const std::string request = WriteTemp("sit_sem_xserv.xml",
+      "<consSitCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\"><tpAmb>1</tpAmb>"
+      "<chCTe>43190612345678000199570010000004561000004567</chCTe></consSitCTe>");
+  dialogs.openAnswers.push_back(Q(request));
+  Click(form.Button12);
+  EXPECT_EQ(Values(form.ValueListEditor76),
+            QStringList({"3.00", "1", "", "43190612345678000199570010000004561000004567"}));
+  EXPECT_EQ(form.PageControl25->currentIndex(), 0);
+  EXPECT_EQ(form.WebBrowser1->CurrentFile(), Q(request));
+  EXPECT_EQ(Log(), QStringList({kStamp + kLoadedLine}));
+  const QString file = Path("de_volta.xml");
+  dialogs.saveAnswers.push_back(file);
+  Click(form.Button11);
+  EXPECT_EQ(dialogs.saves.at(0).path, QDir::home().filePath("43190612345678000199570010000004561000004567-ped-sit.xml"));
+  EXPECT_EQ(ReadFile(file.toStdString()),
+            "<?xml version=\"1.0\"?>\n<consSitCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\">"
+            "<tpAmb>1</tpAmb><chCTe>43190612345678000199570010000004561000004567</chCTe><xServ></xServ></consSitCTe>\n");
+}
+
+TEST_F(BrisquelTest, AnswersAddTheirValuesBelowTheMemosLines) {
+  const std::string cancelled = Fixture("retConsSitCTe_cancelado.xml");
+  OpenAnswer(cancelled);
+  EXPECT_EQ(Lines(form.Memo4), kCancelledLines);
+  EXPECT_EQ(form.PageControl25->currentIndex(), 0);
+  EXPECT_EQ(form.WebBrowser1->CurrentFile(), Q(cancelled));
+  // An authorised CT-e without events: the event line comes out empty.
+  const std::string authorised = Fixture("retConsSitCTe_autorizado.xml");
+  OpenAnswer(authorised);
+  EXPECT_EQ(Lines(form.Memo4),
+            kCancelledLines + QStringList({"3.00", "2", "SP-CTe-20-06-2019", "100", "Autorizado o uso do CT-e", "35",
+                                           "3.00", ""}));
+  EXPECT_EQ(form.WebBrowser1->CurrentFile(), Q(authorised));
+  OpenAnswer(cancelled);
+  EXPECT_EQ(Lines(form.Memo4).size(), 24);
+  EXPECT_EQ(Lines(form.Memo4).mid(16), kCancelledLines);
+  EXPECT_EQ(Log(), QStringList({kStamp + kLoadedLine, kStamp + kLoadedLine, kStamp + kLoadedLine}));
+}
+
+TEST_F(BrisquelTest, ARefusedQueryLoadsWithEmptyProtocolAndEventLines) {
+  const std::string refused = WriteTemp("sit_recusada.xml",
+      "<retConsSitCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\"><tpAmb>2</tpAmb>"
+      "<verAplic>SP</verAplic><cStat>217</cStat><xMotivo>Rejeição: CT-e não consta na base de dados da SEFAZ"
+      "</xMotivo><cUF>35</cUF></retConsSitCTe>");
+  OpenAnswer(refused);
+  EXPECT_EQ(Lines(form.Memo4), QStringList({"3.00", "2", "SP", "217",
+                                            "Rejeição: CT-e não consta na base de dados da SEFAZ", "35", "", ""}));
+  EXPECT_EQ(form.WebBrowser1->CurrentFile(), Q(refused));
+  EXPECT_EQ(Log(), QStringList({kStamp + kLoadedLine}));
+}
+
+TEST_F(BrisquelTest, FilesThatDoNotLoadChangeNothingButTheTab) {
+  struct Case {
+    const char* why;
+    std::string file;
+    bool answer;  // opened on the answer tab, else on the request tab
+  };
+  const Case cases[] = {
+      {"a receipt answer on the answer tab", Fixture("retConsReciCTe_processado.xml"), true},
+      {"a file cut short", WriteTemp("quebrado.xml", "<retConsSitCTe"), true},
+      {"an answer on the request tab", Fixture("retConsSitCTe_autorizado.xml"), false},
+      {"a missing file", dir.filePath("nao_existe.xml").toStdString(), false},
+  };
+  int lines = 0;
+  for (const Case& c : cases) {
+    form.PageControl25->setCurrentIndex(2);
+    dialogs.openAnswers.push_back(Q(c.file));
+    Click(c.answer ? form.Button3 : form.Button12);
+    EXPECT_EQ(form.PageControl25->currentIndex(), 0) << c.why;
+    EXPECT_EQ(Values(form.ValueListEditor76), QStringList({"3.00", "2", "CONSULTAR", kKey})) << c.why;
+    EXPECT_TRUE(form.Memo4->toPlainText().isEmpty()) << c.why;
+    EXPECT_TRUE(form.WebBrowser1->CurrentFile().isEmpty()) << c.why;
+    EXPECT_EQ(Log().size(), ++lines) << c.why;
+    EXPECT_EQ(Log().last(), kStamp + kLoadFailLine) << c.why;
+  }
+  EXPECT_TRUE(brisquel::ConsSitCTeDoc.IsNull());
+  EXPECT_TRUE(brisquel::RetConsSitCTeDoc.IsNull());
+}
+
+TEST_F(BrisquelTest, CancelledDialogsChangeNothing) {
+  form.PageControl25->setCurrentIndex(2);
+  Click(form.Button3);
+  form.PageControl25->setCurrentIndex(1);
+  Click(form.Button12);
+  Click(form.Button11);
+  EXPECT_EQ(dialogs.opens.size(), 2u);
+  EXPECT_EQ(dialogs.saves.size(), 1u);
+  EXPECT_EQ(form.PageControl25->currentIndex(), 1);
+  EXPECT_TRUE(Log().isEmpty());
+  EXPECT_TRUE(form.Memo4->toPlainText().isEmpty());
+}
+
+TEST_F(BrisquelTest, TestaRetornoShowsTheMessageOfTheLoadedAnswersStatus) {
+  Click(form.Button1);  // nothing loaded
+  OpenAnswer(Fixture("retConsSitCTe_cancelado.xml"));
+  Click(form.Button1);
+  OpenAnswer(WriteTemp("sit_sem_cstat.xml",
+                       "<retConsSitCTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><cStat>1O0</cStat></retConsSitCTe>"));
+  Click(form.Button1);  // not an integer
+  OpenAnswer(WriteTemp("sit_codigo.xml",
+                       "<retConsSitCTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><cStat>998</cStat></retConsSitCTe>"));
+  Click(form.Button1);  // no known code
+  std::vector<QString> texts;
+  for (const auto& m : dialogs.messages) {
+    EXPECT_EQ(m.title, QStringLiteral("Brisquel"));
+    EXPECT_EQ(m.kind, cte::gui::MsgKind::Information);
+    texts.push_back(m.text);
+  }
+  EXPECT_EQ(texts, std::vector<QString>({"Erro ao testar campo CStat", "Cancelamento de CT-e homologado",
+                                         "Erro ao testar campo CStat", "Erro: Retorno DESCONHECIDO"}));
+  EXPECT_EQ(Log().size(), 3);  // the loads only
+}
+
+}  // namespace
