@@ -1,21 +1,84 @@
-// "1.Novo CT-e" and "Abrir CT-e": the two handlers that walk the form field
-// table into a document. Until they are written the buttons say so.
-#include <QCoreApplication>
+#include "builders/cte/form/document_handlers.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <stdexcept>
+
+#include "builders/cte/form/document_walk.h"
+#include "builders/cte/form/field_table.h"
 #include "builders/cte/form/unit1.h"
-#include "platform/gui/dialogs.h"
+#include "platform/gui/log_line.h"
+#include "platform/gui/value_list_editor.h"
+#include "platform/gui/xml_view.h"
 
 namespace mirendal {
 
 namespace {
-void NotYetAvailable(QWidget* form, const QString& caption) {
-  cte::gui::CurrentDialogs().Message(form, cte::gui::MsgKind::Information, QCoreApplication::applicationName(),
-                                     QStringLiteral("\"%1\" ainda não está disponível nesta versão.").arg(caption));
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+EditorOf EditorsOf(const cte::gui::EditorSet& editors) {
+  return [&editors](std::string_view name) -> cte::KeyedRows& { return editors.Get(name); };
 }
+
 }  // namespace
 
-void TForm1::Button1Click() { NotYetAvailable(this, QStringLiteral("1.Novo CT-e")); }
+QString RoadModalFile() { return QDir::home().filePath(QStringLiteral("Orvane/ModalRodoviario.xml")); }
 
-void TForm1::Button3Click() { NotYetAvailable(this, QStringLiteral("Abrir CT-e")); }
+cteModalRodoviario_v300::IXMLRodo NewRoadModal() {
+  auto rodo = cteModalRodoviario_v300::Newrodo();
+  rodo.Set_RNTRC("0");
+  auto occ = rodo.Get_Occ();
+  occ.Set_Serie("123");
+  occ.Set_NOcc("123456");
+  occ.Set_DEmi("20161019 ");
+  return rodo;
+}
+
+void SaveRoadModal(const cteModalRodoviario_v300::IXMLRodo& rodo) {
+  const QString file = RoadModalFile();
+  // A fresh home has no such folder; without it no new CT-e could ever be built.
+  if (!QDir().mkpath(QFileInfo(file).path()))
+    throw std::runtime_error("Could not create the folder of " + LocalPath(file));
+  rodo.OwnerDocument().SaveToFile(LocalPath(file));
+}
+
+void TForm1::Button1Click() {
+  // Nothing is undone on a failure: the document keeps the rows written so far.
+  try {
+    PageControl1->setCurrentIndex(0);
+    CurrentCTe = cte_v300::NewCTe();
+    const EditorOf editors = EditorsOf(editors_);
+    WriteNewRows(CurrentCTe, editors, 1, kLastBlockBeforeRoadModal);
+    CurrentRodo = NewRoadModal();
+    SaveRoadModal(CurrentRodo);
+    WriteNewRows(CurrentCTe, editors, kLastBlockBeforeRoadModal + 1, FieldTable().back().block->number);
+    cte::gui::AppendLog(Memo1, QStringLiteral(" -") + kDocLabel +
+                                   QStringLiteral(" Gerada com Sucesso! Clique em \"Salvar\" para gerar o arquivo "
+                                                  "XML referente à ") +
+                                   kDocLabel + QStringLiteral(" criada"));
+  } catch (...) {
+    cte::gui::AppendLog(Memo1, QStringLiteral(" - Erro ao tentar gerar ") + kDocLabel + QStringLiteral("!"));
+  }
+}
+
+void TForm1::Button3Click() {
+  try {
+    const QString chosen = RunOpenDialog1();
+    if (chosen.isEmpty()) return;
+    PageControl1->setCurrentIndex(0);
+    CurrentCTe = cte_v300::LoadCTe(LocalPath(chosen));
+    WriteOpenedRows(CurrentCTe, EditorsOf(editors_));
+    LastOpenedFile = chosen;
+    WebBrowser1->Navigate(LastOpenedFile);
+    cte::gui::AppendLog(Memo1,
+                        QStringLiteral(" - Arquivo de Conhecimento de Transporte Eletronico carregado com sucesso!"));
+  } catch (...) {
+    cte::gui::AppendLog(Memo1, QStringLiteral(" - Erro ao tentar carregar Arquivo de Conhecimento de Transporte "
+                                              "Eletronico! Selecione a opção \"Validar\" para mais informações"));
+  }
+}
 
 }  // namespace mirendal

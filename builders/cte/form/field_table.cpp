@@ -121,7 +121,8 @@ constexpr FieldBlock B99 {99, "ValueListEditor60", "infCTeSupl"};
 // "1.Novo CT-e", what "Abrir CT-e" does with it, and the start value (dates in
 // ISO form, shown in the user's locale). The samples make a road CT-e of a
 // carrier in São Paulo taking auto parts from Campinas to Belo Horizonte; its
-// Id and cDV are the access key of those fields.
+// Id and cDV are the access key of those fields. Every row that "Abrir CT-e"
+// always converts holds a date or time, so a saved sample opens again.
 constexpr FieldRow kRows[] = {
 //   block  key                element            kind   type   len  date      open            start value
     // 1. InfCTe
@@ -199,20 +200,20 @@ constexpr FieldRow kRows[] = {
     {&B12,  "tpPer",          "tpPer",          kLeaf, 'N',    1, None,     Raw,            "0"},
     // 13. InfCTe › Compl › Entrega › ComData
     {&B13,  "tpPer",          "tpPer",          kLeaf, 'N',    1, None,     Raw,            ""},
-    {&B13,  "dProg",          "dProg",          kLeaf, '\0',   -1, Date,     AlwaysDate,     ""},
+    {&B13,  "dProg",          "dProg",          kLeaf, '\0',   -1, Date,     AlwaysDate,     "2025-03-12"},
     // 14. InfCTe › Compl › Entrega › noPeriodo
     {&B14,  "tpPer",          "tpPer",          kLeaf, 'N',    1, None,     Raw,            ""},
-    {&B14,  "dIni",           "dIni",           kLeaf, '\0',   -1, Date,     AlwaysDate,     ""},
-    {&B14,  "dFim",           "dFim",           kLeaf, '\0',   -1, Date,     AlwaysDate,     ""},
+    {&B14,  "dIni",           "dIni",           kLeaf, '\0',   -1, Date,     AlwaysDate,     "2025-03-11"},
+    {&B14,  "dFim",           "dFim",           kLeaf, '\0',   -1, Date,     AlwaysDate,     "2025-03-13"},
     // 15. InfCTe › Compl › Entrega › semHora
     {&B15,  "tpHor",          "tpHor",          kLeaf, 'N',    1, None,     Raw,            "0"},
     // 16. InfCTe › Compl › Entrega › comHora
     {&B16,  "tpHor",          "tpHor",          kLeaf, 'N',    1, None,     Raw,            ""},
-    {&B16,  "hProg",          "hProg",          kLeaf, 'T',    8, None,     AlwaysTime,     ""},
+    {&B16,  "hProg",          "hProg",          kLeaf, 'T',    8, None,     AlwaysTime,     "14:00:00"},
     // 17. InfCTe › Compl › Entrega › noInter
     {&B17,  "TpHor",          "tpHor",          kLeaf, 'N',    1, None,     Raw,            ""},
-    {&B17,  "HIni",           "hIni",           kLeaf, 'T',    8, None,     AlwaysTime,     ""},
-    {&B17,  "HFim",           "hFim",           kLeaf, 'T',    8, None,     AlwaysTime,     ""},
+    {&B17,  "HIni",           "hIni",           kLeaf, 'T',    8, None,     AlwaysTime,     "08:00:00"},
+    {&B17,  "HFim",           "hFim",           kLeaf, 'T',    8, None,     AlwaysTime,     "18:00:00"},
     // 18. InfCTe › Compl
     {&B18,  "origCalc",       "origCalc",       kLeaf, 'C',   40, None,     Raw,            "CAMPINAS"},
     {&B18,  "destCalc",       "destCalc",       kLeaf, 'C',   40, None,     Raw,            "BELO HORIZONTE"},
@@ -449,9 +450,9 @@ constexpr FieldRow kRows[] = {
     {&B70,  "TpDoc",          "tpDoc",          kLeaf, 'N',    2, None,     Raw,            ""},
     {&B70,  "DescOutros",     "descOutros",     kLeaf, 'C',  100, None,     Raw,            ""},
     {&B70,  "NDoc",           "nDoc",           kLeaf, 'C',   20, None,     Raw,            ""},
-    {&B70,  "DEmi",           "dEmi",           kLeaf, '\0',   -1, Date,     AlwaysDate,     ""},
+    {&B70,  "DEmi",           "dEmi",           kLeaf, '\0',   -1, Date,     AlwaysDate,     "2025-03-10"},
     {&B70,  "VDocFisc",       "vDocFisc",       kLeaf, 'N',   15, None,     Raw,            ""},
-    {&B70,  "DPrev",          "dPrev",          kLeaf, '\0',   -1, Date,     AlwaysDate,     ""},
+    {&B70,  "DPrev",          "dPrev",          kLeaf, '\0',   -1, Date,     AlwaysDate,     "2025-03-14"},
     // 71. InfCTe › InfCTeNorm › InfDoc › InfOutros › InfUnidCarga
     {&B71,  "TpUnidCarga",    "tpUnidCarga",    kLeaf, 'N',    1, None,     Raw,            ""},
     {&B71,  "IdUnidCarga",    "idUnidCarga",    kLeaf, 'C',   20, None,     Raw,            ""},
