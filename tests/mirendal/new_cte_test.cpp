@@ -3,6 +3,9 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "builders/cte/form/document_walk.h"
 #include "builders/cte/form/field_table.h"
 #include "tests/mirendal/document_fixture.h"
 
@@ -190,6 +193,23 @@ TEST_F(NewCTeTest, AfterClearingEveryCleanedRowIsZero) {
     const std::string path = std::string(row.block->group) + (row.attribute ? "/@" : "/") + row.element;
     EXPECT_EQ(Text(path), "0") << path;
   }
+}
+
+// The walk also runs on rows held in memory; the time separator written is
+// ":" whatever the locale's.
+TEST(NewCTeWalk, XmlTimesUseAColonInEveryLocale) {
+  const QLocale finnish(QLocale::Finnish, QLocale::Finland);
+  ASSERT_EQ(finnish.timeFormat(QLocale::LongFormat).indexOf(u':'), -1);
+  std::map<std::string, cte::MemoryRows, std::less<>> editors;
+  editors["ValueListEditor1"].SetValue("dhEmi", finnish.toString(QDateTime({2025, 3, 10}, {9, 30}),
+                                                                  QLocale::ShortFormat).toStdString());
+  editors["ValueListEditor1"].SetValue("nCT", " 0042 ");
+  const auto doc = cte_v300::NewCTe();
+  WriteNewRows(doc, [&](std::string_view name) -> cte::KeyedRows& { return editors[std::string(name)]; }, 1, 2,
+               finnish);
+  EXPECT_EQ(doc.Get_InfCte().Get_Ide().Get_DhEmi(), "2025-03-10T09:30:00");
+  EXPECT_EQ(doc.Get_InfCte().Get_Ide().Get_NCT(), "0042");
+  EXPECT_EQ(editors["ValueListEditor1"].Value("nCT"), "0042");
 }
 
 }  // namespace
