@@ -104,7 +104,9 @@ TEST(FieldTable, RowCountsOfBothWalks) {
     if (row.date == DateKind::DateTime) ++dateTimes;
     if (row.open == OpenRule::Raw) ++opened;
     else skipped.insert(std::string(row.block->group) + "/" + row.element);
-    if (row.date != DateKind::None) EXPECT_EQ(row.open == OpenRule::Skip, std::string(row.key) == "DVenc");
+    if (row.date != DateKind::None) {
+      EXPECT_EQ(row.open == OpenRule::Skip, std::string(row.key) == "DVenc");
+    }
     EXPECT_TRUE(row.type == 'C' || row.type == 'N' || row.date != DateKind::None) << row.key;
   }
   EXPECT_EQ(cleaned, 150);

@@ -59,10 +59,14 @@ TEST(Form, ThirtySevenEditorsOnTheirTabsWithTheirStartValues) {
   TForm1 form;
   const auto& editors = form.Editors().InOrder();
   ASSERT_EQ(editors.size(), 37u);
+  // ValueListEditor1 stands above the group tabs, on the CT-e OS tab itself.
   EXPECT_EQ(editors[0]->objectName(), QString::fromUtf8(kTopEditor));
+  EXPECT_EQ(cte::gui::PagePathOf(form.PageControl25, editors[0]), QStringLiteral("CTe Outros Serviços (CTeOS)"));
   for (const cte::gui::ValueListEditor* e : editors) {
     SCOPED_TRACE(e->objectName().toStdString());
-    EXPECT_EQ(cte::gui::PagePathOf(form.PageControl1, e).toStdString(), EditorTabPath(e->objectName().toStdString()));
+    if (e != editors[0]) {
+      EXPECT_EQ(cte::gui::PagePathOf(form.PageControl1, e).toStdString(), EditorTabPath(e->objectName().toStdString()));
+    }
     EXPECT_EQ(e->columnWidth(0), 150);
   }
   std::map<std::string, int> rowsPerEditor;
