@@ -137,6 +137,18 @@ TEST(RoadModal, UnwritableFolderFails) {
   EXPECT_ANY_THROW(SaveRoadModal(NewRoadModal()));
 }
 
+TEST(GroupPath, ItemZeroMustExist) {
+  const cteOS_v300::TXMLTCTeOS root = cteOS_v300::NewCTeOS();
+  EXPECT_THROW(cte::gui::GroupAt(root, "infCte/ide/infPercurso[0]"), xmlb::EXMLDocError);
+  EXPECT_EQ(cte::gui::ListAt(root, "infCte/ide/infPercurso[0]").Get_Count(), 0);
+  cte::gui::AppendItem(root, "infCte/ide/infPercurso[0]");
+  cte::gui::AppendItem(root, "infCte/ide/infPercurso[0]");
+  cte::gui::GroupAt(root, "infCte/ide/infPercurso[0]").ChildByName("UFPer").SetNodeText("BA");
+  EXPECT_EQ(root.OwnerDocument().SaveToXML(),
+            "<?xml version=\"1.0\"?>\n<CTeOS xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte><ide>"
+            "<infPercurso><UFPer>BA</UFPer></infPercurso><infPercurso/></ide></infCte></CTeOS>\n");
+}
+
 // The value a row's element or attribute holds in the document.
 std::string ValueIn(const xmlb::TXMLNode& root, const cte::gui::FieldRow& row) {
   const xmlb::TXMLNode group = cte::gui::GroupAt(root, row.block->group);
