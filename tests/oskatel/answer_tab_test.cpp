@@ -41,10 +41,10 @@ const QStringList kRejected = {"3.00", "2", "29", "BA-3.00", "215", "Rejeição:
                                "",     "",  "",   "",        "",    "",
                                "",     "",  "",   ""};
 
-class AnswerTabTest : public ::testing::Test {
+class OskatelAnswerTab : public ::testing::Test {
  protected:
-  AnswerTabTest() { cte::gui::SetClockForTesting(&FixedNow); }
-  ~AnswerTabTest() override {
+  OskatelAnswerTab() { cte::gui::SetClockForTesting(&FixedNow); }
+  ~OskatelAnswerTab() override {
     cte::gui::SetClockForTesting(nullptr);
     CurrentRetCTeOS = {};
     CurrentCTeOS = {};
@@ -67,7 +67,7 @@ class AnswerTabTest : public ::testing::Test {
   TForm1 form;
 };
 
-TEST_F(AnswerTabTest, OpenListsTheSixteenValues) {
+TEST_F(OskatelAnswerTab, OpenListsTheSixteenValues) {
   form.PageControl25->setCurrentIndex(2);
   Open(Fixture("ret_autorizado.xml"));
   EXPECT_EQ(Answer(), kAuthorised);
@@ -77,7 +77,7 @@ TEST_F(AnswerTabTest, OpenListsTheSixteenValues) {
   EXPECT_EQ(TestReturn(), QStringLiteral("Autorizado o uso do CT-e"));
 }
 
-TEST_F(AnswerTabTest, AnswerWithoutProtocolAndTwoAnswersInTurn) {
+TEST_F(OskatelAnswerTab, AnswerWithoutProtocolAndTwoAnswersInTurn) {
   Open(Fixture("ret_rejeitado.xml"));
   EXPECT_EQ(Answer(), kRejected);
   EXPECT_EQ(TestReturn(), QStringLiteral("Rejeição: Falha no schema XML"));
@@ -86,7 +86,7 @@ TEST_F(AnswerTabTest, AnswerWithoutProtocolAndTwoAnswersInTurn) {
   EXPECT_EQ(Log(), QStringList({kOpened, kOpened}));
 }
 
-TEST_F(AnswerTabTest, OpenRefusesWhatIsNoAnswer) {
+TEST_F(OskatelAnswerTab, OpenRefusesWhatIsNoAnswer) {
   form.Memo4->setPlainText("antes");
   for (const char* name : {"opened_cteos.xml", "ret_sem_namespace.xml", "not_xml.txt"}) Open(Fixture(name));
   EXPECT_EQ(Answer(), QStringList({"antes"}));
@@ -94,7 +94,7 @@ TEST_F(AnswerTabTest, OpenRefusesWhatIsNoAnswer) {
   EXPECT_TRUE(CurrentRetCTeOS.IsNull());
 }
 
-TEST_F(AnswerTabTest, OpenCancelledChangesNothing) {
+TEST_F(OskatelAnswerTab, OpenCancelledChangesNothing) {
   form.PageControl25->setCurrentIndex(2);
   QTest::mouseClick(form.Button3, Qt::LeftButton);
   EXPECT_EQ(dialogs.opens.size(), 1u);
@@ -103,7 +103,7 @@ TEST_F(AnswerTabTest, OpenCancelledChangesNothing) {
   EXPECT_TRUE(Log().isEmpty());
 }
 
-TEST_F(AnswerTabTest, TestReturnFailsWithoutAnIntegerCode) {
+TEST_F(OskatelAnswerTab, TestReturnFailsWithoutAnIntegerCode) {
   EXPECT_EQ(TestReturn(), QStringLiteral("Erro ao testar campo CStat"));  // no answer yet
   Open(Fixture("ret_sem_codigo.xml"));                                   // cStat "1OO"
   EXPECT_EQ(TestReturn(), QStringLiteral("Erro ao testar campo CStat"));

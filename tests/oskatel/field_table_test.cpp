@@ -70,7 +70,7 @@ const EditorCase kEditors[] = {
     {"ValueListEditor36", "InfCte/InfRespTec", {"CNPJ", "XContato", "Email", "Fone", "IdCSRT", "HashCSRT"}},
 };
 
-TEST(FieldTable, EveryEditorHasItsTabAndKeysInRowOrder) {
+TEST(OskatelFieldTable, EveryEditorHasItsTabAndKeysInRowOrder) {
   std::map<std::string, Keys> shown;
   std::vector<std::string> order;
   for (const cte::gui::EditorRow& row : FormRows()) {
@@ -86,7 +86,7 @@ TEST(FieldTable, EveryEditorHasItsTabAndKeysInRowOrder) {
   EXPECT_EQ(order.front(), kTopEditor);
 }
 
-TEST(FieldTable, KeysNameTheirElements) {
+TEST(OskatelFieldTable, KeysNameTheirElements) {
   for (const FieldRow& row : FieldTable()) {
     std::string want = row.element;
     want[0] = static_cast<char>(toupper(want[0]));
@@ -95,7 +95,7 @@ TEST(FieldTable, KeysNameTheirElements) {
   }
 }
 
-TEST(FieldTable, RowCountsOfBothWalks) {
+TEST(OskatelFieldTable, RowCountsOfBothWalks) {
   int cleaned = 0, dates = 0, dateTimes = 0, opened = 0;
   std::set<std::string> skipped;
   for (const FieldRow& row : FieldTable()) {
@@ -121,7 +121,7 @@ TEST(FieldTable, RowCountsOfBothWalks) {
                          "infCte/infCTeNorm/cobr/dup[0]/dVenc", "infCte/infCTeNorm/cobr/dup[0]/vDup"}));
 }
 
-TEST(FieldTable, FixedStartValuesAndDatesInTheLocale) {
+TEST(OskatelFieldTable, FixedStartValuesAndDatesInTheLocale) {
   std::map<std::string, std::string> start;
   for (const cte::gui::EditorRow& row : FormRows(QLocale(QLocale::Portuguese, QLocale::Brazil)))
     start[row.editor + "." + row.key] = row.preset;
@@ -151,7 +151,7 @@ char CheckDigit(const std::string& digits) {
   return rest < 2 ? '0' : static_cast<char>('0' + 11 - rest);
 }
 
-TEST(FieldTable, SampleIdIsTheKeyOfTheSampleValues) {
+TEST(OskatelFieldTable, SampleIdIsTheKeyOfTheSampleValues) {
   std::map<std::string, std::string> v;
   for (const FieldRow& row : FieldTable()) v[std::string(row.block->editor) + "." + row.key] = row.preset;
   auto pad = [](std::string s, size_t n) { return std::string(n - s.size(), '0') + s; };

@@ -24,7 +24,7 @@ QTabWidget* TabsBelow(const TForm1& form, const char* path) {
   return page ? page->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-TEST(Form, WindowAndOuterTabs) {
+TEST(OskatelForm, WindowAndOuterTabs) {
   TForm1 form;
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Demo de Conhecimento de Transporte Eletrônico Outros Serviços"));
   EXPECT_EQ(TabTexts(form.PageControl25),
@@ -42,7 +42,7 @@ TEST(Form, WindowAndOuterTabs) {
     EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
 }
 
-TEST(Form, GroupTabsInOrder) {
+TEST(OskatelForm, GroupTabsInOrder) {
   TForm1 form;
   EXPECT_EQ(TabTexts(TabsBelow(form, "InfCte")),
             QStringList({"Ide", "Compl", "Emit", "Toma", "VPrest", "Imp", "InfCTeNorm", "InfCteComp", "InfCteAnu",
@@ -55,7 +55,7 @@ TEST(Form, GroupTabsInOrder) {
   EXPECT_EQ(TabTexts(TabsBelow(form, "InfCte/InfCTeNorm/Cobr")), QStringList({"Fat", "Dup"}));
 }
 
-TEST(Form, ThirtySevenEditorsOnTheirTabsWithTheirStartValues) {
+TEST(OskatelForm, ThirtySevenEditorsOnTheirTabsWithTheirStartValues) {
   TForm1 form;
   const auto& editors = form.Editors().InOrder();
   ASSERT_EQ(editors.size(), 37u);
@@ -80,7 +80,7 @@ TEST(Form, ThirtySevenEditorsOnTheirTabsWithTheirStartValues) {
   EXPECT_EQ(form.Editor(9).Values("XMun"), QStringLiteral("SALVADOR\t"));
 }
 
-TEST(Form, ButtonsLeftToRight) {
+TEST(OskatelForm, ButtonsLeftToRight) {
   TForm1 form;
   form.show();
   const std::vector<std::pair<QPushButton*, const char*>> cteOS = {

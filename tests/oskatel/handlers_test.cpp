@@ -35,10 +35,10 @@ QString SavedLine(const QString& file) {
   return kStamp + " - Arquivo de Inutilização de Numeração(" + file + ") salvo com sucesso!";
 }
 
-class HandlersTest : public ::testing::Test {
+class OskatelHandlers : public ::testing::Test {
  protected:
-  HandlersTest() { cte::gui::SetClockForTesting(&FixedNow); }
-  ~HandlersTest() override {
+  OskatelHandlers() { cte::gui::SetClockForTesting(&FixedNow); }
+  ~OskatelHandlers() override {
     cte::gui::SetClockForTesting(nullptr);
     CurrentCTeOS = {};
     CurrentRodoOS = {};
@@ -54,7 +54,7 @@ class HandlersTest : public ::testing::Test {
   QTemporaryDir dir;
 };
 
-TEST_F(HandlersTest, NewThenSaveWritesTheSampleCTeOSAndTheRoadModalFile) {
+TEST_F(OskatelHandlers, NewThenSaveWritesTheSampleCTeOSAndTheRoadModalFile) {
   Click(form.Button10);
   EXPECT_EQ(Log(), QStringList({kNewLine}));
   EXPECT_EQ(form.PageControl25->currentIndex(), 1);
@@ -81,7 +81,7 @@ TEST_F(HandlersTest, NewThenSaveWritesTheSampleCTeOSAndTheRoadModalFile) {
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(HandlersTest, NewTwiceGivesTwoDocumentsAndTheSameRoadModalFile) {
+TEST_F(OskatelHandlers, NewTwiceGivesTwoDocumentsAndTheSameRoadModalFile) {
   Click(form.Button10);
   const cteOS_v300::TXMLTCTeOS first = CurrentCTeOS;
   QFile::remove(home.RoadModalFile());
@@ -92,7 +92,7 @@ TEST_F(HandlersTest, NewTwiceGivesTwoDocumentsAndTheSameRoadModalFile) {
   EXPECT_EQ(Log(), QStringList({kNewLine, kNewLine}));
 }
 
-TEST_F(HandlersTest, NewStopsWhenTheRoadModalFileCannotBeWritten) {
+TEST_F(OskatelHandlers, NewStopsWhenTheRoadModalFileCannotBeWritten) {
   QFile blocker(home.Path() + "/Orvane");  // a file where the folder should be
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
@@ -105,7 +105,7 @@ TEST_F(HandlersTest, NewStopsWhenTheRoadModalFileCannotBeWritten) {
   EXPECT_EQ(form.Editor(27).Values("ChCte"), QStringLiteral("1"));
 }
 
-TEST_F(HandlersTest, NewWithABadDateLogsTheFailure) {
+TEST_F(OskatelHandlers, NewWithABadDateLogsTheFailure) {
   form.Editor(3).SetValues("DhEmi", "31/02/2025 10:00");
   Click(form.Button10);
   EXPECT_EQ(Log(), QStringList({kNewFailed}));
@@ -114,7 +114,7 @@ TEST_F(HandlersTest, NewWithABadDateLogsTheFailure) {
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(HandlersTest, SaveBeforeAnyDocumentLogsTheFailure) {
+TEST_F(OskatelHandlers, SaveBeforeAnyDocumentLogsTheFailure) {
   const QString path = dir.filePath("nada.xml");
   dialogs.saveAnswers = {path};
   Click(form.Button11);
@@ -123,7 +123,7 @@ TEST_F(HandlersTest, SaveBeforeAnyDocumentLogsTheFailure) {
   EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST_F(HandlersTest, SaveCancelledChangesNothing) {
+TEST_F(OskatelHandlers, SaveCancelledChangesNothing) {
   form.Editor(2).SetValues("Id", "");
   Click(form.Button11);
   ASSERT_EQ(dialogs.saves.size(), 1u);
@@ -133,7 +133,7 @@ TEST_F(HandlersTest, SaveCancelledChangesNothing) {
   EXPECT_TRUE(Log().isEmpty());
 }
 
-TEST_F(HandlersTest, SaveAddsTheExtensionAndKeepsTheNameInItsFolder) {
+TEST_F(OskatelHandlers, SaveAddsTheExtensionAndKeepsTheNameInItsFolder) {
   form.Editor(2).SetValues("Id", "../CTe1");
   Click(form.Button10);
   dialogs.saveAnswers = {dir.filePath("nota")};
@@ -146,7 +146,7 @@ TEST_F(HandlersTest, SaveAddsTheExtensionAndKeepsTheNameInItsFolder) {
   EXPECT_EQ(Log().last(), kSaveFailed);
 }
 
-TEST_F(HandlersTest, CalculateIdPutsThePrefixInFront) {
+TEST_F(OskatelHandlers, CalculateIdPutsThePrefixInFront) {
   form.Editor(2).SetValues("Id", "29250311222333000181670010000012341102030402");
   Click(form.Button2);
   EXPECT_EQ(form.Editor(2).Values("Id"), QStringLiteral("CTe29250311222333000181670010000012341102030402"));
@@ -158,7 +158,7 @@ TEST_F(HandlersTest, CalculateIdPutsThePrefixInFront) {
   EXPECT_TRUE(Log().isEmpty());
 }
 
-TEST_F(HandlersTest, ClearFieldsFromTheAnswerTab) {
+TEST_F(OskatelHandlers, ClearFieldsFromTheAnswerTab) {
   form.Memo4->setPlainText("resposta");
   form.PageControl25->setCurrentIndex(2);
   Click(form.Button4);
@@ -173,7 +173,7 @@ TEST_F(HandlersTest, ClearFieldsFromTheAnswerTab) {
   EXPECT_EQ(form.PageControl25->currentIndex(), 1);
 }
 
-TEST_F(HandlersTest, OpenCancelledChangesNothing) {
+TEST_F(OskatelHandlers, OpenCancelledChangesNothing) {
   Click(form.Button10);
   const xmlDocPtr before = CurrentCTeOS.OwnerDocument().DOMDocument();
   Click(form.Button12);
@@ -183,7 +183,7 @@ TEST_F(HandlersTest, OpenCancelledChangesNothing) {
   EXPECT_EQ(CurrentCTeOS.OwnerDocument().DOMDocument(), before);
 }
 
-TEST_F(HandlersTest, OpenRefusesWhatIsNoCTeOS) {
+TEST_F(OskatelHandlers, OpenRefusesWhatIsNoCTeOS) {
   Click(form.Button10);
   const xmlDocPtr before = CurrentCTeOS.OwnerDocument().DOMDocument();
   dialogs.openAnswers = {Fixture("not_xml.txt"), Fixture("ret_autorizado.xml"), dir.filePath("missing.xml")};
@@ -193,7 +193,7 @@ TEST_F(HandlersTest, OpenRefusesWhatIsNoCTeOS) {
   EXPECT_EQ(CurrentCTeOS.OwnerDocument().DOMDocument(), before);
 }
 
-TEST_F(HandlersTest, OpenWritesTheEditorsOverTheFileAndSaveWritesThem) {
+TEST_F(OskatelHandlers, OpenWritesTheEditorsOverTheFileAndSaveWritesThem) {
   const QByteArray original = ReadFile(Fixture("opened_cteos.xml"));
   dialogs.openAnswers = {Fixture("opened_cteos.xml")};
   Click(form.Button12);
@@ -216,7 +216,7 @@ TEST_F(HandlersTest, OpenWritesTheEditorsOverTheFileAndSaveWritesThem) {
   EXPECT_EQ(Log(), QStringList({kOpened, SavedLine(saved)}));
 }
 
-TEST_F(HandlersTest, OpeningTwoFilesKeepsTheSecond) {
+TEST_F(OskatelHandlers, OpeningTwoFilesKeepsTheSecond) {
   QFile::copy(Fixture("opened_cteos.xml"), dir.filePath("a.xml"));
   QFile::copy(Fixture("opened_cteos.xml"), dir.filePath("b.xml"));
   dialogs.openAnswers = {dir.filePath("a.xml"), dir.filePath("b.xml")};
@@ -228,7 +228,7 @@ TEST_F(HandlersTest, OpeningTwoFilesKeepsTheSecond) {
 
 QDateTime Midnight() { return {{2025, 3, 10}, {0, 0, 0}}; }
 
-TEST_F(HandlersTest, AtMidnightTheLogShowsTheDateAlone) {
+TEST_F(OskatelHandlers, AtMidnightTheLogShowsTheDateAlone) {
   cte::gui::SetClockForTesting(&Midnight);
   Click(form.Button10);
   EXPECT_EQ(Log(), QStringList({"10/03/2025 - Inutilização de Numeração gerado com Sucesso! Clique em \"Salvar\" "

@@ -62,7 +62,7 @@ const RowCase kRowCases[] = {
     {"refNF's mod under Mod_", 29, "Mod_", "01", "<refNF><mod>01</mod></refNF>", true, "01"},
 };
 
-TEST(NewDocumentRows, EachRowRule) {
+TEST(OskatelNewDocument, EachRowRule) {
   for (const RowCase& c : kRowCases) {
     SCOPED_TRACE(c.what);
     StartRows rows(false);
@@ -73,7 +73,7 @@ TEST(NewDocumentRows, EachRowRule) {
   }
 }
 
-TEST(NewDocumentRows, EmptyEditorsGiveOnlyTheListItems) {
+TEST(OskatelNewDocument, EmptyEditorsGiveOnlyTheListItems) {
   StartRows rows(false);
   EXPECT_EQ(NewDocumentXml(rows),
             "<?xml version=\"1.0\"?>\n"
@@ -83,7 +83,7 @@ TEST(NewDocumentRows, EmptyEditorsGiveOnlyTheListItems) {
             "</infCte></CTeOS>\n");
 }
 
-TEST(NewDocumentRows, BadDatesFail) {
+TEST(OskatelNewDocument, BadDatesFail) {
   for (const char* typed : {"   ", "31/02/2025", "2025-03-10T09:30:00", "ontem"}) {
     SCOPED_TRACE(typed);
     StartRows rows(false);
@@ -92,7 +92,7 @@ TEST(NewDocumentRows, BadDatesFail) {
   }
 }
 
-TEST(NewDocumentRows, AFailureStopsTheWalkWhereItHappens) {
+TEST(OskatelNewDocument, AFailureStopsTheWalkWhereItHappens) {
   StartRows rows;
   rows.Editor(3).SetValue("DhEmi", "32/13/2025");
   const cteOS_v300::TXMLTCTeOS root = cteOS_v300::NewCTeOS();
@@ -104,7 +104,7 @@ TEST(NewDocumentRows, AFailureStopsTheWalkWhereItHappens) {
   EXPECT_EQ(rows.Editor(9).Value("XLgr"), "AVENIDA SETE DE SETEMBRO ");  // not reached, not cleaned
 }
 
-TEST(NewDocumentRows, RoadModalStepComesAfterInfModalAndBeforeInfCteSub) {
+TEST(OskatelNewDocument, RoadModalStepComesAfterInfModalAndBeforeInfCteSub) {
   StartRows rows;
   rows.Editor(27).SetValue("ChCte", "1");
   const cteOS_v300::TXMLTCTeOS root = cteOS_v300::NewCTeOS();
@@ -120,7 +120,7 @@ TEST(NewDocumentRows, RoadModalStepComesAfterInfModalAndBeforeInfCteSub) {
   EXPECT_NE(root.OwnerDocument().SaveToXML().find("<infCteSub><chCte>1</chCte></infCteSub>"), std::string::npos);
 }
 
-TEST(RoadModal, FixedDocumentInTheFixedFile) {
+TEST(OskatelRoadModal, FixedDocumentInTheFixedFile) {
   TemporaryHome home;
   EXPECT_EQ(RoadModalFile(), home.RoadModalFile());
   SaveRoadModal(NewRoadModal());  // the folder is created
@@ -129,7 +129,7 @@ TEST(RoadModal, FixedDocumentInTheFixedFile) {
   EXPECT_EQ(ReadFile(home.RoadModalFile()), ReadFile(Fixture("ModalRodoviarioOS.xml")));
 }
 
-TEST(RoadModal, UnwritableFolderFails) {
+TEST(OskatelRoadModal, UnwritableFolderFails) {
   TemporaryHome home;
   QFile blocker(home.Path() + "/Orvane");  // a file where the folder should be
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -137,7 +137,7 @@ TEST(RoadModal, UnwritableFolderFails) {
   EXPECT_ANY_THROW(SaveRoadModal(NewRoadModal()));
 }
 
-TEST(GroupPath, ItemZeroMustExist) {
+TEST(OskatelGroupPath, ItemZeroMustExist) {
   const cteOS_v300::TXMLTCTeOS root = cteOS_v300::NewCTeOS();
   EXPECT_THROW(cte::gui::GroupAt(root, "infCte/ide/infPercurso[0]"), xmlb::EXMLDocError);
   EXPECT_EQ(cte::gui::ListAt(root, "infCte/ide/infPercurso[0]").Get_Count(), 0);
@@ -155,7 +155,7 @@ std::string ValueIn(const xmlb::TXMLNode& root, const cte::gui::FieldRow& row) {
   return row.attribute ? group.AttributeByName(row.element).NodeText() : group.ChildByName(row.element).NodeText();
 }
 
-TEST(OpenedDocument, EditorValuesWrittenRawOverTheFile) {
+TEST(OskatelOpenedDocument, EditorValuesWrittenRawOverTheFile) {
   StartRows rows;
   rows.Editor(8).SetValue("CRT", "1");         // not written by "Abrir"
   rows.Editor(33).SetValue("RefCTeCanc", "9");  // nor this
