@@ -8,6 +8,7 @@ packages=(
   libxml2-dev libxmlsec1-dev libssl-dev libcurl4-openssl-dev
   qt6-base-dev libzint-dev libgtest-dev libgmock-dev libbenchmark-dev
   xmlsec1 poppler-utils openssl xvfb xauth
+  fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()

@@ -1,0 +1,240 @@
+// The two DACTE report projects as the build installs them beside the
+// programs: each CT-e of the fixtures is printed through the print
+// function's core with each layout to a PDF, which is then read back: the
+// values a person looks for (the key in groups of four, masked CNPJ and CPF,
+// totals, the blocks the document calls for and none other), every word
+// inside the box its text was given, no two words on top of each other, and
+// the bars of the key module for module as libzint encodes the 44 digits.
+//
+// Set DACTE_LAYOUT_KEEP to a folder to keep the PDFs for a look.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <filesystem>
+#include <regex>
+
+#include "dacte/print_dacte.h"
+#include "platform/gui/dialogs.h"
+#include "platform/hostdir.h"
+#include "platform/report/report_output.h"
+#include "platform/report/report_project.h"
+#include "tests/dacte_layout/page_reading.h"
+#include "tests/report/test_support.h"
+
+namespace dacte {
+namespace {
+
+namespace fs = std::filesystem;
+using layout::Rect;
+
+// A document of the printing tests or of this folder.
+std::string PrintFixture(const char* name) { return std::string(DACTE_FIXTURES) + "/" + name; }
+std::string OwnFixture(const char* name) { return std::string(LAYOUT_FIXTURES) + "/" + name; }
+
+HostHeader RoadHeader(const std::string& logo) {
+  return {logo,     "Transportadora Rodoviária Irmãos Conceição e Araújo Ltda.",
+          "Avenida Marginal do Rio Tietê, 12500 - Galpão 7", "Vila Leopoldina",
+          "São Paulo", "SP", "1133334444", "05314000"};
+}
+
+HostHeader RailHeader(const std::string& logo) {
+  return {logo, "Ferrovia Sul Atlântico S.A.", "Avenida Sete de Setembro, 2451", "Rebouças", "Curitiba", "PR",
+          "4133221100", "80230010"};
+}
+
+struct Case {
+  const char* label;
+  std::string xml;
+  bool railHeader;
+  std::vector<std::string> shown;   // in the PDF's text
+  std::vector<std::string> hidden;  // nowhere in it
+};
+
+std::vector<Case> Cases() {
+  const std::string road = "INFORMAÇÕES ESPECÍFICAS DO MODAL RODOVIÁRIO";
+  const std::string rail = "INFORMAÇÕES ESPECÍFICAS DO MODAL FERROVIÁRIO";
+  return {
+      {"road CT-e with every road block", OwnFixture("road_full.xml"), false,
+       {"3510 0345 6789 0100 0195 5700 1000 0123 4510 0012 3454", "CNPJ: 45.678.901/0001-95",
+        "11.222.333/0001-81", "123.456.789-09", "22.333.444/0001-55", "18.754,32", "2.250,52", "12.500,00",
+        "00 - TRIBUTAÇÃO NORMAL DO ICMS", "15/03/2010 09:41:27", road + " - LOTAÇÃO", "DKL4521",
+        "Sebastião Aparecido Gonçalves Rodrigues", "987.654.321-00", "LAC-0045871", "PRODUTOS PERIGOSOS",
+        "DOCUMENTOS DE TRANSPORTE ANTERIOR", "3510 0311 2223 3300 0181 5500 1000 0543 2110 0054 3213",
+        "12.850,5000 KG", "Vila Bela da Santíssima Trindade - MT", "REMETENTE", "A PAGAR", "PRODUÇÃO"},
+       {rail, "SEM VALOR FISCAL", "VEÍCULOS NOVOS", "CT-E SUBSTITUTO", "CT-E DE COMPLEMENTO", "…"}},
+      {"rail CT-e substituting another, own taker", OwnFixture("rail_full.xml"), true,
+       {"4110 0454 3210 9800 0155 5700 2000 0045 6710 0004 5672", "CNPJ: 54.321.098/0001-55",
+        "55.666.777/0001-88", "42.380,00", "3.390,57", "20 - TRIBUTAÇÃO COM BC REDUZIDA DO ICMS", rail,
+        "Companhia Ferroviária Paulista de Cargas", "99.888.777/0001-66", "HPE-5521879", "MSCU-4471120",
+        "VEÍCULOS NOVOS", "9BWZZZ377VT004251", "CT-E SUBSTITUTO", "4110 0354 3210 9800 0155 5700 2000 0045 0110 0004 5017",
+        "SEM VALOR FISCAL", "SUBSTITUTO", "SUBCONTRATAÇÃO", "OUTROS", "HOMOLOGAÇÃO", "80230-010"},
+       {road, "PRODUTOS PERIGOSOS", "CT-E DE COMPLEMENTO", "…"}},
+      {"road CT-e of the printing tests", PrintFixture("road.xml"), false,
+       {"3509 0212 3456 7800 0195 5700 1000 0000 0110 0000 0017", "CNPJ: 12.345.678/0001-95", "1.500,00",
+        "123.456.789-09", road, "ABC1234"},
+       {rail, "…"}},
+      {"rail CT-e with substitute of the printing tests", PrintFixture("rail_substitute.xml"), true,
+       {"3509 0312 3456 7800 0195 5700 1000 0000 0210 0000 0020", "900,00", rail, "Ferrovia Substituída",
+        "66.777.888/0001-99", "RECEBEDOR"},
+       {road, "…"}},
+      {"complement CT-e", PrintFixture("complement.xml"), false,
+       {"CT-E DE COMPLEMENTO DE VALORES", "3509 0212 3456 7800 0195 5700 1000 0000 0110 0000 0017", "200,00",
+        "Pedágio", "21,60"},
+       {road, "…"}},
+      {"annulment CT-e", PrintFixture("annulment.xml"), false,
+       {"CT-E DE ANULAÇÃO DE VALORES", "3509 0212 3456 7800 0195 5700 1000 0000 0110 0000 0017", "01/06/2009"},
+       {road, "CT-E DE COMPLEMENTO", "…"}},
+      {"air CT-e", PrintFixture("air_normal.xml"), false,
+       {"INFORMAÇÕES ESPECÍFICAS DO MODAL AÉREO", "GRU-GIG", "01/04/2009"},
+       {road, rail, "…"}},
+  };
+}
+
+const char* Layout(bool landscape) { return landscape ? kLandscapeProject : kPortraitProject; }
+
+// One document printed with one layout: the PDF and what the report got.
+struct Printed {
+  const Case* c;
+  bool landscape;
+  std::string where;  // for messages
+  std::string pdf;
+  cte::report::ReportParams params;
+  cte::report::Project project;
+  const cte::report::Report& Report() const { return *project.Find(kReportName); }
+};
+
+// Prints every case with both layouts once, for all the tests below.
+class DacteLayout : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ASSERT_EQ(cte::gui::EnsureGuiAvailable(), "");
+    dir = new cte::testing::TempDir;
+    cases = new std::vector<Case>(Cases());
+    printed = new std::vector<Printed>;
+    std::string logo = dir->File("logo.png");
+    QImage image(240, 160, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.fillRect(20, 20, 200, 120, QColor(20, 60, 140));
+    painter.end();
+    ASSERT_TRUE(image.save(QString::fromStdString(logo)));
+
+    cte::report::RecordingOutput recorder;
+    cte::SetHostProgramFolderForTesting(std::string(DACTE_BIN) + "/");
+    cte::report::SetReportOutputForTesting(&recorder);
+    for (const Case& c : *cases) {
+      for (bool landscape : {false, true}) {
+        std::string name = std::regex_replace(c.label, std::regex("[^A-Za-z0-9]+"), "_");
+        recorder.pdfPath = dir->File(name + (landscape ? "_paisagem.pdf" : "_retrato.pdf"));
+        std::string result = ImprimeDacte(c.xml, c.railHeader ? RailHeader(logo) : RoadHeader(logo), landscape);
+        EXPECT_EQ(result, "") << c.label;
+        if (!result.empty()) continue;
+        const auto& run = recorder.runs.back();
+        printed->push_back({&c, landscape, std::string(c.label) + " in " + Layout(landscape), recorder.pdfPath,
+                            run.params, cte::report::LoadProjectFile(run.projectFile)});
+        if (const char* keep = getenv("DACTE_LAYOUT_KEEP"))
+          fs::copy_file(recorder.pdfPath, fs::path(keep) / fs::path(recorder.pdfPath).filename(),
+                        fs::copy_options::overwrite_existing);
+      }
+    }
+    cte::report::SetReportOutputForTesting(nullptr);
+    cte::SetHostProgramFolderForTesting("");
+  }
+  static void TearDownTestSuite() {
+    delete printed;
+    delete cases;
+    delete dir;
+  }
+  void SetUp() override { ASSERT_EQ(printed->size(), 2 * cases->size()); }
+
+  static cte::testing::TempDir* dir;
+  static std::vector<Case>* cases;
+  static std::vector<Printed>* printed;
+};
+
+cte::testing::TempDir* DacteLayout::dir = nullptr;
+std::vector<Case>* DacteLayout::cases = nullptr;
+std::vector<Printed>* DacteLayout::printed = nullptr;
+
+TEST_F(DacteLayout, BothProjectsBesideTheProgramsStoreNoValues) {
+  for (bool landscape : {false, true}) {
+    std::string file = std::string(DACTE_BIN) + "/" + Layout(landscape);
+    cte::report::Project project = cte::report::LoadProjectFile(file);
+    const cte::report::Report* report = project.Find(kReportName);
+    ASSERT_NE(report, nullptr) << file;
+    EXPECT_EQ(report->landscape, landscape) << file;
+    // A stored value would replace the document's value of the same name.
+    EXPECT_TRUE(project.storedParams.empty()) << file;
+  }
+}
+
+TEST_F(DacteLayout, ValuesPeopleLookFor) {
+  for (const Printed& p : *printed) {
+    std::string text = layout::WithoutLigatures(cte::testing::PdfText(p.pdf));
+    for (const auto& s : p.c->shown) EXPECT_NE(text.find(s), std::string::npos) << p.where << ": " << s;
+    for (const auto& s : p.c->hidden) EXPECT_EQ(text.find(s), std::string::npos) << p.where << ": " << s;
+    std::string info = cte::testing::PdfInfo(p.pdf);
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+1\n)"))) << p.where;
+    EXPECT_NE(info.find(p.landscape ? "842 x 595 pts" : "595 x 842 pts"), std::string::npos) << p.where;
+  }
+}
+
+// Every word lies inside the box of a text that says it, and no two words
+// share a place; the homologation watermark lies under the page on purpose.
+TEST_F(DacteLayout, EveryWordInItsBoxNoneOverlapping) {
+  for (const Printed& p : *printed) {
+    auto texts = layout::DrawnTexts(p.Report(), p.params);
+    auto words = layout::PdfWords(p.pdf);
+    ASSERT_GT(words.size(), 100u) << p.where;
+    std::vector<layout::PdfWord> placed;
+    for (const auto& w : words) {
+      double cx = w.box.x + w.box.w / 2, cy = w.box.y + w.box.h / 2;
+      const layout::DrawnText* home = nullptr;
+      const layout::DrawnText* near = nullptr;
+      bool watermark = false;
+      for (const auto& t : texts) {
+        if (!t.box.HoldsPoint(cx, cy) || t.text.find(w.text) == std::string::npos) continue;
+        watermark = watermark || t.size >= 30;
+        near = &t;
+        if (t.box.Holds(w.box, 0.1, 0.45)) home = &t;
+      }
+      if (watermark) continue;
+      if (!home) {
+        std::string why = w.text.find("…") != std::string::npos ? "is cut short at its box"
+                          : near ? "runs out of its box (project line " + std::to_string(near->sourceLine) + ")"
+                                 : "lies in no box of a text that says it";
+        ADD_FAILURE() << p.where << ": \"" << w.text << "\" at " << w.box.x << "," << w.box.y << " mm " << why;
+        continue;
+      }
+      for (const auto& o : placed) {
+        double ix = std::min(o.box.Right(), w.box.Right()) - std::max(o.box.x, w.box.x);
+        double iy = std::min(o.box.Bottom(), w.box.Bottom()) - std::max(o.box.y, w.box.y);
+        if (ix > 0.2 && iy > 0.5 * std::min(o.box.h, w.box.h))
+          ADD_FAILURE() << p.where << ": \"" << w.text << "\" over \"" << o.text << "\" at " << w.box.x << ","
+                        << w.box.y << " mm";
+      }
+      placed.push_back(w);
+    }
+  }
+}
+
+TEST_F(DacteLayout, BarcodeIsTheKeyAsLibzintEncodesIt) {
+  for (const Printed& p : *printed) {
+    std::string digits = p.params.Get("Barcode");
+    ASSERT_EQ(digits.size(), 44u) << p.where;
+    std::string want = layout::ZintCode128Modules(digits);
+    // Start C, 22 pairs of digits, the check symbol and the stop.
+    ASSERT_EQ(want.size(), 11u + 22 * 11 + 11 + 13) << p.where;
+    EXPECT_EQ(want.substr(0, 11), "11010011100") << p.where;
+    auto box = layout::DrawnBarcode(p.Report(), p.params);
+    ASSERT_TRUE(box) << p.where;
+    EXPECT_GE(box->w / static_cast<double>(want.size()), 0.25) << p.where << ": bars too thin to scan";
+    EXPECT_EQ(layout::PdfBarcodeModules(p.pdf, *box, static_cast<int>(want.size())), want) << p.where;
+  }
+}
+
+}  // namespace
+}  // namespace dacte

@@ -1,0 +1,129 @@
+#include "tests/dacte_layout/page_reading.h"
+
+#include <zint.h>
+
+#include <QImage>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <regex>
+
+#include "tests/report/test_support.h"
+
+namespace dacte::layout {
+
+namespace {
+
+constexpr double kMmPerPoint = 25.4 / 72;
+constexpr double kDpi = 600;
+
+void Collect(const std::vector<cte::report::Item>& items, double ox, double oy,
+             const cte::report::ReportParams& params, std::vector<DrawnText>& texts, std::optional<Rect>& barcode) {
+  using Kind = cte::report::Item::Kind;
+  for (const auto& it : items) {
+    if (!it.when.Holds(params)) continue;
+    if (it.kind == Kind::Group) {
+      Collect(it.children, ox + it.x, oy + it.y, params, texts, barcode);
+    } else if (it.kind == Kind::Text) {
+      std::string text = cte::report::ExpandText(it.text, params);
+      if (!text.empty()) texts.push_back({{ox + it.x, oy + it.y, it.w, it.h}, text, it.style.size, it.sourceLine});
+    } else if (it.kind == Kind::Barcode && !barcode && !params.Get(it.param).empty()) {
+      barcode = Rect{ox + it.x, oy + it.y, it.w, it.h};
+    }
+  }
+}
+
+std::string Unescape(std::string s) {
+  static const std::pair<const char*, const char*> kEntities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+  for (const auto& [from, to] : kEntities)
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + 1)) s.replace(at, strlen(from), to);
+  return s;
+}
+
+struct SymbolFree {
+  void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
+};
+
+}  // namespace
+
+std::string WithoutLigatures(std::string s) {
+  static const std::pair<const char*, const char*> kLigatures[] = {
+      {"\uFB00", "ff"}, {"\uFB01", "fi"}, {"\uFB02", "fl"}, {"\uFB03", "ffi"}, {"\uFB04", "ffl"}};
+  for (const auto& [from, to] : kLigatures)
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + 1)) s.replace(at, strlen(from), to);
+  return s;
+}
+
+bool Rect::Holds(const Rect& o, double tolX, double tolY) const {
+  return o.x >= x - tolX && o.Right() <= Right() + tolX && o.y >= y - tolY && o.Bottom() <= Bottom() + tolY;
+}
+
+std::vector<DrawnText> DrawnTexts(const cte::report::Report& report, const cte::report::ReportParams& params) {
+  std::vector<DrawnText> texts;
+  std::optional<Rect> barcode;
+  Collect(report.items, 0, 0, params, texts, barcode);
+  return texts;
+}
+
+std::optional<Rect> DrawnBarcode(const cte::report::Report& report, const cte::report::ReportParams& params) {
+  std::vector<DrawnText> texts;
+  std::optional<Rect> barcode;
+  Collect(report.items, 0, 0, params, texts, barcode);
+  return barcode;
+}
+
+std::vector<PdfWord> PdfWords(const std::string& pdf) {
+  std::string xml = cte::testing::PdfText(pdf, "-bbox -f 1 -l 1");
+  std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  std::vector<PdfWord> words;
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), word); it != std::sregex_iterator(); ++it) {
+    double x0 = std::stod((*it)[1]) * kMmPerPoint, y0 = std::stod((*it)[2]) * kMmPerPoint;
+    double x1 = std::stod((*it)[3]) * kMmPerPoint, y1 = std::stod((*it)[4]) * kMmPerPoint;
+    words.push_back({{x0, y0, x1 - x0, y1 - y0}, WithoutLigatures(Unescape((*it)[5]))});
+  }
+  return words;
+}
+
+std::string PdfBarcodeModules(const std::string& pdf, const Rect& box, int modules) {
+  auto px = [](double mm) { return static_cast<int>(std::lround(mm / 25.4 * kDpi)); };
+  int x = px(box.x), y = px(box.y), w = px(box.Right()) - x, h = px(box.Bottom()) - y;
+  std::string prefix = pdf + ".bars";
+  cte::testing::CommandOutput("pdftoppm -r 600 -gray -singlefile -f 1 -l 1 -x " + std::to_string(x) + " -y " +
+                              std::to_string(y) + " -W " + std::to_string(w) + " -H " + std::to_string(h) + " '" +
+                              pdf + "' '" + prefix + "' 2>/dev/null");
+  QImage image(QString::fromStdString(prefix + ".pgm"));
+  std::filesystem::remove(prefix + ".pgm");
+  if (image.isNull() || modules <= 0) return {};
+  std::string out;
+  int row = image.height() / 2;
+  for (int i = 0; i < modules; ++i) {
+    int col = static_cast<int>((i + 0.5) * image.width() / modules);
+    out += qGray(image.pixel(std::min(col, image.width() - 1), row)) < 128 ? '1' : '0';
+  }
+  return out;
+}
+
+std::string ZintCode128Modules(const std::string& data) {
+  std::unique_ptr<zint_symbol, SymbolFree> sym(ZBarcode_Create());
+  sym->symbology = BARCODE_CODE128;
+  sym->show_hrt = 0;
+  sym->whitespace_width = 0;
+  sym->border_width = 0;
+  if (ZBarcode_Encode(sym.get(), reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size())) >=
+          ZINT_ERROR ||
+      ZBarcode_Buffer(sym.get(), 0) >= ZINT_ERROR || sym->width <= 0)
+    return {};
+  // The raster is drawn at a whole number of pixels per module.
+  int perModule = sym->bitmap_width / sym->width;
+  int row = sym->bitmap_height / 2;
+  std::string out;
+  for (int i = 0; i < sym->width; ++i) {
+    const unsigned char* rgb = sym->bitmap + 3 * (row * sym->bitmap_width + i * perModule + perModule / 2);
+    out += rgb[0] < 128 ? '1' : '0';
+  }
+  return out;
+}
+
+}  // namespace dacte::layout

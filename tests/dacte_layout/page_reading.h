@@ -1,0 +1,57 @@
+// Reading a rendered DACTE back the way a checker would: the words of the
+// PDF with their places (pdftotext -bbox), the texts the report drew and the
+// boxes they were given, the barcode's modules sampled from the PDF drawn at
+// 600 dpi (pdftoppm), and libzint's own modules for the same data to compare
+// with. Measures are millimetres from the page's top-left corner.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/report/report_model.h"
+
+namespace dacte::layout {
+
+struct Rect {
+  double x = 0, y = 0, w = 0, h = 0;
+  double Right() const { return x + w; }
+  double Bottom() const { return y + h; }
+  // True when other lies inside, give or take the tolerances.
+  bool Holds(const Rect& other, double tolX, double tolY) const;
+  bool HoldsPoint(double px, double py) const { return px >= x && px <= Right() && py >= y && py <= Bottom(); }
+};
+
+// A text item of the report that its condition lets draw and whose text is
+// not empty: its box and what it says.
+struct DrawnText {
+  Rect box;
+  std::string text;
+  double size = 0;  // points
+  int sourceLine = 0;
+};
+
+std::vector<DrawnText> DrawnTexts(const cte::report::Report& report, const cte::report::ReportParams& params);
+
+// The box of the first barcode the report draws for these parameters.
+std::optional<Rect> DrawnBarcode(const cte::report::Report& report, const cte::report::ReportParams& params);
+
+struct PdfWord {
+  Rect box;
+  std::string text;
+};
+
+// The text with the ligatures a text layout may draw ("ﬁ") as plain letters.
+std::string WithoutLigatures(std::string text);
+
+// The words of the PDF's first page, ligatures undone.
+std::vector<PdfWord> PdfWords(const std::string& pdf);
+
+// The modules of the barcode drawn in box, "1" for a bar and "0" for a
+// space, read along its middle line from the PDF rendered at 600 dpi.
+std::string PdfBarcodeModules(const std::string& pdf, const Rect& box, int modules);
+
+// libzint's Code 128 of data, as the same string of modules.
+std::string ZintCode128Modules(const std::string& data);
+
+}  // namespace dacte::layout
