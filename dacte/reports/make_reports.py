@@ -1146,9 +1146,9 @@ def landscape():
     y = top
     y += components(p, rx, y, rw, 26)
     y += taxes(p, rx, y, rw, 6.4)
-    y += observations(p, rx, y, rw, 24)
-    y += modal_area(p, rx, y, rw, 6.2)
-    y += optional_blocks(p, rx, y, rw, 6.2, stacked=True)
+    y += observations(p, rx, y, rw, 30)
+    y += modal_area(p, rx, y, rw, 6.4)
+    y += optional_blocks(p, rx, y, rw, 6.4, stacked=True)
     receipt_y = bottom - 14.6
     assert receipt_y - y >= 12, y
     footer(p, rx, y, rw, receipt_y - y - 3.2)
