@@ -411,13 +411,16 @@ def issuer(p, x, y, w, h):
                 valign="middle")
         ly += 7.4
         lh = 3.1
-        # The host's texts; UF and CEP are its own only while no substitute
-        # railway took those names.
+        # The host's texts. UF is the host's own only while no previous
+        # document's issuer, road vehicle or substitute railway took that
+        # name, CEP while no substitute railway did: else the document's
+        # issuer gives them.
+        own_uf = Empty(*SUBSTITUTE_RAILWAY, *VEHICLE, "CInt", "TpDoc_DocAnt", "Chave_DocAnt")
         own = Empty(*SUBSTITUTE_RAILWAY)
         p.value(tx, ly, tw, lh, "{End}", when=And(cond, host), size=6.5)
         p.value(tx, ly + lh, tw, lh, ["{Bairro}", Opt(And(Set("Bairro"), Set("Mun")), " - "), "{Mun}",
-                                      Opt(And(own, Set("UF")), " - {UF}"),
-                                      Opt(And(Not(own), Set("UF_Emi")), " - {UF_Emi}")],
+                                      Opt(And(own_uf, Set("UF")), " - {UF}"),
+                                      Opt(And(Not(own_uf), Set("UF_Emi")), " - {UF_Emi}")],
                 when=And(cond, host), size=6.5)
         p.value(tx, ly + 2 * lh, tw, lh, [Opt(And(own, Set("CEP")), "CEP {CEP|cep}"),
                                           Opt(And(Not(own), Set("CEP_Emi")), "CEP {CEP_Emi|cep}"),
@@ -834,21 +837,20 @@ def road(p, x, y, w, rh, when):
     p.text(x + w * 59 / 100, y, w * 41 / 100, rh, "ESTE CONHECIMENTO DE TRANSPORTE ATENDE À LEGISLAÇÃO DE "
            "TRANSPORTE RODOVIÁRIO EM VIGOR", when=when, size=5.6, bold=1, align="center", fit="wrap")
     y += rh
-    p.cells(x, y, w, rh, [("VEÍCULO - TIPO", Map("TpVeic", TP_VEIC), 12), ("PLACA", "{Placa}", 10),
-                          ("UF", "{UF}", 5), ("RENAVAM", "{RENAVAM}", 12), ("CÓD. INTERNO", "{CInt}", 9),
+    p.cells(x, y, w, rh, [("VEÍCULO - TIPO", Map("TpVeic", TP_VEIC), 12), ("PLACA", "{Placa}", 11),
+                          ("RENAVAM", "{RENAVAM}", 13), ("CÓD. INTERNO", "{CInt}", 10),
                           ("TARA (KG)", "{Tara|number}", 9), ("CAPACIDADE (KG)", "{CapKG|number}", 10),
                           ("CAPACIDADE (M³)", "{CapM3|number}", 10), ("RODADO", Map("TpRod", TP_ROD), 12),
                           ("CARROCERIA", Map("TpCar", TP_CAR), 12)], when=when, size=6.3)
     y += rh
+    # The owner's UF, CNPJ and IE, the driver's name and CPF: the vehicle's
+    # own UF, the owner's name and CPF share those names and give way.
     owner = Set(*VEHICLE)
-    p.cells(x, y, w, rh, [("PROPRIEDADE DO VEÍCULO", Map("TpProp", TP_PROP), 14),
-                          ("PROPRIETÁRIO - CNPJ", "{CNPJ|cnpj}", 16), ("RNTRC DO PROPRIETÁRIO", "{RNTRC}", 12),
-                          ("INSCR. ESTADUAL", "{IE}", 12),
-                          ("NOME DO MOTORISTA", "{XNome}", 30), ("CPF DO MOTORISTA", "{CPF|cpf}", 16)],
-            when=And(when, owner), size=6.3)
-    p.cells(x, y, w, rh, [("PROPRIEDADE DO VEÍCULO", None, 14), ("PROPRIETÁRIO - CNPJ", None, 16),
-                          ("RNTRC DO PROPRIETÁRIO", None, 12), ("INSCR. ESTADUAL", None, 12),
-                          ("NOME DO MOTORISTA", None, 30), ("CPF DO MOTORISTA", None, 16)],
+    specs = [("PROPRIEDADE DO VEÍCULO", Map("TpProp", TP_PROP), 14), ("PROPRIETÁRIO - CNPJ", "{CNPJ|cnpj}", 16),
+             ("RNTRC DO PROPRIETÁRIO", "{RNTRC}", 12), ("INSCR. ESTADUAL", "{IE}", 12), ("UF", "{UF}", 5),
+             ("NOME DO MOTORISTA", "{XNome}", 26), ("CPF DO MOTORISTA", "{CPF|cpf}", 15)]
+    p.cells(x, y, w, rh, specs, when=And(when, owner), size=6.3)
+    p.cells(x, y, w, rh, [(s[0], None, s[2]) for s in specs],
             when=And(when, Not(owner)))
     y += rh
     p.cells(x, y, w, rh, [("VALE-PEDÁGIO - Nº REGISTRO", "{NroRE_Rodo_valePed}", 14),

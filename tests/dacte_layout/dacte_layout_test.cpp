@@ -73,8 +73,9 @@ std::vector<Case> Cases() {
        {road, "PRODUTOS PERIGOSOS", "CT-E DE COMPLEMENTO", "…"}},
       {"road CT-e of the printing tests", PrintFixture("road.xml"), false,
        {"3509 0212 3456 7800 0195 5700 1000 0000 0110 0000 0017", "CNPJ: 12.345.678/0001-95", "1.500,00",
-        "123.456.789-09", road, "ABC1234"},
-       {rail, "…"}},
+        "123.456.789-09", road, "ABC1234", "Vila Leopoldina - São Paulo - SP"},
+       // UF is also the vehicle owner's name for "PR": the letterhead keeps the issuer's state.
+       {rail, "São Paulo - PR", "…"}},
       {"rail CT-e with substitute of the printing tests", PrintFixture("rail_substitute.xml"), true,
        {"3509 0312 3456 7800 0195 5700 1000 0000 0210 0000 0020", "900,00", rail, "Ferrovia Substituída",
         "66.777.888/0001-99", "RECEBEDOR"},
