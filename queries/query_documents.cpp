@@ -1,17 +1,9 @@
 #include "queries/query_documents.h"
 
-#include <libxml/xmlmemory.h>
-
 #include "common/Validacao_CTe.h"
 #include "common/integer_text.h"
 
 namespace queries {
-
-void SetDocumentEncoding(const xmlb::TXMLDocument& doc, const char* encoding) {
-  xmlDocPtr d = doc.DOMDocument();
-  if (d->encoding) xmlFree(const_cast<xmlChar*>(d->encoding));
-  d->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>(encoding));
-}
 
 std::string SuggestedFileName(std::string_view value, std::string_view suffix) {
   std::string name;

@@ -1,5 +1,5 @@
 // What both query tools do with their documents apart from any window: the
-// encoding a new request is saved in, the file name a save dialog proposes,
+// file name a save dialog proposes,
 // and the message "Testa Retorno" shows for a status code.
 #pragma once
 
@@ -10,10 +10,6 @@
 #include "common/xml/node.h"
 
 namespace queries {
-
-// Names the encoding in the document's XML declaration; a later save writes
-// the bytes in it.
-void SetDocumentEncoding(const xmlb::TXMLDocument& doc, const char* encoding);
 
 // The proposed file name: value followed by suffix ("351000012345678" and
 // "-ped-rec.xml"). The value comes from a form row that an opened file may

@@ -41,7 +41,7 @@ const RequestRow kRequestRows[3] = {
 
 consReciCTe_v300::IXMLTConsReciCTe NewRequestFromRows(cte::KeyedRows& request) {
   auto doc = consReciCTe_v300::NewconsReciCTe();
-  queries::SetDocumentEncoding(doc.OwnerDocument(), "UTF-8");
+  doc.OwnerDocument().SetEncoding("UTF-8");
   for (const RequestRow& row : kRequestRows)
     if (cte::CleanField(request, row.key, row.type, row.maxLen)) (doc.*row.set)(request.Value(row.key));
   return doc;

@@ -18,7 +18,7 @@ const RequestRow kRequestRows[4] = {
 
 consSitCTe_v300::IXMLTConsSitCTe NewRequestFromRows(cte::KeyedRows& request) {
   auto doc = consSitCTe_v300::NewconsSitCTe();
-  queries::SetDocumentEncoding(doc.OwnerDocument(), "UTF-8");
+  doc.OwnerDocument().SetEncoding("UTF-8");
   for (const RequestRow& row : kRequestRows)
     if (cte::CleanField(request, row.key, row.type, row.maxLen)) (doc.*row.set)(request.Value(row.key));
   return doc;

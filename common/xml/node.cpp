@@ -287,6 +287,12 @@ std::string TXMLDocument::SaveToXML() const { return detail::SerializeDocument(N
 
 std::string TXMLDocument::FileName() const { return d_ ? d_->fileName : std::string(); }
 
+void TXMLDocument::SetEncoding(const std::string& encoding) const {
+  xmlDocPtr d = DOMDocument();
+  if (d->encoding) xmlFree(const_cast<xmlChar*>(d->encoding));
+  d->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>(encoding.c_str()));
+}
+
 xmlDocPtr TXMLDocument::DOMDocument() const {
   if (!d_) return nullptr;
   d_->ElementsChanged();

@@ -56,6 +56,8 @@ class TXMLDocument {
   void SaveToFile(const std::string& fileName) const;  // throws on a write failure
   std::string SaveToXML() const;                        // the bytes SaveToFile writes
   std::string FileName() const;                         // "" for a new document
+  // Names the encoding in the XML declaration; later saves write the text in it.
+  void SetEncoding(const std::string& encoding) const;
   xmlDocPtr DOMDocument() const;  // the libxml2 tree; see TXMLNode::DOMNode
   bool IsNull() const { return !d_; }
 

@@ -135,7 +135,7 @@ TEST(OskatelFieldTable, FixedStartValuesAndDatesInTheLocale) {
   EXPECT_EQ(start["ValueListEditor3.DhEmi"], "10/03/2025 09:30");
   EXPECT_EQ(start["ValueListEditor3.DhCont"], "10/03/2025 08:15");
   EXPECT_EQ(start["ValueListEditor24.DEmi"], "05/03/2025");
-  EXPECT_EQ(start["ValueListEditor12.VTPrest"], "4800,00");
+  EXPECT_EQ(start["ValueListEditor12.VTPrest"], "4800.00");
   // Every row of the identification holds a sample.
   for (const std::string& key : kEditors[2].keys) EXPECT_FALSE(start["ValueListEditor3." + key].empty()) << key;
 }

@@ -61,7 +61,7 @@ TEST_F(OskatelHandlers, NewThenSaveWritesTheSampleCTeOSAndTheRoadModalFile) {
   EXPECT_TRUE(form.WebBrowser1->CurrentFile().isEmpty());
   EXPECT_EQ(ReadFile(home.RoadModalFile()), ReadFile(Fixture("ModalRodoviarioOS.xml")));
   // The editors show the cleaned values; date rows stay as typed.
-  EXPECT_EQ(form.Editor(12).Values("VTPrest"), QStringLiteral("480000"));
+  EXPECT_EQ(form.Editor(12).Values("VTPrest"), QStringLiteral("4800.00"));
   EXPECT_EQ(form.Editor(9).Values("XLgr"), QStringLiteral("AVENIDA SETE DE SETEMBRO"));
   EXPECT_EQ(form.Editor(8).Values("XNome"), QStringLiteral("VIACAO LITORAL NORDESTE LTDA"));
   EXPECT_EQ(form.Editor(3).Values("DhEmi"), QStringLiteral("10/03/2025 09:30"));

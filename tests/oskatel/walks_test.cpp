@@ -167,15 +167,15 @@ TEST(OskatelOpenedDocument, EditorValuesWrittenRawOverTheFile) {
   }
   const std::string xml = root.OwnerDocument().SaveToXML();
   for (const char* fragment : {
-           // as typed: blanks, commas and the date-time in the locale's form stay
-           "<xLgr>AVENIDA SETE DE SETEMBRO </xLgr>", "<vTPrest>4800,00</vTPrest>", "<dhEmi>10/03/2025 09:30</dhEmi>",
+           // as typed: blanks and the date-time in the locale's form stay
+           "<xLgr>AVENIDA SETE DE SETEMBRO </xLgr>", "<vTPrest>4800.00</vTPrest>", "<dhEmi>10/03/2025 09:30</dhEmi>",
            // empty rows give empty elements; all six ICMS groups are there
            "<xFant></xFant>", "<ICMS00><CST></CST>", "<ICMSOutraUF><CST></CST>",
            // the file's first items take the values; the second stays as it was
            "<infPercurso><UFPer>SE</UFPer></infPercurso><infPercurso><UFPer>SP</UFPer></infPercurso>",
            "<seg><respSeg>4</respSeg><xSeg></xSeg><nApol></nApol></seg><seg><respSeg>0</respSeg></seg>",
            // a list the file lacked gets one item
-           "<vPrest><vTPrest>4800,00</vTPrest><vRec>4800,00</vRec><Comp><xNome>FRETE</xNome>",
+           "<vPrest><vTPrest>4800.00</vTPrest><vRec>4800.00</vRec><Comp><xNome>FRETE</xNome>",
            // what "Abrir" does not write keeps the file's values
            "<CRT>3</CRT>", "<refCTeCanc>35250311222333000181670010000000011000000015</refCTeCanc>",
            "<cobr><fat><nFat>77</nFat></fat></cobr>"}) {

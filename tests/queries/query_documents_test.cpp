@@ -58,7 +58,7 @@ TEST(StatusMessageOfTest, IntegerTextsGiveTheirMessage) {
 
 TEST(SetDocumentEncodingTest, TheDeclarationNamesIt) {
   auto doc = consSitCTe_v300::NewconsSitCTe();
-  queries::SetDocumentEncoding(doc.OwnerDocument(), "UTF-8");
+  doc.OwnerDocument().SetEncoding("UTF-8");
   doc.Set_XServ("situação");
   EXPECT_EQ(doc.OwnerDocument().SaveToXML(),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

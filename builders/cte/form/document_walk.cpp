@@ -6,6 +6,7 @@
 #include "builders/cte/form/field_table.h"
 #include "common/field_clean.h"
 #include "platform/gui/field_table.h"
+#include "platform/gui/group_path.h"
 #include "platform/gui/locale_dates.h"
 
 namespace mirendal {
@@ -22,21 +23,8 @@ const std::vector<std::vector<std::string>>& ItemsOpened() {
   return opened;
 }
 
-// Appends a new item at the end of the repeated element a path ends in
-// ("infCte/compl/fluxo/pass[0]"); the items of the steps before it exist.
-void AppendItem(const xmlb::TXMLNode& root, std::string_view itemPath) {
-  const size_t slash = itemPath.rfind('/');
-  const std::string_view holder = slash == std::string_view::npos ? std::string_view() : itemPath.substr(0, slash);
-  const std::string_view step = slash == std::string_view::npos ? itemPath : itemPath.substr(slash + 1);
-  ReachGroup(root, holder).AddItemAt(cte::gui::StepElement(step), -1);
-}
-
 void Write(const xmlb::TXMLNode& root, const FieldRow& row, std::string_view text) {
-  const xmlb::TXMLNode group = ReachGroup(root, row.block->group);
-  if (row.attribute)
-    group.SetAttributeValue(row.element, text);
-  else
-    group.ChildByName(row.element).SetNodeText(text);
+  cte::gui::WriteField(cte::gui::GroupAt(root, row.block->group), row, text);
 }
 
 std::string DateOf(const std::string& value, const QLocale& locale) {
@@ -88,15 +76,6 @@ void WriteOpenedRow(const xmlb::TXMLNode& root, const FieldRow& row, cte::KeyedR
 
 }  // namespace
 
-xmlb::TXMLNode ReachGroup(const xmlb::TXMLNode& root, std::string_view group) {
-  xmlb::TXMLNode node = root;
-  for (const std::string& step : cte::gui::GroupSteps(group)) {
-    const std::string_view element = cte::gui::StepElement(step);
-    node = cte::gui::StepIsItem(step) ? xmlb::TXMLNodeCollection(node, element).ItemAt(0) : node.ChildByName(element);
-  }
-  return node;
-}
-
 void WriteNewRows(const xmlb::TXMLNode& root, const EditorOf& editors, int firstBlock, int lastBlock,
                   const QLocale& locale) {
   const auto table = FieldTable();
@@ -104,7 +83,7 @@ void WriteNewRows(const xmlb::TXMLNode& root, const EditorOf& editors, int first
   for (size_t i = 0; i < table.size(); ++i) {
     const FieldRow& row = table[i];
     if (row.block->number < firstBlock || row.block->number > lastBlock) continue;
-    for (const std::string& item : opened[i]) AppendItem(root, item);
+    for (const std::string& item : opened[i]) cte::gui::AppendItem(root, item);
     WriteNewRow(root, row, editors(row.block->editor), locale);
   }
 }

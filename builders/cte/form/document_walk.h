@@ -19,12 +19,6 @@ namespace mirendal {
 // form has none.
 using EditorOf = std::function<cte::KeyedRows&(std::string_view editor)>;
 
-// The group of a table path below the root element CTe ("infCte/ide",
-// "infCte/compl/fluxo/pass[0]"): a plain step is the child element, created
-// (appended) when absent; "name[0]" is the first item of that repeated
-// element, which must exist (else "List index out of bounds (0)").
-xmlb::TXMLNode ReachGroup(const xmlb::TXMLNode& root, std::string_view group);
-
 // "1.Novo CT-e", blocks firstBlock to lastBlock of the table: before a row
 // that opens a repeated element, one item is appended to it (outer first);
 // a cleaned row (C, N, T) is cleaned in its editor and written only when the

@@ -47,14 +47,6 @@ void AppendMemoLines(QPlainTextEdit* memo, const QStringList& lines) {
   cursor.insertText((memo->document()->isEmpty() ? QString() : QStringLiteral("\n")) + lines.join(u'\n'));
 }
 
-// Names the encoding in the document's XML declaration; a later save writes
-// the bytes in it.
-void SetEncoding(const xmlb::TXMLDocument& doc, const char* encoding) {
-  xmlDocPtr d = doc.DOMDocument();
-  if (d->encoding) xmlFree(const_cast<xmlChar*>(d->encoding));
-  d->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>(encoding));
-}
-
 }  // namespace
 
 void TForm1::Log(const QString& text) { cte::gui::AppendLog(Memo1, text, /*omitMidnight=*/true); }
@@ -62,7 +54,7 @@ void TForm1::Log(const QString& text) { cte::gui::AppendLog(Memo1, text, /*omitM
 void TForm1::Button10Click() {
   try {
     CurrentCTeOS = cteOS_v300::NewCTeOS();
-    SetEncoding(CurrentCTeOS.OwnerDocument(), "UTF-8");
+    CurrentCTeOS.OwnerDocument().SetEncoding("UTF-8");
     WriteNewDocument(
         CurrentCTeOS, [this](std::string_view name) -> cte::KeyedRows& { return editors_.Get(name); },
         [] {
