@@ -1,5 +1,7 @@
 #include "platform/gui/form_kit.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +16,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/gui/dialogs.h"
 #include "platform/gui/locale_dates.h"
 #include "platform/gui/value_list_editor.h"
 #include "platform/gui/xml_view.h"
@@ -110,15 +113,17 @@ QString PagePathOf(QTabWidget* root, const QWidget* w) {
 void FillEditors(const EditorSet& editors, std::span<const EditorRow> rows) {
   for (const EditorRow& row : rows)
     editors.Get(row.editor).AppendRow(QString::fromStdString(row.key), QString::fromStdString(row.preset));
-  // An editor above nested tabs takes no more height than its rows need.
   for (ValueListEditor* editor : editors.InOrder()) {
     QWidget* page = editor->parentWidget();
-    if (!page || !page->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly)) continue;
-    int rowsHeight = 0;
-    for (int r = 0; r < editor->rowCount(); ++r) rowsHeight += editor->rowHeight(r);
-    const int chrome = editor->horizontalHeader()->sizeHint().height() + 2 * editor->frameWidth() + 2;
-    editor->setMaximumHeight(chrome + rowsHeight);
+    if (page && page->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly)) FitHeightToRows(editor);
   }
+}
+
+void FitHeightToRows(ValueListEditor* editor) {
+  int rowsHeight = 0;
+  for (int r = 0; r < editor->rowCount(); ++r) rowsHeight += editor->rowHeight(r);
+  const int chrome = editor->horizontalHeader()->sizeHint().height() + 2 * editor->frameWidth() + 2;
+  editor->setMaximumHeight(chrome + rowsHeight);
 }
 
 QString PresetText(const FieldRow& row, const QLocale& locale) {
@@ -218,6 +223,22 @@ InfoTab BuildInfoTab(const InfoPanelTexts& texts, const QStringList& helpLines) 
   return tab;
 }
 
+MainPages BuildMainPages(QWidget* form, const QString& title, QSize size, const InfoPanelTexts& texts,
+                         const QStringList& helpLines) {
+  form->setObjectName(QStringLiteral("Form1"));
+  form->setWindowTitle(title);
+  form->resize(size);
+  MainPages main;
+  main.PageControl25 = new QTabWidget;
+  main.PageControl25->setObjectName(QStringLiteral("PageControl25"));
+  main.info = BuildInfoTab(texts, helpLines);
+  main.PageControl25->addTab(main.info.page, QStringLiteral("Informações"));
+  auto* layout = new QVBoxLayout(form);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(main.PageControl25);
+  return main;
+}
+
 void SetMemoLines(QPlainTextEdit* memo, const QStringList& lines) { memo->setPlainText(lines.join(u'\n')); }
 
 QStringList MemoLines(const QPlainTextEdit* memo) {
@@ -253,6 +274,17 @@ QPushButton* AddBarButton(QWidget* bar, const char* objectName, const QString& c
   return button;
 }
 
+QWidget* BuildDocumentTab(const char* objectName, QWidget* top, QWidget* body, QWidget* bar) {
+  auto* tab = new QWidget;
+  if (objectName) tab->setObjectName(QString::fromUtf8(objectName));
+  auto* layout = new QVBoxLayout(tab);
+  layout->setContentsMargins(0, 0, 0, 0);
+  if (top) layout->addWidget(top);
+  layout->addWidget(body, 1);
+  layout->addWidget(bar);
+  return tab;
+}
+
 QGroupBox* AddBarRadioGroup(QWidget* bar, const char* objectName, const QString& title, const QStringList& items) {
   auto* group = new QGroupBox(title);
   group->setObjectName(QString::fromUtf8(objectName));
@@ -265,6 +297,13 @@ QGroupBox* AddBarRadioGroup(QWidget* bar, const char* objectName, const QString&
   }
   AddToBar(bar, group);
   return group;
+}
+
+QString AskXmlSaveFile(QWidget* parent, const QString& suggestedName) {
+  const QString chosen = CurrentDialogs().SaveFileName(parent, QString(), QDir::home().filePath(suggestedName),
+                                                       QStringLiteral("Arquivos XML (*.xml)"));
+  if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty()) return chosen;
+  return chosen + QStringLiteral(".xml");
 }
 
 }  // namespace cte::gui

@@ -1,10 +1,12 @@
 // What the programs' main forms are built from: the tree of tabs with one
 // value-list editor per group, filled from the program's field table; the
-// "Informações" tab (the XML view, the help memo, the log and the side
-// panel); the button bar; and the "clear fields" walk over every editor.
+// outer tabs with the "Informações" tab (the XML view, the help memo, the log
+// and the side panel); document tabs with their button bar; the "clear
+// fields" walk over every editor; and the save dialog of an XML file.
 #pragma once
 
 #include <QLocale>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <span>
@@ -48,6 +50,8 @@ QString PagePathOf(QTabWidget* root, const QWidget* w);
 
 // Appends the rows to their editors, in order.
 void FillEditors(const EditorSet& editors, std::span<const EditorRow> rows);
+// An editor above other controls takes no more height than its rows need.
+void FitHeightToRows(ValueListEditor* editor);
 // The start text of a table row: its preset, with ISO dates shown in the
 // locale's short date (and long time).
 QString PresetText(const FieldRow& row, const QLocale& locale = QLocale());
@@ -70,6 +74,15 @@ struct InfoTab {
   QPlainTextEdit* Memo1 = nullptr;  // log: 93 pixels high
 };
 InfoTab BuildInfoTab(const InfoPanelTexts& texts, const QStringList& helpLines);
+// The form's frame: object name "Form1", the title and size, filled by the
+// outer tabs "PageControl25" whose first tab is "Informações". The form adds
+// its document tabs after it.
+struct MainPages {
+  QTabWidget* PageControl25 = nullptr;
+  InfoTab info;
+};
+MainPages BuildMainPages(QWidget* form, const QString& title, QSize size, const InfoPanelTexts& texts,
+                         const QStringList& helpLines);
 // Replaces a memo's lines (each line as given, trailing blanks kept).
 void SetMemoLines(QPlainTextEdit* memo, const QStringList& lines);
 QStringList MemoLines(const QPlainTextEdit* memo);
@@ -78,7 +91,16 @@ QStringList MemoLines(const QPlainTextEdit* memo);
 // bold-captioned buttons, left to right in the order added.
 QWidget* BuildButtonBar();
 QPushButton* AddBarButton(QWidget* bar, const char* objectName, const QString& caption);
+// A document tab, no margins: top (may be null) at its own height, body
+// taking the spare height, the button bar along the bottom. The object name
+// is set when given.
+QWidget* BuildDocumentTab(const char* objectName, QWidget* top, QWidget* body, QWidget* bar);
 // A titled group of radio items side by side; the first is selected.
 QGroupBox* AddBarRadioGroup(QWidget* bar, const char* objectName, const QString& title, const QStringList& items);
+
+// Runs the save dialog for an XML file: the suggested name in the home
+// folder, the filter "Arquivos XML (*.xml)", and ".xml" added to a chosen
+// name that has no extension. Empty when the user cancels.
+QString AskXmlSaveFile(QWidget* parent, const QString& suggestedName);
 
 }  // namespace cte::gui

@@ -5,7 +5,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "platform/gui/error_handler.h"
 #include "platform/gui/form_kit.h"
@@ -17,28 +16,19 @@ consSitCTe_v300::IXMLTConsSitCTe ConsSitCTeDoc;
 retConsSitCTe_v300::IXMLTRetConsSitCTe RetConsSitCTeDoc;
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Demo de Conhecimento de Transporte Eletrônico"));
-  resize(1123, 630);
-
-  PageControl25 = new QTabWidget;
-  PageControl25->setObjectName(QStringLiteral("PageControl25"));
-  cte::gui::InfoTab info = cte::gui::BuildInfoTab(
+  const cte::gui::MainPages main = cte::gui::BuildMainPages(
+      this, QStringLiteral("Demo de Conhecimento de Transporte Eletrônico"), {1123, 630},
       {QStringLiteral("Demo v1.0"), QStringLiteral("Formatado para PL_CTe_300"),
        QStringLiteral("Conforme Manual v3.00"), QStringLiteral("portal nacional do CT-e em breve!")},
       {});
-  WebBrowser1 = info.WebBrowser1;
-  Memo1 = info.Memo1;
-  Memo3 = info.Memo3;
-  PageControl25->addTab(info.page, QStringLiteral("Informações"));
+  PageControl25 = main.PageControl25;
+  WebBrowser1 = main.info.WebBrowser1;
+  Memo1 = main.info.Memo1;
+  Memo3 = main.info.Memo3;
   PageControl25->addTab(BuildRequestTab(), QStringLiteral("Consulta da situação atual do CT-e (consSitCTe)"));
   PageControl25->addTab(BuildAnswerTab(),
                         QStringLiteral("Retorno da Consulta da situação atual do CT-e (retconsSitCTe)"));
   PageControl25->setCurrentIndex(1);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(PageControl25);
 
   using cte::gui::ConnectHandler;
   ConnectHandler(Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
@@ -51,8 +41,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 QWidget* TForm1::BuildRequestTab() {
-  auto* tab = new QWidget;
-  tab->setObjectName(QStringLiteral("TabSheet86"));
   ValueListEditor76 = new cte::gui::ValueListEditor(nullptr, 160);
   ValueListEditor76->setObjectName(QStringLiteral("ValueListEditor76"));
   ValueListEditor76->AppendRow(QStringLiteral("versao"), QStringLiteral("3.00"));
@@ -64,27 +52,17 @@ QWidget* TForm1::BuildRequestTab() {
   Button12 = cte::gui::AddBarButton(bar, "Button12", QStringLiteral("Abrir"));
   Button11 = cte::gui::AddBarButton(bar, "Button11", QStringLiteral("2.Salvar"));
   Button14 = cte::gui::AddBarButton(bar, "Button14", QStringLiteral("Limpar Campos"));
-  auto* layout = new QVBoxLayout(tab);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(ValueListEditor76, 1);
-  layout->addWidget(bar);
-  return tab;
+  return cte::gui::BuildDocumentTab("TabSheet86", nullptr, ValueListEditor76, bar);
 }
 
 QWidget* TForm1::BuildAnswerTab() {
-  auto* tab = new QWidget;
-  tab->setObjectName(QStringLiteral("TabSheet2"));
   Memo4 = new QPlainTextEdit;
   Memo4->setObjectName(QStringLiteral("Memo4"));
   QWidget* bar = cte::gui::BuildButtonBar();
   Button3 = cte::gui::AddBarButton(bar, "Button3", QStringLiteral("Abrir"));
   Button1 = cte::gui::AddBarButton(bar, "Button1", QStringLiteral("Testa Retorno"));
   Button4 = cte::gui::AddBarButton(bar, "Button4", QStringLiteral("Limpar Campos"));
-  auto* layout = new QVBoxLayout(tab);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(Memo4, 1);
-  layout->addWidget(bar);
-  return tab;
+  return cte::gui::BuildDocumentTab("TabSheet2", nullptr, Memo4, bar);
 }
 
 }  // namespace brisquel

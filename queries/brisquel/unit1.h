@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "queries/form/query_form.h"
 #include "queries/consSitCTe_v300.h"
 #include "queries/retConsSitCTe_v300.h"
 
@@ -60,7 +61,7 @@ class TForm1 : public QWidget {
  private:
   QWidget* BuildRequestTab();
   QWidget* BuildAnswerTab();
-  QString RunOpenDialog1();
+  queries::QueryFormParts Parts();  // what the shared document flows act on
 };
 
 }  // namespace brisquel

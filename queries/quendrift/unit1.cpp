@@ -38,30 +38,21 @@ QTabWidget* SinglePageControl(const char* name, const QString& caption, QWidget*
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Demo de Conhecimento de Transporte Eletrônico"));
-  resize(1280, 720);
-
-  PageControl25 = new QTabWidget;
-  PageControl25->setObjectName(QStringLiteral("PageControl25"));
-  cte::gui::InfoTab info = cte::gui::BuildInfoTab(
+  const cte::gui::MainPages main = cte::gui::BuildMainPages(
+      this, QStringLiteral("Demo de Conhecimento de Transporte Eletrônico"), {1280, 720},
       {QStringLiteral("Demo v1.1"), QStringLiteral("Formatado para PL_CTe_300"),
        QStringLiteral("Conforme Manual Versão 3.00"), QString()},
       {});
-  WebBrowser1 = info.WebBrowser1;
-  Memo1 = info.Memo1;
-  Memo3 = info.Memo3;
-  PageControl25->addTab(info.page, QStringLiteral("Informações"));
+  PageControl25 = main.PageControl25;
+  WebBrowser1 = main.info.WebBrowser1;
+  Memo1 = main.info.Memo1;
+  Memo3 = main.info.Memo3;
   PageControl25->addTab(BuildRequestTab(),
                         QStringLiteral("Mensagem de consulta processamento do lote de CTe transmitido (consReciCTe)"));
   PageControl25->addTab(
       BuildAnswerTab(),
       QStringLiteral("Retorno da Mensagem de consulta processamento do lote de CTe transmitido (retconsReciCTe)"));
   PageControl25->setCurrentIndex(1);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(PageControl25);
 
   using cte::gui::ConnectHandler;
   ConnectHandler(Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
@@ -74,8 +65,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 QWidget* TForm1::BuildRequestTab() {
-  auto* tab = new QWidget;
-  tab->setObjectName(QStringLiteral("TabSheet86"));
   ValueListEditor76 = NewEditor("ValueListEditor76", {"versao", "tpAmb", "nRec"},
                                 {"3.00", "2", "351000012345678"});
   QWidget* bar = cte::gui::BuildButtonBar();
@@ -83,16 +72,10 @@ QWidget* TForm1::BuildRequestTab() {
   Button12 = cte::gui::AddBarButton(bar, "Button12", QStringLiteral("Abrir"));
   Button11 = cte::gui::AddBarButton(bar, "Button11", QStringLiteral("2.Salvar"));
   Button14 = cte::gui::AddBarButton(bar, "Button14", QStringLiteral("Limpar Campos"));
-  auto* layout = new QVBoxLayout(tab);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(ValueListEditor76, 1);
-  layout->addWidget(bar);
-  return tab;
+  return cte::gui::BuildDocumentTab("TabSheet86", nullptr, ValueListEditor76, bar);
 }
 
 QWidget* TForm1::BuildAnswerTab() {
-  auto* tab = new QWidget;
-  tab->setObjectName(QStringLiteral("TabSheet2"));
   ValueListEditor1 = NewEditor("ValueListEditor1",
                                {"versao", "tpAmb", "verAplic", "nRec", "cStat", "xMotivo", "Cuf"});
   ValueListEditor1->setFixedHeight(179);
@@ -118,13 +101,7 @@ QWidget* TForm1::BuildAnswerTab() {
   Button3 = cte::gui::AddBarButton(bar, "Button3", QStringLiteral("Abrir"));
   Button1 = cte::gui::AddBarButton(bar, "Button1", QStringLiteral("Testa Retorno"));
   Button4 = cte::gui::AddBarButton(bar, "Button4", QStringLiteral("Limpar Campos"));
-
-  auto* layout = new QVBoxLayout(tab);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(ValueListEditor1);
-  layout->addWidget(PageControl1, 1);
-  layout->addWidget(bar);
-  return tab;
+  return cte::gui::BuildDocumentTab("TabSheet2", ValueListEditor1, PageControl1, bar);
 }
 
 }  // namespace quendrift

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "queries/form/query_form.h"
 #include "queries/consReciCTe_v300.h"
 #include "queries/retConsReciCTe_v300.h"
 
@@ -64,7 +65,7 @@ class TForm1 : public QWidget {
  private:
   QWidget* BuildRequestTab();
   QWidget* BuildAnswerTab();
-  QString RunOpenDialog1();
+  queries::QueryFormParts Parts();  // what the shared document flows act on
 };
 
 }  // namespace quendrift

@@ -36,40 +36,14 @@ QString SavedLine(const QString& file) {
          QStringLiteral(") salvo com sucesso!");
 }
 
-QStringList Values(const ValueListEditor* e) {
-  QStringList values;
-  for (int row = 1; row < e->RowCount(); ++row) values << e->ValueAt(row);
-  return values;
-}
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 const QStringList kCancelledLines = {"3.00", "2", "RS20190620", "101", "Cancelamento de CT-e homologado", "43",
                                      "3.00", "3.00"};
 
-class BrisquelTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    brisquel::ConsSitCTeDoc = {};
-    brisquel::RetConsSitCTeDoc = {};
-    form.show();
-  }
-  void TearDown() override {
-    brisquel::ConsSitCTeDoc = {};
-    brisquel::RetConsSitCTeDoc = {};
-  }
-  QString Path(const QString& name) const { return dir.filePath(name); }
-  QStringList Log() const { return Lines(form.Memo1); }
-  void OpenAnswer(const std::string& file) {
-    dialogs.openAnswers.push_back(Q(file));
-    Click(form.Button3);
-  }
-
-  FixedClock clock;
-  cte::gui::testing::FakeDialogs dialogs;
-  QTemporaryDir dir;
-  brisquel::TForm1 form;
-};
+void ResetDocuments() {
+  brisquel::ConsSitCTeDoc = {};
+  brisquel::RetConsSitCTeDoc = {};
+}
+using BrisquelTest = QueryFormTest<brisquel::TForm1, ResetDocuments>;
 
 TEST_F(BrisquelTest, StartsOnTheRequestTabWithThePresets) {
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Demo de Conhecimento de Transporte Eletrônico"));

@@ -44,37 +44,11 @@ QStringList Keys(const ValueListEditor* e) {
   for (int row = 1; row < e->RowCount(); ++row) keys << e->KeyAt(row);
   return keys;
 }
-QStringList Values(const ValueListEditor* e) {
-  QStringList values;
-  for (int row = 1; row < e->RowCount(); ++row) values << e->ValueAt(row);
-  return values;
+void ResetDocuments() {
+  quendrift::ConsReciCTeDoc = {};
+  quendrift::RetConsReciCTeDoc = {};
 }
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-class QuendriftTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    quendrift::ConsReciCTeDoc = {};
-    quendrift::RetConsReciCTeDoc = {};
-    form.show();
-  }
-  void TearDown() override {
-    quendrift::ConsReciCTeDoc = {};
-    quendrift::RetConsReciCTeDoc = {};
-  }
-  QString Path(const QString& name) const { return dir.filePath(name); }
-  QStringList Log() const { return Lines(form.Memo1); }
-  void OpenAnswer(const std::string& file) {
-    dialogs.openAnswers.push_back(Q(file));
-    Click(form.Button3);
-  }
-
-  FixedClock clock;
-  cte::gui::testing::FakeDialogs dialogs;
-  QTemporaryDir dir;
-  quendrift::TForm1 form;
-};
+using QuendriftTest = QueryFormTest<quendrift::TForm1, ResetDocuments>;
 
 TEST_F(QuendriftTest, StartsOnTheRequestTabWithThePresets) {
   EXPECT_EQ(form.windowTitle(), QStringLiteral("Demo de Conhecimento de Transporte Eletrônico"));

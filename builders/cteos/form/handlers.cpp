@@ -3,8 +3,6 @@
 // what was done before the failure stays done. A cancelled dialog ends a
 // handler with no line.
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -26,11 +24,6 @@ using cte::gui::CurrentDialogs;
 namespace {
 
 const QString kLoadFailed = QStringLiteral("! Selecione a opção \"Validar\" para mais informações");
-
-// The save dialog's default extension, added to a name that has none.
-QString WithDefaultExtension(const QString& path) {
-  return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".xml") : path;
-}
 
 // The suggested file name keeps to the dialog's folder: path separators in
 // the typed Id become "_".
@@ -87,10 +80,8 @@ void TForm1::Button12Click() {
 void TForm1::Button11Click() {
   try {
     SaveDialog1FileName = SuggestedName(Editor(2).Values(QStringLiteral("ID")));
-    QString chosen = CurrentDialogs().SaveFileName(this, QString(), QDir::home().filePath(SaveDialog1FileName),
-                                                   QStringLiteral("Arquivos XML (*.xml)"));
+    const QString chosen = cte::gui::AskXmlSaveFile(this, SaveDialog1FileName);
     if (chosen.isEmpty()) return;
-    chosen = WithDefaultExtension(chosen);
     SaveDialog1FileName = chosen;
     PageControl25->setCurrentIndex(0);
     if (CurrentCTeOS.IsNull()) throw std::runtime_error("no CT-e OS has been made or opened");
