@@ -53,7 +53,7 @@ inline constexpr bool kAttr = true;
 inline constexpr bool kLeaf = false;
 
 // A page of a form's tree of tabs.
-struct PageSpec {
+struct PageEntry {
   const char* path;    // tab captions from the outer page down, joined by "/"
   const char* editor;  // object name of the page's editor, or nullptr
   bool start;          // the page its page control shows at start

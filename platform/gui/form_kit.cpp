@@ -52,11 +52,11 @@ QString LastStep(const QString& path) { return path.mid(path.lastIndexOf(u'/') +
 
 }  // namespace
 
-EditorSet BuildPageTree(QTabWidget* root, std::span<const PageSpec> pages, int keyColumnWidth) {
+EditorSet BuildPageTree(QTabWidget* root, std::span<const PageEntry> pages, int keyColumnWidth) {
   EditorSet editors;
   std::map<QString, Page> made;
-  for (const PageSpec& spec : pages) {
-    const QString path = QString::fromUtf8(spec.path);
+  for (const PageEntry& entry : pages) {
+    const QString path = QString::fromUtf8(entry.path);
     const QString parentPath = ParentPath(path);
     QTabWidget* holder = root;
     if (!parentPath.isEmpty()) {
@@ -73,14 +73,14 @@ EditorSet BuildPageTree(QTabWidget* root, std::span<const PageSpec> pages, int k
     page.widget->setObjectName(QStringLiteral("TabSheet:") + path);
     page.layout = new QVBoxLayout(page.widget);
     page.layout->setContentsMargins(2, 2, 2, 2);
-    if (spec.editor) {
+    if (entry.editor) {
       auto* editor = new ValueListEditor(nullptr, keyColumnWidth);
-      editor->setObjectName(QString::fromUtf8(spec.editor));
+      editor->setObjectName(QString::fromUtf8(entry.editor));
       page.layout->addWidget(editor, 3);
       editors.Add(editor);
     }
     const int index = holder->addTab(page.widget, LastStep(path));
-    if (spec.start) holder->setCurrentIndex(index);
+    if (entry.start) holder->setCurrentIndex(index);
     made[path] = page;
   }
   return editors;

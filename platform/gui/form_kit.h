@@ -42,7 +42,7 @@ class EditorSet {
 // order; a page with an editor and nested pages shows the editor at its top
 // and the nested tabs below it. Each editor gets its object name and the key
 // column width.
-EditorSet BuildPageTree(QTabWidget* root, std::span<const PageSpec> pages, int keyColumnWidth);
+EditorSet BuildPageTree(QTabWidget* root, std::span<const PageEntry> pages, int keyColumnWidth);
 // The page widget at a path of captions ("InfCTe/Ide/Toma3"), or nullptr.
 QWidget* PageAt(QTabWidget* root, std::string_view path);
 // The captions from root down to the page that holds w ("InfCTe/Ide").

@@ -10,7 +10,7 @@
 namespace cte::gui {
 namespace {
 
-constexpr PageSpec kPages[] = {
+constexpr PageEntry kPages[] = {
     {"A", "E1", false},
     {"A/B", nullptr, false},
     {"A/B/C", "E2", false},

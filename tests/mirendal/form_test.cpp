@@ -52,7 +52,7 @@ TEST(Form, SeventyEightEditorsOnTheirTabs) {
     EXPECT_EQ(e->columnWidth(0), 160);
   }
   // Each page control shows its start page.
-  for (const cte::gui::PageSpec& page : PageTree()) {
+  for (const cte::gui::PageEntry& page : PageTree()) {
     if (!page.start) continue;
     QWidget* w = cte::gui::PageAt(form.PageControl1, page.path);
     ASSERT_TRUE(w) << page.path;

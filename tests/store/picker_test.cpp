@@ -64,7 +64,7 @@ class PickerTest : public ::testing::Test {
   }
   // A store of three certificates: valid with key, expired with key, valid without.
   store::CertStore ThreeCertificates() {
-    testing::CertSpec a, b, c;
+    testing::CertFields a, b, c;
     a.cn = "PRIMEIRA";
     a.key = 1;
     b.cn = "VENCIDA";

@@ -15,7 +15,7 @@
 namespace cte::store {
 namespace {
 
-using testing::CertSpec;
+using testing::CertFields;
 using testing::Made;
 using testing::MakeCert;
 using testing::PemOf;
@@ -54,8 +54,8 @@ class StoreTest : public ::testing::Test {
   Answers answers;
 };
 
-CertSpec Spec(const std::string& cn, int key, std::vector<uint8_t> serial = {0x01}) {
-  CertSpec s;
+CertFields Fields(const std::string& cn, int key, std::vector<uint8_t> serial = {0x01}) {
+  CertFields s;
   s.cn = cn;
   s.key = key;
   s.serial = std::move(serial);
@@ -63,7 +63,7 @@ CertSpec Spec(const std::string& cn, int key, std::vector<uint8_t> serial = {0x0
 }
 
 TEST_F(StoreTest, ListsFilesInByteOrderOfNameThenInFileOrder) {
-  Made a = MakeCert(Spec("A", 1)), b = MakeCert(Spec("B", 2)), c = MakeCert(Spec("C", 3)), d = MakeCert(Spec("D", 4));
+  Made a = MakeCert(Fields("A", 1)), b = MakeCert(Fields("B", 2)), c = MakeCert(Fields("C", 3)), d = MakeCert(Fields("D", 4));
   WriteFile(At("b.pem"), PemOf({&c, &d}, {}), 0644);  // certificates alone may be readable
   WriteFile(At("a.pfx"), PfxOf(b, {}, ""));
   WriteFile(At("Z.PEM"), PemOf({&a}, {&a}));           // "Z" sorts before "a"
@@ -84,13 +84,13 @@ TEST_F(StoreTest, ListsFilesInByteOrderOfNameThenInFileOrder) {
 }
 
 TEST_F(StoreTest, DescribesSubjectIssuerSerialAndValidityInUtc) {
-  CertSpec spec;
-  spec.cn = "TRANSPORTES ÁGUIA LTDA";
-  spec.o = "";
-  spec.issuerCn = "";
-  spec.issuerO = "Autoridade Sem Nome";
-  spec.serial = {0x80, 0x01};  // top bit set: the field keeps a leading 00
-  Made m = MakeCert(spec);
+  CertFields entry;
+  entry.cn = "TRANSPORTES ÁGUIA LTDA";
+  entry.o = "";
+  entry.issuerCn = "";
+  entry.issuerO = "Autoridade Sem Nome";
+  entry.serial = {0x80, 0x01};  // top bit set: the field keeps a leading 00
+  Made m = MakeCert(entry);
   WriteFile(At("x.pem"), PemOf({&m}, {}), 0644);
 
   CertStore s = Open();
@@ -112,9 +112,9 @@ TEST_F(StoreTest, DescribesSubjectIssuerSerialAndValidityInUtc) {
 }
 
 TEST_F(StoreTest, ExpiryComparesEndOfValidityWithNowInUtc) {
-  CertSpec old = Spec("VENCIDO", 1);
+  CertFields old = Fields("VENCIDO", 1);
   old.toSeconds = -60;  // ended a minute ago
-  Made expired = MakeCert(old), valid = MakeCert(Spec("VALIDO", 2));
+  Made expired = MakeCert(old), valid = MakeCert(Fields("VALIDO", 2));
   WriteFile(At("a.pem"), PemOf({&expired, &valid}, {}), 0644);
   CertStore s = Open();
   EXPECT_TRUE(IsExpired(s.Entries()[0]));
@@ -124,9 +124,9 @@ TEST_F(StoreTest, ExpiryComparesEndOfValidityWithNowInUtc) {
 }
 
 TEST_F(StoreTest, KeysGoToTheCertificateTheyMatchAndAuthoritiesBecomeTheChain) {
-  CertSpec caSpec = Spec("AC Intermediaria", 9);
-  caSpec.authority = true;
-  Made ca = MakeCert(caSpec), other = MakeCert(Spec("OUTRA", 2)), mine = MakeCert(Spec("MINHA", 1));
+  CertFields caFields = Fields("AC Intermediaria", 9);
+  caFields.authority = true;
+  Made ca = MakeCert(caFields), other = MakeCert(Fields("OUTRA", 2)), mine = MakeCert(Fields("MINHA", 1));
   // As `openssl pkcs12 -in x.pfx` writes it: chain, certificates, then the key.
   WriteFile(At("a.pem"), PemOf({&ca, &other, &mine}, {&mine}));
 
@@ -146,7 +146,7 @@ TEST_F(StoreTest, KeysGoToTheCertificateTheyMatchAndAuthoritiesBecomeTheChain) {
 }
 
 TEST_F(StoreTest, CertificateWithoutKeyIsListedButGivesNoKey) {
-  Made m = MakeCert(Spec("SEM CHAVE", 1));
+  Made m = MakeCert(Fields("SEM CHAVE", 1));
   WriteFile(At("a.pem"), PemOf({&m}, {}), 0644);
   CertStore s = Open();
   ASSERT_EQ(s.Count(), 1u);
@@ -156,7 +156,7 @@ TEST_F(StoreTest, CertificateWithoutKeyIsListedButGivesNoKey) {
 }
 
 TEST_F(StoreTest, EncryptedPemKeyIsUnlockedOnlyWhenUsed) {
-  Made m = MakeCert(Spec("PROTEGIDA", 1));
+  Made m = MakeCert(Fields("PROTEGIDA", 1));
   WriteFile(At("a.pem"), PemOf({&m}, {&m}, "segredo-1"));
   CertStore s = Open();
   ASSERT_EQ(s.Count(), 1u);
@@ -172,7 +172,7 @@ TEST_F(StoreTest, EncryptedPemKeyIsUnlockedOnlyWhenUsed) {
 }
 
 TEST_F(StoreTest, EncryptedPemKeyFailures) {
-  Made m = MakeCert(Spec("PROTEGIDA", 1)), stranger = MakeCert(Spec("ESTRANHA", 2));
+  Made m = MakeCert(Fields("PROTEGIDA", 1)), stranger = MakeCert(Fields("ESTRANHA", 2));
   WriteFile(At("a.pem"), PemOf({&m}, {&m}, "segredo"));
   WriteFile(At("b.pem"), PemOf({&m}, {&stranger}, "segredo"));  // a key for another certificate
   CertStore s = Open();
@@ -198,9 +198,9 @@ TEST_F(StoreTest, EncryptedPemKeyFailures) {
 }
 
 TEST_F(StoreTest, ProtectedPfxAsksItsPassphraseWhenListed) {
-  CertSpec caSpec = Spec("AC Teste", 9);
-  caSpec.authority = true;
-  Made ca = MakeCert(caSpec), leaf = MakeCert(Spec("A1 EMPRESA", 1));
+  CertFields caFields = Fields("AC Teste", 9);
+  caFields.authority = true;
+  Made ca = MakeCert(caFields), leaf = MakeCert(Fields("A1 EMPRESA", 1));
   WriteFile(At("a1.pfx"), PfxOf(leaf, {&ca}, "1234"));
 
   answers.queue = {"errada", "1234"};
@@ -220,7 +220,7 @@ TEST_F(StoreTest, ProtectedPfxAsksItsPassphraseWhenListed) {
 }
 
 TEST_F(StoreTest, LegacyEncryptedPfxAsOlderWindowsWritesIt) {
-  Made leaf = MakeCert(Spec("A1 ANTIGO", 1));
+  Made leaf = MakeCert(Fields("A1 ANTIGO", 1));
   WriteFile(At("antigo.p12"), PfxOf(leaf, {}, "senha", /*legacy=*/true));
   answers.queue = {"senha"};
   CertStore s = Open();
@@ -234,7 +234,7 @@ TEST_F(StoreTest, MissingFolderIsAnEmptyStore) {
 }
 
 TEST_F(StoreTest, RefusesWhatOthersCanReadOrChange) {
-  Made m = MakeCert(Spec("A", 1));
+  Made m = MakeCert(Fields("A", 1));
   struct Case {
     const char* what;
     unsigned folderMode, fileMode;

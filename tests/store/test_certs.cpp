@@ -44,23 +44,23 @@ store::EvpPkeyPtr PoolKey(int i) {
   return store::EvpPkeyPtr(k.get());
 }
 
-Made MakeCert(const CertSpec& spec) {
-  Made m{store::X509Ptr(X509_new()), PoolKey(spec.key)};
+Made MakeCert(const CertFields& entry) {
+  Made m{store::X509Ptr(X509_new()), PoolKey(entry.key)};
   X509* x = m.cert.get();
   X509_set_version(x, 2);
-  BIGNUM* bn = BN_bin2bn(spec.serial.data(), static_cast<int>(spec.serial.size()), nullptr);
+  BIGNUM* bn = BN_bin2bn(entry.serial.data(), static_cast<int>(entry.serial.size()), nullptr);
   BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(x));
   BN_free(bn);
-  X509_gmtime_adj(X509_getm_notBefore(x), spec.fromSeconds);
-  X509_gmtime_adj(X509_getm_notAfter(x), spec.toSeconds);
-  AddName(X509_get_subject_name(x), spec.cn, spec.o);
-  AddName(X509_get_issuer_name(x), spec.issuerCn, spec.issuerO);
+  X509_gmtime_adj(X509_getm_notBefore(x), entry.fromSeconds);
+  X509_gmtime_adj(X509_getm_notAfter(x), entry.toSeconds);
+  AddName(X509_get_subject_name(x), entry.cn, entry.o);
+  AddName(X509_get_issuer_name(x), entry.issuerCn, entry.issuerO);
   X509_set_pubkey(x, m.key.get());
   X509V3_CTX ctx;
   X509V3_set_ctx_nodb(&ctx);
   X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
   X509_EXTENSION* bc = X509V3_EXT_conf_nid(nullptr, &ctx, NID_basic_constraints,
-                                           spec.authority ? "critical,CA:TRUE" : "CA:FALSE");
+                                           entry.authority ? "critical,CA:TRUE" : "CA:FALSE");
   X509_add_ext(x, bc, -1);
   X509_EXTENSION_free(bc);
   store::EvpPkeyPtr signer = PoolKey(99);  // the test authority's key

@@ -10,7 +10,7 @@
 
 namespace cte::testing {
 
-struct CertSpec {
+struct CertFields {
   std::string cn = "EMPRESA TESTE LTDA:12345678000195";
   std::string o = "Empresa Teste";
   std::string issuerCn = "AC Teste v5";
@@ -29,7 +29,7 @@ struct Made {
 
 // The i-th key of a pool (made on first use, shared).
 store::EvpPkeyPtr PoolKey(int i);
-Made MakeCert(const CertSpec& spec);
+Made MakeCert(const CertFields& entry);
 
 // PEM text of certificates, then keys (encrypted with AES-256 when a
 // passphrase is given).

@@ -549,7 +549,7 @@ constexpr FieldRow kRows[] = {
     {&B99,  "QrCodCTe",       "qrCodCTe",       kLeaf, 'C', 1000, None,     Raw,            ""},
 };
 
-constexpr cte::gui::PageSpec kPages[] = {
+constexpr cte::gui::PageEntry kPages[] = {
 //   captions from "Cte" down                                        editor                start page
     {"InfCTe",                                                      "ValueListEditor8",   true},
     {"InfCTe/Ide",                                                  "ValueListEditor1",   false},
@@ -666,7 +666,7 @@ constexpr struct {
 
 std::span<const FieldRow> FieldTable() { return kRows; }
 
-std::span<const cte::gui::PageSpec> PageTree() { return kPages; }
+std::span<const cte::gui::PageEntry> PageTree() { return kPages; }
 
 std::string_view EditorTabPath(std::string_view editor) {
   for (const auto& page : kPages)

@@ -22,7 +22,7 @@ std::span<const cte::gui::FieldRow> FieldTable();
 inline constexpr int kLastBlockBeforeRoadModal = 83;
 
 // The pages below the "Cte" tab, parent first, with their editors.
-std::span<const cte::gui::PageSpec> PageTree();
+std::span<const cte::gui::PageEntry> PageTree();
 // The tab captions that lead to an editor ("InfCTe/Ide"); "" when unknown.
 std::string_view EditorTabPath(std::string_view editor);
 

@@ -54,7 +54,7 @@ cte::gui::InfoPanelTexts InfoPanel() {
           QStringLiteral("Conforme Manual Versão 3.00"), QStringLiteral("portal nacional do CT-e em breve!")};
 }
 
-QList<IssuerEdit> IssuerEditSpecs() {
+QList<IssuerEdit> IssuerEditRows() {
   return {
       {"Edit6", QStringLiteral("Nome/Razão Social:"), QStringLiteral("TRANSPORTADORA EXEMPLO LTDA")},
       {"Edit7", QStringLiteral("Endereço:"), QStringLiteral("AVENIDA PAULISTA, 1000 - SALA 101")},

@@ -22,6 +22,6 @@ struct IssuerEdit {
   QString caption;
   QString preset;
 };
-QList<IssuerEdit> IssuerEditSpecs();
+QList<IssuerEdit> IssuerEditRows();
 
 }  // namespace mirendal

@@ -113,7 +113,7 @@ void TForm1::BuildFuncoesDiversas(QWidget* page) {
 
   auto* issuerGroup = new QGroupBox(QStringLiteral("Informações do Emitente"));
   auto* form = new QFormLayout(issuerGroup);
-  for (const IssuerEdit& e : IssuerEditSpecs()) {
+  for (const IssuerEdit& e : IssuerEditRows()) {
     auto* edit = new QLineEdit(e.preset);
     edit->setObjectName(QString::fromUtf8(e.name));
     form->addRow(new QLabel(e.caption), edit);

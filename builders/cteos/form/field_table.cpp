@@ -228,7 +228,7 @@ constexpr FieldRow kRows[] = {
 };
 
 // Tab captions are the group names with their first letter in upper case.
-constexpr cte::gui::PageSpec kPages[] = {
+constexpr cte::gui::PageEntry kPages[] = {
   {"InfCte",                                        "ValueListEditor2",  false},
   {"InfCte/Ide",                                    "ValueListEditor3",  false},
   {"InfCte/Ide/InfPercurso",                        "ValueListEditor4",  false},
@@ -273,10 +273,10 @@ constexpr cte::gui::PageSpec kPages[] = {
 
 std::span<const FieldRow> FieldTable() { return kRows; }
 
-std::span<const cte::gui::PageSpec> PageTree() { return kPages; }
+std::span<const cte::gui::PageEntry> PageTree() { return kPages; }
 
 std::string_view EditorTabPath(std::string_view editor) {
-  for (const cte::gui::PageSpec& page : kPages)
+  for (const cte::gui::PageEntry& page : kPages)
     if (page.editor && editor == page.editor) return page.path;
   return {};
 }
@@ -298,7 +298,7 @@ std::vector<cte::gui::EditorRow> FormRows(const QLocale& locale) {
         rows.push_back({editor, row.key, StartText(row, locale).toStdString()});
   };
   addRowsOf(kTopEditor);
-  for (const cte::gui::PageSpec& page : kPages)
+  for (const cte::gui::PageEntry& page : kPages)
     if (page.editor) addRowsOf(page.editor);
   return rows;
 }

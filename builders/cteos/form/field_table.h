@@ -25,7 +25,7 @@ inline constexpr int kLastBlockBeforeRoadModal = 34;
 inline constexpr const char* kTopEditor = "ValueListEditor1";
 // The pages below the tab "CTe Outros Serviços (CTeOS)", parent first, with
 // their editors ("InfCte", "InfCte/Ide", ...).
-std::span<const cte::gui::PageSpec> PageTree();
+std::span<const cte::gui::PageEntry> PageTree();
 // The tab captions that lead to an editor ("InfCte/Ide/InfPercurso"); "" for
 // the top editor and for names the form does not have.
 std::string_view EditorTabPath(std::string_view editor);
