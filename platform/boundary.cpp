@@ -1,5 +1,7 @@
 #include "platform/boundary.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <iconv.h>
 #include <stdexcept>
@@ -85,6 +87,35 @@ std::string Utf8ToCp1252(std::string_view text) {
     in += n;
     left -= n;
   });
+}
+
+namespace {
+
+bool IsUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    size_t n = Utf8SequenceLength(b);
+    if (n == 1 && b >= 0x80) return false;
+    if (i + n > text.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+bool Names(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string PathToRead(std::string_view text) {
+  std::string path = Cp1252ToUtf8(text);
+  if (path == text || Names(path) || !IsUtf8(text)) return path;
+  std::string asGiven(text);
+  return Names(asGiven) ? asGiven : path;
 }
 
 }  // namespace cte

@@ -22,6 +22,12 @@ std::string Cp1252ToUtf8(std::string_view text);
 // input.
 std::string Utf8ToCp1252(std::string_view text);
 
+// A path the library is to read, as a host passed it. Like every text it is
+// Windows-1252; but a Linux host naturally passes UTF-8, so when the
+// Windows-1252 reading names no file and the bytes as given are UTF-8 that
+// name one, those bytes are the path. Otherwise the Windows-1252 reading.
+std::string PathToRead(std::string_view text);
+
 // A text argument as the core sees it: the bytes, or "" for a null pointer.
 inline std::string_view ArgText(const char* text) { return text ? std::string_view(text) : std::string_view(); }
 

@@ -10,9 +10,8 @@ namespace polvenir {
 // to its owner only (0600), and returns its path. Throws when it cannot.
 std::string CreateUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix);
 
-// Replaces path with bytes through a temporary file in the same folder and a
-// rename, so a failure never leaves a half-written file. An existing file
-// keeps its permission bits. Throws when it cannot.
+// Replaces the contents of the file path names, whole or not at all (see
+// cte::ReplaceFileContents). Throws when it cannot.
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
 
 }  // namespace polvenir

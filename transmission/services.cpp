@@ -5,6 +5,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "common/file_replace.h"
 #include "platform/boundary.h"
 #include "platform/http/soap_transport.h"
 #include "transmission/client_certificate.h"
@@ -67,15 +68,9 @@ std::string ReadWholeFile(const fs::path& p) {
   return std::move(bytes).str();
 }
 
-// Writes the whole file or leaves none behind.
+// Writes the whole file or leaves the old one as it was.
 bool WriteWholeFile(const fs::path& p, const std::string& bytes) {
-  {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    if (out && out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) && out.flush()) return true;
-  }
-  std::error_code ec;
-  fs::remove(p, ec);
-  return false;
+  return cte::ReplaceFileContents(p.string(), bytes) == 0;
 }
 
 }  // namespace

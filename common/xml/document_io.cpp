@@ -1,12 +1,12 @@
 #include "common/xml/document_io.h"
 
-#include <atomic>
+#include "common/file_replace.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <libxml/parser.h>
@@ -154,28 +154,8 @@ std::string ReadFileBytes(const std::string& fileName) {
 }
 
 void WriteFileBytes(const std::string& fileName, std::string_view bytes) {
-  static std::atomic<unsigned> counter{0};
-  std::string temp = fileName + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-  // 0666 before the umask, as any new file of the user gets.
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) throw EXMLDocError(SystemError("Could not write the file", fileName, errno));
-  size_t done = 0;
-  int err = 0;
-  while (done < bytes.size()) {
-    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      err = w < 0 ? errno : EIO;
-      break;
-    }
-    done += static_cast<size_t>(w);
-  }
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && std::rename(temp.c_str(), fileName.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(temp.c_str());
+  if (int err = cte::ReplaceFileContents(fileName, bytes))
     throw EXMLDocError(SystemError("Could not write the file", fileName, err));
-  }
 }
 
 }  // namespace xmlb::detail

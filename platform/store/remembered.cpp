@@ -1,5 +1,6 @@
 #include "platform/store/remembered.h"
 
+#include "common/file_replace.h"
 #include "common/integer_text.h"
 #include "platform/hostdir.h"
 
@@ -55,19 +56,7 @@ RememberedCertificate ReadRememberedCertificate(size_t count) {
 void WriteRememberedCertificate(size_t position) {
   const std::string path = RememberedCertificatePath();
   const std::string text = std::to_string(position) + "\r\n";
-  // Written beside it and renamed over it: a reader sees the old file or the
-  // new one, never half of one.
-  std::string tmp = path + ".XXXXXX";
-  int fd = mkstemp(tmp.data());
-  int err = fd < 0 ? errno : 0;
-  if (fd >= 0) {
-    fchmod(fd, 0644);
-    errno = 0;
-    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) err = errno ? errno : EIO;
-    if (close(fd) != 0 && !err) err = errno;
-    if (!err && rename(tmp.c_str(), path.c_str()) != 0) err = errno;
-    if (err) unlink(tmp.c_str());
-  }
+  int err = cte::ReplaceFileContents(path, text);
   if (err) throw std::runtime_error("Não foi possível gravar o arquivo \"" + path + "\": " + std::strerror(err) + ".");
 }
 

@@ -1,0 +1,143 @@
+#include "common/file_replace.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace cte {
+
+namespace {
+
+constexpr int kMaxLinks = 40;  // as the kernel's own limit on a path
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ".<name>.~" : temporary files of one file share it. The name is shortened
+// so that the whole temporary name stays within NAME_MAX.
+std::string TempPrefix(const std::string& name) { return "." + name.substr(0, 200) + ".~"; }
+
+// Removes temporary files of this file whose writing process is gone.
+void RemoveStaleTemps(const std::string& folder, const std::string& prefix) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view n = entry->d_name;
+    if (!n.starts_with(prefix) || !n.ends_with(".tmp")) continue;
+    std::string rest(n.substr(prefix.size()));
+    char* end = nullptr;
+    long pid = std::strtol(rest.c_str(), &end, 10);
+    if (end == rest.c_str() || *end != '-' || pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH)
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// May the caller write this existing file? Root passes every permission
+// check, but a file with no write bit was made read-only on purpose.
+int CheckWritable(const std::string& path, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return EINVAL;
+  if (::geteuid() == 0) return (st.st_mode & 0222) ? 0 : EACCES;
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+void SyncFolder(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::string ResolveLinks(const std::string& path) {
+  std::string p = path;
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return errno == ENOENT ? p : std::string();
+    if (!S_ISLNK(st.st_mode)) return p;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
+    ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
+    if (n < 0) return {};
+    target.resize(static_cast<size_t>(n));
+    p = target.starts_with('/') ? target : FolderOf(p) + "/" + target;
+  }
+  errno = ELOOP;
+  return {};
+}
+
+int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcept {
+  try {
+    const std::string target = ResolveLinks(path);
+    if (target.empty()) return errno ? errno : ENOENT;
+    struct stat st {};
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) return errno;
+    if (exists) {
+      if (int err = CheckWritable(target, st)) return err;
+    }
+
+    const std::string folder = FolderOf(target);
+    const std::string prefix = TempPrefix(NameOf(target));
+    RemoveStaleTemps(folder, prefix);
+    static std::atomic<unsigned> counter{0};
+    const std::string temp =
+        folder + "/" + prefix + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+
+    // A new file gets what any new file of the user gets; an existing one's
+    // stand-in is closed to others until it has the old file's mode.
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    if (fd < 0) return errno;
+    int err = 0;
+    if (!WriteAll(fd, bytes)) err = errno;
+    if (!err && exists) {
+      // The owner first: a change of owner clears set-id bits the mode restores.
+      if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+      if (::fchmod(fd, st.st_mode & 07777) != 0) err = errno;
+    }
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+    if (err) {
+      ::unlink(temp.c_str());
+      return err;
+    }
+    SyncFolder(folder);
+    return 0;
+  } catch (...) {
+    return ENOMEM;
+  }
+}
+
+}  // namespace cte

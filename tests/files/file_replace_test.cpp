@@ -1,0 +1,125 @@
+#include "common/file_replace.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReplaceFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("file_replace_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  static void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static mode_t Mode(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+  }
+  // Only the file itself is left in the folder: no temporary file behind.
+  size_t Entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
+
+  fs::path dir_;
+};
+
+TEST_F(ReplaceFileTest, CreatesANewFileWithTheUsualMode) {
+  mode_t mask = ::umask(022);
+  EXPECT_EQ(cte::ReplaceFileContents(Path("new.xml"), "<a/>"), 0);
+  ::umask(mask);
+  EXPECT_EQ(Read(Path("new.xml")), "<a/>");
+  EXPECT_EQ(Mode(Path("new.xml")), 0644u);
+  EXPECT_EQ(Entries(), 1u);
+}
+
+TEST_F(ReplaceFileTest, KeepsTheModeOfAClosedFile) {
+  Write(Path("doc.xml"), "old");
+  ::chmod(Path("doc.xml").c_str(), 0600);
+  EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "new"), 0);
+  EXPECT_EQ(Read(Path("doc.xml")), "new");
+  EXPECT_EQ(Mode(Path("doc.xml")), 0600u);
+  EXPECT_EQ(Entries(), 1u);
+}
+
+TEST_F(ReplaceFileTest, RefusesAReadOnlyFileAndLeavesItAsItWas) {
+  Write(Path("doc.xml"), "old");
+  ::chmod(Path("doc.xml").c_str(), 0444);
+  EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "new"), EACCES);
+  EXPECT_EQ(Read(Path("doc.xml")), "old");
+  EXPECT_EQ(Mode(Path("doc.xml")), 0444u);
+  EXPECT_EQ(Entries(), 1u);
+}
+
+TEST_F(ReplaceFileTest, WritesTheFileALinkNamesAndKeepsTheLink) {
+  fs::create_directories(dir_ / "real");
+  Write(Path("real/doc.xml"), "old");
+  fs::create_symlink("real/doc.xml", dir_ / "link.xml");       // relative
+  fs::create_symlink(dir_ / "link.xml", dir_ / "link2.xml");  // a link to a link
+  EXPECT_EQ(cte::ReplaceFileContents(Path("link2.xml"), "new"), 0);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.xml"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link2.xml"));
+  EXPECT_EQ(Read(Path("real/doc.xml")), "new");
+}
+
+TEST_F(ReplaceFileTest, ADanglingLinkCreatesTheFileItNames) {
+  fs::create_symlink("target.xml", dir_ / "link.xml");
+  EXPECT_EQ(cte::ReplaceFileContents(Path("link.xml"), "new"), 0);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.xml"));
+  EXPECT_EQ(Read(Path("target.xml")), "new");
+}
+
+TEST_F(ReplaceFileTest, RefusesWhatIsNotARegularFile) {
+  fs::create_directories(dir_ / "folder");
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  fs::create_symlink("loop", dir_ / "loop");
+  EXPECT_EQ(cte::ReplaceFileContents(Path("folder"), "x"), EISDIR);
+  EXPECT_EQ(cte::ReplaceFileContents(Path("fifo"), "x"), EINVAL);
+  EXPECT_EQ(cte::ReplaceFileContents(Path("loop"), "x"), ELOOP);
+  EXPECT_EQ(cte::ReplaceFileContents(Path("missing/doc.xml"), "x"), ENOENT);
+}
+
+TEST_F(ReplaceFileTest, RemovesWhatAKilledWriterLeftBehind) {
+  Write(Path("doc.xml"), "old");
+  // A process that no longer exists: a child that has been reaped.
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  const std::string stale = Path(".doc.xml.~" + std::to_string(child) + "-0.tmp");
+  const std::string live = Path(".doc.xml.~" + std::to_string(::getppid()) + "-0.tmp");
+  Write(stale, "half");
+  Write(live, "busy");
+  EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "new"), 0);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(live));  // its writer is still running
+  EXPECT_EQ(Read(Path("doc.xml")), "new");
+}
+
+TEST_F(ReplaceFileTest, AHardLinkKeepsTheOldContents) {
+  Write(Path("doc.xml"), "old");
+  fs::create_hard_link(dir_ / "doc.xml", dir_ / "other.xml");
+  EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "new"), 0);
+  EXPECT_EQ(Read(Path("doc.xml")), "new");
+  EXPECT_EQ(Read(Path("other.xml")), "old");
+}
+
+}  // namespace
