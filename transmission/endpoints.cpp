@@ -34,8 +34,8 @@ struct Row {
   Address homologation;  // iTipo 2
 };
 
-// Paths are exact as the authorities publish them: letter case, "?wsdl"
-// endings and the odd host (31's production events go to its test host).
+// Paths are exact as the authorities publish them: letter case and "?wsdl"
+// endings included.
 constexpr Row kAddresses[] = {
     // group  service               production                                               homologation
     {31, CteRecepcao,         {P31, "/cte/services/CteRecepcao"},                     {H31, "/cte/services/CteRecepcao"}},
@@ -45,7 +45,7 @@ constexpr Row kAddresses[] = {
     {31, CteRetRecepcao,      {P31, "/cte/services/CteRetRecepcao"},                  {H31, "/cte/services/CteRetRecepcao"}},
     {31, CteStatusServico,    {P31, "/cte/services/CteStatusServico"},                {H31, "/cte/services/CteStatusServico"}},
     {31, CadConsultaCadastro, None,                                                   None},
-    {31, CteRecepcaoEvento,   {H31, "/cte/services/RecepcaoEvento"},                  {H31, "/cte/services/RecepcaoEvento"}},
+    {31, CteRecepcaoEvento,   {P31, "/cte/services/RecepcaoEvento"},                  {H31, "/cte/services/RecepcaoEvento"}},
 
     {35, CteRecepcao,         {P35, "/cteWEB/services/CteRecepcao.asmx"},             {H35, "/cteWEB/services/CteRecepcao.asmx"}},
     {35, CteCancelamento,     {P35, "/cteWEB/services/cteCancelamento.asmx"},         {H35, "/cteWEB/services/cteCancelamento.asmx"}},

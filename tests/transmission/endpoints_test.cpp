@@ -20,8 +20,10 @@ TEST(SelectServiceEndpoints, AddressesByStateAndEnvironment) {
       {35, 1, CteConsulta, "https://nfe.fazenda.sp.gov.br/cteWEB/services/cteConsulta.asmx"},
       {35, 2, CteConsulta, "https://homologacao.nfe.fazenda.sp.gov.br/cteWEB/services/CteConsulta.asmx"},
       {35, 2, CteStatusServico, "https://homologacao.nfe.fazenda.sp.gov.br/cteWEB/services/CteStatusServico.asmx"},
-      // production events of 31 go to its homologation host, without "Cte"
-      {31, 1, CteRecepcaoEvento, "https://hcte.fazenda.mg.gov.br/cte/services/RecepcaoEvento"},
+      // events of 31, without "Cte": production stays on the production host
+      // (cancelling is an event), homologation on the test host
+      {31, 1, CteRecepcaoEvento, "https://cte.fazenda.mg.gov.br/cte/services/RecepcaoEvento"},
+      {31, 2, CteRecepcaoEvento, "https://hcte.fazenda.mg.gov.br/cte/services/RecepcaoEvento"},
       {31, 1, CteRecepcao, "https://cte.fazenda.mg.gov.br/cte/services/CteRecepcao"},
       // group 0: hosts of 35, other letter case, gaps
       {0, 1, CteRecepcao, "https://nfe.fazenda.sp.gov.br/cteWEB/services/cteRecepcao.asmx"},
