@@ -2,6 +2,9 @@
 // the exports turn them into Windows-1252).
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 namespace gundabel::text {
 
 inline constexpr const char* kUnknownTipo = "-3 ERRO: Valor do parâmetro iTipo desconhecido pela Gundabel.dll";
@@ -10,6 +13,15 @@ inline constexpr const char* kNoAddresses =
     "-5 ERRO: Endereços de webservices não disponiveis para o serviço solicitado";
 // Followed by the failure's message.
 inline constexpr const char* kTransmissionFailure = "-1 ERRO: Exception disparada durante transmissão. Mensagem: ";
+
+// The failure's message for an answer body past the transport's limit,
+// named in MiB (in bytes when not a whole number of MiB).
+inline std::string AnswerTooLarge(std::size_t limit) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  const std::string size =
+      limit % kMiB == 0 ? std::to_string(limit / kMiB) + " MiB" : std::to_string(limit) + " bytes";
+  return "Resposta do webservice maior que o limite de " + size + ".";
+}
 
 inline constexpr const char* kAnswerDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 

@@ -1,9 +1,13 @@
 #include "transmission/services.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 
 #include "common/file_replace.h"
 #include "platform/boundary.h"
@@ -32,31 +36,107 @@ constexpr const char* kAnswerTags[kServiceCount] = {
 
 std::string Boundary(const char* utf8) { return cte::Utf8ToCp1252(utf8); }
 
-std::string Post(Service service, std::string_view message, const RequestArgs& args) {
+// What a call came to. Either a result text (an error text, or the answer
+// element behind its declaration), or the exchange: the request text
+// (Windows-1252) and the answer body as it arrived (UTF-8 from the
+// authorities). The two halves are kept apart so that a file can be written
+// in one encoding.
+struct Outcome {
+  std::string text;
+  bool isExchange = false;
+  std::string request;
+  std::string answer;
+
+  static Outcome Text(std::string text) {
+    Outcome out;
+    out.text = std::move(text);
+    return out;
+  }
+  std::string ResultText() && { return isExchange ? request + answer : std::move(text); }
+};
+
+Outcome Post(Service service, std::string_view message, const RequestArgs& args) {
   const ServiceSlot slot = SlotOf(service);
-  const std::string request =
-      ListText(BuildSoapEnvelope(slot.ServiceNamespace, message, args.uf, args.dataVersion));
+  Outcome out;
+  out.request = ListText(BuildSoapEnvelope(slot.ServiceNamespace, message, args.uf, args.dataVersion));
 
   cte::http::HttpReqResp transport;
   transport.Url = slot.ServiceUrl;
   transport.SoapAction = slot.ServiceSoapAction;
   transport.OnBeforePost = &AttachClientCertificate;
-  std::string answer;
-  transport.Execute(request, answer);
+  transport.Execute(out.request, out.answer);
 
   // Only the answer is decoded: the request may hold Windows-1252 bytes that
   // are not UTF-8, and must not empty the answer.
   const char* tag = AnswerTag(service);
-  if (!args.wholeExchange && answer.find(tag) != std::string::npos) {
-    std::string element = ExtractElement(ConvertXmlEntities(answer), tag);
-    if (!element.empty()) return text::kAnswerDeclaration + element;
+  if (!args.wholeExchange && out.answer.find(tag) != std::string::npos) {
+    std::string element = ExtractElement(ConvertXmlEntities(out.answer), tag);
+    if (!element.empty()) {
+      out.text = text::kAnswerDeclaration + element;
+      return out;
+    }
   }
-  return request + answer;
+  out.isExchange = true;
+  return out;
+}
+
+Outcome Call(Service service, std::string_view message, const RequestArgs& args) {
+  try {
+    switch (SelectServiceEndpoints(args.uf, args.tipo, args.alternativeAddress ? 1 : 0)) {
+      case 0: break;
+      case -3: return Outcome::Text(Boundary(text::kUnknownTipo));
+      case -4: return Outcome::Text(Boundary(text::kUnknownUF));
+      default: return Outcome::Text(Boundary(text::kNoAddresses));
+    }
+    return Post(service, message, args);
+  } catch (const cte::http::AnswerTooLarge& e) {
+    return Outcome::Text(Boundary(text::kTransmissionFailure) + Boundary(text::AnswerTooLarge(e.Limit()).c_str()));
+  } catch (const std::exception& e) {
+    return Outcome::Text(Boundary(text::kTransmissionFailure) + cte::Utf8ToCp1252(e.what()));
+  } catch (...) {
+    return Outcome::Text(Boundary(text::kTransmissionFailure));
+  }
+}
+
+// The bytes a file function writes for an outcome, and whether it is an
+// error text. An error text goes out as it is, in Windows-1252; an answer as
+// UTF-8 behind a byte-order mark. Of an exchange only the request is
+// converted: the answer arrived as UTF-8 and is written as it arrived (one
+// that is not UTF-8 is read as Windows-1252, so the file stays UTF-8).
+std::string FileBytes(Outcome&& outcome, bool& isErrorText) {
+  isErrorText = false;
+  if (outcome.isExchange) {
+    std::string answer = IsWellFormedUtf8(outcome.answer) ? std::move(outcome.answer)
+                                                            : cte::Cp1252ToUtf8(outcome.answer);
+    return "\xEF\xBB\xBF" + ListText(cte::Cp1252ToUtf8(outcome.request) + answer);
+  }
+  StringList result;
+  result.SetText(outcome.text);
+  if (result.Text().starts_with('-')) {
+    isErrorText = true;
+  } else if (!ToUtf8WithBom(result)) {
+    throw std::runtime_error("cannot convert the answer");
+  }
+  return result.Text();
 }
 
 bool IsExistingFile(const fs::path& p) {
   std::error_code ec;
   return fs::is_regular_file(p, ec);
+}
+
+// Whether a and b name one file, by any path (links followed).
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// An answer of an earlier call must not pass for this call's.
+void RemoveStaleOutput(const fs::path& output) {
+  std::error_code ec;
+  if (!output.empty() && fs::exists(fs::symlink_status(output, ec)) && !fs::is_directory(output, ec))
+    fs::remove(output, ec);
 }
 
 std::string ReadWholeFile(const fs::path& p) {
@@ -79,16 +159,8 @@ const char* AnswerTag(Service service) { return kAnswerTags[static_cast<int>(ser
 
 std::string CallService(Service service, std::string_view message, const RequestArgs& args) noexcept {
   try {
-    switch (SelectServiceEndpoints(args.uf, args.tipo, args.alternativeAddress ? 1 : 0)) {
-      case 0: break;
-      case -3: return Boundary(text::kUnknownTipo);
-      case -4: return Boundary(text::kUnknownUF);
-      default: return Boundary(text::kNoAddresses);
-    }
-    return Post(service, message, args);
-  } catch (const std::exception& e) {
-    return Boundary(text::kTransmissionFailure) + cte::Utf8ToCp1252(e.what());
-  } catch (...) {
+    return Call(service, message, args).ResultText();
+  } catch (...) {  // memory only
     return Boundary(text::kTransmissionFailure);
   }
 }
@@ -96,22 +168,31 @@ std::string CallService(Service service, std::string_view message, const Request
 int32_t CallServiceWithFiles(Service service, std::string_view inputPath, std::string_view outputPath,
                              const RequestArgs& args) noexcept {
   try {
-    const fs::path input(cte::Cp1252ToUtf8(inputPath));
-    const fs::path output(cte::Cp1252ToUtf8(outputPath));
-    std::error_code ec;
-    if (!output.empty() && fs::exists(fs::symlink_status(output, ec)) && !fs::is_directory(output, ec))
-      fs::remove(output, ec);
-    if (!IsExistingFile(input)) return -1;
+    const std::string input = cte::PathToRead(inputPath);
+    const std::string output = cte::Cp1252ToUtf8(outputPath);
 
-    const std::string message = ListText(ReadWholeFile(input));
-    StringList result;
-    result.SetText(CallService(service, message, args));
-    int32_t code = 0;
-    if (result.Text().starts_with('-'))
-      code = -2;  // an error text goes out as it is, in Windows-1252
-    else if (!ToUtf8WithBom(result))
-      return -3;
-    return WriteWholeFile(output, result.Text()) ? code : -3;
+    // The message is read before anything is removed: the output may name
+    // the input file itself (the same path, a link, another spelling).
+    const bool inputExists = IsExistingFile(input);
+    std::optional<std::string> message;
+    if (inputExists) {
+      try {
+        message = ListText(ReadWholeFile(input));
+      } catch (...) {
+      }
+    }
+    const bool sameFile = inputExists && SameFile(input, output);
+    if (!sameFile) RemoveStaleOutput(output);
+    if (!inputExists) return -1;
+    if (!message) return -3;
+
+    bool isErrorText = false;
+    const std::string bytes = FileBytes(Call(service, *message, args), isErrorText);
+    // An error text is not written over the caller's document: the call
+    // leaves the caller no less than it had.
+    if (isErrorText && sameFile) return -2;
+    if (!WriteWholeFile(output, bytes)) return -3;
+    return isErrorText ? -2 : 0;
   } catch (...) {
     return -3;
   }

@@ -31,10 +31,15 @@ struct RequestArgs {
 // message. Never throws.
 std::string CallService(Service service, std::string_view message, const RequestArgs& args) noexcept;
 
-// A file export: 0 (answer written as UTF-8 behind a byte-order mark), -1
-// (no input file), -2 (an error text, written as it is), -3 (reading,
-// converting or writing failed; no output file is left then). The output
-// file is deleted first, whatever follows. Paths are Windows-1252.
+// A file export: 0 (answer written as UTF-8 behind a byte-order mark; of
+// the whole exchange, the request converted and the answer as it arrived),
+// -1 (no input file), -2 (an error text, written as it is), -3 (reading,
+// converting or writing failed). The input is read before anything else
+// happens. An output that is another file than the input is deleted first,
+// whatever follows, so no answer of an earlier call is left behind; an
+// output that names the input file (by any path) is only ever replaced by an
+// answer, never deleted and never overwritten with an error text. The input
+// path is read as cte::PathToRead takes it, the output path is Windows-1252.
 int32_t CallServiceWithFiles(Service service, std::string_view inputPath, std::string_view outputPath,
                              const RequestArgs& args) noexcept;
 

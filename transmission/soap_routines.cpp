@@ -22,7 +22,26 @@ constexpr std::pair<const char*, const char*> kEntities[] = {
     {"&ccedil;", "\u00E7"}, {"&Ccedil;", "\u00C7"},
 };
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  std::string out;
+  size_t pos = 0;
+  for (size_t hit; (hit = text.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
+    out.append(text, pos, hit - pos);
+    out.append(to);
+  }
+  if (pos == 0) return;  // nothing found
+  out.append(text, pos);
+  text = std::move(out);
+}
+
+// text[start..end] when that lies inside text, else "".
+std::string Cut(std::string_view text, size_t start, size_t end) {
+  if (end >= text.size() || start > end) return "";
+  return std::string(text.substr(start, end - start + 1));
+}
+
+}  // namespace
+
 bool IsWellFormedUtf8(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
@@ -53,26 +72,6 @@ bool IsWellFormedUtf8(std::string_view text) {
   }
   return true;
 }
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  std::string out;
-  size_t pos = 0;
-  for (size_t hit; (hit = text.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
-    out.append(text, pos, hit - pos);
-    out.append(to);
-  }
-  if (pos == 0) return;  // nothing found
-  out.append(text, pos);
-  text = std::move(out);
-}
-
-// text[start..end] when that lies inside text, else "".
-std::string Cut(std::string_view text, size_t start, size_t end) {
-  if (end >= text.size() || start > end) return "";
-  return std::string(text.substr(start, end - start + 1));
-}
-
-}  // namespace
 
 std::string BuildSoapEnvelope(std::string_view serviceNamespace, std::string_view message, int32_t uf,
                               std::string_view dataVersion) {

@@ -23,6 +23,9 @@ bool OpenRequest::AttachClientCertificate(ClientIdentity identity) {
   return true;
 }
 
+AnswerTooLarge::AnswerTooLarge(std::size_t limit)
+    : TransportError("answer body larger than " + std::to_string(limit) + " bytes"), limit_(limit) {}
+
 void OpenRequest::Cancel(std::string message) {
   cancelled_ = true;
   cancelMessage_ = std::move(message);
@@ -33,10 +36,16 @@ namespace {
 std::mutex seamMutex;
 std::map<std::string, int> loopbackPorts;
 std::optional<Timeouts> timeoutsOverride;
+std::optional<std::size_t> answerLimitOverride;
 
 Timeouts CurrentTimeouts() {
   std::lock_guard lock(seamMutex);
   return timeoutsOverride.value_or(Timeouts{});
+}
+
+std::size_t CurrentAnswerLimit() {
+  std::lock_guard lock(seamMutex);
+  return answerLimitOverride.value_or(kAnswerBodyLimit);
 }
 
 // CURLOPT_CONNECT_TO lines for the hosts the tests moved to the loopback.
@@ -132,9 +141,22 @@ CURLcode ConfigureTls(CURL*, void* sslContext, void* data) {
   return CURLE_OK;
 }
 
+// The answer body, kept only up to the limit.
+struct BodySink {
+  std::string body;
+  std::size_t limit;
+  bool overflowed = false;
+};
+
 size_t CollectBody(char* data, size_t size, size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
+  auto* sink = static_cast<BodySink*>(out);
+  const size_t n = size * count;
+  if (n > sink->limit - sink->body.size()) {
+    sink->overflowed = true;
+    return 0;  // anything but n aborts the transfer
+  }
+  sink->body.append(data, n);
+  return n;
 }
 
 // Keeps the reason phrase of the last status line ("HTTP/1.1 404 Not Found").
@@ -213,7 +235,8 @@ void HttpReqResp::Execute(std::string_view request, std::string& response) {
   if (open.Cancelled()) throw TransportError(open.CancelMessage());
 
   TlsSetup tls{&open.Identity(), authorities.get()};
-  std::string body, statusText;
+  BodySink sink{.body = {}, .limit = CurrentAnswerLimit()};
+  std::string statusText;
   char errorText[CURL_ERROR_SIZE] = "";
   const Timeouts limits = CurrentTimeouts();
 
@@ -238,11 +261,14 @@ void HttpReqResp::Execute(std::string_view request, std::string& response) {
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &CollectBody);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+  // Refuses at once an answer whose Content-Length announces more.
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink.limit));
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &CollectStatusText);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &statusText);
 
   CURLcode rc = curl_easy_perform(h);
+  if (sink.overflowed || rc == CURLE_FILESIZE_EXCEEDED) throw AnswerTooLarge(sink.limit);
   if (rc != CURLE_OK) throw failure(errorText[0] ? errorText : curl_easy_strerror(rc));
 
   long status = 0;
@@ -250,7 +276,10 @@ void HttpReqResp::Execute(std::string_view request, std::string& response) {
   if (status >= 300 && status != 500)
     throw TransportError(statusText + " (" + std::to_string(status) + ") - '" + Url + "'");
 
-  response.append(body);
+  if (response.empty())
+    response = std::move(sink.body);  // no second copy of a large answer
+  else
+    response.append(sink.body);
   const char* contentType = nullptr;
   curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &contentType);
   if (IsRefusedContentType(contentType))
@@ -272,6 +301,14 @@ void SetTimeoutsForTesting(const Timeouts* timeouts) {
     timeoutsOverride = *timeouts;
   else
     timeoutsOverride.reset();
+}
+
+void SetAnswerBodyLimitForTesting(const std::size_t* limit) {
+  std::lock_guard lock(seamMutex);
+  if (limit)
+    answerLimitOverride = *limit;
+  else
+    answerLimitOverride.reset();
 }
 
 }  // namespace cte::http

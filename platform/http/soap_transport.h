@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,21 @@ namespace cte::http {
 class TransportError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// The largest answer body a post accepts. The authorities' answers are a few
+// kilobytes; a body past this is a fault and must not take the host's memory.
+inline constexpr std::size_t kAnswerBodyLimit = std::size_t{64} << 20;
+
+// A post whose answer body was larger than the limit, announced by its
+// Content-Length or found while reading; none of the body is kept.
+class AnswerTooLarge : public TransportError {
+ public:
+  explicit AnswerTooLarge(std::size_t limit);
+  std::size_t Limit() const { return limit_; }
+
+ private:
+  std::size_t limit_;
 };
 
 // The request as the before-post hook sees it: opened, headers set, nothing
@@ -64,7 +80,8 @@ class HttpReqResp {
   std::function<void(OpenRequest&)> OnBeforePost;
 
   // Posts request byte for byte and appends the answer body to response.
-  // Throws TransportError: "%s (%d) - '%s'" for a status of 300 or more
+  // Throws AnswerTooLarge for a body past the limit; else TransportError:
+  // "%s (%d) - '%s'" for a status of 300 or more
   // other than 500; the invalid Content-Type text for a bare text/plain or
   // text/html answer (the body is appended first); "%s - URL:%s -
   // SOAPAction:%s" when the exchange itself fails; the hook's message when
@@ -79,5 +96,9 @@ void MapHostToLoopbackForTesting(const std::string& host, int port);
 
 // Test seam, C++ only: bounds used in place of the defaults; null restores.
 void SetTimeoutsForTesting(const Timeouts* timeouts);
+
+// Test seam, C++ only: an answer body limit in place of kAnswerBodyLimit;
+// null restores.
+void SetAnswerBodyLimitForTesting(const std::size_t* limit);
 
 }  // namespace cte::http

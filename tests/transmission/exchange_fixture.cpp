@@ -24,6 +24,7 @@ void ExchangeTest::SetUp() {
 void ExchangeTest::TearDown() {
   cte::http::MapHostToLoopbackForTesting("", 0);
   cte::http::SetTimeoutsForTesting(nullptr);
+  cte::http::SetAnswerBodyLimitForTesting(nullptr);
   SetCertificateSourceForTesting(nullptr);
   cte::gui::SetDialogsForTesting(nullptr);
   unsetenv("CTE_CA_BUNDLE");

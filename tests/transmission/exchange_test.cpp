@@ -181,6 +181,45 @@ TEST_F(ExchangeMessage, ServerThatNeverAnswersEndsInTheFailureText) {
   EXPECT_NE(result.find("timed out"), std::string::npos) << result;
 }
 
+TEST_F(ExchangeMessage, AnswerBodyPastTheLimitIsRefusedAndNamed) {
+  const std::size_t limit = std::size_t{1} << 20;
+  cte::http::SetAnswerBodyLimitForTesting(&limit);
+  // A transfer that is not stopped at the limit ends in a time-out, not in a hang.
+  cte::http::Timeouts bounded;
+  bounded.total = std::chrono::seconds(20);
+  cte::http::SetTimeoutsForTesting(&bounded);
+  std::string atLimit = StatusAnswerEnvelope();
+  atLimit.resize(limit, ' ');
+
+  Answer(atLimit);
+  EXPECT_EQ(StatusQuery(), kDeclaration + Cp1252(StatusAnswerElement())) << "a body of exactly the limit";
+
+  ScriptedReply oneMore;
+  oneMore.body = atLimit + " ";
+  ScriptedReply endless;  // no Content-Length: stopped while reading
+  endless.mode = ScriptedReply::Mode::Endless;
+  endless.body = atLimit;
+  ScriptedReply announced;  // refused on the Content-Length alone
+  announced.body = StatusAnswerEnvelope();
+  announced.announcedLength = std::uint64_t{4} << 30;
+  for (const auto& [what, reply] : {std::pair{"one byte more", oneMore}, std::pair{"no end", endless},
+                                    std::pair{"announced", announced}}) {
+    server->Script(reply);
+    EXPECT_EQ(StatusQuery(), FailureText("Resposta do webservice maior que o limite de 1 MiB.")) << what;
+  }
+}
+
+TEST_F(ExchangeMessage, AnswerBodyLimitIs64MiB) {
+  cte::http::Timeouts bounded;
+  bounded.total = std::chrono::seconds(60);
+  cte::http::SetTimeoutsForTesting(&bounded);
+  ScriptedReply endless;
+  endless.mode = ScriptedReply::Mode::Endless;
+  endless.body = std::string(std::size_t{1} << 20, 'x');
+  server->Script(endless);
+  EXPECT_EQ(StatusQuery(), FailureText("Resposta do webservice maior que o limite de 64 MiB."));
+}
+
 TEST_F(ExchangeMessage, ServerIsVerified) {
   struct Case {
     const char* what;

@@ -1,11 +1,14 @@
 // The file exports: the message read from a file, the answer written as
-// UTF-8 behind a byte-order mark, error texts written as they are, and the
-// -1 and -3 results with no output file left behind.
+// UTF-8 behind a byte-order mark (a whole exchange too), error texts written
+// as they are, the -1 and -3 results with no output file left behind, and an
+// output that names the input file itself.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "gundabel.h"
+#include "platform/boundary.h"
 #include "tests/transmission/exchange_fixture.h"
 #include "transmission/messages.h"
 
@@ -99,6 +102,126 @@ TEST_F(FileFunctions, PathsAreWindows1252Texts) {
   output = (folder.string() + "/ret-situa\xE7\xE3o.xml");
   ASSERT_EQ(Status(), 0);
   EXPECT_TRUE(fs::exists(folder / "ret-situa\u00E7\u00E3o.xml"));
+}
+
+TEST_F(FileFunctions, WholeExchangeIsUtf8Throughout) {
+  // The message holds a Windows-1252 letter, the answer UTF-8 ones: each part
+  // is written once as UTF-8, and the message export still hands back the
+  // bytes as they went and came.
+  Write(input, "<consStatServCte><xObs>Opera\xE7\xE3o</xObs></consStatServCte>");
+  const std::string fault =
+      "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><soap:Fault>"
+      "<soap:Reason><soap:Text xml:lang=\"pt\">Servi\u00E7o indispon\u00EDvel</soap:Text></soap:Reason>"
+      "</soap:Fault></soap:Body></soap:Envelope>";
+  struct Case {
+    const char* what;
+    int32_t wholeExchange;
+    std::string answer;  // as sent
+    int status;
+    std::string written;  // its part of the file
+  } cases[] = {
+      {"bRetornoCompleto", 1, StatusAnswerEnvelope(), 200, StatusAnswerEnvelope()},
+      {"SOAP fault", 0, fault, 500, fault},
+      {"answer that is not UTF-8", 0, "<erro>Servi\xE7o</erro>", 200, "<erro>Servi\u00E7o</erro>"},
+  };
+  for (const auto& c : cases) {
+    Answer(c.answer, c.status, c.status == 200 ? "OK" : "Internal Server Error");
+    ASSERT_EQ(fncCteStatusServicoPath(input.c_str(), output.c_str(), 35, 2, 0, "3.00", 0, c.wholeExchange), 0)
+        << c.what;
+    const std::string request = server->Requests().back().body;
+    ASSERT_NE(request.find("Opera\xE7\xE3o"), std::string::npos);
+    EXPECT_EQ(Read(output), kBom + cte::Cp1252ToUtf8(request) + c.written + "\r\n") << c.what;
+    EXPECT_NE(Read(output).find("Opera\u00E7\u00E3o"), std::string::npos) << c.what;
+
+    const std::string returned = fncCTeStatusServico(Read(input).c_str(), 35, 2, 0, "3.00", 0, c.wholeExchange);
+    EXPECT_EQ(returned, server->Requests().back().body + c.answer) << c.what;
+  }
+}
+
+TEST_F(FileFunctions, InputPathMayBeUtf8) {
+  const std::string utf8 = (folder / "a\u00E7\u00E3o.xml").string();
+  fs::rename(input, utf8);
+  input = utf8;
+  ASSERT_EQ(Status(), 0);
+  EXPECT_NE(server->Requests().at(0).body.find(kStatusQuery), std::string::npos);
+}
+
+// The output names the input file itself, by one path or another.
+class SameFileOutput : public FileFunctions {
+ protected:
+  struct Naming {
+    const char* what;
+    std::string input, output;  // the paths passed
+    std::string document;       // the file that holds the caller's document
+    std::string link;           // a symbolic link that must stay one, or ""
+  };
+
+  void SetUp() override {
+    FileFunctions::SetUp();
+    doc = input;
+    link = (folder / "ret-link.xml").string();
+    hard = (folder / "ret-hard.xml").string();
+  }
+
+  // A fresh document, a symbolic link and a hard link to it.
+  void Prepare() {
+    Write(doc, kStatusQuery);
+    fs::remove(link);
+    fs::create_symlink(doc, link);
+    fs::remove(hard);
+    fs::create_hard_link(doc, hard);
+  }
+
+  std::vector<Naming> Namings() const {
+    return {
+        {"same path", doc, doc, doc, ""},
+        {"another spelling", doc, (folder / "." / "ped-sta.xml").string(), doc, ""},
+        {"output is a link to the input", doc, link, doc, link},
+        {"input is a link to the output", link, doc, doc, link},
+        {"hard link", doc, hard, doc, ""},
+    };
+  }
+
+  int32_t Status(const Naming& n, int32_t tipo = 2) {
+    return fncCteStatusServicoPath(n.input.c_str(), n.output.c_str(), 35, tipo, 0, "3.00", 0, 0);
+  }
+
+  std::string doc, link, hard;
+};
+
+TEST_F(SameFileOutput, AnswerReplacesTheDocumentOnlyOnceItWasSent) {
+  for (const auto& n : Namings()) {
+    Prepare();
+    ASSERT_EQ(Status(n), 0) << n.what;
+    EXPECT_NE(server->Requests().back().body.find(kStatusQuery), std::string::npos) << n.what;
+    EXPECT_EQ(Read(n.output), kBom + kDeclaration + StatusAnswerElement() + "\r\n") << n.what;
+    EXPECT_TRUE(n.link.empty() || fs::is_symlink(n.link)) << n.what;
+  }
+  // A hard link is replaced by a new file: the other name keeps the document.
+  EXPECT_EQ(Read(doc), kStatusQuery);
+}
+
+TEST_F(SameFileOutput, FailureLeavesTheDocumentAsItWas) {
+  server.reset();  // nobody listens on the port the hosts lead to
+  for (const auto& n : Namings()) {
+    Prepare();
+    for (int32_t tipo : {2, 3}) {  // the transport fails; the environment is refused
+      EXPECT_EQ(Status(n, tipo), -2) << n.what << " iTipo " << tipo;
+      EXPECT_EQ(Read(n.document), kStatusQuery) << n.what << " iTipo " << tipo;
+      EXPECT_TRUE(n.link.empty() || fs::is_symlink(n.link)) << n.what;
+    }
+  }
+}
+
+TEST_F(FileFunctions, OutputLinkToAnotherFileIsRemovedFirst) {
+  const std::string other = (folder / "other.xml").string();
+  Write(other, "another document");
+  output = (folder / "ret-link.xml").string();
+  fs::create_symlink(other, output);
+  fs::remove(input);
+  EXPECT_EQ(Status(), -1);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(output)));  // the link, not what it names
+  EXPECT_EQ(Read(other), "another document");
 }
 
 TEST_F(FileFunctions, MissingInputReturnsMinusOneAndLeavesNoOutput) {

@@ -183,7 +183,14 @@ void TlsTestServer::Serve(int fd) {
   }
   std::string answer = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
   if (!reply.contentType.empty()) answer += "Content-Type: " + reply.contentType + "\r\n";
-  answer += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+  if (reply.mode == ScriptedReply::Mode::Endless) {
+    answer += "Connection: close\r\n\r\n";
+    if (reply.body.empty()) return;
+    for (bool more = WriteAll(ssl.get(), answer); more;) more = WriteAll(ssl.get(), reply.body);
+    return;  // the client hung up
+  }
+  answer += "Content-Length: " + std::to_string(reply.announcedLength.value_or(reply.body.size())) +
+            "\r\nConnection: close\r\n\r\n";
   if (reply.mode == ScriptedReply::Mode::CutOff) {
     WriteAll(ssl.get(), answer + reply.body.substr(0, reply.body.size() / 2));
     return;  // closed without the rest and without a TLS close

@@ -1,14 +1,17 @@
 // A TLS server on 127.0.0.1 for the transmission tests and the benchmark: it
 // demands a client certificate from the test authority, reads one HTTP
 // request per connection, records it, and answers as the test scripted it
-// (a full answer, an answer cut off halfway, or silence until the client
-// gives up). Runs in a thread of its own; one connection at a time.
+// (a full answer, an answer cut off halfway, an answer with no end, or
+// silence until the client gives up). Runs in a thread of its own; one
+// connection at a time.
 #pragma once
 
 #include <openssl/ssl.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,8 +21,12 @@
 namespace gundabel::testing {
 
 struct ScriptedReply {
-  enum class Mode { Full, CutOff, Silent };
+  // Endless: no Content-Length, and the body sent again and again until the
+  // client stops reading.
+  enum class Mode { Full, CutOff, Silent, Endless };
   Mode mode = Mode::Full;
+  // The Content-Length sent in place of the body's own size.
+  std::optional<std::uint64_t> announcedLength;
   int status = 200;
   std::string reason = "OK";
   std::string contentType = "application/soap+xml; charset=utf-8";
