@@ -61,6 +61,10 @@ GUNDABEL_API GUNDABEL_HRESULT DllCanUnloadNow(void);
  * neither rclsid nor riid. */
 GUNDABEL_API GUNDABEL_HRESULT DllGetClassObject(const void* rclsid, const void* riid, void** ppv);
 
+/* Message functions. An answer body larger than 64 MiB is refused while it
+ * arrives (or at once when its Content-Length announces more): the result is
+ * the "-1" text naming the limit. */
+
 /* Sending a batch of CT-e (enviCTe): answer element retEnviCte. The result
  * belongs to the library until this thread's next call into it. */
 GUNDABEL_API const char* fncCTeRecepcao(const char* pXML, int32_t iUF, int32_t iTipo, int32_t iReservado,
@@ -98,6 +102,19 @@ GUNDABEL_API const char* fncCTeStatusServico(const char* pXML, int32_t iUF, int3
 GUNDABEL_API const char* fncCTeRecepcaoEvento(const char* pXML, int32_t iUF, int32_t iTipo, int32_t iReservado,
                                               const char* pVersaoDados, int32_t bEnderecoAlternativo,
                                               int32_t bRetornoCompleto);
+
+/* File functions. The input is read before anything else happens; a path
+ * to read that names no file in Windows-1252 but does as the UTF-8 bytes a
+ * Linux host passes is read as those bytes. An output that is another file
+ * than the input is deleted first; an output that names the input file
+ * itself (the same path, a symbolic or hard link, another spelling) is never
+ * deleted: an answer replaces it (a symbolic link stays and the file it names
+ * gets the answer; a hard link becomes a file of its own, and the other name
+ * keeps the document), and on an error text (-2) the document is left as it
+ * was. With
+ * bRetornoCompleto set, or for an answer without its answer element, the
+ * file holds the request converted to UTF-8 and the answer as it arrived, so
+ * it is UTF-8 throughout. */
 
 /* fncCTeRecepcao from file to file; the caller keeps its paths, the library
  * keeps nothing. */

@@ -2,10 +2,14 @@
 // visible, and calls through them work without any of the test seams.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +67,49 @@ TEST_F(Loaded, CallsThroughTheCInterface) {
   auto path = Fn<decltype(fncCteConsultaPath)>("fncCteConsultaPath");
   EXPECT_EQ(path("/nonexistent/ped.xml", "/nonexistent/ret.xml", 35, 2, 0, "3.00", 0, 0), -1);
   EXPECT_EQ(path(nullptr, nullptr, 35, 2, 0, "3.00", 0, 0), -1);
+}
+
+class LoadedFiles : public Loaded {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() / ("gundabel-host-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  static void Write(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  static std::string Read(const std::filesystem::path& p) {
+    std::ostringstream s;
+    s << std::ifstream(p, std::ios::binary).rdbuf();
+    return s.str();
+  }
+  std::filesystem::path folder;
+};
+
+const char kDocument[] = "<consStatServCte versao=\"3.00\"><tpAmb>2</tpAmb></consStatServCte>";
+
+TEST_F(LoadedFiles, OutputNamingTheInputKeepsTheDocumentOnAnErrorText) {
+  auto status = Fn<decltype(fncCteStatusServicoPath)>("fncCteStatusServicoPath");
+  const auto doc = folder / "ped-sta.xml";
+  const auto link = folder / "ret-sta.xml";
+  Write(doc, kDocument);
+  std::filesystem::create_symlink(doc, link);
+  for (const auto& out : {doc, link}) {
+    EXPECT_EQ(status(doc.c_str(), out.c_str(), 35, 3, 0, "3.00", 0, 0), -2) << out;
+    EXPECT_EQ(Read(doc), kDocument) << out;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+TEST_F(LoadedFiles, InputPathInUtf8IsRead) {
+  auto status = Fn<decltype(fncCteStatusServicoPath)>("fncCteStatusServicoPath");
+  const std::string input = (folder / "a\u00E7\u00E3o.xml").string();  // UTF-8 bytes, as a Linux host has them
+  const auto output = folder / "ret.xml";
+  Write(input, kDocument);
+  // -2, not -1: the file was found and the refused environment's text written
+  EXPECT_EQ(status(input.c_str(), output.c_str(), 35, 3, 0, "3.00", 0, 0), -2);
+  EXPECT_EQ(Read(output), "-3 ERRO: Valor do par\xE2metro iTipo desconhecido pela Gundabel.dll\r\n");
 }
 
 TEST_F(Loaded, RegistrationFunctions) {
