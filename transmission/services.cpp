@@ -178,7 +178,7 @@ int32_t CallServiceWithFiles(Service service, std::string_view inputPath, std::s
     if (inputExists) {
       try {
         message = ListText(ReadWholeFile(input));
-      } catch (...) {
+      } catch (...) {  // -3, once a stale output is gone
       }
     }
     const bool sameFile = inputExists && SameFile(input, output);
