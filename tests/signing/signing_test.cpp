@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include <openssl/pem.h>
+
 #include "platform/gui/dialogs.h"
 #include "platform/hostdir.h"
 #include "polvenir.h"
@@ -142,6 +144,26 @@ TEST_F(Signing, SignedCteVerifiesAndKeepsEverythingElse) {
   tampered.replace(tampered.find("<cUF>35"), 7, "<cUF>36");
   std::string tamperedPath = WriteDoc("tampered.xml", tampered);
   EXPECT_FALSE(Verifies(tamperedPath));
+}
+
+// A fixed key and fixed documents: the signed bytes are those the signing has
+// always written (PKCS #1 v1.5 is deterministic), and xmlsec1 accepts them.
+TEST_F(Signing, SignedBytesStayTheSame) {
+  std::string fixtures = SIGNING_FIXTURES;
+  std::string pem = Read(fixtures + "/signer.pem");
+  std::shared_ptr<BIO> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
+  std::shared_ptr<X509> cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr), X509_free);
+  std::shared_ptr<EVP_PKEY> key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), EVP_PKEY_free);
+  ASSERT_TRUE(cert && key);
+  struct Case { const char* name; const char* group; } cases[] = {{"cte", "infCte"}, {"event", "infEvento"}};
+  for (const auto& c : cases) {
+    std::string path = WriteDoc(std::string(c.name) + ".xml", Read(fixtures + "/" + c.name + ".xml"));
+    ASSERT_EQ(SignFile(path, [&] { return polvenir::SigningCredential{cert, key}; }), 0) << c.name;
+    EXPECT_EQ(Read(path), Read(fixtures + "/" + c.name + ".signed.xml")) << c.name;
+    std::string cmd = "xmlsec1 --verify --trusted-pem " + fixtures + "/signer.pem --id-attr:Id "
+                      "http://www.portalfiscal.inf.br/cte:" + c.group + " " + path + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << c.name;
+  }
 }
 
 TEST_F(Signing, EachSignedGroupKind) {
