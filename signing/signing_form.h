@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace polvenir {
@@ -72,17 +73,23 @@ class TfrmMain {
   xmlDocPtr Document() const { return doc_; }
 
  private:
+  // A mirrored node; its text (the node's qualified name, "#text" and so on)
+  // is read from the node when compared.
   struct Entry {
-    std::string text;
     xmlNodePtr node;
     int parent;
   };
+  // Marks the mirror as no longer describing the document; the next lookup
+  // builds it again.
   void RebuildTree();
-  void AddTreeNode(int parent, xmlNodePtr node);
+  const std::vector<Entry>& Mirror() const;
+  void AddTreeNode(int parent, xmlNodePtr node) const;
+  bool EntryTextIs(size_t position, std::string_view text) const;
   void ShowError(const std::string& message) const;
 
   xmlDocPtr doc_ = nullptr;
-  std::vector<Entry> mirror_;
+  mutable std::vector<Entry> mirror_;
+  mutable bool mirrorCurrent_ = false;
   CredentialChooser chooser_;
 };
 
