@@ -169,8 +169,9 @@ void TfrmMain::ShowError(const std::string& message) const {
                                        QString::fromStdString("Error: " + message));
 }
 
-void TfrmMain::prcCarregaXML() {
-  std::string bytes = xmlb::detail::ReadFileBytes(XMLFileName);
+void TfrmMain::prcCarregaXML() { LoadXML(xmlb::detail::ReadFileBytes(XMLFileName)); }
+
+void TfrmMain::LoadXML(std::string_view bytes) {
   // Read as the node layer reads: in the encoding the document declares (or
   // its byte-order mark), no network, no external DTD, no entity expansion.
   xmlDocPtr parsed = nullptr;
@@ -186,7 +187,9 @@ void TfrmMain::prcCarregaXML() {
   if (!parsed) ShowError(failure);
 }
 
-void TfrmMain::prcSalvaXML() {
+void TfrmMain::prcSalvaXML() { WriteFileAtomically(XMLFileName, SaveXML()); }
+
+std::string TfrmMain::SaveXML() const {
   std::string out = "<?xml version=\"";
   out += doc_->version ? reinterpret_cast<const char*>(doc_->version) : "1.0";
   out += "\" encoding=\"utf-8\"";
@@ -203,7 +206,7 @@ void TfrmMain::prcSalvaXML() {
   doc_->encoding = declared;
   out.append(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
   xmlBufferFree(buf);
-  WriteFileAtomically(XMLFileName, out);
+  return out;
 }
 
 bool TfrmMain::prcAssinaXML() {

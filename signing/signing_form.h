@@ -52,6 +52,10 @@ class TfrmMain {
   // Writes the document to XMLFileName as UTF-8 with its declaration and no
   // formatting, atomically (a temporary file in the same folder, renamed).
   void prcSalvaXML();
+  // The two halves of load and save without the file: the document from
+  // its bytes (a parse failure as prcCarregaXML), and the bytes it saves.
+  void LoadXML(std::string_view bytes);
+  std::string SaveXML() const;
   // Signs; false when the person cancelled the picker. Throws on every
   // other failure, leaving the file untouched.
   bool prcAssinaXML();
