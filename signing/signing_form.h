@@ -45,7 +45,8 @@ class TfrmMain {
 
   std::string XMLFileName;
 
-  // Loads XMLFileName (no network, no DTD loading, no entity expansion). A
+  // Loads XMLFileName in the encoding it declares or marks with a byte-order
+  // mark, UTF-8 otherwise (no network, no DTD loading, no entity expansion). A
   // file that cannot be read throws; a document that does not parse shows
   // "Error: " and the message, and leaves the document empty.
   void prcCarregaXML();

@@ -166,6 +166,34 @@ TEST_F(Signing, SignedBytesStayTheSame) {
   }
 }
 
+// The mirror's positions: attributes beneath their element, blank text and
+// processing instructions left out, prefixes in the names; and a removal is
+// seen by the next lookup.
+TEST_F(Signing, MirrorPositionsAndRemoval) {
+  std::string path = WriteDoc("mirror.xml", "<?xml version=\"1.0\"?><!-- c --><?pi x?><r a=\"1\" p:b=\"2\" "
+                                            "xmlns:p=\"u\"> <e>t</e><![CDATA[x]]><!-- k --><p:f/></r>");
+  polvenir::TfrmMain form(Chooser());
+  form.XMLFileName = path;
+  form.prcCarregaXML();
+  struct Case { const char* name; int start; int want; } cases[] = {
+      {"#comment", 0, 1}, {"r", 0, 2},      {"a", 0, 3},         {"p:b", 0, 4}, {"b", 0, 0},
+      {"e", 0, 5},        {"#text", 0, 6},  {"#cdata-section", 0, 7}, {"#comment", 2, 8}, {"p:f", 0, 9},
+      {"f", 0, 0},        {"e", 6, 0},      {"r", -3, 2},        {"r", 99, 0},  {"#document", 0, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(form.fncgetNode(c.name, c.start), c.want) << c.name << " " << c.start;
+
+  form.prcremoveNode("a");
+  form.prcremoveNode("e");
+  form.prcremoveNode("#comment");  // comments stay
+  EXPECT_EQ(form.fncgetNode("p:b", 0), 3);
+  EXPECT_EQ(form.fncgetNode("#text", 0), 0);
+  EXPECT_EQ(form.fncgetNode("#comment", 2), 5);
+  EXPECT_EQ(form.fncgetNode("p:f", 0), 6);
+  form.prcSalvaXML();
+  EXPECT_EQ(Read(path), "<?xml version=\"1.0\" encoding=\"utf-8\"?><!-- c --><?pi x?><r xmlns:p=\"u\" p:b=\"2\"> "
+                        "<![CDATA[x]]><!-- k --><p:f/></r>");
+}
+
 TEST_F(Signing, EachSignedGroupKind) {
   struct Case { const char* why; std::string xml; const char* group; std::string uri; } cases[] = {
       {"cancellation", "<cancCTe xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"1.04\"><infCanc Id=\"ID1\">"
