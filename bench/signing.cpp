@@ -1,13 +1,21 @@
 // link: polvenir_core cte_test_support
 // sources: signing/exports_sign.cpp
-// Signing a CT-e of about 6 KB, through the signing form and through the
-// file export, beside the bare RSA-2048 signature of the same key: the
-// export's cost reads as a ratio to that limit.
+// Signing a CT-e of 2.7 KB beside the bare RSA-2048/SHA-1 signature of the
+// same bytes with the same key, which is the limit of any signing: the file
+// export (store, load, sign, save) and the in-memory core (parse, sign,
+// serialise) read as ratios to it, and the export from 8 threads as a
+// throughput ratio to one thread. The ratios are printed after the runs.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/hostdir.h"
 #include "polvenir.h"
@@ -16,18 +24,26 @@
 
 namespace {
 
+std::string FixtureDocument() {
+  std::string path = CTE_SOURCE_DIR "/tests/signing/fixtures/cte.xml";
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  if (all.str().empty()) {
+    std::fprintf(stderr, "cannot read %s\n", path.c_str());
+    std::exit(2);
+  }
+  return all.str();
+}
+
 struct Fixture {
   testpki::Identity ca = testpki::MakeCA();
   testpki::Identity signer = testpki::Issue(ca, {});
   testpki::TempDir host;
   testpki::TempDir store;
-  std::string document;
+  std::string document = FixtureDocument();
 
   Fixture() {
-    document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">"
-               "<infCte versao=\"3.00\" Id=\"CTe35261211222333000181570010000001231123456788\"><ide>";
-    while (document.size() < 6000) document += "<xObs>Observa\xC3\xA7\xC3\xA3o de teste com algum texto</xObs>";
-    document += "</ide></infCte></CTe>";
     testpki::WriteFile(store.file("a.pem"), testpki::CertPem(signer.cert) + testpki::KeyPem(signer.key));
     testpki::WriteFile(host.file("DefCertificado.res"), "0\r\n", 0644);
     setenv("CTE_CERT_STORE", store.path().c_str(), 1);
@@ -41,8 +57,7 @@ Fixture& F() {
 }
 
 void BM_BareRsa2048Sha1(benchmark::State& state) {
-  std::string data(6000, 'x');
-  F();  // key generation stays out of the timing
+  const std::string& data = F().document;  // key generation stays out of the timing
   for (auto _ : state) {
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, F().signer.key.get());
@@ -52,23 +67,28 @@ void BM_BareRsa2048Sha1(benchmark::State& state) {
     EVP_MD_CTX_free(ctx);
     benchmark::DoNotOptimize(sig);
   }
+  state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_BareRsa2048Sha1);
+BENCHMARK(BM_BareRsa2048Sha1)->UseRealTime();
 
-void BM_SigningFormCore(benchmark::State& state) {
-  std::string path = F().host.file("core.xml");
+// Parse, sign, serialise: no file, no store.
+void BM_SigningCore(benchmark::State& state) {
+  const std::string& data = F().document;
+  polvenir::SigningCredential credential{F().signer.cert, F().signer.key};
   for (auto _ : state) {
-    state.PauseTiming();
-    testpki::WriteFile(path, F().document, 0644);
-    state.ResumeTiming();
-    polvenir::TfrmMain form([] { return polvenir::SigningCredential{F().signer.cert, F().signer.key}; });
-    benchmark::DoNotOptimize(form.SignFile(path));
+    polvenir::TfrmMain form([&] { return credential; });
+    form.LoadXML(data);
+    if (!form.prcAssinaXML()) state.SkipWithError("not signed");
+    benchmark::DoNotOptimize(form.SaveXML());
   }
+  state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SigningFormCore);
+BENCHMARK(BM_SigningCore)->UseRealTime();
 
-void BM_FncAssinarXMLFile(benchmark::State& state) {
-  std::string path = F().host.file("export.xml");
+// The export on a file of its own per thread, written afresh (untimed)
+// before each call.
+void BM_FncAssinarXML_(benchmark::State& state) {
+  std::string path = F().host.file("export" + std::to_string(state.thread_index()) + ".xml");
   for (auto _ : state) {
     state.PauseTiming();
     testpki::WriteFile(path, F().document, 0644);
@@ -77,7 +97,69 @@ void BM_FncAssinarXMLFile(benchmark::State& state) {
     fncAssinarXML_(path.c_str(), &result);
     if (result != 0) state.SkipWithError("signing failed");
   }
+  state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FncAssinarXMLFile);
+BENCHMARK(BM_FncAssinarXML_)->UseRealTime()->Threads(1)->Threads(8);
+
+// Keeps each run's figures for the ratios printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  struct Figures {
+    double cpu = 0, real = 0, rate = 0;
+  };
+  std::map<std::string, Figures> runs;
+
+  void ReportRuns(const std::vector<Run>& report) override {
+    ConsoleReporter::ReportRuns(report);
+    for (const Run& r : report) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      Figures f{r.GetAdjustedCPUTime(), r.GetAdjustedRealTime(), 0};
+      auto it = r.counters.find("items_per_second");
+      if (it != r.counters.end()) f.rate = it->second;
+      runs[r.benchmark_name()] = f;
+    }
+  }
+};
+
+void PrintRatios(const RatioReporter& rep) {
+  auto get = [&](const std::string& prefix) -> const RatioReporter::Figures* {
+    for (const auto& [name, f] : rep.runs)
+      if (name.rfind(prefix, 0) == 0) return &f;
+    return nullptr;
+  };
+  const auto* bare = get("BM_BareRsa2048Sha1");
+  const auto* core = get("BM_SigningCore");
+  const auto* one = get("BM_FncAssinarXML_/real_time/threads:1");
+  const auto* eight = get("BM_FncAssinarXML_/real_time/threads:8");
+  auto line = [](const char* what, double ratio, const char* cmp, double target) {
+    bool met = cmp[0] == '<' ? ratio <= target : ratio >= target;
+    std::printf("%-48s %6.2fx  (target %s %.2fx: %s)\n", what, ratio, cmp, target, met ? "met" : "NOT met");
+  };
+  std::printf("\n");
+  if (bare && one) {
+    line("fncAssinarXML_ / bare signature, CPU", one->cpu / bare->cpu, "<=", 2.5);
+    // The wall time holds the rewrite's two fsyncs (file and folder), which
+    // depend on the disk more than on this code.
+    line("fncAssinarXML_ / bare signature, wall (fsyncs)", one->real / bare->real, "<=", 2.5);
+  }
+  if (bare && core) {
+    line("signing core / bare signature, CPU", core->cpu / bare->cpu, "<=", 1.5);
+    line("signing core / bare signature, wall", core->real / bare->real, "<=", 1.5);
+  }
+  if (one && eight && one->rate > 0) {
+    double cores = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    line("fncAssinarXML_ throughput, 8 threads / 1", eight->rate / one->rate, ">=", cores / 2);
+  }
+}
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintRatios(reporter);
+  benchmark::Shutdown();
+  return 0;
+}

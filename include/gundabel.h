@@ -17,6 +17,11 @@
  *                         whole exchange (request, then answer as received)
  *                         instead of the answer element.
  *
+ * Every text at this boundary is Windows-1252, paths included: a host on
+ * Linux that holds its paths as UTF-8 converts them first. A path the
+ * library reads that is given as UTF-8 is still used when its Windows-1252
+ * reading names no file and only the bytes as given do.
+ *
  * Texts are zero-terminated Windows-1252; a null text reads as "". A text
  * that a message function returns belongs to the library: it stays valid
  * until the same thread calls into the library again; copy it before that

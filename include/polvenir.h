@@ -8,6 +8,11 @@
  * Windows-1252. A text handed back in *Retorno belongs to the library and
  * stays valid until the same thread calls into the library again: copy it
  * before the next call, never free it. A null text argument reads as "".
+ *
+ * Every text at this boundary is Windows-1252, paths included: a host on
+ * Linux that holds its paths as UTF-8 converts them first. A path the
+ * library reads that is given as UTF-8 is still used when its Windows-1252
+ * reading names no file and only the bytes as given do.
  */
 #ifndef POLVENIR_H
 #define POLVENIR_H
@@ -139,8 +144,10 @@ class TStrings {
  * "-2  Usuário cancelou a operação de assinatura" (Windows-1252) and
  * *Retorno that line
  * and CR LF. Failed: *XML unchanged, *Retorno "-1  Erro durante assinatura da
- * CTe". The caller owns both objects; the library only fills them. */
-POLVENIR_API POLVENIR_HRESULT fncAssinarXML(polvenir::TStrings* XML, std::string* Retorno);
+ * CTe". The caller owns both objects; the library only fills them.
+ * Unmangled (C linkage), so a host finds it as "fncAssinarXML"; its
+ * arguments are C++ objects all the same. */
+extern "C" POLVENIR_API POLVENIR_HRESULT fncAssinarXML(polvenir::TStrings* XML, std::string* Retorno);
 #endif /* __cplusplus */
 
 #endif /* POLVENIR_H */

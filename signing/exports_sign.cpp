@@ -9,7 +9,7 @@
 
 using cte::HRESULT;
 
-HRESULT fncAssinarXML(polvenir::TStrings* XML, std::string* Retorno) {
+extern "C" HRESULT fncAssinarXML(polvenir::TStrings* XML, std::string* Retorno) {
   return cte::GuardHResult([&]() -> HRESULT {
     if (!Retorno) return cte::E_UNEXPECTED;
     Retorno->clear();
@@ -24,7 +24,7 @@ extern "C" HRESULT fncAssinarXML_(const char* pArquivo, int32_t* Retorno) {
   return cte::GuardHResult([&]() -> HRESULT {
     if (!Retorno) return cte::E_UNEXPECTED;
     auto form = std::make_unique<polvenir::TfrmMain>();
-    *Retorno = form->SignFile(cte::Cp1252ToUtf8(pArquivo));
+    *Retorno = form->SignFile(cte::PathToRead(cte::ArgText(pArquivo)));
     return cte::S_OK;
   });
 }

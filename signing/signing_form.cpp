@@ -18,10 +18,11 @@
 #include <xmlsec/xmltree.h>
 
 #include <cstdio>
-#include <fstream>
 #include <mutex>
-#include <sstream>
+#include <string_view>
 
+#include "common/xml/document_io.h"
+#include "common/xml/node.h"
 #include "platform/boundary.h"
 #include "platform/gui/dialogs.h"
 #include "platform/hostdir.h"
@@ -66,18 +67,16 @@ bool IsBlankText(const xmlChar* content) {
   return true;
 }
 
-std::string QualifiedName(xmlNodePtr n) {
-  std::string name = reinterpret_cast<const char*>(n->name);
-  if (n->ns && n->ns->prefix) name = std::string(reinterpret_cast<const char*>(n->ns->prefix)) + ":" + name;
-  return name;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot open file \"" + path + "\"");
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
+// Whether an element's or attribute's qualified name (prefix, ":", local
+// name; the local name alone without a prefix) is the text, without building it.
+bool QualifiedNameIs(xmlNodePtr n, std::string_view text) {
+  std::string_view local = reinterpret_cast<const char*>(n->name);
+  if (n->ns && n->ns->prefix) {
+    std::string_view prefix = reinterpret_cast<const char*>(n->ns->prefix);
+    return text.size() == prefix.size() + 1 + local.size() && text.substr(0, prefix.size()) == prefix &&
+           text[prefix.size()] == ':' && text.substr(prefix.size() + 1) == local;
+  }
+  return text == local;
 }
 
 std::string Base64(const unsigned char* data, size_t len) {
@@ -170,36 +169,44 @@ void TfrmMain::ShowError(const std::string& message) const {
                                        QString::fromStdString("Error: " + message));
 }
 
-void TfrmMain::prcCarregaXML() {
-  std::string bytes = ReadWholeFile(XMLFileName);
-  // No network, no external DTD and no entity expansion: a document is data.
-  xmlDocPtr parsed = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), XMLFileName.c_str(), "UTF-8",
-                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  xmlFreeDoc(doc_);
-  if (parsed) {
-    doc_ = parsed;
-  } else {
-    const xmlError* err = xmlGetLastError();
-    doc_ = xmlNewDoc(X("1.0"));
-    std::string msg = err && err->message ? err->message : "the document is not well-formed";
-    while (!msg.empty() && msg.back() == '\n') msg.pop_back();
-    ShowError(msg);
+void TfrmMain::prcCarregaXML() { LoadXML(xmlb::detail::ReadFileBytes(XMLFileName)); }
+
+void TfrmMain::LoadXML(std::string_view bytes) {
+  // Read as the node layer reads: in the encoding the document declares (or
+  // its byte-order mark), no network, no external DTD, no entity expansion.
+  xmlDocPtr parsed = nullptr;
+  std::string failure;
+  try {
+    parsed = xmlb::detail::ParseDocument(bytes);
+  } catch (const xmlb::EXMLDocError& e) {
+    failure = e.what();
   }
+  xmlFreeDoc(doc_);
+  doc_ = parsed ? parsed : xmlNewDoc(X("1.0"));
   RebuildTree();
+  if (!parsed) ShowError(failure);
 }
 
-void TfrmMain::prcSalvaXML() {
+void TfrmMain::prcSalvaXML() { WriteFileAtomically(XMLFileName, SaveXML()); }
+
+std::string TfrmMain::SaveXML() const {
   std::string out = "<?xml version=\"";
   out += doc_->version ? reinterpret_cast<const char*>(doc_->version) : "1.0";
   out += "\" encoding=\"utf-8\"";
   if (doc_->standalone == 1) out += " standalone=\"yes\"";
   if (doc_->standalone == 0) out += " standalone=\"no\"";
   out += "?>";
+  // The document's text is UTF-8 in memory and goes out as it is. libxml2
+  // writes attribute characters beyond ASCII as character references when
+  // the document names no encoding, so it is named for the dump.
+  const xmlChar* declared = doc_->encoding;
+  doc_->encoding = X("UTF-8");
   xmlBufferPtr buf = xmlBufferCreate();
   for (xmlNodePtr n = doc_->children; n; n = n->next) xmlNodeDump(buf, doc_, n, 0, 0);
+  doc_->encoding = declared;
   out.append(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
   xmlBufferFree(buf);
-  WriteFileAtomically(XMLFileName, out);
+  return out;
 }
 
 bool TfrmMain::prcAssinaXML() {
@@ -207,10 +214,10 @@ bool TfrmMain::prcAssinaXML() {
   xmlNodePtr group = nullptr;
   for (const char* name : kSignedGroups) {
     int pos = fncgetNode(name, 0);
-    while (pos > 0 && mirror_[static_cast<size_t>(pos)].node->type != XML_ELEMENT_NODE)
+    while (pos > 0 && Mirror()[static_cast<size_t>(pos)].node->type != XML_ELEMENT_NODE)
       pos = fncgetNode(name, pos + 1);
     if (pos > 0) {
-      group = mirror_[static_cast<size_t>(pos)].node;
+      group = Mirror()[static_cast<size_t>(pos)].node;
       break;
     }
   }
@@ -258,21 +265,23 @@ bool TfrmMain::prcAssinaXML() {
 
 int TfrmMain::fncgetNode(const std::string& Name, int Start) const {
   if (Start < 0) Start = 0;
-  for (size_t i = static_cast<size_t>(Start); i < mirror_.size(); ++i)
-    if (mirror_[i].text == Name) return static_cast<int>(i);
+  const std::vector<Entry>& mirror = Mirror();
+  for (size_t i = static_cast<size_t>(Start); i < mirror.size(); ++i)
+    if (EntryTextIs(i, Name)) return static_cast<int>(i);
   return 0;
 }
 
 void TfrmMain::prcremoveNode(const std::string& Name) {
-  for (size_t i = 1; i < mirror_.size(); ++i) {
-    const Entry& e = mirror_[i];
-    if (e.text != Name || !e.node) continue;
+  const std::vector<Entry>& mirror = Mirror();
+  for (size_t i = 1; i < mirror.size(); ++i) {
+    const Entry& e = mirror[i];
+    if (!e.node || !EntryTextIs(i, Name)) continue;
     xmlNodePtr n = e.node;
     if (n->type == XML_ELEMENT_NODE || n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
       xmlUnlinkNode(n);
       xmlFreeNode(n);
     } else if (n->type == XML_ATTRIBUTE_NODE && e.parent >= 0 &&
-               mirror_[static_cast<size_t>(e.parent)].node->type == XML_ELEMENT_NODE) {
+               mirror[static_cast<size_t>(e.parent)].node->type == XML_ELEMENT_NODE) {
       xmlRemoveProp(reinterpret_cast<xmlAttrPtr>(n));
     } else {
       return;
@@ -282,13 +291,39 @@ void TfrmMain::prcremoveNode(const std::string& Name) {
   }
 }
 
-void TfrmMain::RebuildTree() {
-  mirror_.clear();
-  mirror_.push_back({"#document", reinterpret_cast<xmlNodePtr>(doc_), -1});
-  for (xmlNodePtr c = doc_->children; c; c = c->next) AddTreeNode(0, c);
+// The mirror follows every change of the document, but is only walked when
+// a lookup needs it: a signing looks up its group once.
+void TfrmMain::RebuildTree() { mirrorCurrent_ = false; }
+
+const std::vector<TfrmMain::Entry>& TfrmMain::Mirror() const {
+  if (!mirrorCurrent_) {
+    mirror_.clear();
+    mirror_.push_back({reinterpret_cast<xmlNodePtr>(doc_), -1});
+    for (xmlNodePtr c = doc_->children; c; c = c->next) AddTreeNode(0, c);
+    mirrorCurrent_ = true;
+  }
+  return mirror_;
 }
 
-void TfrmMain::AddTreeNode(int parent, xmlNodePtr node) {
+bool TfrmMain::EntryTextIs(size_t position, std::string_view text) const {
+  if (position == 0) return text == "#document";
+  xmlNodePtr node = mirror_[position].node;
+  switch (node->type) {
+    case XML_ELEMENT_NODE:
+    case XML_ATTRIBUTE_NODE:
+      return QualifiedNameIs(node, text);
+    case XML_ENTITY_REF_NODE:
+      return text == "#entity reference";
+    case XML_COMMENT_NODE:
+      return text == "#comment";
+    case XML_CDATA_SECTION_NODE:
+      return text == "#cdata-section";
+    default:
+      return text == "#text";
+  }
+}
+
+void TfrmMain::AddTreeNode(int parent, xmlNodePtr node) const {
   switch (node->type) {
     case XML_ELEMENT_NODE:
     case XML_ENTITY_REF_NODE:
@@ -302,15 +337,10 @@ void TfrmMain::AddTreeNode(int parent, xmlNodePtr node) {
       return;  // processing instructions, document types and the like
   }
   int self = static_cast<int>(mirror_.size());
-  std::string text = node->type == XML_ELEMENT_NODE      ? QualifiedName(node)
-                     : node->type == XML_ENTITY_REF_NODE ? "#entity reference"
-                     : node->type == XML_COMMENT_NODE    ? "#comment"
-                     : node->type == XML_CDATA_SECTION_NODE ? "#cdata-section"
-                                                             : "#text";
-  mirror_.push_back({text, node, parent});
+  mirror_.push_back({node, parent});
   if (node->type != XML_ELEMENT_NODE) return;
   for (xmlAttrPtr a = node->properties; a; a = a->next)
-    mirror_.push_back({QualifiedName(reinterpret_cast<xmlNodePtr>(a)), reinterpret_cast<xmlNodePtr>(a), self});
+    mirror_.push_back({reinterpret_cast<xmlNodePtr>(a), self});
   for (xmlNodePtr c = node->children; c; c = c->next) AddTreeNode(self, c);
 }
 
@@ -321,7 +351,8 @@ void TfrmMain::SignStrings(TStrings& List, std::string& Result) {
     // A file of our own beside the host program, never one of the host's.
     tempPath = CreateUniqueFile(cte::HostProgramFolder(), "cte~", ".xml");
     XMLFileName = tempPath;
-    if (!List.SaveToFile(tempPath)) throw std::runtime_error("cannot write " + tempPath);
+    // The list's whole text is what saving it to a file writes.
+    WriteFileAtomically(tempPath, List.Text());
     btnLoadXMLClick();
     bool Signed = false;
     btnSignClick(Signed);

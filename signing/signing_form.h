@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace polvenir {
@@ -44,13 +45,18 @@ class TfrmMain {
 
   std::string XMLFileName;
 
-  // Loads XMLFileName (no network, no DTD loading, no entity expansion). A
+  // Loads XMLFileName in the encoding it declares or marks with a byte-order
+  // mark, UTF-8 otherwise (no network, no DTD loading, no entity expansion). A
   // file that cannot be read throws; a document that does not parse shows
   // "Error: " and the message, and leaves the document empty.
   void prcCarregaXML();
   // Writes the document to XMLFileName as UTF-8 with its declaration and no
   // formatting, atomically (a temporary file in the same folder, renamed).
   void prcSalvaXML();
+  // The two halves of load and save without the file: the document from
+  // its bytes (a parse failure as prcCarregaXML), and the bytes it saves.
+  void LoadXML(std::string_view bytes);
+  std::string SaveXML() const;
   // Signs; false when the person cancelled the picker. Throws on every
   // other failure, leaving the file untouched.
   bool prcAssinaXML();
@@ -72,17 +78,23 @@ class TfrmMain {
   xmlDocPtr Document() const { return doc_; }
 
  private:
+  // A mirrored node; its text (the node's qualified name, "#text" and so on)
+  // is read from the node when compared.
   struct Entry {
-    std::string text;
     xmlNodePtr node;
     int parent;
   };
+  // Marks the mirror as no longer describing the document; the next lookup
+  // builds it again.
   void RebuildTree();
-  void AddTreeNode(int parent, xmlNodePtr node);
+  const std::vector<Entry>& Mirror() const;
+  void AddTreeNode(int parent, xmlNodePtr node) const;
+  bool EntryTextIs(size_t position, std::string_view text) const;
   void ShowError(const std::string& message) const;
 
   xmlDocPtr doc_ = nullptr;
-  std::vector<Entry> mirror_;
+  mutable std::vector<Entry> mirror_;
+  mutable bool mirrorCurrent_ = false;
   CredentialChooser chooser_;
 };
 

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include <openssl/pem.h>
+
 #include "platform/gui/dialogs.h"
 #include "platform/hostdir.h"
 #include "polvenir.h"
@@ -142,6 +144,54 @@ TEST_F(Signing, SignedCteVerifiesAndKeepsEverythingElse) {
   tampered.replace(tampered.find("<cUF>35"), 7, "<cUF>36");
   std::string tamperedPath = WriteDoc("tampered.xml", tampered);
   EXPECT_FALSE(Verifies(tamperedPath));
+}
+
+// A fixed key and fixed documents: the signed bytes are those the signing has
+// always written (PKCS #1 v1.5 is deterministic), and xmlsec1 accepts them.
+TEST_F(Signing, SignedBytesStayTheSame) {
+  std::string fixtures = SIGNING_FIXTURES;
+  std::string pem = Read(fixtures + "/signer.pem");
+  std::shared_ptr<BIO> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), BIO_free);
+  std::shared_ptr<X509> cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr), X509_free);
+  std::shared_ptr<EVP_PKEY> key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), EVP_PKEY_free);
+  ASSERT_TRUE(cert && key);
+  struct Case { const char* name; const char* group; } cases[] = {{"cte", "infCte"}, {"event", "infEvento"}};
+  for (const auto& c : cases) {
+    std::string path = WriteDoc(std::string(c.name) + ".xml", Read(fixtures + "/" + c.name + ".xml"));
+    ASSERT_EQ(SignFile(path, [&] { return polvenir::SigningCredential{cert, key}; }), 0) << c.name;
+    EXPECT_EQ(Read(path), Read(fixtures + "/" + c.name + ".signed.xml")) << c.name;
+    std::string cmd = "xmlsec1 --verify --trusted-pem " + fixtures + "/signer.pem --id-attr:Id "
+                      "http://www.portalfiscal.inf.br/cte:" + c.group + " " + path + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << c.name;
+  }
+}
+
+// The mirror's positions: attributes beneath their element, blank text and
+// processing instructions left out, prefixes in the names; and a removal is
+// seen by the next lookup.
+TEST_F(Signing, MirrorPositionsAndRemoval) {
+  std::string path = WriteDoc("mirror.xml", "<?xml version=\"1.0\"?><!-- c --><?pi x?><r a=\"1\" p:b=\"2\" "
+                                            "xmlns:p=\"u\"> <e>t</e><![CDATA[x]]><!-- k --><p:f/></r>");
+  polvenir::TfrmMain form(Chooser());
+  form.XMLFileName = path;
+  form.prcCarregaXML();
+  struct Case { const char* name; int start; int want; } cases[] = {
+      {"#comment", 0, 1}, {"r", 0, 2},      {"a", 0, 3},         {"p:b", 0, 4}, {"b", 0, 0},
+      {"e", 0, 5},        {"#text", 0, 6},  {"#cdata-section", 0, 7}, {"#comment", 2, 8}, {"p:f", 0, 9},
+      {"f", 0, 0},        {"e", 6, 0},      {"r", -3, 2},        {"r", 99, 0},  {"#document", 0, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(form.fncgetNode(c.name, c.start), c.want) << c.name << " " << c.start;
+
+  form.prcremoveNode("a");
+  form.prcremoveNode("e");
+  form.prcremoveNode("#comment");  // comments stay
+  EXPECT_EQ(form.fncgetNode("p:b", 0), 3);
+  EXPECT_EQ(form.fncgetNode("#text", 0), 0);
+  EXPECT_EQ(form.fncgetNode("#comment", 2), 5);
+  EXPECT_EQ(form.fncgetNode("p:f", 0), 6);
+  form.prcSalvaXML();
+  EXPECT_EQ(Read(path), "<?xml version=\"1.0\" encoding=\"utf-8\"?><!-- c --><?pi x?><r xmlns:p=\"u\" p:b=\"2\"> "
+                        "<![CDATA[x]]><!-- k --><p:f/></r>");
 }
 
 TEST_F(Signing, EachSignedGroupKind) {

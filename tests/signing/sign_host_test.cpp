@@ -1,0 +1,194 @@
+// fncAssinarXML_ as a host meets it: a C program loads libpolvenir.so by
+// path and signs files in place, with the remembered certificate of a real
+// store. What reaches the disk is checked with xmlsec1 and the file system:
+// links, modes and read-only files, documents in other encodings, and paths
+// given as UTF-8 or Windows-1252.
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_pki.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+unsigned Mode(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+// A CT-e whose text is given as UTF-8, declared with `declaration`.
+std::string Cte(const std::string& declaration, const std::string& text) {
+  return declaration + "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte versao=\"3.00\" "
+         "Id=\"CTe35261211222333000181570010000001231123456788\"><ide><cUF>35</cUF></ide><compl>"
+         "<ObsCont xCampo=\"" + text + "\"><xTexto>" + text + "</xTexto></ObsCont></compl></infCte></CTe>";
+}
+
+std::string Convert(const std::string& utf8, const char* to) {
+  iconv_t cd = iconv_open(to, "UTF-8");
+  std::string out(utf8.size() * 4 + 8, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  size_t inLeft = utf8.size(), outLeft = out.size();
+  char* o = out.data();
+  EXPECT_NE(iconv(cd, &in, &inLeft, &o, &outLeft), static_cast<size_t>(-1)) << to;
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+class SignHost : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ca = new testpki::Identity(testpki::MakeCA());
+    signer = new testpki::Identity(testpki::Issue(*ca, {}));
+  }
+  static void TearDownTestSuite() {
+    delete signer;
+    delete ca;
+  }
+
+  void SetUp() override {
+    // The host program in a folder of its own, beside the remembered
+    // certificate: the library looks for it beside the running program.
+    host = hostDir.file("sign_host");
+    fs::copy_file(SIGN_HOST, host);
+    testpki::WriteFile(hostDir.file("DefCertificado.res"), "0\r\n", 0644);
+    testpki::WriteFile(store.file("empresa.pem"), testpki::CertPem(signer->cert) + testpki::KeyPem(signer->key));
+    testpki::WriteFile(docs.file("ca.pem"), testpki::CertPem(ca->cert), 0644);
+  }
+
+  // Runs the host on the paths; its output lines.
+  std::vector<std::string> Run(const std::vector<std::string>& paths) {
+    // A host without a display: a window the library would open cannot
+    // keep the call waiting.
+    std::string cmd = "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY CTE_CERT_STORE='" + store.path() +
+                      "' '" + host + "' '" POLVENIR_SO "'";
+    for (const auto& p : paths) cmd += " '" + p + "'";
+    std::vector<std::string> lines;
+    FILE* out = popen(cmd.c_str(), "r");
+    char line[256];
+    while (out && fgets(line, sizeof line, out)) {
+      std::string l(line);
+      if (!l.empty() && l.back() == '\n') l.pop_back();
+      lines.push_back(l);
+    }
+    EXPECT_EQ(out ? pclose(out) : -1, 0) << cmd;
+    return lines;
+  }
+  // The one result line of signing one file.
+  std::string Sign(const std::string& path) {
+    auto lines = Run({path});
+    return lines.size() == 3 ? lines[2] : "no result";
+  }
+
+  bool Verifies(const std::string& path) {
+    std::string cmd = "xmlsec1 --verify --trusted-pem '" + docs.file("ca.pem") +
+                      "' --id-attr:Id http://www.portalfiscal.inf.br/cte:infCte '" + path + "' >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+  }
+
+  static inline testpki::Identity* ca = nullptr;
+  static inline testpki::Identity* signer = nullptr;
+  testpki::TempDir hostDir, store, docs;
+  std::string host;
+};
+
+constexpr const char* kSigned = "hr=00000000 ret=0";
+constexpr const char* kFailed = "hr=00000000 ret=-1";
+const std::string kUtf8Decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+TEST_F(SignHost, BothSigningExportsAreFoundByName) {
+  auto lines = Run({});
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "fncAssinarXML_ found");
+  EXPECT_EQ(lines[1], "fncAssinarXML found");
+}
+
+TEST_F(SignHost, LinkModeAndReadOnlyFileKept) {
+  std::string doc = Cte(kUtf8Decl, "S\xC3\xA3o Paulo");
+
+  // Through a symbolic link: the file it names is signed, the link stays.
+  fs::create_directory(docs.file("real"));
+  std::string target = docs.file("real/cte.xml");
+  testpki::WriteFile(target, doc, 0644);
+  std::string link = docs.file("link.xml");
+  fs::create_symlink("real/cte.xml", link);
+  EXPECT_EQ(Sign(link), kSigned);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), "real/cte.xml");
+  EXPECT_NE(Read(target).find("<Signature "), std::string::npos);
+  EXPECT_TRUE(Verifies(target));
+  EXPECT_EQ(fs::directory_iterator(docs.file("real"))->path(), target);  // nothing left beside it
+
+  // A file open to its owner only stays so.
+  std::string priv = docs.file("private.xml");
+  testpki::WriteFile(priv, doc, 0600);
+  EXPECT_EQ(Sign(priv), kSigned);
+  EXPECT_EQ(Mode(priv), 0600u);
+  EXPECT_TRUE(Verifies(priv));
+
+  // A read-only file is refused and keeps its bytes and its mode, even for
+  // root.
+  std::string ro = docs.file("readonly.xml");
+  testpki::WriteFile(ro, doc, 0444);
+  EXPECT_EQ(Sign(ro), kFailed);
+  EXPECT_EQ(Read(ro), doc);
+  EXPECT_EQ(Mode(ro), 0444u);
+}
+
+TEST_F(SignHost, DocumentsReadInTheirDeclaredEncoding) {
+  // "São Paulo – 10 €": the dash and the euro sign are where Windows-1252
+  // and ISO-8859-1 differ.
+  const std::string text = "S\xC3\xA3o Paulo \xE2\x80\x93 10 \xE2\x82\xAC";
+  const std::string latin = "S\xC3\xA3o Paulo, a\xC3\xA7\xC3\xA3o";
+  struct Case { const char* why; std::string bytes; std::string utf8; } cases[] = {
+      {"windows-1252", Convert(Cte("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", text), "WINDOWS-1252"), text},
+      {"ISO-8859-1", Convert(Cte("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", latin), "ISO-8859-1"), latin},
+      {"UTF-16 with a byte-order mark", Convert("\xEF\xBB\xBF" + Cte("<?xml version=\"1.0\" encoding=\"UTF-16\"?>", text),
+                                                "UTF-16LE"), text},
+      {"UTF-8 without declaration", Cte("", text), text},
+  };
+  for (const auto& c : cases) {
+    std::string path = docs.file("doc.xml");
+    testpki::WriteFile(path, c.bytes, 0644);
+    ASSERT_EQ(Sign(path), kSigned) << c.why;
+    EXPECT_TRUE(Verifies(path)) << c.why;
+    // Written back as UTF-8 with its declaration; the characters are those
+    // of the document, in the attribute as in the text.
+    std::string out = Read(path);
+    EXPECT_EQ(out.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?><CTe ", 0), 0u) << c.why;
+    EXPECT_NE(out.find("<ObsCont xCampo=\"" + c.utf8 + "\"><xTexto>" + c.utf8 + "</xTexto>"), std::string::npos)
+        << c.why << ": " << out.substr(0, 400);
+  }
+}
+
+TEST_F(SignHost, PathGivenAsUtf8OrWindows1252) {
+  std::string doc = Cte(kUtf8Decl, "S\xC3\xA3o Paulo");
+  std::string path = docs.file("a\xC3\xA7\xC3\xA3o.xml");  // the name on disk, UTF-8
+  for (const std::string& given : {path, docs.file("a\xE7\xE3o.xml")}) {
+    testpki::WriteFile(path, doc, 0644);
+    EXPECT_EQ(Sign(given), kSigned) << given;
+    EXPECT_TRUE(Verifies(path)) << given;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(docs.path()), fs::directory_iterator()), 2);  // ca.pem and it
+}
+
+}  // namespace
