@@ -31,7 +31,8 @@
  * the answer element, or the whole exchange.
  *
  * File functions read pArquivoEntrada and write pArquivoSaida (deleted first
- * in every case). They return 0 (answer written as UTF-8 behind a byte-order
+ * when it is another file than the input; an output that names the input
+ * file itself is only ever replaced by an answer). They return 0 (answer written as UTF-8 behind a byte-order
  * mark), -1 (no input file), -2 (an error text, written as it is), -3 (the
  * input could not be read, the answer not converted or the output not
  * written; no output file is left then). They keep no pointer after they
