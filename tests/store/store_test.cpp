@@ -22,20 +22,7 @@ using testing::PemOf;
 using testing::PfxOf;
 using testing::WriteFile;
 
-// Answers passphrase prompts from a queue; nullopt (cancel) when it runs out.
-struct Answers {
-  std::deque<std::optional<std::string>> queue;
-  std::vector<std::string> prompts;
-  PassphraseFn Fn() {
-    return [this](const std::string& prompt) -> std::optional<std::string> {
-      prompts.push_back(prompt);
-      if (queue.empty()) return std::nullopt;
-      auto a = queue.front();
-      queue.pop_front();
-      return a;
-    };
-  }
-};
+using testing::Answers;
 
 class StoreTest : public ::testing::Test {
  protected:
@@ -212,11 +199,17 @@ TEST_F(StoreTest, ProtectedPfxAsksItsPassphraseWhenListed) {
   EXPECT_EQ(answers.prompts.size(), 2u);
   EXPECT_EQ(EVP_PKEY_eq(s.PrivateKeyAt(0).get(), leaf.key.get()), 1);
   EXPECT_EQ(answers.prompts.size(), 2u);  // unlocked while listing: not asked again
+  EXPECT_EQ(Open().Count(), 1u);
+  EXPECT_EQ(answers.prompts.size(), 2u);  // nor when listed again while the file is unchanged
 
-  answers.queue = {std::nullopt};
-  EXPECT_NE(OpenError().find("Senha não informada"), std::string::npos);
-  answers.queue = {"a", "b", "c"};
-  EXPECT_NE(OpenError().find("Senha incorreta para o certificado"), std::string::npos);
+  // A new file of the same name is asked for again.
+  for (auto [reply, message] : {std::pair<std::deque<std::optional<std::string>>, const char*>{
+                                    {std::nullopt}, "Senha não informada"},
+                                {{"a", "b", "c"}, "Senha incorreta para o certificado"}}) {
+    WriteFile(At("a1.pfx"), PfxOf(leaf, {&ca}, "5678"));
+    answers.queue = reply;
+    EXPECT_NE(OpenError().find(message), std::string::npos) << message;
+  }
 }
 
 TEST_F(StoreTest, LegacyEncryptedPfxAsOlderWindowsWritesIt) {
