@@ -184,6 +184,39 @@ TEST_F(StoreTest, EncryptedPemKeyFailures) {
   }
 }
 
+TEST_F(StoreTest, EncryptedKeyGoesToTheCertificateThatIssuesNoOther) {
+  CertFields lone = Fields("AUTOASSINADA", 1);
+  lone.authority = true;  // as `openssl req -x509` makes it
+  lone.issuerCn = lone.cn;
+  lone.issuerO = lone.o;
+  CertFields issuer = Fields("AC Teste v5", 9);
+  issuer.o = "ICP-Teste";
+  issuer.authority = true;
+  CertFields leaf = Fields("EMPRESA", 2);
+  leaf.authority = true;  // issued by the one above: the end of this file's chain all the same
+  Made m = MakeCert(lone), ca = MakeCert(issuer), mine = MakeCert(leaf);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string listed;
+    size_t chain;
+    const Made* key;
+  } cases[] = {
+      {"the file's only certificate, an authority", PemOf({&m}, {&m}, "s"), "AUTOASSINADA", 0, &m},
+      {"authority and the certificate it issued", PemOf({&ca, &mine}, {&mine}, "s"), "EMPRESA", 1, &mine},
+  };
+  for (const Case& c : cases) {
+    WriteFile(At("a.pem"), c.bytes);
+    CertStore s = Open();
+    ASSERT_EQ(s.Count(), 1u) << c.what;
+    EXPECT_EQ(s.Entries()[0].subjectCN, c.listed) << c.what;
+    EXPECT_TRUE(s.Entries()[0].hasPrivateKey) << c.what;
+    EXPECT_EQ(s.ChainAt(0).size(), c.chain) << c.what;
+    answers.queue = {"s"};
+    EXPECT_EQ(EVP_PKEY_eq(s.PrivateKeyAt(0).get(), c.key->key.get()), 1) << c.what;
+  }
+}
+
 TEST_F(StoreTest, ProtectedPfxAsksItsPassphraseWhenListed) {
   CertFields caFields = Fields("AC Teste", 9);
   caFields.authority = true;
