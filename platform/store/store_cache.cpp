@@ -34,11 +34,13 @@ StoredKey::~StoredKey() {
 }
 
 EvpPkeyPtr StoredKey::Usable() const {
-  EVP_PKEY* k = plain_.get();
+  if (EVP_PKEY* k = plain_.get()) {  // never changes: no lock needed
+    EVP_PKEY_up_ref(k);
+    return EvpPkeyPtr(k);
+  }
   std::lock_guard lock(m_);
-  if (!k) k = unlocked_.get();
-  if (k) EVP_PKEY_up_ref(k);
-  return EvpPkeyPtr(k);
+  if (unlocked_) EVP_PKEY_up_ref(unlocked_.get());
+  return EvpPkeyPtr(unlocked_.get());
 }
 
 EvpPkeyPtr StoredKey::KeepUnlocked(EvpPkeyPtr key) {
