@@ -1,6 +1,7 @@
 #include "platform/gui/cert_picker.h"
 
 #include "platform/gui/dialogs.h"
+#include "platform/gui/locale_dates.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -10,10 +11,11 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 namespace cte::gui {
@@ -31,7 +33,7 @@ const PickerVariant kTransmission{"Gundabel", "versão 2.000", "Válidade De", "
 
 struct Column {
   const char* caption;  // nullptr: the variant's "valid from" caption
-  int width;
+  int width;            // the least width; wider when the contents need it
 };
 const Column kColumns[] = {
     {"Certificado ID", 92}, {"Empresa Certificada", 166}, {"Empresa Certificadora", 162},
@@ -148,16 +150,10 @@ TfrmSelWinCert::TfrmSelWinCert(const PickerVariant& variant, const std::vector<s
 }
 
 QString TfrmSelWinCert::DateTimeText(std::chrono::sys_seconds t) {
-  QDateTime dt = QDateTime::fromSecsSinceEpoch(t.time_since_epoch().count(), Qt::UTC);
-  QLocale locale;
-  QString text = locale.toString(dt.date(), QLocale::ShortFormat);
-  if (dt.time() != QTime(0, 0, 0)) {
-    // The long time form, less the zone name: the time is shown as stated.
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    format.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
-    text += ' ' + locale.toString(dt.time(), format.trimmed());
-  }
-  return text;
+  // Brazilian forms whatever the host's locale, as the programs write them;
+  // the time is shown as the certificate states it.
+  const QDateTime dt = QDateTime::fromSecsSinceEpoch(t.time_since_epoch().count(), Qt::UTC);
+  return ::cte::gui::DateTimeText(dt, QLocale(QLocale::Portuguese, QLocale::Brazil), /*omitMidnight=*/true);
 }
 
 QStringList TfrmSelWinCert::RowTexts(const PickerVariant& variant, const store::CertEntry& e) {
@@ -176,6 +172,26 @@ void TfrmSelWinCert::FillCertificateList() {
     auto* item = new QTreeWidgetItem(lvCerificates, RowTexts(variant_, entries_[i]));
     item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
   }
+  // Whole dates and names: a column is as wide as its caption and its
+  // longest text, never narrower than designed.
+  lvCerificates->header()->setResizeContentsPrecision(-1);
+  for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
+    lvCerificates->resizeColumnToContents(i);
+    lvCerificates->setColumnWidth(i, std::max(kColumns[i].width, lvCerificates->columnWidth(i)));
+  }
+}
+
+void TfrmSelWinCert::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // Wider columns widen the form, within the screen, so that every column
+  // shows without scrolling sideways.
+  int columns = 0;
+  for (int i = 0; i < lvCerificates->columnCount(); ++i) columns += lvCerificates->columnWidth(i);
+  int shortfall = columns - lvCerificates->viewport()->width();
+  if (shortfall <= 0) return;
+  int wanted = width() + shortfall;
+  if (QScreen* screen = this->screen()) wanted = std::min(wanted, screen->availableGeometry().width());
+  if (wanted > width()) resize(wanted, height());
 }
 
 void TfrmSelWinCert::SelectRow(int row) {

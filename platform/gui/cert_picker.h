@@ -2,7 +2,9 @@
 // per certificate, warns when the chosen one has expired, and offers to
 // remember the choice. Both libraries show this one form; what differs
 // between them (a caption, the private-key words, a hint, the about page) is
-// a small variant description.
+// a small variant description. Columns keep their designed order, captions
+// and least widths and widen to show their whole texts; the form widens with
+// them, within the screen.
 #pragma once
 
 #include "platform/store/cert_store.h"
@@ -54,8 +56,9 @@ class TfrmSelWinCert : public QDialog {
 
   // Texts of one row, as the list shows them (also used by tests).
   static QStringList RowTexts(const PickerVariant& variant, const store::CertEntry& entry);
-  // A validity time in the locale's default form: short date, blank, time
-  // with seconds; the time left out when it is exactly midnight.
+  // A validity time in the Brazilian default form whatever the process
+  // locale: "dd/MM/yyyy HH:mm:ss", the time left out when it is exactly
+  // midnight.
   static QString DateTimeText(std::chrono::sys_seconds t);
 
   QTabWidget* PageControl1;
@@ -68,6 +71,9 @@ class TfrmSelWinCert : public QDialog {
 
  public slots:
   void Label4Click();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
 
  private:
   void FillCertificateList();

@@ -1,6 +1,6 @@
 // Reading one file of the personal store: the certificates of a PEM or
 // PKCS#12 file in their order and the private keys beside them. Used by the
-// store listing (cert_store.cpp); keeps no secrets longer than the parse.
+// store listing (store_cache.cpp); keeps no secrets longer than the parse.
 #pragma once
 
 #include "platform/store/cert_store.h"

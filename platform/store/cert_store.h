@@ -10,18 +10,29 @@
 // refused with a message that names the path and the command that fixes it.
 //
 // Order: files named *.pem, *.pfx or *.p12 (any letter case) in byte order of
-// their names, then the certificates in their order inside the file. A
-// certificate-authority certificate in a file that holds a private key is the
-// chain of that key's certificate (as Windows keeps a .pfx's chain out of the
+// their names, then the certificates in their order inside the file; other
+// names, and whatever is not a regular file (a folder, a FIFO), are skipped
+// without being opened. A certificate-authority certificate without a key of
+// its own, in a file that holds a private key, is the chain of that key's
+// certificate (as Windows keeps a .pfx's chain out of the
 // personal store): it is not listed, but ChainAt() gives it for TLS.
 //
-// Keys: an unencrypted key belongs to the certificate whose public key it
-// matches. An encrypted PEM key belongs to the first end-entity certificate
-// of its file that has no key yet; it is unlocked when used, with a
-// passphrase asked through the callback, and checked against the
-// certificate then. A PKCS#12 file that is protected by a passphrase asks for
-// it when the store is listed, since its certificates are encrypted too.
-// Passphrases are wiped after use, never kept, never written anywhere.
+// Keys: a key in the clear belongs to the certificate whose public key it
+// matches. An encrypted PEM key shows no public half until it is unlocked: it
+// belongs to the file's only certificate, else to the first certificate
+// without a key that issues none of the others (a self-signed one included);
+// it is unlocked when used, with a passphrase asked through the callback,
+// and checked against the certificate then. A PKCS#12 file that is protected
+// by a passphrase asks for it when the file is first listed, since its
+// certificates are encrypted too. Passphrases are wiped after use, never
+// kept, never written anywhere.
+//
+// Memory: what was parsed, unlocked keys included, is kept for the process
+// and shared by every CertStore of the same folder; each Open compares every
+// file's identity with what was parsed, so a file added, removed or changed
+// is seen at once and only that file is read again (store_cache.h). A
+// passphrase is thus asked once per file while the file stays unchanged.
+// Safe to use from several threads.
 #pragma once
 
 #include <openssl/evp.h>

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -135,7 +136,7 @@ TEST_F(PickerTest, FormOfEachVariant) {
     ASSERT_EQ(f.lvCerificates->columnCount(), 6);
     for (int i = 0; i < 6; ++i) {
       EXPECT_EQ(f.lvCerificates->headerItem()->text(i), captions[i]);
-      EXPECT_EQ(f.lvCerificates->columnWidth(i), widths[i]) << i;
+      EXPECT_GE(f.lvCerificates->columnWidth(i), widths[i]) << i;  // wider when a caption needs it
     }
     EXPECT_EQ(f.lvCerificates->selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(f.CheckBox1->text(), "Usar este certificado como padrão e não perguntar novamente");
@@ -175,6 +176,48 @@ TEST_F(PickerTest, RowTexts) {
             QStringList({"00 80", "Organização", "Emissora", "09/01/2030 00:00:01", "09/01/2030 23:59:59", "Não"}));
   EXPECT_EQ(TfrmSelWinCert::RowTexts(TransmissionPicker(), full).last(), "Yes");
   EXPECT_EQ(TfrmSelWinCert::RowTexts(TransmissionPicker(), bare).last(), "No");
+}
+
+TEST_F(PickerTest, WholeDatesAndNamesShowInBrazilianFormsWhateverTheLocale) {
+  using namespace std::chrono;
+  CertEntry e;
+  e.serial = {0x5A, 0x1B, 0x33, 0x0C, 0x9F, 0x8E, 0x11, 0x02};
+  e.subjectCN = "TRANSPORTES ÁGUIA LTDA:12345678000195";
+  e.issuerCN = "AC SOLUTI Multipla v5";
+  e.notBefore = sys_days{2024y / 2 / 1} + 13h + 45min + 10s;
+  e.notAfter = sys_days{2026y / 12 / 13} + 23h + 59min + 59s;
+  e.hasPrivateKey = true;
+  const std::vector<CertEntry> entries{e};
+  const int designed[] = {92, 166, 162, 80, 80, 82};
+  for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                                QLocale(QLocale::Japanese, QLocale::Japan)}) {
+    QLocale::setDefault(locale);
+    for (const PickerVariant* variant : {&SigningPicker(), &TransmissionPicker()}) {
+      TfrmSelWinCert f(*variant, entries);
+      QTreeWidget* list = f.lvCerificates;
+      QTreeWidgetItem* row = list->topLevelItem(0);
+      EXPECT_EQ(row->text(3), "01/02/2024 13:45:10") << locale.name().toStdString();
+      EXPECT_EQ(row->text(4), "13/12/2026 23:59:59") << locale.name().toStdString();
+      f.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+      int total = 0;
+      for (int col = 0; col < 6; ++col) {
+        total += list->columnWidth(col);
+        EXPECT_GE(list->columnWidth(col), designed[col]) << col;
+        for (const QString& text : {row->text(col), list->headerItem()->text(col)})
+          for (const QFont& font : {list->header()->font(), list->font()})
+            EXPECT_GE(list->columnWidth(col), QFontMetrics(font).horizontalAdvance(text))
+                << col << " " << text.toStdString();
+      }
+      // The form widens with its columns, as far as the screen allows.
+      if (total > list->viewport()->width()) {
+        EXPECT_EQ(f.width(), f.screen()->availableGeometry().width());
+      } else {
+        EXPECT_GE(f.width(), 700);
+      }
+    }
+  }
+  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 
 TEST_F(PickerTest, ListsTheStoreAndDoubleClickChoosesWithExpiryCheck) {

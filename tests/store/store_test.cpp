@@ -22,20 +22,7 @@ using testing::PemOf;
 using testing::PfxOf;
 using testing::WriteFile;
 
-// Answers passphrase prompts from a queue; nullopt (cancel) when it runs out.
-struct Answers {
-  std::deque<std::optional<std::string>> queue;
-  std::vector<std::string> prompts;
-  PassphraseFn Fn() {
-    return [this](const std::string& prompt) -> std::optional<std::string> {
-      prompts.push_back(prompt);
-      if (queue.empty()) return std::nullopt;
-      auto a = queue.front();
-      queue.pop_front();
-      return a;
-    };
-  }
-};
+using testing::Answers;
 
 class StoreTest : public ::testing::Test {
  protected:
@@ -197,6 +184,39 @@ TEST_F(StoreTest, EncryptedPemKeyFailures) {
   }
 }
 
+TEST_F(StoreTest, EncryptedKeyGoesToTheCertificateThatIssuesNoOther) {
+  CertFields lone = Fields("AUTOASSINADA", 1);
+  lone.authority = true;  // as `openssl req -x509` makes it
+  lone.issuerCn = lone.cn;
+  lone.issuerO = lone.o;
+  CertFields issuer = Fields("AC Teste v5", 9);
+  issuer.o = "ICP-Teste";
+  issuer.authority = true;
+  CertFields leaf = Fields("EMPRESA", 2);
+  leaf.authority = true;  // issued by the one above: the end of this file's chain all the same
+  Made m = MakeCert(lone), ca = MakeCert(issuer), mine = MakeCert(leaf);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string listed;
+    size_t chain;
+    const Made* key;
+  } cases[] = {
+      {"the file's only certificate, an authority", PemOf({&m}, {&m}, "s"), "AUTOASSINADA", 0, &m},
+      {"authority and the certificate it issued", PemOf({&ca, &mine}, {&mine}, "s"), "EMPRESA", 1, &mine},
+  };
+  for (const Case& c : cases) {
+    WriteFile(At("a.pem"), c.bytes);
+    CertStore s = Open();
+    ASSERT_EQ(s.Count(), 1u) << c.what;
+    EXPECT_EQ(s.Entries()[0].subjectCN, c.listed) << c.what;
+    EXPECT_TRUE(s.Entries()[0].hasPrivateKey) << c.what;
+    EXPECT_EQ(s.ChainAt(0).size(), c.chain) << c.what;
+    answers.queue = {"s"};
+    EXPECT_EQ(EVP_PKEY_eq(s.PrivateKeyAt(0).get(), c.key->key.get()), 1) << c.what;
+  }
+}
+
 TEST_F(StoreTest, ProtectedPfxAsksItsPassphraseWhenListed) {
   CertFields caFields = Fields("AC Teste", 9);
   caFields.authority = true;
@@ -212,11 +232,17 @@ TEST_F(StoreTest, ProtectedPfxAsksItsPassphraseWhenListed) {
   EXPECT_EQ(answers.prompts.size(), 2u);
   EXPECT_EQ(EVP_PKEY_eq(s.PrivateKeyAt(0).get(), leaf.key.get()), 1);
   EXPECT_EQ(answers.prompts.size(), 2u);  // unlocked while listing: not asked again
+  EXPECT_EQ(Open().Count(), 1u);
+  EXPECT_EQ(answers.prompts.size(), 2u);  // nor when listed again while the file is unchanged
 
-  answers.queue = {std::nullopt};
-  EXPECT_NE(OpenError().find("Senha não informada"), std::string::npos);
-  answers.queue = {"a", "b", "c"};
-  EXPECT_NE(OpenError().find("Senha incorreta para o certificado"), std::string::npos);
+  // A new file of the same name is asked for again.
+  for (auto [reply, message] : {std::pair<std::deque<std::optional<std::string>>, const char*>{
+                                    {std::nullopt}, "Senha não informada"},
+                                {{"a", "b", "c"}, "Senha incorreta para o certificado"}}) {
+    WriteFile(At("a1.pfx"), PfxOf(leaf, {&ca}, "5678"));
+    answers.queue = reply;
+    EXPECT_NE(OpenError().find(message), std::string::npos) << message;
+  }
 }
 
 TEST_F(StoreTest, LegacyEncryptedPfxAsOlderWindowsWritesIt) {

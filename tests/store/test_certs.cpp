@@ -14,6 +14,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <ctime>
+#include <unistd.h>
 
 namespace cte::testing {
 
@@ -120,6 +122,27 @@ std::string ReadFile(const std::string& path) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+void WaitUntilSettled(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) throw std::runtime_error("stat failed: " + path);
+  for (;;) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_sec > st.st_ctim.tv_sec || (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec)) return;
+    usleep(1000);
+  }
+}
+
+store::PassphraseFn Answers::Fn() {
+  return [this](const std::string& prompt) -> std::optional<std::string> {
+    prompts.push_back(prompt);
+    if (queue.empty()) return std::nullopt;
+    auto a = queue.front();
+    queue.pop_front();
+    return a;
+  };
 }
 
 }  // namespace cte::testing

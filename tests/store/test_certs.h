@@ -5,6 +5,8 @@
 #include "platform/store/cert_store.h"
 
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,5 +56,16 @@ class TempDir {
 
 void WriteFile(const std::string& path, const std::string& bytes, unsigned mode = 0600);
 std::string ReadFile(const std::string& path);
+
+// Returns once the file's change time lies before the coarse clock's now:
+// a later change of the file then shows in its change time.
+void WaitUntilSettled(const std::string& path);
+
+// Answers passphrase prompts from a queue; nullopt (cancel) when it runs out.
+struct Answers {
+  std::deque<std::optional<std::string>> queue;
+  std::vector<std::string> prompts;
+  store::PassphraseFn Fn();
+};
 
 }  // namespace cte::testing

@@ -46,14 +46,19 @@ class PersonalStoreRequest : public ExchangeTest {
     ExchangeTest::TearDown();
   }
 
-  // A store file holding the client certificate, with its key or without.
-  void StoreClient(const char* name, bool withKey) {
+  // A store file holding the client certificate, with its key or without;
+  // the key encrypted when a passphrase is given.
+  void StoreClient(const char* name, bool withKey, const std::string& passphrase = "") {
     const std::string path = (base / "MY" / name).string();
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "w"), &std::fclose);
     ASSERT_TRUE(f);
     fchmod(fileno(f.get()), 0600);
     PEM_write_X509(f.get(), pki.client.certificate.get());
-    if (withKey) PEM_write_PrivateKey(f.get(), pki.client.key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+    if (withKey && passphrase.empty())
+      PEM_write_PrivateKey(f.get(), pki.client.key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+    else if (withKey)
+      PEM_write_PKCS8PrivateKey(f.get(), pki.client.key.get(), EVP_aes_256_cbc(), passphrase.data(),
+                                static_cast<int>(passphrase.size()), nullptr, nullptr);
   }
   std::string RememberedFile() const { return (base / "host" / "DefCertificado.res").string(); }
   void Remember(const std::string& line) { std::ofstream(RememberedFile(), std::ios::binary) << line << "\r\n"; }
@@ -91,6 +96,28 @@ TEST_F(PersonalStoreRequest, RememberedPositionAttachesWithoutAWindow) {
   EXPECT_EQ(server->Requests().at(0).clientSubject, SubjectLine(pki.client.certificate.get()));
   EXPECT_TRUE(dialogs.shown.empty());
   EXPECT_EQ(Remembered(), "0\r\n");
+}
+
+// Message boxes recorded as the fixture's are, passphrases answered and counted.
+struct PassphraseDialogs : RecordingDialogs {
+  int asked = 0;
+  std::optional<QString> Passphrase(QWidget*, const QString&) override {
+    ++asked;
+    return QStringLiteral("segredo");
+  }
+};
+
+TEST_F(PersonalStoreRequest, EncryptedKeyIsAskedForOnceForTwoRequests) {
+  PassphraseDialogs answering;
+  cte::gui::SetDialogsForTesting(&answering);
+  StoreClient("cliente.pem", true, "segredo");
+  Remember("0");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(StatusQuery(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + Cp1252(StatusAnswerElement())) << i;
+    EXPECT_EQ(server->Requests().at(i).clientSubject, SubjectLine(pki.client.certificate.get())) << i;
+  }
+  EXPECT_EQ(answering.asked, 1);
+  EXPECT_TRUE(answering.shown.empty());
 }
 
 TEST_F(PersonalStoreRequest, RememberedPositionOutsideTheStoreSendsNothing) {

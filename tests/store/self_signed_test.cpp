@@ -1,0 +1,132 @@
+// A self-signed certificate as `openssl req -x509` makes it (CA:TRUE) is a
+// certificate of its own in every form a person may store it: listed with
+// its key, and it signs a CT-e through the signing library's store path,
+// checked by xmlsec1. An encrypted key is asked for once for two signings.
+#include "platform/gui/cert_choice.h"
+#include "platform/gui/dialogs.h"
+#include "platform/hostdir.h"
+#include "platform/store/cert_store.h"
+#include "signing/signing_form.h"
+#include "tests/store/test_certs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <string>
+
+namespace {
+
+using cte::testing::ReadFile;
+using cte::testing::TempDir;
+using cte::testing::WriteFile;
+
+struct PassphraseDialogs : cte::gui::Dialogs {
+  std::string answer;
+  int asked = 0;
+  std::vector<QString> messages;
+  cte::gui::MsgResult Message(QWidget*, cte::gui::MsgKind, const QString&, const QString& text,
+                              cte::gui::MsgButtons) override {
+    messages.push_back(text);
+    return cte::gui::MsgResult::Ok;
+  }
+  QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+  QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+  std::optional<QString> Passphrase(QWidget*, const QString&) override {
+    ++asked;
+    return QString::fromStdString(answer);
+  }
+  bool OpenUrl(const QString&) override { return false; }
+};
+
+int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+const char* const kCte =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">"
+    "<infCte versao=\"3.00\" Id=\"CTe35261211222333000181570010000001231123456788\"><ide><cUF>35</cUF>"
+    "</ide></infCte></CTe>";
+
+class SelfSigned : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    made = new TempDir;
+    const std::string d = made->path();
+    ASSERT_EQ(Shell("openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj '/O=Transportes/CN=AUTOASSINADA LTDA' "
+                  "-keyout " + d + "/key.pem -out " + d + "/cert.pem"), 0);
+    ASSERT_EQ(Shell("openssl pkey -in " + d + "/key.pem -aes256 -passout pass:segredo -out " + d + "/enc.pem"), 0);
+    ASSERT_EQ(Shell("openssl pkcs12 -export -in " + d + "/cert.pem -inkey " + d + "/key.pem -passout pass:segredo -out " +
+                  d + "/a.pfx"), 0);
+    ASSERT_EQ(Shell("openssl x509 -in " + d + "/cert.pem -noout -ext basicConstraints | grep -q CA:TRUE"), 0);
+  }
+  static void TearDownTestSuite() { delete made; }
+
+  void SetUp() override {
+    ASSERT_EQ(chmod(store.path().c_str(), 0700), 0);
+    setenv("CTE_CERT_STORE", store.path().c_str(), 1);
+    cte::SetHostProgramFolderForTesting(host.path());
+    WriteFile(host / "DefCertificado.res", "0\r\n", 0644);
+    cte::gui::SetDialogsForTesting(&dialogs);
+  }
+  void TearDown() override {
+    cte::gui::SetDialogsForTesting(nullptr);
+    cte::SetHostProgramFolderForTesting("");
+    unsetenv("CTE_CERT_STORE");
+  }
+
+  // Signs a fresh document through the store path; true when xmlsec1 verifies
+  // it against the certificate itself.
+  bool SignsAndVerifies() {
+    const std::string doc = host / "cte.xml";
+    WriteFile(doc, kCte, 0644);
+    polvenir::TfrmMain form;
+    if (form.SignFile(doc) != 0) return false;
+    return Shell("xmlsec1 --verify --trusted-pem " + *made / "cert.pem" +
+               " --id-attr:Id http://www.portalfiscal.inf.br/cte:infCte " + doc) == 0;
+  }
+
+  static inline TempDir* made = nullptr;
+  TempDir store, host;
+  PassphraseDialogs dialogs;
+};
+
+TEST_F(SelfSigned, ListedWithItsKeyAndSignsInEachForm) {
+  const std::string cert = ReadFile(*made / "cert.pem");
+  struct Case {
+    const char* form;
+    const char* file;
+    std::string bytes;
+    int asked;  // passphrases asked for the listing and two signings
+  } cases[] = {
+      {"PEM, key in the clear", "a.pem", cert + ReadFile(*made / "key.pem"), 0},
+      {"PEM, encrypted key", "b.pem", cert + ReadFile(*made / "enc.pem"), 1},
+      {".pfx", "c.pfx", ReadFile(*made / "a.pfx"), 1},
+  };
+  dialogs.answer = "segredo";
+  for (const Case& c : cases) {
+    for (const char* name : {"a.pem", "b.pem", "c.pfx"}) unlink((store / name).c_str());
+    WriteFile(store / c.file, c.bytes);
+    dialogs.asked = 0;
+
+    cte::store::CertStore s = cte::store::CertStore::OpenPersonal(cte::gui::DialogPassphrase());
+    ASSERT_EQ(s.Count(), 1u) << c.form;
+    EXPECT_EQ(s.Entries()[0].subjectCN, "AUTOASSINADA LTDA") << c.form;
+    EXPECT_TRUE(s.Entries()[0].hasPrivateKey) << c.form;
+    EXPECT_TRUE(s.ChainAt(0).empty()) << c.form;
+
+    EXPECT_TRUE(SignsAndVerifies()) << c.form;
+    EXPECT_TRUE(SignsAndVerifies()) << c.form;
+    EXPECT_EQ(dialogs.asked, c.asked) << c.form;
+    EXPECT_TRUE(dialogs.messages.empty()) << c.form;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);  // the host's own application: windows are answered by the test
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
