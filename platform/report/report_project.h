@@ -61,6 +61,7 @@
 // the whole project fail to load, naming the file and the line.
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -78,5 +79,11 @@ class ReportError : public std::runtime_error {
 // Reads the project file; throws ReportError naming the file when it is
 // missing, not well-formed or not a project as described above.
 Project LoadProjectFile(const std::string& fileName);
+
+// The same project, parsed once and shared while the file keeps its identity
+// (device, inode, size and modification time, looked at on every call): a
+// file replaced, changed, removed or put back is read anew. Failures are not
+// kept, so each call meets them as LoadProjectFile would. Thread-safe.
+std::shared_ptr<const Project> SharedProjectFile(const std::string& fileName);
 
 }  // namespace cte::report

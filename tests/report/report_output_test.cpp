@@ -247,7 +247,7 @@ TEST_F(ReportOutputTest, WindowsSavePdfPreviewOrCancel) {
     d->SetChoice(Destination::Pdf);
     d->accept();
   });
-  windows.Show(LoadProjectFile(projectPath), Report1(), params);
+  windows.Show(LoadProjectFile(projectPath), Report1(), params, "");
   EXPECT_TRUE(dialogs.suggestion.endsWith("Teste.pdf"));
   EXPECT_NE(cte::testing::PdfText(pdf).find("12.345.678/0001-95"), std::string::npos);
 
@@ -260,7 +260,7 @@ TEST_F(ReportOutputTest, WindowsSavePdfPreviewOrCancel) {
     });
     d->accept();
   });
-  windows.Show(project, Report1(), params);
+  windows.Show(project, Report1(), params, "");
   EXPECT_TRUE(previewShown);
 
   std::filesystem::remove(pdf);
@@ -268,7 +268,7 @@ TEST_F(ReportOutputTest, WindowsSavePdfPreviewOrCancel) {
     d->SetChoice(Destination::Pdf);
     d->reject();
   });
-  windows.Show(project, Report1(), params);
+  windows.Show(project, Report1(), params, "");
   EXPECT_FALSE(std::filesystem::exists(pdf));
   gui::SetDialogsForTesting(nullptr);
 }
@@ -279,7 +279,7 @@ TEST_F(ReportOutputTest, WindowsRefuseAnotherThread) {
   std::string error;
   std::thread worker([&] {
     try {
-      windows.Show(project, r, params);
+      windows.Show(project, r, params, "");
     } catch (const ReportError& e) {
       error = e.what();
     }
