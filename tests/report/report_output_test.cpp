@@ -251,6 +251,18 @@ TEST_F(ReportOutputTest, WindowsSavePdfPreviewOrCancel) {
   EXPECT_TRUE(dialogs.suggestion.endsWith("Teste.pdf"));
   EXPECT_NE(cte::testing::PdfText(pdf).find("12.345.678/0001-95"), std::string::npos);
 
+  // The next file is offered under the document's name, where the last went.
+  OnModal<ReportSetupDialog>([](ReportSetupDialog* d) {
+    // The title fits beside the title bar's buttons.
+    QFont bold = d->font();
+    bold.setBold(true);
+    EXPECT_GT(d->width(), QFontMetrics(bold).horizontalAdvance(d->windowTitle()) + 100);
+    d->SetChoice(Destination::Pdf);
+    d->accept();
+  });
+  windows.Show(LoadProjectFile(projectPath), Report1(), params, std::string(kKey) + "-dacte");
+  EXPECT_EQ(dialogs.suggestion, QString::fromStdString(dir.File(std::string(kKey) + "-dacte.pdf")));
+
   bool previewShown = false;
   OnModal<ReportSetupDialog>([&](ReportSetupDialog* d) {
     EXPECT_EQ(d->Choice(), Destination::Preview);  // the default
