@@ -68,7 +68,9 @@ double LayOut(QTextLayout& layout, const QFont& font, double width, const TextSt
   return y;
 }
 
-void DrawWrapped(QPainter& p, const QRectF& r, const QString& text, const TextStyle& s) {
+// Lines in r, the box padded; box clips only what cannot fit: a line higher
+// than the box.
+void DrawWrapped(QPainter& p, const QRectF& box, const QRectF& r, const QString& text, const TextStyle& s) {
   QString lines = text;
   lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
   double size = s.size;
@@ -90,7 +92,10 @@ void DrawWrapped(QPainter& p, const QRectF& r, const QString& text, const TextSt
   // of them ending in "…" where the text goes on.
   int shown = 0;
   while (shown < layout.lineCount() && layout.lineAt(shown).rect().bottom() <= r.height()) ++shown;
-  if (shown == 0) shown = 1;  // a box lower than one line shows what it can
+  if (shown == 0) {
+    shown = 1;  // a box lower than one line shows what it can
+    p.setClipRect(box);
+  }
   for (int i = 0; i + 1 < shown; ++i) layout.lineAt(i).draw(&p, QPointF(r.left(), top));
   QTextLine last = layout.lineAt(shown - 1);
   QString rest = lines.mid(last.textStart()).simplified();
@@ -130,10 +135,11 @@ void DrawOneLine(QPainter& p, const QRectF& box, double pad, QString text, const
     }
   }
   QFontMetricsF fm(font, p.device());
+  if (fm.height() > box.height()) p.setClipRect(box);  // lower than a line even at the smallest size
   double vpad = std::clamp((box.height() - fm.height()) / 2, 0.0, pad);
   r.adjust(0, vpad, 0, -vpad);
   if (fm.horizontalAdvance(text) > r.width()) text = fm.elidedText(text, Qt::ElideRight, r.width());
-  // The caller clips at the box; Qt's own clip would be the padded box.
+  // Qt's own clip would be the padded box, which the line's height may pass.
   int flags = Qt::TextSingleLine | Qt::TextDontClip;
   flags |= s.align == HAlign::Center ? Qt::AlignHCenter : s.align == HAlign::Right ? Qt::AlignRight : Qt::AlignLeft;
   flags |= s.valign == VAlign::Top ? Qt::AlignTop : s.valign == VAlign::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
@@ -148,10 +154,10 @@ void DrawText(QPainter& p, const PageMapper& m, const Item& it, double ox, doubl
   double pad = m.Length(it.style.padding);
   QRectF inner = box.adjusted(pad, pad, -pad, -pad);
   if (inner.width() <= 0 || box.height() <= 0) return;
+  // Texts are fitted to their boxes: a clip is set only where one cannot be.
   p.save();
-  p.setClipRect(box);
   p.setPen(QColor(QString::fromStdString(it.style.color)));
-  if (it.style.fit == Fit::Wrap && inner.height() > 0) DrawWrapped(p, inner, text, it.style);
+  if (it.style.fit == Fit::Wrap && inner.height() > 0) DrawWrapped(p, box, inner, text, it.style);
   else DrawOneLine(p, box, pad, text, it.style);
   p.restore();
 }
