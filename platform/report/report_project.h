@@ -51,7 +51,8 @@
 //   fit (shrink: one line, made smaller to fit the width; wrap: broken into
 //   lines, made smaller to fit the height; clip: one line as it is),
 //   padding (mm inside the box; 0.4), color ("#rrggbb").
-//   Every text is cut at its box; one still too long at minSize ends in "…".
+//   Texts are drawn whole inside their boxes; one still too long at minSize
+//   ends in "…" (see Fit in report_model.h).
 //
 // Masks: cnpj, cpf, cnpjcpf (by length), cep, key (groups of four digits),
 // date (dd/mm/yyyy), datetime (dd/mm/yyyy hh:mm:ss), money (1.234,50),
