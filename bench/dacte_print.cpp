@@ -84,14 +84,17 @@ double PageMs(const cte::report::EngineOptions& options, Setup& setup) {
 
 }  // namespace
 
+// Arg 0: before; 1: after; 2 and 3: one change alone, to see what each saves.
 static void BM_DactePage(benchmark::State& state) {
   Setup setup;
-  const auto& options = state.range(0) ? kAfter : kBefore;
+  static const cte::report::EngineOptions kOptions[] = {
+      kBefore, kAfter, {.reuseProjects = true, .hintedText = true}, {.reuseProjects = false, .hintedText = false}};
+  static const char* kLabels[] = {"before", "after", "project reused only", "unhinted text only"};
   for (auto _ : state)
-    if (PageMs(options, setup) < 0) state.SkipWithError("the page failed");
-  state.SetLabel(state.range(0) ? "after" : "before");
+    if (PageMs(kOptions[state.range(0)], setup) < 0) state.SkipWithError("the page failed");
+  state.SetLabel(kLabels[state.range(0)]);
 }
-BENCHMARK(BM_DactePage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DactePage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // Both settings in turns, so the machine's load falls on both alike.
 static void BM_DacteBeforeAfter(benchmark::State& state) {
