@@ -3,9 +3,15 @@
 // windows: load, the six parameter steps, the project read and the page
 // drawn and written. The real portrait layout is used when the tree has it,
 // else a small stand-in project; beside it, the parameter steps alone.
+//
+// The page is timed twice on the same document: as the engine works now
+// (project parsed once, text unhinted) and with the earlier settings
+// (project parsed on every call, hinted and shaped text); BM_DacteBeforeAfter
+// takes both in turns and reports the ratio.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -13,6 +19,7 @@
 #include "platform/hostdir.h"
 #include "platform/report/report_component.h"
 #include "platform/report/report_output.h"
+#include "platform/report/report_renderer.h"
 
 namespace {
 
@@ -20,6 +27,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSourceRoot = fs::path(__FILE__).parent_path().parent_path();
 const std::string kRoadCte = (kSourceRoot / "tests/dacte/fixtures/road.xml").string();
+const std::string kFullRoadCte = (kSourceRoot / "tests/dacte_layout/fixtures/road_full.xml").string();
 
 const char* kStandIn = R"(<reportProject><report name="Report1" size="8">
   <box x="5" y="5" w="200" h="287"/>
@@ -60,7 +68,51 @@ dacte::HostHeader Header() {
   return {"", "Transportes Exemplo", "Rua das Flores, 10", "Centro", "São Paulo", "SP", "1133334444", "01001000"};
 }
 
+constexpr cte::report::EngineOptions kBefore{.reuseProjects = false, .hintedText = true};
+constexpr cte::report::EngineOptions kAfter{};
+
+double PageMs(const cte::report::EngineOptions& options, Setup& setup) {
+  cte::report::SetEngineOptionsForTesting(options);
+  auto start = std::chrono::steady_clock::now();
+  std::string result = dacte::ImprimeDacte(kFullRoadCte, Header(), false);
+  auto end = std::chrono::steady_clock::now();
+  setup.output.runs.clear();
+  cte::report::SetEngineOptionsForTesting(kAfter);
+  if (!result.empty()) return -1;
+  return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
 }  // namespace
+
+// Arg 0: before; 1: after; 2 and 3: one change alone, to see what each saves.
+static void BM_DactePage(benchmark::State& state) {
+  Setup setup;
+  static const cte::report::EngineOptions kOptions[] = {
+      kBefore, kAfter, {.reuseProjects = true, .hintedText = true}, {.reuseProjects = false, .hintedText = false}};
+  static const char* kLabels[] = {"before", "after", "project reused only", "unhinted text only"};
+  for (auto _ : state)
+    if (PageMs(kOptions[state.range(0)], setup) < 0) state.SkipWithError("the page failed");
+  state.SetLabel(kLabels[state.range(0)]);
+}
+BENCHMARK(BM_DactePage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// Both settings in turns, so the machine's load falls on both alike.
+static void BM_DacteBeforeAfter(benchmark::State& state) {
+  Setup setup;
+  double before = 0, after = 0;
+  PageMs(kAfter, setup);  // fonts and the project warm in either case
+  for (auto _ : state) {
+    double b = PageMs(kBefore, setup), a = PageMs(kAfter, setup);
+    if (b < 0 || a < 0) state.SkipWithError("the page failed");
+    before += b;
+    after += a;
+  }
+  double n = static_cast<double>(state.iterations());
+  state.counters["before_ms"] = before / n;
+  state.counters["after_ms"] = after / n;
+  state.counters["ratio"] = after > 0 ? before / after : 0;
+}
+BENCHMARK(BM_DacteBeforeAfter)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 static void BM_DacteToPdf(benchmark::State& state) {
   Setup setup;

@@ -11,10 +11,12 @@ extern "C" HRESULT fncImprimeDacte(const char* pArquivoXML, const char* pFoto, c
                                    const char* CEP, int32_t Paisagem, const char** Retorno) {
   return cte::GuardHResult([&]() -> HRESULT {
     if (!Retorno) return cte::E_UNEXPECTED;
-    dacte::HostHeader header{cte::Cp1252ToUtf8(pFoto),   cte::Cp1252ToUtf8(Nome), cte::Cp1252ToUtf8(End),
-                             cte::Cp1252ToUtf8(Bairro),  cte::Cp1252ToUtf8(Mun),  cte::Cp1252ToUtf8(UF),
+    // Paths to read: a Linux host may pass them in UTF-8.
+    dacte::HostHeader header{cte::PathToRead(cte::ArgText(pFoto)), cte::Cp1252ToUtf8(Nome),
+                             cte::Cp1252ToUtf8(End),      cte::Cp1252ToUtf8(Bairro),
+                             cte::Cp1252ToUtf8(Mun),      cte::Cp1252ToUtf8(UF),
                              cte::Cp1252ToUtf8(Telefone), cte::Cp1252ToUtf8(CEP)};
-    std::string result = dacte::ImprimeDacte(cte::Cp1252ToUtf8(pArquivoXML), header, Paisagem != 0);
+    std::string result = dacte::ImprimeDacte(cte::PathToRead(cte::ArgText(pArquivoXML)), header, Paisagem != 0);
     *Retorno = polvenir::KeepText(result);
     return cte::S_OK;
   });

@@ -24,6 +24,10 @@ std::string ImprimeDacte(const std::string& arquivoXML, const HostHeader& header
     cte::report::ReportComponent report;
     report.SetProjectFile(cte::HostProgramFile(paisagem ? kLandscapeProject : kPortraitProject));
     RunParameterSteps(source, report);
+    // A saved copy is named after the document, so the next one does not
+    // offer to overwrite it.
+    const std::string& key = report.Params().Get("Barcode");
+    if (!key.empty()) report.SetDocumentName(key + "-dacte");
     report.ExecuteReport(kReportName);
     return {};
   } catch (const std::exception& e) {

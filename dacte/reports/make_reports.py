@@ -183,6 +183,9 @@ DEFAULT_STYLE = {"font": "DejaVu Sans Condensed", "size": 7, "minSize": 4, "padd
 LABEL = {"size": 4.6, "valign": "top", "padding": 0.45, "fit": "shrink", "minSize": 3.5}
 VALUE = {"size": 7, "valign": "middle", "padding": 0.45, "fit": "shrink"}
 LABEL_H = 2.2   # the label band at the top of a cell
+# Free text that wraps (observations, addresses, names of goods) is never
+# made smaller than this; what does not fit then ends in "…".
+WRAP_MIN = 6
 TITLE_H = 3.2   # the band that names a block
 GRAY = "#e6e6e6"
 
@@ -406,9 +409,10 @@ def issuer(p, x, y, w, h):
         ly = y + max(0.8, (h - 23.4) / 2)
         host = Set("Nome")
         doc = Empty("Nome")
-        p.value(tx, ly, tw, 7.2, "{Nome}", when=And(cond, host), bold=1, size=9, fit="wrap", valign="middle")
+        p.value(tx, ly, tw, 7.2, "{Nome}", when=And(cond, host), bold=1, size=9, fit="wrap", valign="middle",
+                minSize=WRAP_MIN)
         p.value(tx, ly, tw, 7.2, "{XNome_Emi}", when=And(cond, doc), bold=1, size=9, fit="wrap",
-                valign="middle")
+                valign="middle", minSize=WRAP_MIN)
         ly += 7.4
         lh = 3.1
         # The host's texts. UF is the host's own only while no previous
@@ -465,13 +469,24 @@ def ident_row(p, x, y, w, h):
     ])
 
 
-def key_block(p, x, y, w, h):
+# The access key's Code 128 in set C: start, 22 pairs of digits, check
+# symbol and stop.
+KEY_MODULES = 11 + 22 * 11 + 11 + 13
+# White a reader needs on each side of the bars, in modules (Code 128 asks
+# for 10); kept with room to spare so no scan at any resolution meets the
+# box's lines.
+QUIET_MODULES = 12
+
+
+def key_block(p, x, y, w, h, module):
     """The access key: its bars (Code 128, set C) and its digits in groups
-    of four."""
+    of four. module: the width of one module of the bars, in mm."""
     p.comment("Controle do fisco: código de barras e chave de acesso")
     p.box(x, y, w, h)
     p.label(x, y, w, "CONTROLE DO FISCO")
-    bw = min(w - 6, 104.0)
+    bw = KEY_MODULES * module
+    # The box's line is drawn on its edge: half of it lies inside.
+    assert (w - bw) / 2 - 0.1 >= QUIET_MODULES * module, "no quiet zone for the bars"
     bar_h = h - LABEL_H - 8.6
     p.barcode(x + (w - bw) / 2, y + LABEL_H + 0.3, bw, bar_h, "Barcode")
     ky = y + LABEL_H + bar_h + 0.8
@@ -535,7 +550,7 @@ def party(p, x, y, w, h, title, sfx):
     p.label(x + 0.3, ry, lw, title, h=unit, valign="middle", bold=1, size=5)
     p.value(x + lw, ry, vw, unit, "{XNome_" + sfx + "}", bold=1, size=6.8, padding=0.3)
     p.label(x + 0.3, ry + unit, lw, "ENDEREÇO", h=unit, valign="middle")
-    p.value(x + lw, ry + unit, vw, 2 * unit, address(sfx), size=6.2, padding=0.3, fit="wrap", minSize=4.2)
+    p.value(x + lw, ry + unit, vw, 2 * unit, address(sfx), size=6.2, padding=0.3, fit="wrap", minSize=WRAP_MIN)
     sub = [("MUNICÍPIO", town(sfx), "CEP", "{CEP_" + sfx + "|cep}", 0.68),
            ("CNPJ/CPF", "{CPF_CNPJ_" + sfx + "|cnpjcpf}", ie, "{IE_" + sfx + "}", 0.5),
            ("PAÍS", "{XPais_" + sfx + "}", "FONE", "{Fone_" + sfx + "|fone}", 0.5)]
@@ -586,7 +601,7 @@ def taker(p, x, y, w, h):
             p.label(x + 0.3, ry, lw, "TOMADOR DO SERVIÇO", h=rh, valign="middle", bold=1, size=5)
             p.value(x + lw, ry, left, rh, "{XNome_" + sfx + "}", bold=1, size=6.8, padding=0.3)
             p.label(x + 0.3, ry + rh, lw, "ENDEREÇO", h=rh, valign="middle")
-            p.value(x + lw, ry + rh, left, 2 * rh, address(sfx), size=6.2, padding=0.3, fit="wrap", minSize=4.2)
+            p.value(x + lw, ry + rh, left, 2 * rh, address(sfx), size=6.2, padding=0.3, fit="wrap", minSize=WRAP_MIN)
             p.pairs(rx, ry, rest, rh, [("MUNICÍPIO", town(sfx), 3), ("CEP", "{CEP_" + sfx + "|cep}", 1.4)],
                     vsize=6.3)
             p.pairs(rx, ry + rh, rest, rh, [("CNPJ/CPF", "{CPF_CNPJ_" + sfx + "|cnpjcpf}", 2.4),
@@ -775,18 +790,36 @@ def places(p, x, y, w, h):
     return h
 
 
-def observations(p, x, y, w, h):
+def observations(p, x, y, w, h, below=0.0, fisco=0.36):
+    """Observations and the fisco's information. below: the height of the
+    modal area right under the block, which the block takes over when the
+    document shows no modal box there."""
     p.comment("Observações e informações ao fisco")
-    fw = w * 0.36
+    fw = w * fisco
     p.title(x, y, w - fw, "OBSERVAÇÕES")
     p.title(x + w - fw, y, fw, "INFORMAÇÕES ADICIONAIS DE INTERESSE DO FISCO")
-    bh = h - TITLE_H
-    p.box(x, y + TITLE_H, w - fw, bh)
-    p.box(x + w - fw, y + TITLE_H, fw, bh)
-    p.value(x, y + TITLE_H, w - fw, bh, ["{XObs}", Opt(And(Set("XObs"), Set("XTexto")), "\n"),
-                                         Opt("XCampo", "{XCampo}: "), "{XTexto}"],
-            fit="wrap", valign="top", size=6.5, minSize=4.2)
-    p.value(x + w - fw, y + TITLE_H, fw, bh, "{InfAdFisco}", fit="wrap", valign="top", size=6.5, minSize=4.2)
+
+    def boxes(bh):
+        p.box(x, y + TITLE_H, w - fw, bh)
+        p.box(x + w - fw, y + TITLE_H, fw, bh)
+        p.value(x, y + TITLE_H, w - fw, bh, ["{XObs}", Opt(And(Set("XObs"), Set("XTexto")), "\n"),
+                                             Opt("XCampo", "{XCampo}: "), "{XTexto}"],
+                fit="wrap", valign="top", size=6.5, minSize=WRAP_MIN)
+        p.value(x + w - fw, y + TITLE_H, fw, bh, "{InfAdFisco}", fit="wrap", valign="top", size=6.5, minSize=WRAP_MIN)
+
+    if not below:
+        boxes(h - TITLE_H)
+        return h
+    shown = [cond for _, cond in modal_boxes()]
+    with p.group(Or(*shown)):
+        boxes(h - TITLE_H)
+    # No modal box: one group per box that must not show, nested.
+    groups = [p.group(Not(cond)) for cond in shown]
+    for g in groups:
+        g.__enter__()
+    boxes(h + below - TITLE_H)
+    for g in reversed(groups):
+        g.__exit__(None, None, None)
     return h
 
 
@@ -815,7 +848,7 @@ def service_info(p, x, y, w, rh):
     p.value(rx, y + rh + LABEL_H - 0.3, x + w - rx, rh - LABEL_H + 0.3,
             [(And(c, Set("Xdetretira")), t) for c, t in retira] + [(And(Empty("Xdetretira"), c), t.split(" - ")[0])
                                                                    for c, t in retira],
-            size=6.3, fit="wrap", minSize=4.2, padding=0.35)
+            size=6.3, fit="wrap", minSize=WRAP_MIN, padding=0.35)
     return 2 * rh
 
 
@@ -853,10 +886,10 @@ def road(p, x, y, w, rh, when):
     p.cells(x, y, w, rh, [(s[0], None, s[2]) for s in specs],
             when=And(when, Not(owner)))
     y += rh
-    p.cells(x, y, w, rh, [("VALE-PEDÁGIO - Nº REGISTRO", "{NroRE_Rodo_valePed}", 14),
-                          ("VALOR DO VALE-PEDÁGIO", "{VTValePed_Rodo_valePed|money}", 11),
+    p.cells(x, y, w, rh, [("VALE-PEDÁGIO - Nº REGISTRO", "{NroRE_Rodo_valePed}", 16),
+                          ("VALOR DO VALE-PEDÁGIO", "{VTValePed_Rodo_valePed|money}", 13),
                           ("RESP. PELO PAGAMENTO", Map("RespPg_Rodo_valePed", RESP_PG), 13),
-                          ("DISPOSITIVO", "{TpDisp}", 7), ("EMPRESA FORNECEDORA", "{XEmp}", 23),
+                          ("DISPOSITIVO", "{TpDisp}", 7), ("EMPRESA FORNECEDORA", "{XEmp}", 19),
                           ("VIGÊNCIA", "{DVig|date}", 10), ("Nº DISPOSITIVO", "{NDisp}", 11),
                           ("Nº COMPROVANTE", "{NCompC}", 11)], when=when, size=6.3)
     y += rh
@@ -972,10 +1005,11 @@ def annulment_block(p, x, y, w, rh, when):
     return TITLE_H + rh
 
 
-def modal_area(p, x, y, w, rh):
-    """One box for the modal that the document declares, when it has that
-    modal's values; a complement or annulment CT-e shows its block here
-    instead, since it carries no modal."""
+def modal_boxes():
+    """Each box of the modal area with the condition under which it shows:
+    the modal that the document declares, when it has that modal's values;
+    a complement or annulment CT-e shows its block instead, since it carries
+    no modal."""
     special = Set(*COMPLEMENT, *ANNULMENT)
     plain = Not(special)
     boxes = [(road, And(plain, Eq("Modal", "01"), Set(*ROAD_VALUES, *VEHICLE))),
@@ -985,10 +1019,19 @@ def modal_area(p, x, y, w, rh):
              (pipeline, And(plain, Eq("Modal", "05"), Set("VTar"))),
              (complement_block, Set(*COMPLEMENT)),
              (annulment_block, And(Set(*ANNULMENT), Empty(*COMPLEMENT)))]
-    for block, cond in boxes:
+    return boxes
+
+
+def modal_area_height(rh):
+    return TITLE_H + 5 * rh
+
+
+def modal_area(p, x, y, w, rh):
+    """The one modal box that shows, if any (modal_boxes)."""
+    for block, cond in modal_boxes():
         with p.group(cond):
             block(p, x, y, w, rh, TRUE)
-    return TITLE_H + 5 * rh
+    return modal_area_height(rh)
 
 
 # --- optional blocks ----------------------------------------------------
@@ -1016,7 +1059,7 @@ def dangerous(p, x, y, w, rh):
     p.comment("Produtos perigosos")
     p.title(x, y, w, "PRODUTOS PERIGOSOS", when=when)
     p.cells(x, y + TITLE_H, w, rh, [("Nº ONU", "{NONU}", 7),
-                                    ("NOME APROPRIADO PARA EMBARQUE", "{XNomeAE}", 34, {"fit": "wrap", "minSize": 4.2}),
+                                    ("NOME APROPRIADO PARA EMBARQUE", "{XNomeAE}", 34, {"fit": "wrap", "minSize": WRAP_MIN}),
                                     ("CLASSE/RISCO", "{Clas}", 9), ("EMBALAGEM", "{Emb}", 13),
                                     ("QTD. TOTAL", "{QQuantLimite}", 9)], when=when, size=6)
     return TITLE_H + rh
@@ -1093,13 +1136,13 @@ def portrait():
     y = 4.0
     y += receipt(p, x, y, w)
     hy = y
-    lw = 92.0
+    lw = 88.0
     rx, rw = x + lw, w - lw
     issuer(p, x, hy, lw, 31)
     kinds(p, x, hy + 31, lw, 21)
     dacte_title(p, rx, hy, rw, 12)
     ident_row(p, rx, hy + 12, rw, 7)
-    key_block(p, rx, hy + 19, rw, 26)
+    key_block(p, rx, hy + 19, rw, 26, module=0.37)
     consult(p, rx, hy + 45, rw, 7)
     y = hy + 52
     y += nature(p, x, y, w, 6.5)
@@ -1110,8 +1153,8 @@ def portrait():
     y += taxes(p, x, y, w, 6.3)
     y += documents(p, x, y, w, 19)
     y += places(p, x, y, w, 8.5)
-    y += observations(p, x, y, w, 14)
     y += service_info(p, x, y, w, 6.3)
+    y += observations(p, x, y, w, 14, below=modal_area_height(5.7), fisco=0.3)
     y += modal_area(p, x, y, w, 5.7)
     y += optional_blocks(p, x, y, w, 5.8)
     assert 297 - 4 - y >= 9, y
@@ -1128,12 +1171,12 @@ def landscape():
     watermark(p, x0, 90, 287, 30)
     # Left column: the document, its parties, its cargo and documents.
     y = top
-    iw = 58.0
+    iw = 54.0
     issuer(p, x0, y, iw, 30)
     kinds(p, x0, y + 30, iw, 19.5)
     dacte_title(p, x0 + iw, y, lw - iw, 11)
     ident_row(p, x0 + iw, y + 11, lw - iw, 6.5)
-    key_block(p, x0 + iw, y + 17.5, lw - iw, 25)
+    key_block(p, x0 + iw, y + 17.5, lw - iw, 25, module=0.30)
     consult(p, x0 + iw, y + 42.5, lw - iw, 7)
     y += 49.5
     y += nature(p, x0, y, lw, 6.2)
@@ -1148,7 +1191,7 @@ def landscape():
     y = top
     y += components(p, rx, y, rw, 26)
     y += taxes(p, rx, y, rw, 6.4)
-    y += observations(p, rx, y, rw, 30)
+    y += observations(p, rx, y, rw, 30, below=modal_area_height(6.4))
     y += modal_area(p, rx, y, rw, 6.4)
     y += optional_blocks(p, rx, y, rw, 6.4, stacked=True)
     receipt_y = bottom - 14.6

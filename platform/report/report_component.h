@@ -1,7 +1,8 @@
 // The report component a caller drives: name a project file, hand it named
 // text parameters, then run one of its reports by name. The project file is
-// read when a report runs (anew on every run), and the values the project
-// stores are applied then, after the caller's, winning over them.
+// read when a report runs, and the values the project
+// stores are applied then, after the caller's, winning over them. The
+// parsed project is kept while its file stays the same (SharedProjectFile).
 #pragma once
 
 #include <string>
@@ -21,6 +22,10 @@ class ReportComponent {
   void SetParam(std::string_view name, std::string_view value) { params_.Set(name, value); }
   const ReportParams& Params() const { return params_; }
 
+  // The name a saved copy of the report is offered under (no extension);
+  // empty: the project file's name.
+  void SetDocumentName(std::string name) { documentName_ = std::move(name); }
+
   // Opens the project, applies its stored values, and runs the report of
   // that name through the current output (report_output.h). Throws
   // ReportError when the project is missing or faulty (the message names
@@ -31,6 +36,7 @@ class ReportComponent {
  private:
   std::string projectFile_;
   ReportParams params_;
+  std::string documentName_;
 };
 
 }  // namespace cte::report

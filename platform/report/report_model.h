@@ -40,8 +40,11 @@ enum class HAlign { Left, Center, Right, Justify };
 enum class VAlign { Top, Middle, Bottom };
 // shrink: one line, the font made smaller until it fits the width;
 // wrap: word-wrapped, the font made smaller until it fits the height;
-// clip: one line at the given size. Every text is cut at its box, and a
-// text still too long at the smallest size ends in "…".
+// clip: one line at the given size. A line is drawn whole, ascenders and
+// descenders included: the padding above and below gives way to it, and a
+// box lower than a line makes the font smaller too. A text still too long
+// at the smallest size shows what fits whole and ends in "…" (a wrapped one
+// on its last line that fits).
 enum class Fit { Shrink, Wrap, Clip };
 
 struct TextStyle {

@@ -50,8 +50,9 @@ void RenderToPdf(const Report& report, const ReportParams& params, const std::st
     throw ReportError("Não foi possível gravar o arquivo PDF " + path + ": " + file.errorString().toStdString());
 }
 
-void RecordingOutput::Show(const Project& project, const Report& report, const ReportParams& params) {
-  runs.push_back({project.fileName, report.name, params});
+void RecordingOutput::Show(const Project& project, const Report& report, const ReportParams& params,
+                           const std::string& documentName) {
+  runs.push_back({project.fileName, report.name, params, documentName});
   if (!pdfPath.empty()) RenderToPdf(report, params, pdfPath);
 }
 

@@ -15,8 +15,10 @@ class ReportOutput {
  public:
   virtual ~ReportOutput() = default;
   // Delivers the report with its final parameters; returns when the person
-  // is done with it. Throws ReportError when the output fails.
-  virtual void Show(const Project& project, const Report& report, const ReportParams& params) = 0;
+  // is done with it. documentName names a saved copy ("" for the project's
+  // name). Throws ReportError when the output fails.
+  virtual void Show(const Project& project, const Report& report, const ReportParams& params,
+                    const std::string& documentName) = 0;
 };
 
 // The window output, unless a test installed another.
@@ -38,8 +40,10 @@ class RecordingOutput : public ReportOutput {
     std::string projectFile;
     std::string reportName;
     ReportParams params;
+    std::string documentName;
   };
-  void Show(const Project& project, const Report& report, const ReportParams& params) override;
+  void Show(const Project& project, const Report& report, const ReportParams& params,
+            const std::string& documentName) override;
 
   std::vector<Run> runs;
   std::string pdfPath;

@@ -3,10 +3,15 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace cte::report {
 
@@ -298,5 +303,49 @@ class Reader {
 }  // namespace
 
 Project LoadProjectFile(const std::string& fileName) { return Reader(fileName).Read(); }
+
+namespace {
+
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  timespec modified;
+  bool operator==(const FileIdentity& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+
+std::optional<FileIdentity> IdentityOf(const std::string& fileName) {
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+struct Parsed {
+  FileIdentity identity;
+  std::shared_ptr<const Project> project;
+};
+
+}  // namespace
+
+std::shared_ptr<const Project> SharedProjectFile(const std::string& fileName) {
+  static std::mutex lock;
+  static std::map<std::string, Parsed> parsed;
+  auto before = IdentityOf(fileName);
+  if (before) {
+    std::lock_guard guard(lock);
+    auto at = parsed.find(fileName);
+    if (at != parsed.end() && at->second.identity == *before) return at->second.project;
+  }
+  // Parsed outside the lock: a slow file does not hold up other projects.
+  auto project = std::make_shared<const Project>(LoadProjectFile(fileName));
+  auto after = IdentityOf(fileName);
+  std::lock_guard guard(lock);
+  if (before && after && *before == *after) parsed[fileName] = {*after, project};
+  else parsed.erase(fileName);  // changed while being read: the next call reads it again
+  return project;
+}
 
 }  // namespace cte::report

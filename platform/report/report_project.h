@@ -51,7 +51,8 @@
 //   fit (shrink: one line, made smaller to fit the width; wrap: broken into
 //   lines, made smaller to fit the height; clip: one line as it is),
 //   padding (mm inside the box; 0.4), color ("#rrggbb").
-//   Every text is cut at its box; one still too long at minSize ends in "…".
+//   Texts are drawn whole inside their boxes; one still too long at minSize
+//   ends in "…" (see Fit in report_model.h).
 //
 // Masks: cnpj, cpf, cnpjcpf (by length), cep, key (groups of four digits),
 // date (dd/mm/yyyy), datetime (dd/mm/yyyy hh:mm:ss), money (1.234,50),
@@ -61,6 +62,7 @@
 // the whole project fail to load, naming the file and the line.
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -78,5 +80,11 @@ class ReportError : public std::runtime_error {
 // Reads the project file; throws ReportError naming the file when it is
 // missing, not well-formed or not a project as described above.
 Project LoadProjectFile(const std::string& fileName);
+
+// The same project, parsed once and shared while the file keeps its identity
+// (device, inode, size and modification time, looked at on every call): a
+// file replaced, changed, removed or put back is read anew. Failures are not
+// kept, so each call meets them as LoadProjectFile would. Thread-safe.
+std::shared_ptr<const Project> SharedProjectFile(const std::string& fileName);
 
 }  // namespace cte::report

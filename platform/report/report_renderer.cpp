@@ -14,6 +14,11 @@ namespace cte::report {
 
 namespace {
 
+EngineOptions& Options() {
+  static EngineOptions options;
+  return options;
+}
+
 class PageMapper {
  public:
   PageMapper(const QRectF& page, const Report& r)
@@ -32,6 +37,11 @@ QFont FontOf(const TextStyle& s, double size) {
   f.setPointSizeF(size);
   f.setBold(s.bold);
   f.setItalic(s.italic);
+  if (!CurrentEngineOptions().hintedText) {
+    f.setHintingPreference(QFont::PreferNoHinting);
+    // Latin text needs no shaping: without it no ligature replaces letters.
+    f.setStyleStrategy(QFont::PreferNoShaping);
+  }
   return f;
 }
 
@@ -58,7 +68,9 @@ double LayOut(QTextLayout& layout, const QFont& font, double width, const TextSt
   return y;
 }
 
-void DrawWrapped(QPainter& p, const QRectF& r, const QString& text, const TextStyle& s) {
+// Lines in r, the box padded; box clips only what cannot fit: a line higher
+// than the box.
+void DrawWrapped(QPainter& p, const QRectF& box, const QRectF& r, const QString& text, const TextStyle& s) {
   QString lines = text;
   lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
   double size = s.size;
@@ -70,32 +82,65 @@ void DrawWrapped(QPainter& p, const QRectF& r, const QString& text, const TextSt
     height = LayOut(layout, FontOf(s, size), r.width(), s, p.device());
   }
   double top = r.top();
-  if (height < r.height()) {
+  if (height <= r.height()) {
     if (s.valign == VAlign::Middle) top += (r.height() - height) / 2;
     if (s.valign == VAlign::Bottom) top += r.height() - height;
+    layout.draw(&p, QPointF(r.left(), top));
+    return;
   }
-  layout.draw(&p, QPointF(r.left(), top));
+  // Still too long at the smallest size: the lines that fit whole, the last
+  // of them ending in "…" where the text goes on.
+  int shown = 0;
+  while (shown < layout.lineCount() && layout.lineAt(shown).rect().bottom() <= r.height()) ++shown;
+  if (shown == 0) {
+    shown = 1;  // a box lower than one line shows what it can
+    p.setClipRect(box);
+  }
+  for (int i = 0; i + 1 < shown; ++i) layout.lineAt(i).draw(&p, QPointF(r.left(), top));
+  QTextLine last = layout.lineAt(shown - 1);
+  QString rest = lines.mid(last.textStart()).simplified();
+  QFont font(FontOf(s, size), p.device());
+  QFontMetricsF fm(font, p.device());
+  // The rest on one line: whole when it fits there, else cut with the mark.
+  QString cut = fm.elidedText(rest, Qt::ElideRight, r.width());
+  int flags = Qt::TextSingleLine | Qt::TextDontClip | Qt::AlignTop;
+  flags |= s.align == HAlign::Center ? Qt::AlignHCenter : s.align == HAlign::Right ? Qt::AlignRight : Qt::AlignLeft;
+  p.setFont(font);
+  p.drawText(QRectF(r.left(), top + last.y(), r.width(), last.height()), flags, cut);
 }
 
-void DrawOneLine(QPainter& p, const QRectF& r, QString text, const TextStyle& s) {
+// One line in box, padded by pad on the left and right; above and below the
+// padding gives way to the line's height (ascenders and descenders), and
+// where the box is lower than a line, the font is made smaller too.
+void DrawOneLine(QPainter& p, const QRectF& box, double pad, QString text, const TextStyle& s) {
   text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  QRectF r = box.adjusted(pad, 0, -pad, 0);
   double size = s.size;
   QFont font = FontOf(s, size);
-  if (s.fit == Fit::Shrink) {
-    double width = QFontMetricsF(font, p.device()).horizontalAdvance(text);
-    if (width > r.width() && width > 0) {
-      // Guess from the ratio, then step down: advances do not scale exactly.
-      size = std::max(s.minSize, size * r.width() / width);
+  auto tooBig = [&](const QFont& f) {
+    QFontMetricsF fm(f, p.device());
+    return (s.fit == Fit::Shrink && fm.horizontalAdvance(text) > r.width()) || fm.height() > box.height();
+  };
+  if (tooBig(font)) {
+    // Guess from the ratios, then step down: advances do not scale exactly.
+    QFontMetricsF fm(font, p.device());
+    double ratio = fm.height() > box.height() ? box.height() / fm.height() : 1;
+    if (s.fit == Fit::Shrink && fm.horizontalAdvance(text) > 0)
+      ratio = std::min(ratio, r.width() / fm.horizontalAdvance(text));
+    size = std::max(s.minSize, size * ratio);
+    font = FontOf(s, size);
+    while (tooBig(font) && size > s.minSize) {
+      size = std::max(s.minSize, size - 0.25);
       font = FontOf(s, size);
-      while (QFontMetricsF(font, p.device()).horizontalAdvance(text) > r.width() && size > s.minSize) {
-        size = std::max(s.minSize, size - 0.25);
-        font = FontOf(s, size);
-      }
     }
   }
   QFontMetricsF fm(font, p.device());
+  if (fm.height() > box.height()) p.setClipRect(box);  // lower than a line even at the smallest size
+  double vpad = std::clamp((box.height() - fm.height()) / 2, 0.0, pad);
+  r.adjust(0, vpad, 0, -vpad);
   if (fm.horizontalAdvance(text) > r.width()) text = fm.elidedText(text, Qt::ElideRight, r.width());
-  int flags = Qt::TextSingleLine;
+  // Qt's own clip would be the padded box, which the line's height may pass.
+  int flags = Qt::TextSingleLine | Qt::TextDontClip;
   flags |= s.align == HAlign::Center ? Qt::AlignHCenter : s.align == HAlign::Right ? Qt::AlignRight : Qt::AlignLeft;
   flags |= s.valign == VAlign::Top ? Qt::AlignTop : s.valign == VAlign::Bottom ? Qt::AlignBottom : Qt::AlignVCenter;
   p.setFont(font);
@@ -108,12 +153,12 @@ void DrawText(QPainter& p, const PageMapper& m, const Item& it, double ox, doubl
   QRectF box = m.Rect(ox + it.x, oy + it.y, it.w, it.h);
   double pad = m.Length(it.style.padding);
   QRectF inner = box.adjusted(pad, pad, -pad, -pad);
-  if (inner.width() <= 0 || inner.height() <= 0) return;
+  if (inner.width() <= 0 || box.height() <= 0) return;
+  // Texts are fitted to their boxes: a clip is set only where one cannot be.
   p.save();
-  p.setClipRect(box);
   p.setPen(QColor(QString::fromStdString(it.style.color)));
-  if (it.style.fit == Fit::Wrap) DrawWrapped(p, inner, text, it.style);
-  else DrawOneLine(p, inner, text, it.style);
+  if (it.style.fit == Fit::Wrap && inner.height() > 0) DrawWrapped(p, box, inner, text, it.style);
+  else DrawOneLine(p, box, pad, text, it.style);
   p.restore();
 }
 
@@ -177,6 +222,9 @@ struct SymbolFree {
 };
 
 }  // namespace
+
+const EngineOptions& CurrentEngineOptions() { return Options(); }
+void SetEngineOptionsForTesting(const EngineOptions& options) { Options() = options; }
 
 std::vector<std::pair<double, double>> Code128Bars(const std::string& data, bool setC, double* totalModules) {
   *totalModules = 0;

@@ -13,6 +13,20 @@ class QRectF;
 
 namespace cte::report {
 
+// How the engine works where a choice does not change what a page says: the
+// defaults are what every caller gets. Texts are drawn from the fonts'
+// outlines as designed (no hinting, which a PDF does not need and which
+// costs font embedding its time) and without typographic ligatures (so a
+// PDF's text is the document's text); projects are parsed once while their
+// file stays the same.
+struct EngineOptions {
+  bool reuseProjects = true;
+  bool hintedText = false;  // hinting and font shaping, ligatures included
+};
+const EngineOptions& CurrentEngineOptions();
+// Benchmark seam: measures the engine with other options in the same run.
+void SetEngineOptionsForTesting(const EngineOptions& options);
+
 // Draws the report on painter, the whole page mapped onto page (device
 // units: the page's full sheet, not a printable area).
 void PaintReport(QPainter& painter, const QRectF& page, const Report& report, const ReportParams& params);

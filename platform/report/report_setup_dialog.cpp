@@ -1,6 +1,7 @@
 #include "platform/report/report_setup_dialog.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -37,6 +38,11 @@ ReportSetupDialog::ReportSetupDialog(const QString& reportName, QWidget* parent)
   layout->addWidget(buttons);
   setWindowTitle(QStringLiteral("Saída do relatório"));
   setModal(true);
+  // The window is narrower than its title by its contents alone: leave the
+  // title room beside the title bar's icon and buttons.
+  QFont title = font();
+  title.setBold(true);
+  setMinimumWidth(QFontMetrics(title).horizontalAdvance(windowTitle()) + 160);
 }
 
 Destination ReportSetupDialog::Choice() const {

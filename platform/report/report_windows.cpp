@@ -35,7 +35,25 @@ void PrintReport(QPrinter& printer, const Report& report, const ReportParams& pa
     throw ReportError("Erro na impressão em " + printer.printerName().toStdString());
 }
 
-void WindowOutput::Show(const Project& project, const Report& report, const ReportParams& params) {
+namespace {
+
+QString& LastPdfFolder() {
+  static QString folder;  // GUI thread only, as every window
+  return folder;
+}
+
+}  // namespace
+
+QString SuggestedPdfPath(const Project& project, const std::string& documentName) {
+  QString name = documentName.empty() ? QFileInfo(QString::fromStdString(project.fileName)).completeBaseName()
+                                      : QString::fromStdString(documentName);
+  QString folder = LastPdfFolder();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+  return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+
+void WindowOutput::Show(const Project& project, const Report& report, const ReportParams& params,
+                        const std::string& documentName) {
   std::string why = gui::EnsureGuiAvailable();
   if (!why.empty()) throw ReportError(why);
 
@@ -69,11 +87,12 @@ void WindowOutput::Show(const Project& project, const Report& report, const Repo
       return;
     }
     case Destination::Pdf: {
-      QString suggested = QDir::home().filePath(QFileInfo(QString::fromStdString(project.fileName)).completeBaseName() +
-                                                QStringLiteral(".pdf"));
       QString path = gui::CurrentDialogs().SaveFileName(nullptr, QStringLiteral("Salvar o relatório em PDF"),
-                                                        suggested, QStringLiteral("Arquivos PDF (*.pdf)"));
-      if (!path.isEmpty()) RenderToPdf(report, params, path.toStdString());
+                                                        SuggestedPdfPath(project, documentName),
+                                                        QStringLiteral("Arquivos PDF (*.pdf)"));
+      if (path.isEmpty()) return;
+      RenderToPdf(report, params, path.toStdString());
+      LastPdfFolder() = QFileInfo(path).absolutePath();
       return;
     }
   }

@@ -6,6 +6,8 @@
 
 #include "platform/report/report_output.h"
 
+#include <QString>
+
 class QPrinter;
 
 namespace cte::report {
@@ -15,8 +17,14 @@ class WindowOutput : public ReportOutput {
   // Throws ReportError when windows cannot be shown (no display, not the
   // GUI thread) or the printer or file fails; a cancelled window is no
   // failure.
-  void Show(const Project& project, const Report& report, const ReportParams& params) override;
+  void Show(const Project& project, const Report& report, const ReportParams& params,
+            const std::string& documentName) override;
 };
+
+// The file the PDF window offers: documentName (else the project's name)
+// with ".pdf", in the folder a PDF was last saved to in this process (at
+// first the home folder).
+QString SuggestedPdfPath(const Project& project, const std::string& documentName);
 
 // Sets the printer's sheet to the report's A4 page, edge to edge.
 void PreparePrinter(QPrinter& printer, const Report& report);

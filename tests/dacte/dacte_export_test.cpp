@@ -6,6 +6,7 @@
 // in Windows-1252.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -39,8 +40,12 @@ class DacteExport : public ::testing::Test {
   }
 
   // Runs the host with the calls; one output line per call.
-  std::vector<std::string> Run(const std::vector<Call>& calls, const std::string& prefix = "") {
-    std::string cmd = "cd '" + work.Path().string() + "' && " + prefix + " timeout 120 '" + hostProgram + "' '" +
+  // prefix: a command the host runs under, without a QApplication of its
+  // own; env: variables set for the host.
+  std::vector<std::string> Run(const std::vector<Call>& calls, const std::string& prefix = "",
+                               const std::string& env = "") {
+    std::string cmd = "cd '" + work.Path().string() + "' && " + env + " " + prefix + " timeout 120 '" + hostProgram +
+                      "' '" +
                       POLVENIR_SO + "'" + (prefix.empty() ? "" : " --no-app");
     for (const auto& c : calls) cmd += " '" + c.xml + "' " + c.paisagem + " " + c.action + " '" + c.pdf + "'";
     std::istringstream out(cte::testing::CommandOutput(cmd + " 2>/dev/null"));
@@ -113,6 +118,43 @@ TEST_F(DacteExport, NullRetornoAnotherThreadOrNoDisplay) {
   EXPECT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
   EXPECT_GT(lines[0].size(), prefix.size() + std::string("] windows=0 pages=-1").size()) << lines[0];
   EXPECT_TRUE(lines[0].ends_with("] windows=0 pages=-1")) << lines[0];
+}
+
+// The real layouts beside the host, a CT-e 1.04 with every road block, both
+// layouts saved as PDF through the windows as a person answers them: zbar
+// reads the key on the whole page at 150, 300 and 600 dpi. The second file
+// is offered under the key, in the folder the first went to. The document
+// and the logo are named in UTF-8, as a Linux host passes paths.
+TEST_F(DacteExport, RealLayoutsThroughTheWindowsGiveAScannableKey) {
+  for (const char* layout : {"DACTE_Retrato.rav", "DACTE_Paisagem.rav"})
+    fs::copy_file(std::string(DACTE_BIN) + "/" + layout, host.File(layout), fs::copy_options::overwrite_existing);
+  std::string xml = work.File("conhecimento a\xC3\xA7\xC3\xA3o.xml");
+  fs::copy_file(std::string(LAYOUT_FIXTURES) + "/road_full.xml", xml);
+  std::string logo = work.File("logotipo \xC3\xA1rvore.png");
+  {
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(QColor(20, 60, 140));
+    ASSERT_TRUE(image.save(QString::fromUtf8(logo.c_str()), "PNG"));
+  }
+  const std::string key = "35100345678901000195570010000123451000123454";
+  std::string portrait = work.File("retrato.pdf"), landscape = work.File(key + "-dacte.pdf");
+  auto lines = Run({{xml, "0", "pdf", portrait}, {xml, "1", "offered"}}, "", "DACTE_HOST_LOGO='" + logo + "'");
+  EXPECT_EQ(lines[0], Line("", 2));
+  EXPECT_EQ(lines[1], Line("", 2));
+  ASSERT_TRUE(fs::exists(landscape)) << "the file window offered another name";
+  for (const std::string& pdf : {portrait, landscape}) {
+    // The logo is on the page.
+    EXPECT_NE(cte::testing::CommandOutput("pdfimages -list '" + pdf + "' 2>/dev/null").find("image"),
+              std::string::npos) << pdf;
+    for (int dpi : {150, 300, 600}) {
+      std::string png = work.File("page" + std::to_string(dpi));
+      cte::testing::CommandOutput("pdftoppm -r " + std::to_string(dpi) + " -gray -png -singlefile '" + pdf + "' '" +
+                                  png + "' 2>/dev/null");
+      std::string read = cte::testing::CommandOutput("zbarimg --raw -q -Sdisable -Scode128.enable '" + png +
+                                                     ".png' 2>/dev/null");
+      EXPECT_EQ(read, key + "\n") << pdf << " at " << dpi << " dpi";
+    }
+  }
 }
 
 }  // namespace

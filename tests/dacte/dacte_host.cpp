@@ -9,10 +9,12 @@
 //   cancel   cancel the setup window
 //   preview  choose the preview, count its pages, close it
 //   pdf      choose "Arquivo PDF" and save at PDF
+//   offered  choose "Arquivo PDF" and save where the file window offers
 //   thread   call from a second thread
 //   nullret  call with a null Retorno
 // With --no-app the host makes no QApplication of its own (a host without Qt).
-// The header texts passed are fixed, Windows-1252 ("S\xE3o Paulo").
+// The header texts passed are fixed, Windows-1252 ("S\xE3o Paulo"); the logo's
+// path is DACTE_HOST_LOGO's value when that is set.
 #include <dlfcn.h>
 
 #include <QApplication>
@@ -106,6 +108,8 @@ int main(int argc, char** argv) {
                  files->selectFile(pdf);
                  static_cast<QDialog*>(files)->accept();  // QFileDialog::accept, through the base
                }};
+    if (action == "offered")
+      steps = {Choose("pdf"), [](QWidget* w) { static_cast<QDialog*>(qobject_cast<QFileDialog*>(w))->accept(); }};
     std::unique_ptr<Answerer> answerer;
     if (app) answerer = std::make_unique<Answerer>(steps);
 
@@ -113,7 +117,8 @@ int main(int argc, char** argv) {
     std::string kept;  // a result from another thread dies with that thread's slot
     POLVENIR_HRESULT hr = 0;
     auto call = [&](const char** out) {
-      return print(xml, "/logos/logo.png", "Transportes Exemplo", "Rua das Flores, 10", "Centro", "S\xE3o Paulo", "SP",
+      const char* logo = std::getenv("DACTE_HOST_LOGO");
+      return print(xml, logo ? logo : "/logos/logo.png", "Transportes Exemplo", "Rua das Flores, 10", "Centro", "S\xE3o Paulo", "SP",
                    "1133334444", "01001000", paisagem, out);
     };
     if (action == "thread") {

@@ -4,7 +4,9 @@
 // values a person looks for (the key in groups of four, masked CNPJ and CPF,
 // totals, the blocks the document calls for and none other), every word
 // inside the box its text was given, no two words on top of each other, and
-// the bars of the key module for module as libzint encodes the 44 digits.
+// the bars of the key module for module as libzint encodes the 44 digits,
+// the whole page read by zbar at 150 to 600 dpi, the white beside the bars,
+// and a long observation shown legibly to its box's end with the mark.
 //
 // Set DACTE_LAYOUT_KEEP to a folder to keep the PDFs for a look.
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 #include <filesystem>
+#include <iostream>
 #include <regex>
 
 #include "dacte/print_dacte.h"
@@ -63,7 +66,8 @@ std::vector<Case> Cases() {
         "Sebastião Aparecido Gonçalves Rodrigues", "987.654.321-00", "LAC-0045871", "PRODUTOS PERIGOSOS",
         "DOCUMENTOS DE TRANSPORTE ANTERIOR", "3510 0311 2223 3300 0181 5500 1000 0543 2110 0054 3213",
         "12.850,5000 KG", "Vila Bela da Santíssima Trindade - MT", "REMETENTE", "A PAGAR", "PRODUÇÃO"},
-       {rail, "SEM VALOR FISCAL", "VEÍCULOS NOVOS", "CT-E SUBSTITUTO", "CT-E DE COMPLEMENTO", "…"}},
+       // Its observations, an address and a name of goods are longer than their boxes hold at 6 points.
+       {rail, "SEM VALOR FISCAL", "VEÍCULOS NOVOS", "CT-E SUBSTITUTO", "CT-E DE COMPLEMENTO"}},
       {"rail CT-e substituting another, own taker", OwnFixture("rail_full.xml"), true,
        {"4110 0454 3210 9800 0155 5700 2000 0045 6710 0004 5672", "CNPJ: 54.321.098/0001-55",
         "55.666.777/0001-88", "42.380,00", "3.390,57", "20 - TRIBUTAÇÃO COM BC REDUZIDA DO ICMS", rail,
@@ -183,8 +187,9 @@ TEST_F(DacteLayout, ValuesPeopleLookFor) {
   }
 }
 
-// Every word lies inside the box of a text that says it, and no two words
-// share a place; the homologation watermark lies under the page on purpose.
+// Every word lies whole inside the box of a text that says it (ascenders
+// and descenders included), and no two words share a place; the
+// homologation watermark lies under the page on purpose.
 TEST_F(DacteLayout, EveryWordInItsBoxNoneOverlapping) {
   for (const Printed& p : *printed) {
     auto texts = layout::DrawnTexts(p.Report(), p.params);
@@ -196,11 +201,16 @@ TEST_F(DacteLayout, EveryWordInItsBoxNoneOverlapping) {
       const layout::DrawnText* home = nullptr;
       const layout::DrawnText* near = nullptr;
       bool watermark = false;
+      // Free text that wraps may end in the mark where it is cut.
+      std::string said = w.text;
+      bool marked = said.ends_with("…");
+      if (marked) said.resize(said.size() - std::string("…").size());
       for (const auto& t : texts) {
-        if (!t.box.HoldsPoint(cx, cy) || t.text.find(w.text) == std::string::npos) continue;
+        if (!t.box.HoldsPoint(cx, cy)) continue;
+        if (t.text.find(marked && t.wraps ? said : w.text) == std::string::npos) continue;
         watermark = watermark || t.size >= 30;
         near = &t;
-        if (t.box.Holds(w.box, 0.1, 0.45)) home = &t;
+        if (t.box.Holds(w.box, 0.05, 0.05)) home = &t;
       }
       if (watermark) continue;
       if (!home) {
@@ -235,6 +245,102 @@ TEST_F(DacteLayout, BarcodeIsTheKeyAsLibzintEncodesIt) {
     EXPECT_GE(box->w / static_cast<double>(want.size()), 0.25) << p.where << ": bars too thin to scan";
     EXPECT_EQ(layout::PdfBarcodeModules(p.pdf, *box, static_cast<int>(want.size())), want) << p.where;
   }
+}
+
+// The whole page as a scanner sees it, at the resolutions printers and
+// scanners use: zbar finds the key and nothing else.
+TEST_F(DacteLayout, ZbarReadsTheKeyOnTheWholePage) {
+  for (const Printed& p : *printed) {
+    std::string key = p.params.Get("Barcode");
+    bool full = std::string(p.c->label).find("every") != std::string::npos ||
+                std::string(p.c->label).find("own taker") != std::string::npos;
+    for (int dpi : {150, 300, 600}) {
+      if (!full && dpi != 300) continue;
+      EXPECT_EQ(layout::ZbarCode128(p.pdf, dpi), key) << p.where << " at " << dpi << " dpi";
+    }
+  }
+}
+
+TEST_F(DacteLayout, TenModulesOfWhiteOnEachSideOfTheBars) {
+  const int modules = 11 + 22 * 11 + 11 + 13;
+  for (const Printed& p : *printed) {
+    auto box = layout::DrawnBarcode(p.Report(), p.params);
+    ASSERT_TRUE(box) << p.where;
+    auto quiet = layout::BarcodeQuietZone(p.pdf, *box, modules);
+    EXPECT_GE(quiet.left, 10) << p.where;
+    EXPECT_GE(quiet.right, 10) << p.where;
+    // The module is not narrower than the layouts have always drawn it.
+    EXPECT_GE(box->w / modules, p.landscape ? 0.296 : 0.368) << p.where;
+    if (p.c == &cases->front())
+      std::cout << Layout(p.landscape) << ": quiet zone " << quiet.left << " | " << quiet.right
+                << " modules, module " << box->w / modules << " mm\n";
+  }
+}
+
+// A 2,000-character observation: shown at 6 points or more down to the
+// box's last line, which ends in the mark; the words' letters are the
+// document's (no ligature). Without a modal box under it, the block takes
+// that room too.
+TEST_F(DacteLayout, LongObservationLegibleToTheBoxEndWithTheMark) {
+  std::string xml = cte::testing::CommandOutput("cat '" + OwnFixture("road_full.xml") + "'");
+  std::string obs = "Frigorífico Fidelidade: ";
+  for (int i = 0; obs.size() < 2000; ++i)
+    obs += "volume " + std::to_string(i) + " conferido e lacrado no embarque, ";
+  obs.resize(2000);
+  xml = std::regex_replace(xml, std::regex("<xObs>[^<]*</xObs>"), "<xObs>" + obs + "</xObs>");
+  std::string file = dir->File("long_obs.xml");
+  cte::testing::WriteFile(file, xml);
+
+  cte::report::RecordingOutput recorder;
+  cte::SetHostProgramFolderForTesting(std::string(DACTE_BIN) + "/");
+  cte::report::SetReportOutputForTesting(&recorder);
+  for (bool landscape : {false, true}) {
+    std::string where = Layout(landscape);
+    recorder.pdfPath = dir->File(std::string("long_obs_") + where + ".pdf");
+    ASSERT_EQ(ImprimeDacte(file, RoadHeader(""), landscape), "");
+    auto project = cte::report::LoadProjectFile(recorder.runs.back().projectFile);
+    const auto& report = *project.Find(kReportName);
+    cte::report::ReportParams withModal = recorder.runs.back().params, bareParams = withModal;
+    std::string modalPdf = recorder.pdfPath, bare = dir->File(std::string("bare_") + where + ".pdf");
+    bareParams.Set("Modal", "");  // no modal box to show
+    cte::report::RenderToPdf(report, bareParams, bare);
+
+    EXPECT_NE(cte::testing::PdfText(modalPdf).find("Frigorífico Fidelidade"), std::string::npos) << where;
+    int shown[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+      const std::string& pdf = k ? bare : modalPdf;
+      const auto& params = k ? bareParams : withModal;
+      const layout::DrawnText* box = nullptr;
+      auto texts = layout::DrawnTexts(report, params);
+      for (const auto& t : texts)
+        if (t.text.starts_with("Frigorífico")) box = &t;
+      ASSERT_NE(box, nullptr) << where;
+      std::vector<layout::PdfWord> inside;
+      for (const auto& w : layout::PdfWords(pdf))
+        if (box->box.Holds(w.box, 0.05, 0.05)) inside.push_back(w);
+      ASSERT_GT(inside.size(), 20u) << where;
+      double lowest = 0;
+      for (const auto& w : inside) {
+        EXPECT_GE(layout::PointSizeOf(w), 5.95) << where << ": \"" << w.text << "\"";
+        lowest = std::max(lowest, w.box.Bottom());
+      }
+      bool mark = std::any_of(inside.begin(), inside.end(), [](const auto& w) { return w.text.ends_with("…"); });
+      // With the modal box the text is cut; in its room it may all show.
+      if (k == 0) EXPECT_TRUE(mark) << where;
+      else if (!mark) EXPECT_TRUE(box->text.ends_with(inside.back().text)) << where;
+      for (const auto& w : inside) {
+        std::string said = w.text.ends_with("…") ? w.text.substr(0, w.text.size() - 3) : w.text;
+        EXPECT_NE(layout::WithoutLigatures(box->text).find(said), std::string::npos) << where << ": " << w.text;
+      }
+      // The last line sits in the box's last line's room: no empty band below.
+      if (mark) EXPECT_GT(lowest, box->box.Bottom() - 6 * 1.164 * 25.4 / 72 - 0.5) << where;
+      shown[k] = static_cast<int>(inside.size());
+    }
+    if (!landscape) EXPECT_GT(shown[1], 2 * shown[0]) << where << ": the room of the modal box is not used";
+    else EXPECT_GT(shown[1], shown[0]) << where;
+  }
+  cte::report::SetReportOutputForTesting(nullptr);
+  cte::SetHostProgramFolderForTesting("");
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ void Collect(const std::vector<cte::report::Item>& items, double ox, double oy,
       Collect(it.children, ox + it.x, oy + it.y, params, texts, barcode);
     } else if (it.kind == Kind::Text) {
       std::string text = cte::report::ExpandText(it.text, params);
-      if (!text.empty()) texts.push_back({{ox + it.x, oy + it.y, it.w, it.h}, text, it.style.size, it.sourceLine});
+      if (!text.empty())
+        texts.push_back({{ox + it.x, oy + it.y, it.w, it.h}, text, it.style.size,
+                         it.style.fit == cte::report::Fit::Wrap, it.sourceLine});
     } else if (it.kind == Kind::Barcode && !barcode && !params.Get(it.param).empty()) {
       barcode = Rect{ox + it.x, oy + it.y, it.w, it.h};
     }
@@ -103,6 +105,37 @@ std::string PdfBarcodeModules(const std::string& pdf, const Rect& box, int modul
     out += qGray(image.pixel(std::min(col, image.width() - 1), row)) < 128 ? '1' : '0';
   }
   return out;
+}
+
+std::string ZbarCode128(const std::string& pdf, int dpi) {
+  std::string prefix = pdf + ".page" + std::to_string(dpi);
+  cte::testing::CommandOutput("pdftoppm -r " + std::to_string(dpi) + " -gray -png -singlefile -f 1 -l 1 '" + pdf +
+                              "' '" + prefix + "' 2>/dev/null");
+  std::string out = cte::testing::CommandOutput("zbarimg --raw -q -Sdisable -Scode128.enable '" + prefix +
+                                                ".png' 2>/dev/null");
+  std::filesystem::remove(prefix + ".png");
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+QuietZone BarcodeQuietZone(const std::string& pdf, const Rect& box, int modules) {
+  auto px = [](double mm) { return static_cast<int>(std::lround(mm / 25.4 * kDpi)); };
+  std::string prefix = pdf + ".quiet";
+  cte::testing::CommandOutput("pdftoppm -r 600 -gray -singlefile -f 1 -l 1 -y " +
+                              std::to_string(px(box.y + box.h / 2)) + " -H 1 '" + pdf + "' '" + prefix +
+                              "' 2>/dev/null");
+  QImage row(QString::fromStdString(prefix + ".pgm"));
+  std::filesystem::remove(prefix + ".pgm");
+  if (row.isNull()) return {};
+  auto dark = [&](int x) { return x >= 0 && x < row.width() && qGray(row.pixel(x, 0)) < 128; };
+  double perModule = box.w / 25.4 * kDpi / modules;
+  int first = px(box.x) - 3, last = px(box.Right()) + 3;
+  while (first < last && !dark(first)) ++first;
+  while (last > first && !dark(last)) --last;
+  int left = first - 1, right = last + 1;
+  while (left >= 0 && !dark(left)) --left;
+  while (right < row.width() && !dark(right)) ++right;
+  return {(first - left - 1) / perModule, (right - last - 1) / perModule};
 }
 
 std::string ZintCode128Modules(const std::string& data) {

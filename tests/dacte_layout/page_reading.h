@@ -28,6 +28,7 @@ struct DrawnText {
   Rect box;
   std::string text;
   double size = 0;  // points
+  bool wraps = false;
   int sourceLine = 0;
 };
 
@@ -53,5 +54,21 @@ std::string PdfBarcodeModules(const std::string& pdf, const Rect& box, int modul
 
 // libzint's Code 128 of data, as the same string of modules.
 std::string ZintCode128Modules(const std::string& data);
+
+// What zbar (zbarimg, a reader that is not ours) decodes as Code 128 on the
+// whole first page rendered at dpi; one line per symbol found.
+std::string ZbarCode128(const std::string& pdf, int dpi);
+
+// The white on each side of the bars drawn in box, in modules: from the
+// outer bar to the next thing drawn on the page, along the bars' middle
+// line at 600 dpi.
+struct QuietZone {
+  double left = 0, right = 0;
+};
+QuietZone BarcodeQuietZone(const std::string& pdf, const Rect& box, int modules);
+
+// The font size in points of a word of DejaVu Sans from its box's height
+// (ascent and descent), as pdftotext gives it.
+inline double PointSizeOf(const PdfWord& w) { return w.box.h / (25.4 / 72) / 1.164; }
 
 }  // namespace dacte::layout

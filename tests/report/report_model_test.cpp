@@ -1,6 +1,11 @@
 // The report layer without drawing: the parameter list rules, the display
 // masks, and reading project files (conditions, templates, faults).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
 
 #include "platform/report/report_masks.h"
 #include "platform/report/report_params.h"
@@ -160,6 +165,39 @@ TEST_F(ProjectFile, FaultsNameTheFileAndLine) {
       EXPECT_NE(msg.find(c.wantInMessage), std::string::npos) << msg;
     }
   }
+}
+
+// Parsed once while the file stays the same; a replaced, changed or removed
+// file is met as a fresh load would meet it.
+TEST_F(ProjectFile, SharedWhileTheFileIsUnchanged) {
+  std::string path = dir.File("Cache.rav");
+  auto write = [&](const char* name) {
+    std::string tmp = path + ".new";
+    cte::testing::WriteFile(tmp, std::string("<reportProject><report name=\"") + name + "\"/></reportProject>");
+    std::filesystem::rename(tmp, path);  // a new inode, as a safe replace makes
+  };
+  write("Primeiro");
+  auto first = SharedProjectFile(path);
+  EXPECT_EQ(SharedProjectFile(path), first);  // the same parse
+  ASSERT_NE(first->Find("Primeiro"), nullptr);
+
+  write("Segundo");
+  auto second = SharedProjectFile(path);
+  EXPECT_NE(second, first);
+  EXPECT_NE(second->Find("Segundo"), nullptr);
+
+  // Rewritten in place with the same size: the modification time tells.
+  cte::testing::WriteFile(path, "<reportProject><report name=\"Terceiro\"/></reportProject>");
+  struct timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 5, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+  EXPECT_NE(SharedProjectFile(path)->Find("Terceiro"), nullptr);
+
+  std::filesystem::remove(path);
+  EXPECT_THROW(SharedProjectFile(path), ReportError);
+  cte::testing::WriteFile(path, "<reportProject><report name=\"Quarto\"></reportProject>");
+  EXPECT_THROW(SharedProjectFile(path), ReportError);  // faulty: not kept
+  write("Quinto");
+  EXPECT_NE(SharedProjectFile(path)->Find("Quinto"), nullptr);
 }
 
 TEST_F(ProjectFile, MissingFileOrFolderNamesThePath) {

@@ -247,9 +247,21 @@ TEST_F(ReportOutputTest, WindowsSavePdfPreviewOrCancel) {
     d->SetChoice(Destination::Pdf);
     d->accept();
   });
-  windows.Show(LoadProjectFile(projectPath), Report1(), params);
+  windows.Show(LoadProjectFile(projectPath), Report1(), params, "");
   EXPECT_TRUE(dialogs.suggestion.endsWith("Teste.pdf"));
   EXPECT_NE(cte::testing::PdfText(pdf).find("12.345.678/0001-95"), std::string::npos);
+
+  // The next file is offered under the document's name, where the last went.
+  OnModal<ReportSetupDialog>([](ReportSetupDialog* d) {
+    // The title fits beside the title bar's buttons.
+    QFont bold = d->font();
+    bold.setBold(true);
+    EXPECT_GT(d->width(), QFontMetrics(bold).horizontalAdvance(d->windowTitle()) + 100);
+    d->SetChoice(Destination::Pdf);
+    d->accept();
+  });
+  windows.Show(LoadProjectFile(projectPath), Report1(), params, std::string(kKey) + "-dacte");
+  EXPECT_EQ(dialogs.suggestion, QString::fromStdString(dir.File(std::string(kKey) + "-dacte.pdf")));
 
   bool previewShown = false;
   OnModal<ReportSetupDialog>([&](ReportSetupDialog* d) {
@@ -260,7 +272,7 @@ TEST_F(ReportOutputTest, WindowsSavePdfPreviewOrCancel) {
     });
     d->accept();
   });
-  windows.Show(project, Report1(), params);
+  windows.Show(project, Report1(), params, "");
   EXPECT_TRUE(previewShown);
 
   std::filesystem::remove(pdf);
@@ -268,7 +280,7 @@ TEST_F(ReportOutputTest, WindowsSavePdfPreviewOrCancel) {
     d->SetChoice(Destination::Pdf);
     d->reject();
   });
-  windows.Show(project, Report1(), params);
+  windows.Show(project, Report1(), params, "");
   EXPECT_FALSE(std::filesystem::exists(pdf));
   gui::SetDialogsForTesting(nullptr);
 }
@@ -279,7 +291,7 @@ TEST_F(ReportOutputTest, WindowsRefuseAnotherThread) {
   std::string error;
   std::thread worker([&] {
     try {
-      windows.Show(project, r, params);
+      windows.Show(project, r, params, "");
     } catch (const ReportError& e) {
       error = e.what();
     }
