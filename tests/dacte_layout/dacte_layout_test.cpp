@@ -326,8 +326,11 @@ TEST_F(DacteLayout, LongObservationLegibleToTheBoxEndWithTheMark) {
       }
       bool mark = std::any_of(inside.begin(), inside.end(), [](const auto& w) { return w.text.ends_with("…"); });
       // With the modal box the text is cut; in its room it may all show.
-      if (k == 0) EXPECT_TRUE(mark) << where;
-      else if (!mark) EXPECT_TRUE(box->text.ends_with(inside.back().text)) << where;
+      if (k == 0) {
+        EXPECT_TRUE(mark) << where;
+      } else if (!mark) {
+        EXPECT_TRUE(box->text.ends_with(inside.back().text)) << where;
+      }
       for (const auto& w : inside) {
         std::string said = w.text.ends_with("…") ? w.text.substr(0, w.text.size() - 3) : w.text;
         EXPECT_NE(layout::WithoutLigatures(box->text).find(said), std::string::npos) << where << ": " << w.text;
