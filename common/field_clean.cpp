@@ -79,6 +79,21 @@ std::string KeepAll(std::string_view s, std::string_view allowed) {
   return out;
 }
 
+// A number as people type it here: with a comma, the (last) comma is the
+// decimal separator and the full stops and commas before it group the
+// thousands, so "4.800,00" reads "4800.00" and "1,50" reads "1.50". Without a
+// comma the text is left as it is.
+std::string WithDecimalPoint(std::string_view s) {
+  size_t comma = s.rfind(',');
+  if (comma == std::string_view::npos) return std::string(s);
+  std::string out;
+  for (char c : s.substr(0, comma))
+    if (c != '.' && c != ',') out += c;
+  out += '.';
+  out.append(s.substr(comma + 1));
+  return out;
+}
+
 }  // namespace
 
 std::string StripAccents(std::string_view s) {
@@ -110,13 +125,11 @@ std::string ZeroPadLeft(std::string_view s, uint8_t width) {
 }
 
 bool CleanField(KeyedRows& editor, std::string_view key, char fieldType, int32_t maxLen) {
-  // Each step reads the row again and writes its result back.
-  std::string value = editor.Value(key);
-  editor.SetValue(key, Trim(value));
-  if (maxLen != -1) {
-    value = editor.Value(key);
-    editor.SetValue(key, maxLen > 0 ? FirstChars(value, static_cast<size_t>(maxLen)) : std::string_view());
-  }
+  // Each step reads the row again and writes its result back. The filter
+  // runs before the cut, so characters it drops (the blanks of an access key
+  // pasted in groups of four) take no room from the value; the last trim
+  // removes blanks that the filter or the cut left at either end.
+  editor.SetValue(key, Trim(editor.Value(key)));
   switch (fieldType) {
     case 'C':
     case 'c':
@@ -127,11 +140,16 @@ bool CleanField(KeyedRows& editor, std::string_view key, char fieldType, int32_t
     case 'n':
     case 'D':
     case 'd':
-      editor.SetValue(key, KeepAll(editor.Value(key), kNumberSet));
+      editor.SetValue(key, KeepAll(WithDecimalPoint(editor.Value(key)), kNumberSet));
       break;
     default:
       break;
   }
+  if (maxLen != -1) {
+    std::string value = editor.Value(key);
+    editor.SetValue(key, maxLen > 0 ? FirstChars(value, static_cast<size_t>(maxLen)) : std::string_view());
+  }
+  editor.SetValue(key, Trim(editor.Value(key)));
   return !editor.Value(key).empty();
 }
 

@@ -23,13 +23,14 @@ std::string StripAccents(std::string_view s);
 std::string ZeroPadLeft(std::string_view s, uint8_t width);
 
 // Cleans the value of row `key` of the editor in place, writing back after
-// each step: trims characters of code 32 or below from both ends; unless
-// maxLen is -1, keeps the first maxLen characters (none for any other
-// maxLen below 1); then by fieldType: 'C'/'c' keeps the text characters and
-// strips accents, 'N'/'n'/'D'/'d' keeps digits and the full stop, any other
-// type does nothing more. True when the value is then not empty. A key no row
-// holds gains a row. Only maxLen limits the length: a long text keeps every
-// allowed character, however many.
+// each step: trims characters of code 32 or below from both ends; filters by
+// fieldType: 'C'/'c' keeps the text characters and strips accents,
+// 'N'/'n'/'D'/'d' keeps digits and the full stop, reading a comma as the
+// decimal separator ("4.800,00" gives "4800.00"), any other type filters
+// nothing; unless maxLen is -1, keeps the first maxLen characters (none for
+// any other maxLen below 1); trims again. True when the value is then not
+// empty. A key no row holds gains a row. Only maxLen limits the length: a long
+// text keeps every allowed character, however many.
 bool CleanField(KeyedRows& editor, std::string_view key, char fieldType, int32_t maxLen);
 
 }  // namespace cte

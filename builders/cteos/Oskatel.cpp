@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
   oskatel::CurrentRodoOS = {};
   oskatel::CurrentRetCTeOS = {};
   oskatel::LastOpenedFile.clear();
+  oskatel::LastBuildFailure.clear();
   return status;
 }

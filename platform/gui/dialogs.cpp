@@ -1,6 +1,7 @@
 #include "platform/gui/dialogs.h"
 
 #include "platform/gui/display_probe.h"
+#include "platform/gui/qt_translations.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -94,6 +95,7 @@ std::string EnsureGuiAvailable() {
   argc = static_cast<int>(argv.size());
   argv.push_back(nullptr);
   new QApplication(argc, argv.data());
+  InstallQtTranslations();  // ours to set up; a host's application keeps its own translators
   return {};
 }
 

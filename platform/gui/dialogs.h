@@ -39,9 +39,11 @@ Dialogs& CurrentDialogs();
 void SetDialogsForTesting(Dialogs* d);
 
 // Before a library call shows a window: makes sure a QApplication exists,
-// creating one on the calling thread when there is none. Returns "" when
-// windows may be shown, else why not (no display, not the GUI thread); it
-// never aborts the host.
+// creating one on the calling thread when there is none (with Qt's texts in
+// Brazilian Portuguese). Returns "" when windows may be shown, else why not
+// (no display, a platform that shows windows to nobody, not the GUI thread);
+// it never aborts the host. A host's own QApplication is used as it is,
+// whatever its platform.
 std::string EnsureGuiAvailable();
 
 }  // namespace cte::gui

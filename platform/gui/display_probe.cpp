@@ -73,6 +73,8 @@ std::string WaylandProblem() {
   return ok ? "" : "não foi possível conectar ao Wayland em \"" + path + "\"";
 }
 
+bool ShowsNobody(const std::string& name) { return name == "offscreen" || name == "minimal"; }
+
 // Why Qt's platform `name` cannot start here; "" when it can.
 std::string Problem(const std::string& name) {
   if (!HasPlugin(name)) return "plataforma \"" + name + "\" do Qt não instalada";
@@ -88,10 +90,15 @@ PlatformProbe ProbeQtPlatform() {
   std::string why;
   std::string wanted = Env("QT_QPA_PLATFORM");
   if (!wanted.empty()) {
-    // Qt tries each of the list in turn; one that can start is enough.
+    // Qt tries each of the list in turn and takes the first that starts.
     for (const std::string& entry : Split(wanted, ';')) {
-      std::string p = Problem(entry.substr(0, entry.find(':')));
-      if (p.empty()) return out;
+      std::string name = entry.substr(0, entry.find(':'));
+      std::string p = Problem(name);
+      if (p.empty() && !ShowsNobody(name)) return out;
+      if (p.empty()) {
+        why += (why.empty() ? "" : "; ") + ("a plataforma \"" + name + "\" do Qt não mostra janelas a ninguém");
+        break;
+      }
       why += (why.empty() ? "" : "; ") + p;
     }
     out.problem = "Não é possível mostrar janelas (QT_QPA_PLATFORM=" + wanted + "): " + why + ".";

@@ -15,6 +15,8 @@ struct PlatformProbe {
 
 // Reads QT_QPA_PLATFORM, DISPLAY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR and
 // XDG_SESSION_TYPE; connects to the display server named and disconnects.
+// The platforms that draw for nobody ("offscreen", "minimal") count as no
+// display: a window there would wait for an answer that never comes.
 PlatformProbe ProbeQtPlatform();
 
 }  // namespace cte::gui

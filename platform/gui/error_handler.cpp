@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "platform/gui/dialogs.h"
+#include "platform/gui/qt_translations.h"
 
 namespace cte::gui {
 
@@ -11,24 +12,26 @@ QString DefaultErrorText(const QString& message) {
   return message;
 }
 
+QString FailureMessage(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("Falha desconhecida");
+  }
+}
+
 void ShowException(QWidget* parent, std::exception_ptr failure) noexcept {
   try {
-    QString message;
-    try {
-      std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-      message = QString::fromUtf8(e.what());
-    } catch (...) {
-      message = QStringLiteral("Falha desconhecida");
-    }
     CurrentDialogs().Message(parent, MsgKind::Error, QCoreApplication::applicationName(),
-                             DefaultErrorText(message));
+                             DefaultErrorText(FailureMessage(failure)));
   } catch (...) {
     // Showing the failure failed too: nothing more can be said.
   }
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { InstallQtTranslations(); }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
   try {

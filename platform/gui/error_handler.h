@@ -15,6 +15,8 @@ namespace cte::gui {
 // The box's text for a failure message: the message, with a full stop added
 // when it ends in a character above ".", as the original platform did.
 QString DefaultErrorText(const QString& message);
+// The message a failure carries ("Falha desconhecida" when it carries none).
+QString FailureMessage(std::exception_ptr failure);
 // Shows the current or given failure in the default error box, titled with
 // the application's name. Never throws.
 void ShowException(QWidget* parent, std::exception_ptr failure) noexcept;
@@ -37,6 +39,7 @@ void ConnectHandler(Sender* sender, Signal signal, Form* form, void (Form::*hand
 }
 
 // The program's application object: the backstop of the default handler.
+// Qt's standard windows speak Brazilian Portuguese in it.
 class Application : public QApplication {
  public:
   Application(int& argc, char** argv);

@@ -13,6 +13,7 @@
 #include "platform/report/report_output.h"
 #include "tests/dacte/dacte_test_support.h"
 #include "tests/report/test_support.h"
+#include "tests/gui/host_application.h"
 
 namespace dacte {
 namespace {
@@ -24,7 +25,10 @@ std::string Fixture(const char* name) { return std::string(DACTE_FIXTURES) + "/"
 
 class DactePrint : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { setenv("QT_QPA_PLATFORM", "offscreen", 0); }
+  static void SetUpTestSuite() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    cte::gui::testing::MakeHostApplication();
+  }
   void SetUp() override {
     WriteProjects();
     cte::SetHostProgramFolderForTesting(host.Path().string() + "/");

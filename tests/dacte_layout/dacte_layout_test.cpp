@@ -25,6 +25,7 @@
 #include "platform/report/report_project.h"
 #include "tests/dacte_layout/page_reading.h"
 #include "tests/report/test_support.h"
+#include "tests/gui/host_application.h"
 
 namespace dacte {
 namespace {
@@ -115,6 +116,7 @@ class DacteLayout : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    cte::gui::testing::MakeHostApplication();
     ASSERT_EQ(cte::gui::EnsureGuiAvailable(), "");
     dir = new cte::testing::TempDir;
     cases = new std::vector<Case>(Cases());

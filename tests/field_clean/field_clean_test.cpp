@@ -54,7 +54,13 @@ TEST(CleanField, CleansByTypeAndLength) {
       {"Über crème ñu", 'C', -1, "Uber crme u"},            // è and ñ are not text characters
       {"abc", 'C', -1, "abc"},                              // lower case is kept
       {"it's\tfine\r\n", 'c', -1, "itsfine"},               // apostrophe and controls dropped
-      {"1,50", 'N', -1, "150"},
+      {"1,50", 'N', -1, "1.50"},                // a comma is the decimal separator
+      {"4800,00", 'N', 15, "4800.00"},
+      {"4.800,00", 'N', 15, "4800.00"},         // full stops before it group thousands
+      {"R$ 1.234.567,89", 'n', 15, "1234567.89"},
+      {"4.800,00", 'D', -1, "4800.00"},
+      {"4.800", 'N', -1, "4.800"},              // no comma: cleaned as before
+      {"4800.00", 'N', 15, "4800.00"},
       {"-12.5", 'N', -1, "12.5"},
       {"R$ 10", 'n', -1, "10"},
       {"2013-01-01", 'N', -1, "20130101"},
@@ -63,8 +69,11 @@ TEST(CleanField, CleansByTypeAndLength) {
       {"BAHIA", 'C', 2, "BA"},
       {"BAHIA", 'C', 0, ""},
       {"BAHIA", 'C', -5, ""},
-      {"abc def", 'T', 4, "abc "},          // the cut comes after the trim
-      {"ãbcdé", 'C', 4, "abcd"},            // cut by characters, then mapped
+      {"abc def", 'T', 4, "abc"},           // a blank the cut leaves is trimmed
+      {"ãbcdé", 'C', 4, "abcd"},            // cut by characters
+      {"Rua das Flores, 12 º", 'C', 60, "Rua das Flores, 12"},  // º dropped, then the blank before it
+      {"(Centro)", 'C', 60, "Centro"},
+      {"12.345.678/0001-95", 'N', 14, "12.345.6780001"},  // filtered, then cut
       {" \t  ", 'T', -1, ""},
   };
   for (const auto& c : cases) {
@@ -88,6 +97,19 @@ TEST(CleanField, LongFieldsAreCutAtTheirMaximumLengthOnly) {
   MemoryRows digits({{"n", std::string(300, '7')}});
   CleanField(digits, "n", 'N', 280);
   EXPECT_EQ(digits.Value("n"), std::string(280, '7'));
+}
+
+TEST(CleanField, FiltersBeforeCutting) {
+  // An access key pasted in groups of four is 54 characters long.
+  const std::string key = "3525 0311 2223 3300 0181 5700 1000 0012 3410 2030 4045";
+  MemoryRows rows({{"chCTe", key}});
+  ASSERT_TRUE(CleanField(rows, "chCTe", 'N', 44));
+  EXPECT_EQ(rows.Value("chCTe"), "35250311222333000181570010000012341020304045");
+
+  // Text keeps room for what it keeps: the dropped signs cost nothing.
+  MemoryRows text({{"xNome", "(Ação) | Transportes"}});
+  ASSERT_TRUE(CleanField(text, "xNome", 'C', 10));
+  EXPECT_EQ(text.Value("xNome"), "Acao  Tran");
 }
 
 TEST(CleanField, RowsAreFoundWithoutRegardToCaseAndAddedWhenAbsent) {
@@ -116,7 +138,7 @@ class RecordingRows : public MemoryRows {
 TEST(CleanField, EachStepWritesItsResultBack) {
   RecordingRows rows({{"x", "  Cão: ok  "}});
   CleanField(rows, "x", 'C', 8);
-  EXPECT_EQ(rows.writes, (std::vector<std::string>{"Cão: ok", "Cão: ok", "Cão ok", "Cao ok"}));
+  EXPECT_EQ(rows.writes, (std::vector<std::string>{"Cão: ok", "Cão ok", "Cao ok", "Cao ok", "Cao ok"}));
 }
 
 TEST(KeyedRows, MemoryRowsMatchesAsciiAndLatin1LettersWithoutCase) {

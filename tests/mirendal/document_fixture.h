@@ -88,6 +88,7 @@ class DocumentHandlersTest : public ::testing::Test {
     CurrentCTe = {};
     CurrentRodo = {};
     LastOpenedFile.clear();
+    LastBuildFailure.clear();
   }
 
   QStringList Log() const { return cte::gui::MemoLines(form.Memo1); }

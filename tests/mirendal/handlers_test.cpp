@@ -9,6 +9,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "builders/cte/form/help_texts.h"
 #include "builders/cte/form/unit1.h"
 #include "platform/gui/log_line.h"
@@ -29,6 +33,7 @@ class HandlersTest : public ::testing::Test {
   ~HandlersTest() override {
     cte::gui::SetClockForTesting(nullptr);
     CurrentCTe = {};
+    LastBuildFailure.clear();
   }
   QStringList Log() const { return cte::gui::MemoLines(form.Memo1); }
 
@@ -94,6 +99,46 @@ TEST_F(HandlersTest, SaveToAnUnwritablePlaceLogsTheFailure) {
   QTest::mouseClick(form.Button2, Qt::LeftButton);
   EXPECT_EQ(Log(), QStringList({kStamp + " - Erro ao tentar Salvar Conhecimento de Transporte Eletrônico!"}));
   EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The file a person picks keeps what protects it: a link still names the
+// same file, a private file stays private, a read-only one is not written.
+TEST_F(HandlersTest, SaveKeepsLinksModesAndReadOnlyFiles) {
+  namespace fs = std::filesystem;
+  CurrentCTe = cte_v300::NewCTe();
+  CurrentCTe.Get_InfCte().Set_Versao("3.00");
+  const fs::path base = dir.path().toStdString();
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto write = [](const fs::path& p, const std::string& bytes, fs::perms mode) {
+    std::ofstream(p, std::ios::binary) << bytes;
+    fs::permissions(p, mode);
+  };
+  const std::string saved = "<infCte versao=\"3.00\"/>";
+
+  write(base / "real.xml", "old", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("real.xml", base / "link.xml");
+  dialogs.saveAnswers = {QString::fromStdString((base / "link.xml").string())};
+  QTest::mouseClick(form.Button2, Qt::LeftButton);
+  EXPECT_TRUE(fs::is_symlink(base / "link.xml"));
+  EXPECT_NE(read(base / "real.xml").find(saved), std::string::npos);
+  EXPECT_EQ(fs::status(base / "real.xml").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(Log().last().endsWith(QStringLiteral("link.xml) salvo com sucesso!"))) << Log().last().toStdString();
+
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  write(base / "protegido.xml", "old", readOnly);
+  dialogs.saveAnswers = {QString::fromStdString((base / "protegido.xml").string())};
+  dialogs.messages.clear();
+  QTest::mouseClick(form.Button2, Qt::LeftButton);
+  EXPECT_EQ(read(base / "protegido.xml"), "old");
+  EXPECT_EQ(fs::status(base / "protegido.xml").permissions() & fs::perms::all, readOnly);
+  EXPECT_EQ(Log().last(), kStamp + " - Erro ao tentar Salvar Conhecimento de Transporte Eletrônico!");
+  EXPECT_TRUE(dialogs.messages.empty());
+  for (const auto& entry : fs::directory_iterator(base))  // no temporary file left beside them
+    EXPECT_TRUE(entry.path().extension() == ".xml") << entry.path();
 }
 
 TEST_F(HandlersTest, PrintOnlyAsksForTwoFiles) {

@@ -36,6 +36,43 @@ TEST_F(NewCTeTest, PresetValuesGiveTheCompleteDocumentAndTheRoadModalFile) {
   EXPECT_EQ(ReadBytes(saved), Fixture("preset_cte.xml"));
 }
 
+TEST_F(NewCTeTest, AFailedBuildIsNotSavedUntilABuildSucceedsOrAFileIsOpened) {
+  const QString kSaveFailed = kStamp + QStringLiteral(" - Erro ao tentar Salvar Conhecimento de Transporte Eletrônico!");
+  Set(1, "dhEmi", QStringLiteral("10-03-2025"));  // not the locale's format
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  ASSERT_FALSE(CurrentCTe.IsNull());  // the half-built document stays current
+  const QString refused = home.filePath(QStringLiteral("meia.xml"));
+  dialogs.saveAnswers = {refused};
+  QTest::mouseClick(form.Button2, Qt::LeftButton);
+  EXPECT_TRUE(dialogs.saves.empty());  // no file is asked for
+  EXPECT_FALSE(QFile::exists(refused));
+  EXPECT_EQ(Log(), QStringList({kNewFailed, kSaveFailed}));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].kind, cte::gui::MsgKind::Error);
+  EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Mirendal"));
+  EXPECT_EQ(dialogs.messages[0].text,
+            QStringLiteral("O CT-e não foi salvo: a última geração (\"1.Novo CT-e\") falhou.\r\n"
+                           "'10-03-2025' is not a valid date and time."));
+
+  // A build that succeeds clears it.
+  dialogs.saveAnswers.clear();
+  Set(1, "dhEmi", QStringLiteral("10/03/2025 09:30"));
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  EXPECT_EQ(SaveAs(QStringLiteral("inteira.xml")), home.filePath(QStringLiteral("inteira.xml")));
+  EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("inteira.xml"))));
+
+  // So does opening a file.
+  Set(49, "DVenc", QStringLiteral("ontem"));  // a date "Abrir CT-e" writes as typed
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  EXPECT_EQ(Log().last(), kNewFailed);
+  Open(QStringLiteral(MIRENDAL_FIXTURES "/preset_cte.xml"));
+  dialogs.messages.clear();
+  SaveAs(QStringLiteral("aberta.xml"));
+  EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("aberta.xml"))));
+  EXPECT_EQ(dialogs.messages.size(), 1u);  // the success box only
+  EXPECT_EQ(dialogs.messages[0].kind, cte::gui::MsgKind::Information);
+}
+
 TEST_F(NewCTeTest, EachPressBuildsAFreshDocumentAndRewritesTheRoadModalFile) {
   QTest::mouseClick(form.Button1, Qt::LeftButton);
   const xmlNodePtr first = CurrentCTe.DOMNode();
@@ -65,13 +102,16 @@ struct RowCase {
 TEST_F(NewCTeTest, RowRules) {
   const RowCase cases[] = {
       {"blanks trimmed", 1, "natOp", "  FRETE  ", "infCte/ide/natOp", "FRETE", "FRETE"},
-      {"cut to 15 before filtering", 6, "xCaracAd", "ABCDEFGHIJKLMNOPQRS", "infCte/compl/xCaracAd",
-       "ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO"},
+      {"cut to 15", 6, "xCaracAd", "ABCDEFGHIJKLMNOPQRS", "infCte/compl/xCaracAd", "ABCDEFGHIJKLMNO",
+       "ABCDEFGHIJKLMNO"},
+      {"filtered before the cut, blank left by the cut trimmed", 6, "xCaracAd", "(((ABCDEFGHIJKLMN OP", "infCte/compl/xCaracAd",
+       "ABCDEFGHIJKLMN", "ABCDEFGHIJKLMN"},
       {"accents made plain, other marks dropped", 6, "xObs", "FRÁGIL (ALTO): ÇÃO", "infCte/compl/xObs",
        "FRAGIL ALTO CAO", "FRAGIL ALTO CAO"},
-      {"CNPJ with marks: cut first, then digits and dots kept", 7, "CNPJ", "11.222.333/0001-81",
-       "infCte/emit/CNPJ", "11.222.333000", "11.222.333000"},
-      {"decimal comma dropped", 19, "vTPrest", "1.234,56", "infCte/vPrest/vTPrest", "1.23456", "1.23456"},
+      {"CNPJ with marks: digits and dots kept, then cut", 7, "CNPJ", "11.222.333/0001-81", "infCte/emit/CNPJ",
+       "11.222.3330001", "11.222.3330001"},
+      {"decimal comma and thousands", 19, "vTPrest", "4.800,00", "infCte/vPrest/vTPrest", "4800.00", "4800.00"},
+      {"decimal comma alone", 19, "vTPrest", "4800,00", "infCte/vPrest/vTPrest", "4800.00", "4800.00"},
       {"no limit on the version", 8, "Versao", " 3.000000 ", "infCte/@versao", "3.000000", "3.000000"},
       {"an attribute of a group", 13, "xCampo", "LACRE", "infCte/compl/ObsCont/@xCampo", "LACRE", "LACRE"},
       {"a row of blanks is emptied and not written", 22, "VTotTrib", "   ", "infCte/imp/vTotTrib", std::nullopt,

@@ -44,6 +44,7 @@ class OskatelHandlers : public ::testing::Test {
     CurrentRodoOS = {};
     CurrentRetCTeOS = {};
     LastOpenedFile.clear();
+    LastBuildFailure.clear();
   }
   QStringList Log() const { return cte::gui::MemoLines(form.Memo1); }
   void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -112,6 +113,40 @@ TEST_F(OskatelHandlers, NewWithABadDateLogsTheFailure) {
   EXPECT_NE(CurrentCTeOS.OwnerDocument().SaveToXML().find("<nCT>1234</nCT></ide></infCte>"), std::string::npos);
   EXPECT_FALSE(QFile::exists(home.RoadModalFile()));
   EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(OskatelHandlers, AFailedBuildIsNotSavedUntilABuildSucceedsOrAFileIsOpened) {
+  form.Editor(3).SetValues("DhEmi", "31/02/2025 10:00");
+  Click(form.Button10);
+  const QString refused = dir.filePath("meio.xml");
+  dialogs.saveAnswers = {refused};
+  Click(form.Button11);
+  EXPECT_TRUE(dialogs.saves.empty());  // no file is asked for
+  EXPECT_FALSE(QFile::exists(refused));
+  EXPECT_EQ(Log(), QStringList({kNewFailed, kSaveFailed}));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].kind, cte::gui::MsgKind::Error);
+  EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Oskatel"));
+  EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("O CT-e OS não foi salvo: a última geração (\"2. Novo\") "
+                                                     "falhou.\r\n'31/02/2025 10:00' is not a valid date and time."));
+
+  form.Editor(3).SetValues("DhEmi", "10/03/2025 09:30");
+  Click(form.Button10);
+  dialogs.saveAnswers = {refused};
+  Click(form.Button11);
+  EXPECT_TRUE(QFile::exists(refused));
+  EXPECT_EQ(Log().last(), SavedLine(refused));
+
+  form.Editor(3).SetValues("DhEmi", "ontem");
+  Click(form.Button10);
+  dialogs.openAnswers = {Fixture("opened_cteos.xml")};
+  Click(form.Button12);
+  const QString opened = dir.filePath("aberto.xml");
+  dialogs.saveAnswers = {opened};
+  Click(form.Button11);
+  EXPECT_TRUE(QFile::exists(opened));
+  EXPECT_EQ(Log().last(), SavedLine(opened));
+  EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
 TEST_F(OskatelHandlers, SaveBeforeAnyDocumentLogsTheFailure) {

@@ -96,8 +96,13 @@ TEST_F(BrisquelTest, NovoCleansEachRowInPlace) {
     const char* body;  // what the root holds
   };
   const Case cases[] = {
-      {"a decimal comma is dropped", {"3,00", "2", "CONSULTAR", "1"}, {"300", "2", "CONSULTAR", "1"},
-       " versao=\"300\"><tpAmb>2</tpAmb><xServ>CONSULTAR</xServ><chCTe>1</chCTe>"},
+      {"a decimal comma is read as the decimal point", {"3,00", "2", "CONSULTAR", "1"},
+       {"3.00", "2", "CONSULTAR", "1"}, " versao=\"3.00\"><tpAmb>2</tpAmb><xServ>CONSULTAR</xServ><chCTe>1</chCTe>"},
+      {"a key pasted in groups keeps its 44 digits",
+       {"3.00", "2", "CONSULTAR", "3519 0612 3456 7800 0199 5700 1000 0001 2310 0000 1232"},
+       {"3.00", "2", "CONSULTAR", kKey},
+       " versao=\"3.00\"><tpAmb>2</tpAmb><xServ>CONSULTAR</xServ><chCTe>"
+       "35190612345678000199570010000001231000001232</chCTe>"},
       {"tpAmb is cut to one character", {"3.00", "12", "CONSULTAR", "1"}, {"3.00", "1", "CONSULTAR", "1"},
        " versao=\"3.00\"><tpAmb>1</tpAmb><xServ>CONSULTAR</xServ><chCTe>1</chCTe>"},
       {"a 45-digit key keeps its first 44", {"3.00", "2", "CONSULTAR", kKey + "9"}, {"3.00", "2", "CONSULTAR", kKey},

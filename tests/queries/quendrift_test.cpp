@@ -109,13 +109,13 @@ TEST_F(QuendriftTest, NovoCleansEachRowInPlace) {
     const char* body;  // what the root holds
   };
   const Case cases[] = {
-      {"a decimal comma is dropped", "3,00", "2", "1", {"300", "2", "1"},
-       " versao=\"300\"><tpAmb>2</tpAmb><nRec>1</nRec>"},
+      {"a decimal comma is read as the decimal point", "3,00", "2", "1", {"3.00", "2", "1"},
+       " versao=\"3.00\"><tpAmb>2</tpAmb><nRec>1</nRec>"},
       {"tpAmb is cut to one character", "3.00", "12", "1", {"3.00", "1", "1"},
        " versao=\"3.00\"><tpAmb>1</tpAmb><nRec>1</nRec>"},
-      // Trimmed, cut to 15 and stripped of the letter: 14 digits remain.
-      {"nRec is trimmed, cut, then filtered", "3.00", "2", " 1234a567890123456 ", {"3.00", "2", "12345678901234"},
-       " versao=\"3.00\"><tpAmb>2</tpAmb><nRec>12345678901234</nRec>"},
+      // Trimmed, stripped of the letter, then cut to 15 digits.
+      {"nRec is trimmed, filtered, then cut", "3.00", "2", " 1234a567890123456 ", {"3.00", "2", "123456789012345"},
+       " versao=\"3.00\"><tpAmb>2</tpAmb><nRec>123456789012345</nRec>"},
       {"an empty row writes no element", "3.00", "", "7", {"3.00", "", "7"},
        " versao=\"3.00\"><nRec>7</nRec>"},
       {"a row of blanks writes no element", "  ", "2", "7", {"", "2", "7"}, "><tpAmb>2</tpAmb><nRec>7</nRec>"},

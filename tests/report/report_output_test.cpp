@@ -21,6 +21,7 @@
 #include "platform/report/report_setup_dialog.h"
 #include "platform/report/report_windows.h"
 #include "tests/report/test_support.h"
+#include "tests/gui/host_application.h"
 
 namespace cte::report {
 namespace {
@@ -51,6 +52,7 @@ class ReportOutputTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    cte::gui::testing::MakeHostApplication();
     ASSERT_EQ(gui::EnsureGuiAvailable(), "");
   }
   void SetUp() override {

@@ -17,6 +17,7 @@
 #include "polvenir.h"
 #include "signing/signing_form.h"
 #include "tests/support/test_pki.h"
+#include "tests/gui/host_application.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ class RecordingDialogs : public cte::gui::Dialogs {
 class Signing : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    cte::gui::testing::MakeHostApplication();  // the error box is answered in this host's application
     ca = new testpki::Identity(testpki::MakeCA());
     testpki::CertOptions o;
     signer = new testpki::Identity(testpki::Issue(*ca, o));

@@ -1,7 +1,7 @@
 // A library call that must show a window in a host without QApplication:
-// with no display it answers why, and never lets Qt end the host; otherwise
-// it creates the application on the calling thread, and other threads are
-// told they cannot show windows.
+// with no display (or only a platform that shows windows to nobody) it
+// answers why, and never lets Qt end the host. A host's own application is
+// used on its thread; other threads are told they cannot show windows.
 #include "platform/gui/dialogs.h"
 
 #include <gtest/gtest.h>
@@ -31,12 +31,18 @@ TEST(GuiGuard, NoDisplayAtAll) {
   EXPECT_EQ(QCoreApplication::instance(), nullptr);
 }
 
-TEST(GuiGuard, CreatesTheApplicationOnTheCallingThreadOnly) {
+TEST(GuiGuard, OffscreenIsNoDisplayButAHostApplicationIsUsedOnItsThread) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::string why = EnsureGuiAvailable();  // nobody could answer a window there
+  EXPECT_NE(why.find("offscreen"), std::string::npos) << why;
+  EXPECT_EQ(QCoreApplication::instance(), nullptr);
+
+  int argc = 1;
+  char arg0[] = "host";
+  char* argv[] = {arg0, nullptr};
+  QApplication app(argc, argv);
   EXPECT_EQ(EnsureGuiAvailable(), "");
-  ASSERT_NE(qobject_cast<QApplication*>(QCoreApplication::instance()), nullptr);
-  EXPECT_EQ(QCoreApplication::instance()->thread(), QThread::currentThread());
-  EXPECT_EQ(EnsureGuiAvailable(), "");  // the same one, again
+  EXPECT_EQ(QCoreApplication::instance(), &app);
 
   std::string fromOther;
   std::thread([&] { fromOther = EnsureGuiAvailable(); }).join();

@@ -6,6 +6,7 @@
 #include "platform/boundary.h"
 #include "platform/http/soap_transport.h"
 #include "transmission/messages.h"
+#include "tests/gui/host_application.h"
 
 namespace gundabel::testing {
 
@@ -15,6 +16,7 @@ std::string FailureText(const std::string& message) { return Cp1252(text::kTrans
 
 void ExchangeTest::SetUp() {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  cte::gui::testing::MakeHostApplication();  // the windows are answered in this host's application
   setenv("CTE_CA_BUNDLE", pki.authorityPem.path.c_str(), 1);
   Serve(pki.server);
   SetCertificateSourceForTesting(&source);

@@ -9,6 +9,7 @@
 #include "builders/cte/form/document_walk.h"
 #include "builders/cte/form/field_table.h"
 #include "builders/cte/form/unit1.h"
+#include "platform/gui/error_handler.h"
 #include "platform/gui/log_line.h"
 #include "platform/gui/value_list_editor.h"
 #include "platform/gui/xml_view.h"
@@ -46,7 +47,10 @@ void SaveRoadModal(const cteModalRodoviario_v300::IXMLRodo& rodo) {
 }
 
 void TForm1::Button1Click() {
-  // Nothing is undone on a failure: the document keeps the rows written so far.
+  // Nothing is undone on a failure: the document keeps the rows written so
+  // far, and "2.Salvar CT-e" refuses it until a build succeeds or a file is
+  // opened.
+  LastBuildFailure = QStringLiteral("Falha desconhecida");
   try {
     PageControl1->setCurrentIndex(0);
     CurrentCTe = cte_v300::NewCTe();
@@ -59,7 +63,9 @@ void TForm1::Button1Click() {
                                    QStringLiteral(" Gerada com Sucesso! Clique em \"Salvar\" para gerar o arquivo "
                                                   "XML referente à ") +
                                    kDocLabel + QStringLiteral(" criada"));
+    LastBuildFailure.clear();
   } catch (...) {
+    LastBuildFailure = cte::gui::FailureMessage(std::current_exception());
     cte::gui::AppendLog(Memo1, QStringLiteral(" - Erro ao tentar gerar ") + kDocLabel + QStringLiteral("!"));
   }
 }
@@ -70,6 +76,7 @@ void TForm1::Button3Click() {
     if (chosen.isEmpty()) return;
     PageControl1->setCurrentIndex(0);
     CurrentCTe = cte_v300::LoadCTe(LocalPath(chosen));
+    LastBuildFailure.clear();
     WriteOpenedRows(CurrentCTe, EditorsOf(editors_));
     LastOpenedFile = chosen;
     WebBrowser1->Navigate(LastOpenedFile);

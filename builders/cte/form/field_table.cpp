@@ -500,7 +500,7 @@ constexpr FieldRow kRows[] = {
     // 85. InfCTe › InfCTeNorm › Cobr › Fat
     {&B85,  "NFat",           "nFat",           kLeaf, 'C',   60, None,     Raw,            "1234"},
     {&B85,  "VOrig",          "vOrig",          kLeaf, 'N',   15, None,     Raw,            "1500.00"},
-    {&B85,  "VDesc",          "vDesc",          kLeaf, 'N',   15, None,     Raw,            "0.00"},
+    {&B85,  "VDesc",          "vDesc",          kLeaf, 'N',   15, None,     Raw,            ""},
     {&B85,  "VLiq",           "vLiq",           kLeaf, 'N',   15, None,     Raw,            "1500.00"},
     // 86. InfCTe › InfCTeNorm › Cobr › Dup
     {&B86,  "NDup",           "nDup",           kLeaf, 'C',   60, None,     Raw,            "001"},

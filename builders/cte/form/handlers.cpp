@@ -14,6 +14,7 @@
 #include "builders/cte/form/key_request.h"
 #include "builders/cte/form/unit1.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/error_handler.h"
 #include "platform/gui/locale_dates.h"
 #include "platform/gui/log_line.h"
 #include "platform/gui/value_list_editor.h"
@@ -36,6 +37,15 @@ QString WithDefaultExtension(const QString& path) {
 }  // namespace
 
 void TForm1::Button2Click() {
+  if (!LastBuildFailure.isEmpty()) {
+    // A half-built document is not a CT-e: say why instead of saving it.
+    AppendLog(Memo1, QStringLiteral(" - Erro ao tentar Salvar Conhecimento de Transporte Eletrônico!"));
+    CurrentDialogs().Message(this, cte::gui::MsgKind::Error, QCoreApplication::applicationName(),
+                             cte::gui::DefaultErrorText(QStringLiteral("O CT-e não foi salvo: a última geração "
+                                                                       "(\"1.Novo CT-e\") falhou.\r\n") +
+                                                        LastBuildFailure));
+    return;
+  }
   try {
     SaveDialog1FileName = cte::gui::FormatDdmmaaaaHhmmss(cte::gui::Now()) + QStringLiteral("-cte.xml");
     QString chosen = CurrentDialogs().SaveFileName(this, QString(), QDir::home().filePath(SaveDialog1FileName),

@@ -24,6 +24,7 @@ namespace mirendal {
 
 cte_v300::IXMLTCTe CurrentCTe;
 cteModalRodoviario_v300::IXMLRodo CurrentRodo;
+QString LastBuildFailure;
 QString LastOpenedFile;
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {

@@ -30,6 +30,10 @@ namespace mirendal {
 extern cte_v300::IXMLTCTe CurrentCTe;
 // The road-modal document of the last "1.Novo CT-e", or empty.
 extern cteModalRodoviario_v300::IXMLRodo CurrentRodo;
+// Why the last "1.Novo CT-e" failed, or "" when it succeeded (or a later
+// "Abrir CT-e" replaced its half-built document). While set, "2.Salvar CT-e"
+// writes nothing.
+extern QString LastBuildFailure;
 // The file the last complete "Abrir CT-e" opened.
 extern QString LastOpenedFile;
 // The document label of the log lines.

@@ -64,8 +64,9 @@ constexpr FieldBlock B47 {47, "ValueListEditor36", "infCte/infRespTec"};
 // to Recife (PE) through Sergipe, issued in the test environment by a
 // company under the simplified tax regime. The access key in "Id" is the one
 // these values make (cUF, year and month of dhEmi, CNPJ, mod, serie, nCT,
-// tpEmis, cCT, cDV). The amounts are typed with a decimal comma, as a person
-// types them here; cleaning keeps only their digits.
+// tpEmis, cCT, cDV). The amounts and the quantity are typed with a full stop,
+// as the schema writes them; a person may type a decimal comma instead
+// ("4.800,00"), which cleaning reads as the decimal separator.
 //
 // block, key, element, attribute?, type, max length, date kind, "Abrir", start value
 constexpr FieldRow kRows[] = {

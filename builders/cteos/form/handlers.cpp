@@ -13,6 +13,7 @@
 #include "builders/cteos/form/document_walks.h"
 #include "builders/cteos/form/unit1.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/error_handler.h"
 #include "platform/gui/log_line.h"
 #include "platform/gui/value_list_editor.h"
 #include "platform/gui/xml_view.h"
@@ -45,6 +46,9 @@ void AppendMemoLines(QPlainTextEdit* memo, const QStringList& lines) {
 void TForm1::Log(const QString& text) { cte::gui::AppendLog(Memo1, text, /*omitMidnight=*/true); }
 
 void TForm1::Button10Click() {
+  // A failure keeps the half-built document current; "3. Salvar" refuses it
+  // until a build succeeds or a file is opened.
+  LastBuildFailure = QStringLiteral("Falha desconhecida");
   try {
     CurrentCTeOS = cteOS_v300::NewCTeOS();
     CurrentCTeOS.OwnerDocument().SetEncoding("UTF-8");
@@ -57,7 +61,9 @@ void TForm1::Button10Click() {
     Log(QStringLiteral(" - ") + kLogLabel +
         QStringLiteral(" gerado com Sucesso! Clique em \"Salvar\" para gerar o arquivo XML referente a ") + kLogLabel +
         QStringLiteral("."));
+    LastBuildFailure.clear();
   } catch (...) {
+    LastBuildFailure = cte::gui::FailureMessage(std::current_exception());
     Log(QStringLiteral(" - Erro ao tentar gerar ") + kLogLabel + QStringLiteral("!"));
   }
 }
@@ -69,6 +75,7 @@ void TForm1::Button12Click() {
     LastOpenedFile = file;
     PageControl25->setCurrentIndex(0);
     CurrentCTeOS = cteOS_v300::LoadCTeOS(file.toStdString());
+    LastBuildFailure.clear();
     WriteOverOpened(CurrentCTeOS, [this](std::string_view name) -> cte::KeyedRows& { return editors_.Get(name); });
     WebBrowser1->Navigate(LastOpenedFile);
     Log(QStringLiteral(" - Arquivo de ") + kLogLabel + QStringLiteral(" carregado com sucesso!"));
@@ -78,6 +85,15 @@ void TForm1::Button12Click() {
 }
 
 void TForm1::Button11Click() {
+  if (!LastBuildFailure.isEmpty()) {
+    // A half-built document is not a CT-e OS: say why instead of saving it.
+    Log(QStringLiteral(" - Erro ao tentar Salvar Conhecimento de Transporte Eletronico!"));
+    CurrentDialogs().Message(this, cte::gui::MsgKind::Error, QCoreApplication::applicationName(),
+                             cte::gui::DefaultErrorText(QStringLiteral("O CT-e OS não foi salvo: a última geração "
+                                                                       "(\"2. Novo\") falhou.\r\n") +
+                                                        LastBuildFailure));
+    return;
+  }
   try {
     SaveDialog1FileName = SuggestedName(Editor(2).Values(QStringLiteral("ID")));
     const QString chosen = cte::gui::AskXmlSaveFile(this, SaveDialog1FileName);

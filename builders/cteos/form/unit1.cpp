@@ -16,6 +16,7 @@ namespace oskatel {
 cteOS_v300::TXMLTCTeOS CurrentCTeOS;
 cteModalRodoviarioOS_v300::TXMLRodoOS CurrentRodoOS;
 retCTeOS_v300::TXMLTRetCTeOS CurrentRetCTeOS;
+QString LastBuildFailure;
 QString LastOpenedFile;
 
 namespace {

@@ -31,6 +31,9 @@ extern cteOS_v300::TXMLTCTeOS CurrentCTeOS;
 extern cteModalRodoviarioOS_v300::TXMLRodoOS CurrentRodoOS;
 // The reception answer of the last "Abrir" on the answer tab, or empty.
 extern retCTeOS_v300::TXMLTRetCTeOS CurrentRetCTeOS;
+// Why the last "2. Novo" failed, or "" when it succeeded (or a later "Abrir"
+// replaced its half-built document). While set, "3. Salvar" writes nothing.
+extern QString LastBuildFailure;
 // The file the last "Abrir" of the CT-e OS tab picked.
 extern QString LastOpenedFile;
 // The document label of the log lines, the same in every line.
