@@ -338,11 +338,16 @@ TEST_F(DacteLayout, LongObservationLegibleToTheBoxEndWithTheMark) {
         EXPECT_NE(layout::WithoutLigatures(box->text).find(said), std::string::npos) << where << ": " << w.text;
       }
       // The last line sits in the box's last line's room: no empty band below.
-      if (mark) EXPECT_GT(lowest, box->box.Bottom() - 6 * 1.164 * 25.4 / 72 - 0.5) << where;
+      if (mark) {
+        EXPECT_GT(lowest, box->box.Bottom() - 6 * 1.164 * 25.4 / 72 - 0.5) << where;
+      }
       shown[k] = static_cast<int>(inside.size());
     }
-    if (!landscape) EXPECT_GT(shown[1], 2 * shown[0]) << where << ": the room of the modal box is not used";
-    else EXPECT_GT(shown[1], shown[0]) << where;
+    if (!landscape) {
+      EXPECT_GT(shown[1], 2 * shown[0]) << where << ": the room of the modal box is not used";
+    } else {
+      EXPECT_GT(shown[1], shown[0]) << where;
+    }
   }
   cte::report::SetReportOutputForTesting(nullptr);
   cte::SetHostProgramFolderForTesting("");
