@@ -7,8 +7,6 @@
 #include <cstring>
 #include <mutex>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <libxml/parser.h>
@@ -142,25 +140,15 @@ std::string SerializeDocument(xmlDocPtr doc) {
 }
 
 std::string ReadFileBytes(const std::string& fileName) {
-  int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EXMLDocError(ParseErrorText(SystemError("Could not open the file", fileName, errno), 0, {}));
-  // Sized once from the file (one byte more, to see its end without growing);
-  // a file that grows meanwhile is still read to its end.
-  struct stat st {};
+  std::FILE* f = std::fopen(fileName.c_str(), "rb");
+  if (f == nullptr)
+    throw EXMLDocError(ParseErrorText(SystemError("Could not open the file", fileName, errno), 0, {}));
   std::string bytes;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) bytes.resize(static_cast<size_t>(st.st_size) + 1);
-  size_t got = 0;
-  int err = 0;
-  for (;;) {
-    if (got == bytes.size()) bytes.resize(got + 65536);
-    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) err = errno;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(got);
+  char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
+  int err = std::ferror(f) ? errno : 0;
+  std::fclose(f);
   if (err != 0) throw EXMLDocError(ParseErrorText(SystemError("Could not read the file", fileName, err), 0, {}));
   return bytes;
 }
