@@ -4,7 +4,9 @@
 // same bytes with the same key, which is the limit of any signing: the file
 // export (store, load, sign, save) and the in-memory core (parse, sign,
 // serialise) read as ratios to it, and the export from 8 threads as a
-// throughput ratio to one thread. The ratios are printed after the runs.
+// throughput ratio to one thread (the core's too, which leaves the disk
+// out). The signed file lies among a host's other documents. The ratios are
+// printed after the runs.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -46,6 +49,9 @@ struct Fixture {
   Fixture() {
     testpki::WriteFile(store.file("a.pem"), testpki::CertPem(signer.cert) + testpki::KeyPem(signer.key));
     testpki::WriteFile(host.file("DefCertificado.res"), "0\r\n", 0644);
+    // A host keeps its documents in one folder: the signed file has company.
+    for (int i = 0; i < 400; ++i)
+      testpki::WriteFile(host.file("cte" + std::to_string(100000 + i) + ".xml"), document, 0644);
     setenv("CTE_CERT_STORE", store.path().c_str(), 1);
     cte::SetHostProgramFolderForTesting(host.path());
   }
@@ -83,7 +89,7 @@ void BM_SigningCore(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_SigningCore)->UseRealTime();
+BENCHMARK(BM_SigningCore)->UseRealTime()->Threads(1)->Threads(8);
 
 // The export on a file of its own per thread, written afresh (untimed)
 // before each call.
@@ -107,18 +113,29 @@ class RatioReporter : public benchmark::ConsoleReporter {
   struct Figures {
     double cpu = 0, real = 0, rate = 0;
   };
+  // By the run's name without an aggregate suffix. With repetitions (best
+  // with --benchmark_enable_random_interleaving, so that a busy spell of the
+  // machine falls on every benchmark alike) the median is kept.
   std::map<std::string, Figures> runs;
 
   void ReportRuns(const std::vector<Run>& report) override {
     ConsoleReporter::ReportRuns(report);
     for (const Run& r : report) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      if (r.error_occurred) continue;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type != Run::RT_Iteration && !median) continue;
+      std::string name = r.run_name.str();
+      if (!median && medians_.count(name)) continue;
       Figures f{r.GetAdjustedCPUTime(), r.GetAdjustedRealTime(), 0};
       auto it = r.counters.find("items_per_second");
       if (it != r.counters.end()) f.rate = it->second;
-      runs[r.benchmark_name()] = f;
+      runs[name] = f;
+      if (median) medians_.insert(name);
     }
   }
+
+ private:
+  std::set<std::string> medians_;
 };
 
 void PrintRatios(const RatioReporter& rep) {
@@ -128,7 +145,8 @@ void PrintRatios(const RatioReporter& rep) {
     return nullptr;
   };
   const auto* bare = get("BM_BareRsa2048Sha1");
-  const auto* core = get("BM_SigningCore");
+  const auto* core = get("BM_SigningCore/real_time/threads:1");
+  const auto* core8 = get("BM_SigningCore/real_time/threads:8");
   const auto* one = get("BM_FncAssinarXML_/real_time/threads:1");
   const auto* eight = get("BM_FncAssinarXML_/real_time/threads:8");
   auto line = [](const char* what, double ratio, const char* cmp, double target) {
@@ -146,10 +164,13 @@ void PrintRatios(const RatioReporter& rep) {
     line("signing core / bare signature, CPU", core->cpu / bare->cpu, "<=", 1.5);
     line("signing core / bare signature, wall", core->real / bare->real, "<=", 1.5);
   }
-  if (one && eight && one->rate > 0) {
-    double cores = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+  double cores = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+  if (one && eight && one->rate > 0)
     line("fncAssinarXML_ throughput, 8 threads / 1", eight->rate / one->rate, ">=", cores / 2);
-  }
+  // The same without the file: what the signing itself allows, apart from
+  // the disk's flushes.
+  if (core && core8 && core->rate > 0)
+    line("signing core throughput, 8 threads / 1", core8->rate / core->rate, ">=", cores / 2);
 }
 
 }  // namespace

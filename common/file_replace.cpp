@@ -4,12 +4,17 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 namespace cte {
 
@@ -32,21 +37,62 @@ std::string NameOf(const std::string& path) {
 // so that the whole temporary name stays within NAME_MAX.
 std::string TempPrefix(const std::string& name) { return "." + name.substr(0, 200) + ".~"; }
 
-// Removes temporary files of this file whose writing process is gone.
-void RemoveStaleTemps(const std::string& folder, const std::string& prefix) {
+// Removes the folder's temporary files (".<name>.~<pid>-<n>.tmp") whose
+// writing process is gone.
+void RemoveStaleTemps(const std::string& folder) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
   while (const dirent* entry = ::readdir(dir)) {
     std::string_view n = entry->d_name;
-    if (!n.starts_with(prefix) || !n.ends_with(".tmp")) continue;
-    std::string rest(n.substr(prefix.size()));
+    if (!n.starts_with('.') || !n.ends_with(".tmp")) continue;
+    size_t mark = n.rfind(".~");
+    if (mark == std::string_view::npos || mark == 0) continue;
+    std::string rest(n.substr(mark + 2, n.size() - mark - 2 - 4));
     char* end = nullptr;
     long pid = std::strtol(rest.c_str(), &end, 10);
     if (end == rest.c_str() || *end != '-' || pid <= 0 || pid == ::getpid()) continue;
+    char* countEnd = nullptr;
+    std::strtoul(end + 1, &countEnd, 10);
+    if (countEnd == end + 1 || *countEnd != '\0') continue;
     if (::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH)
       ::unlinkat(::dirfd(dir), entry->d_name, 0);
   }
   ::closedir(dir);
+}
+
+// A temporary file goes stale only when its writer dies, which is rare, while
+// a folder of documents may hold thousands of names: reading it on every
+// rewrite would cost more than the rewrite. So a folder is scanned at the
+// first rewrite in it by this process, and again on a rewrite at least
+// kRescanAfter after its last scan. A folder is known by its device, inode
+// and creation time, so a folder made anew under the same name is scanned.
+constexpr std::chrono::seconds kRescanAfter{60};
+
+struct FolderKey {
+  dev_t dev;
+  ino_t ino;
+  int64_t bornNs;
+  bool operator<(const FolderKey& o) const {
+    return std::tie(dev, ino, bornNs) < std::tie(o.dev, o.ino, o.bornNs);
+  }
+};
+
+// Whether the folder is due for a scan; when it is, it counts as scanned
+// from now (one thread scans, the others go on).
+bool ScanDue(const std::string& folder) {
+  struct statx sx {};
+  if (::statx(AT_FDCWD, folder.c_str(), 0, STATX_INO | STATX_BTIME, &sx) != 0) return true;
+  FolderKey key{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino,
+                (sx.stx_mask & STATX_BTIME) ? int64_t{sx.stx_btime.tv_sec} * 1'000'000'000 + sx.stx_btime.tv_nsec : -1};
+  const auto now = std::chrono::steady_clock::now();
+  static std::mutex m;
+  static std::map<FolderKey, std::chrono::steady_clock::time_point> lastScan;
+  std::lock_guard lock(m);
+  auto [it, fresh] = lastScan.try_emplace(key, now);
+  if (fresh) return true;
+  if (now - it->second < kRescanAfter) return false;
+  it->second = now;
+  return true;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -110,7 +156,7 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcep
 
     const std::string folder = FolderOf(target);
     const std::string prefix = TempPrefix(NameOf(target));
-    RemoveStaleTemps(folder, prefix);
+    if (ScanDue(folder)) RemoveStaleTemps(folder);
     static std::atomic<unsigned> counter{0};
     const std::string temp =
         folder + "/" + prefix + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";

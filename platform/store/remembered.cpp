@@ -29,12 +29,31 @@ RememberedCertificate ReadRememberedCertificate(size_t count) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return r;
   r.exists = true;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // The first line is all that counts: a small read, without a stream.
+  std::string bytes;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char buf[512];
+    for (;;) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        int err = errno;
+        ::close(fd);
+        fd = -1;
+        errno = err;
+        break;
+      }
+      if (n == 0) break;
+      bytes.append(buf, static_cast<size_t>(n));
+      if (bytes.find_first_of("\r\n") != std::string::npos) break;
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  if (fd < 0) {
     r.problem = "Não foi possível ler o arquivo \"" + path + "\": " + std::strerror(errno) + ".";
     return r;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.empty()) {
     r.problem = "O arquivo \"" + path + "\" está vazio." + kDeleteToChoose;
     return r;

@@ -108,10 +108,34 @@ TEST_F(ReplaceFileTest, RemovesWhatAKilledWriterLeftBehind) {
   const std::string live = Path(".doc.xml.~" + std::to_string(::getppid()) + "-0.tmp");
   Write(stale, "half");
   Write(live, "busy");
+  // Another file's leftover goes too; a name that only looks alike stays.
+  const std::string otherStale = Path(".other.xml.~" + std::to_string(child) + "-7.tmp");
+  const std::string lookalike = Path(".notes.~" + std::to_string(child) + "-x.tmp");
+  Write(otherStale, "half");
+  Write(lookalike, "mine");
   EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "new"), 0);
   EXPECT_FALSE(fs::exists(stale));
+  EXPECT_FALSE(fs::exists(otherStale));
+  EXPECT_TRUE(fs::exists(lookalike));
   EXPECT_TRUE(fs::exists(live));  // its writer is still running
   EXPECT_EQ(Read(Path("doc.xml")), "new");
+}
+
+// The folder is looked through once in a while, not on every write; a
+// folder made anew under the same name counts as a folder not yet seen.
+TEST_F(ReplaceFileTest, AFolderMadeAnewIsLookedThroughAgain) {
+  EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "first"), 0);
+  fs::remove_all(dir_);
+  fs::create_directories(dir_);
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  const std::string stale = Path(".doc.xml.~" + std::to_string(child) + "-0.tmp");
+  Write(stale, "half");
+  EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "second"), 0);
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_EQ(Read(Path("doc.xml")), "second");
 }
 
 TEST_F(ReplaceFileTest, AHardLinkKeepsTheOldContents) {
