@@ -44,7 +44,14 @@ class FakeDialogs : public Dialogs {
     saves.push_back({caption, suggested, filter});
     return Next(saveAnswers);
   }
-  std::optional<QString> Passphrase(QWidget*, const QString&) override { return std::nullopt; }
+  // Every passphrase box is answered with this, or cancelled when unset.
+  std::optional<QString> passphraseAnswer;
+  int passphrasesAsked = 0;
+
+  std::optional<QString> Passphrase(QWidget*, const QString&) override {
+    ++passphrasesAsked;
+    return passphraseAnswer;
+  }
   bool OpenUrl(const QString&) override { return false; }
 
  private:

@@ -7,6 +7,7 @@
 #include "platform/hostdir.h"
 #include "platform/store/cert_store.h"
 #include "signing/signing_form.h"
+#include "tests/gui/fake_dialogs.h"
 #include "tests/store/test_certs.h"
 
 #include <gtest/gtest.h>
@@ -22,24 +23,6 @@ namespace {
 using cte::testing::ReadFile;
 using cte::testing::TempDir;
 using cte::testing::WriteFile;
-
-struct PassphraseDialogs : cte::gui::Dialogs {
-  std::string answer;
-  int asked = 0;
-  std::vector<QString> messages;
-  cte::gui::MsgResult Message(QWidget*, cte::gui::MsgKind, const QString&, const QString& text,
-                              cte::gui::MsgButtons) override {
-    messages.push_back(text);
-    return cte::gui::MsgResult::Ok;
-  }
-  QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-  QString SaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-  std::optional<QString> Passphrase(QWidget*, const QString&) override {
-    ++asked;
-    return QString::fromStdString(answer);
-  }
-  bool OpenUrl(const QString&) override { return false; }
-};
 
 int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
@@ -67,10 +50,8 @@ class SelfSigned : public ::testing::Test {
     setenv("CTE_CERT_STORE", store.path().c_str(), 1);
     cte::SetHostProgramFolderForTesting(host.path());
     WriteFile(host / "DefCertificado.res", "0\r\n", 0644);
-    cte::gui::SetDialogsForTesting(&dialogs);
   }
   void TearDown() override {
-    cte::gui::SetDialogsForTesting(nullptr);
     cte::SetHostProgramFolderForTesting("");
     unsetenv("CTE_CERT_STORE");
   }
@@ -88,7 +69,7 @@ class SelfSigned : public ::testing::Test {
 
   static inline TempDir* made = nullptr;
   TempDir store, host;
-  PassphraseDialogs dialogs;
+  cte::gui::testing::FakeDialogs dialogs;  // installs itself for the test
 };
 
 TEST_F(SelfSigned, ListedWithItsKeyAndSignsInEachForm) {
@@ -103,11 +84,11 @@ TEST_F(SelfSigned, ListedWithItsKeyAndSignsInEachForm) {
       {"PEM, encrypted key", "b.pem", cert + ReadFile(*made / "enc.pem"), 1},
       {".pfx", "c.pfx", ReadFile(*made / "a.pfx"), 1},
   };
-  dialogs.answer = "segredo";
+  dialogs.passphraseAnswer = "segredo";
   for (const Case& c : cases) {
     for (const char* name : {"a.pem", "b.pem", "c.pfx"}) unlink((store / name).c_str());
     WriteFile(store / c.file, c.bytes);
-    dialogs.asked = 0;
+    dialogs.passphrasesAsked = 0;
 
     cte::store::CertStore s = cte::store::CertStore::OpenPersonal(cte::gui::DialogPassphrase());
     ASSERT_EQ(s.Count(), 1u) << c.form;
@@ -117,7 +98,7 @@ TEST_F(SelfSigned, ListedWithItsKeyAndSignsInEachForm) {
 
     EXPECT_TRUE(SignsAndVerifies()) << c.form;
     EXPECT_TRUE(SignsAndVerifies()) << c.form;
-    EXPECT_EQ(dialogs.asked, c.asked) << c.form;
+    EXPECT_EQ(dialogs.passphrasesAsked, c.asked) << c.form;
     EXPECT_TRUE(dialogs.messages.empty()) << c.form;
   }
 }
