@@ -20,12 +20,13 @@
 #include "platform/report/report_component.h"
 #include "platform/report/report_output.h"
 #include "platform/report/report_renderer.h"
+#include "tests/gui/host_application.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSourceRoot = fs::path(__FILE__).parent_path().parent_path();
+const fs::path kSourceRoot = CTE_SOURCE_DIR;
 const std::string kRoadCte = (kSourceRoot / "tests/dacte/fixtures/road.xml").string();
 const std::string kFullRoadCte = (kSourceRoot / "tests/dacte_layout/fixtures/road_full.xml").string();
 
@@ -44,6 +45,9 @@ class Setup {
  public:
   Setup() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The libraries make no application on the offscreen platform: a host
+    // with Qt has its own.
+    cte::gui::testing::MakeHostApplication();
     folder_ = fs::temp_directory_path() / ("bench-dacte-" + std::to_string(getpid()));
     fs::create_directories(folder_);
     fs::path real = kSourceRoot / "dacte/reports" / dacte::kPortraitProject;
@@ -78,7 +82,7 @@ double PageMs(const cte::report::EngineOptions& options, Setup& setup) {
   auto end = std::chrono::steady_clock::now();
   setup.output.runs.clear();
   cte::report::SetEngineOptionsForTesting(kAfter);
-  if (!result.empty()) return -1;
+  if (!result.empty()) { fprintf(stderr, "%s\n", result.c_str()); return -1; }
   return std::chrono::duration<double, std::milli>(end - start).count();
 }
 

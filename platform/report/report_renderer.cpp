@@ -1,5 +1,7 @@
 #include "platform/report/report_renderer.h"
 
+#include "platform/report/report_fonts.h"
+
 #include <zint.h>
 
 #include <QFontMetricsF>
@@ -41,6 +43,7 @@ QFont FontOf(const TextStyle& s, double size) {
     f.setHintingPreference(QFont::PreferNoHinting);
     // Latin text needs no shaping: without it no ligature replaces letters.
     f.setStyleStrategy(QFont::PreferNoShaping);
+    return UnhintedFont(f);
   }
   return f;
 }
