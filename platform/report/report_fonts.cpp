@@ -171,15 +171,24 @@ using FaceKey = std::tuple<QString, int, bool, int>;
 // face is drawn as it is.
 QString PrivateFamily(const QFont& base) {
   static std::mutex lock;
-  static std::map<FaceKey, QString> families;
+  struct Copy {
+    int id = -1;  // in the application's font database
+    QString family;
+  };
+  static std::map<FaceKey, Copy> copies;
   FaceKey key{base.family(), base.weight(), base.italic(), base.stretch()};
   std::lock_guard guard(lock);
-  auto at = families.find(key);
-  if (at != families.end()) return at->second;
-  QString& family = families[key];
+  auto at = copies.find(key);
+  // A new application starts with no application fonts: the copy is made again.
+  if (at != copies.end() && (at->second.id < 0 || !QFontDatabase::applicationFontFamilies(at->second.id).isEmpty()))
+    return at->second.family;
+  Copy& made = copies[key];
+  made = {};
+  QString& family = made.family;
   QRawFont raw = QRawFont::fromFont(base);
   if (!raw.isValid()) return family;
-  QByteArray name = "CteUnhinted" + QByteArray::number(qulonglong(families.size()));
+  static qulonglong madeCount = 0;
+  QByteArray name = "CteUnhinted" + QByteArray::number(++madeCount);
   QByteArray data = CopyWithoutHinting(raw, name);
   if (data.isEmpty()) return family;
   int id = QFontDatabase::addApplicationFontFromData(data);
@@ -191,8 +200,12 @@ QString PrivateFamily(const QFont& base) {
   bool same = check.isValid() && check.familyName() == QString::fromLatin1(name);
   for (const char* tag : {"cmap", "hmtx", "hhea", "OS/2", "kern", "GPOS", "GSUB", "post"})
     same = same && check.fontTable(tag) == raw.fontTable(tag);
-  if (same) family = QString::fromLatin1(name);
-  else QFontDatabase::removeApplicationFont(id);
+  if (same) {
+    family = QString::fromLatin1(name);
+    made.id = id;
+  } else {
+    QFontDatabase::removeApplicationFont(id);
+  }
   return family;
 }
 
