@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 namespace cte::report {
 
@@ -112,6 +113,46 @@ std::optional<QByteArray> Renamed(const QByteArray& name, const QByteArray& fami
   return out + records + storage;
 }
 
+// The Unicode map of the full repertoire (format 12, or nothing) as one
+// array from U+0000 (format 10): the same characters to the same glyphs, each
+// found at once where a search through the ranges would take a dozen steps.
+// A PDF writer looks up every character of the basic plane in each font it
+// embeds, to say which characters the glyphs are.
+std::optional<QByteArray> DirectUnicodeMap(const QByteArray& cmap, uint32_t* last) {
+  if (cmap.size() < 4) return std::nullopt;
+  uint32_t count = Read16(cmap, 2);
+  for (uint32_t i = 0; i < count && 4 + 8 * (i + 1) <= uint32_t(cmap.size()); ++i) {
+    uint32_t platform = Read16(cmap, 4 + 8 * i), encoding = Read16(cmap, 6 + 8 * i), at = Read32(cmap, 8 + 8 * i);
+    if (platform != 3 || encoding != 10 || at + 16 > uint32_t(cmap.size()) || Read16(cmap, at) != 12) continue;
+    uint32_t groups = Read32(cmap, at + 12);
+    if (at + 16 + uint64_t(groups) * 12 > uint32_t(cmap.size()) || groups == 0) return std::nullopt;
+    *last = Read32(cmap, at + 16 + (groups - 1) * 12 + 4);
+    if (*last > 0x2FFFF) return std::nullopt;  // too wide for one array
+    std::vector<uint16_t> glyphs(*last + 1, 0);
+    for (uint32_t g = 0; g < groups; ++g) {
+      qsizetype r = at + 16 + g * 12;
+      uint32_t start = Read32(cmap, r), end = Read32(cmap, r + 4), glyph = Read32(cmap, r + 8);
+      if (start > end || end > *last) return std::nullopt;
+      for (uint32_t c = start; c <= end; ++c) glyphs[c] = uint16_t(glyph + (c - start));
+    }
+    QByteArray out;
+    Put16(out, 0);  // version
+    Put16(out, 1);  // one map
+    Put16(out, 3);
+    Put16(out, 10);
+    Put32(out, 12);
+    Put16(out, 10);
+    Put16(out, 0);
+    Put32(out, 20 + 2 * uint32_t(glyphs.size()));
+    Put32(out, 0);  // language
+    Put32(out, 0);  // from U+0000
+    Put32(out, uint32_t(glyphs.size()));
+    for (uint16_t g : glyphs) Put16(out, g);
+    return out;
+  }
+  return std::nullopt;
+}
+
 uint32_t Checksum(const QByteArray& table) {
   uint32_t sum = 0;
   QByteArray padded = table;
@@ -122,7 +163,7 @@ uint32_t Checksum(const QByteArray& table) {
 
 // The face of raw as a font file without hinting programs, its families
 // renamed to family. Empty when raw is not a TrueType-outline font.
-QByteArray CopyWithoutHinting(const QRawFont& raw, const QByteArray& family) {
+QByteArray CopyWithoutHinting(const QRawFont& raw, const QByteArray& family, uint32_t* lastCharacter) {
   std::map<QByteArray, QByteArray> tables;
   for (const char* tag : kTables) {
     QByteArray t = raw.fontTable(tag);
@@ -139,6 +180,8 @@ QByteArray CopyWithoutHinting(const QRawFont& raw, const QByteArray& family) {
   tables["glyf"] = glyphs->first;
   tables["loca"] = glyphs->second;
   tables["name"] = *name;
+  *lastCharacter = 0;
+  if (auto direct = DirectUnicodeMap(tables["cmap"], lastCharacter)) tables["cmap"] = *direct;
   // maxp keeps its instruction sizes: a font that declares none would be
   // handed to the autohinter instead.
   Set16(head, 50, 1);
@@ -165,6 +208,20 @@ QByteArray CopyWithoutHinting(const QRawFont& raw, const QByteArray& family) {
   return out + body;
 }
 
+// Whether both fonts give each character below end the same glyph.
+bool SameCharacters(const QRawFont& a, const QRawFont& b, uint32_t end) {
+  QList<char32_t> characters(end);
+  for (uint32_t c = 0; c < end; ++c) characters[c] = c;
+  QString text = QString::fromUcs4(characters.constData(), characters.size());
+  int count = int(text.size());
+  QList<quint32> ga(count), gb(count);
+  int na = count, nb = count;
+  if (!a.glyphIndexesForChars(text.constData(), count, ga.data(), &na) ||
+      !b.glyphIndexesForChars(text.constData(), count, gb.data(), &nb))
+    return false;
+  return na == nb && ga.mid(0, na) == gb.mid(0, nb);
+}
+
 using FaceKey = std::tuple<QString, int, bool, int>;
 
 // The private family standing for a face, made on first use; empty when the
@@ -189,7 +246,8 @@ QString PrivateFamily(const QFont& base) {
   if (!raw.isValid()) return family;
   static qulonglong madeCount = 0;
   QByteArray name = "CteUnhinted" + QByteArray::number(++madeCount);
-  QByteArray data = CopyWithoutHinting(raw, name);
+  uint32_t lastCharacter = 0;
+  QByteArray data = CopyWithoutHinting(raw, name, &lastCharacter);
   if (data.isEmpty()) return family;
   int id = QFontDatabase::addApplicationFontFromData(data);
   if (id < 0) return family;
@@ -198,8 +256,9 @@ QString PrivateFamily(const QFont& base) {
   copy.setFamily(QString::fromLatin1(name));
   QRawFont check = QRawFont::fromFont(copy);
   bool same = check.isValid() && check.familyName() == QString::fromLatin1(name);
-  for (const char* tag : {"cmap", "hmtx", "hhea", "OS/2", "kern", "GPOS", "GSUB", "post"})
+  for (const char* tag : {"hmtx", "hhea", "OS/2", "kern", "GPOS", "GSUB", "post"})
     same = same && check.fontTable(tag) == raw.fontTable(tag);
+  same = same && SameCharacters(raw, check, std::max<uint32_t>(lastCharacter, 0xFFFF) + 1);
   if (same) {
     family = QString::fromLatin1(name);
     made.id = id;
