@@ -37,6 +37,11 @@ class PageMapper {
   double sx_, sy_;
 };
 
+// Each pen change is written to a PDF: the pen is set only when it changes.
+void SetPen(QPainter& p, const QPen& pen) {
+  if (p.pen() != pen) p.setPen(pen);
+}
+
 // "#rrggbb" as a colour; the few a page uses are read once.
 QColor ColorOf(const std::string& text) {
   thread_local std::map<std::string, QColor, std::less<>> colors;
@@ -205,9 +210,7 @@ void DrawText(QPainter& p, const PageMapper& m, const Item& it, double ox, doubl
   QRectF inner = box.adjusted(pad, pad, -pad, -pad);
   if (inner.width() <= 0 || box.height() <= 0) return;
   // Texts are fitted to their boxes: a clip is set only where one cannot be.
-  // The pen is set only when it changes: each change is written to a PDF.
-  QPen pen(ColorOf(it.style.color));
-  if (p.pen() != pen) p.setPen(pen);
+  SetPen(p, QPen(ColorOf(it.style.color)));
   ItemClip clip;
   if (it.style.fit == Fit::Wrap && inner.height() > 0) DrawWrapped(p, box, inner, text, it.style, clip);
   else DrawOneLine(p, box, pad, text, it.style, clip);
@@ -247,16 +250,15 @@ void DrawItems(QPainter& p, const PageMapper& m, const std::vector<Item>& items,
         QRectF r = m.Rect(ox + it.x, oy + it.y, it.w, it.h);
         if (!it.fill.empty()) p.fillRect(r, ColorOf(it.fill));
         if (it.lineWidth > 0) {
-          p.setPen(QPen(ColorOf(it.lineColor), m.Length(it.lineWidth)));
-          p.setBrush(Qt::NoBrush);
+          SetPen(p, QPen(ColorOf(it.lineColor), m.Length(it.lineWidth)));
+          if (p.brush().style() != Qt::NoBrush) p.setBrush(Qt::NoBrush);
           p.drawRect(r);
         }
         break;
       }
       case Item::Kind::Line:
         if (it.lineWidth > 0) {
-          p.setPen(QPen(ColorOf(it.lineColor), m.Length(it.lineWidth), Qt::SolidLine,
-                        Qt::FlatCap));
+          SetPen(p, QPen(ColorOf(it.lineColor), m.Length(it.lineWidth), Qt::SolidLine, Qt::FlatCap));
           p.drawLine(m.Point(ox + it.x, oy + it.y), m.Point(ox + it.x2, oy + it.y2));
         }
         break;
