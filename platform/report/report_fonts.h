@@ -1,9 +1,9 @@
 // Fonts for drawing pages without hinting. A PDF writer embeds each glyph's
 // outline by loading it through the font's hinting programs at the em size,
-// where they move nothing but take most of the embedding's time. Pages are
-// therefore drawn in a copy of each font without those programs, registered
-// under a private family name: the same outlines, metrics and names inside
-// the PDF, so the same page.
+// where they move a point by a unit of the em at most but take most of the
+// embedding's time. Pages are therefore drawn in a copy of each font without
+// those programs, registered under a private family name: the outlines as
+// designed, the same metrics, characters and names inside the PDF.
 #pragma once
 
 #include <QFont>
