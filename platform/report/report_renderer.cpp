@@ -81,6 +81,25 @@ QFont FontOf(const TextStyle& s, double size) {
   return at->second;
 }
 
+// The width of a text on one line. The captions of a layout come back on
+// every page: each is measured once per font and resolution (dynamic texts
+// fill a bounded table, emptied when full).
+double AdvanceOf(const TextStyle& s, double size, const QPaintDevice* device, const QFontMetricsF& fm,
+                 const QString& text) {
+  using Key = std::tuple<std::string, double, bool, bool, bool, int, int, QString>;
+  thread_local std::map<Key, double> widths;
+  thread_local const QCoreApplication* app = nullptr;
+  if (app != QCoreApplication::instance() || widths.size() >= 8192) {
+    widths.clear();
+    app = QCoreApplication::instance();
+  }
+  Key key{s.font, size, s.bold, s.italic, CurrentEngineOptions().hintedText, device->logicalDpiX(),
+          device->logicalDpiY(), text};
+  auto at = widths.find(key);
+  if (at == widths.end()) at = widths.emplace(std::move(key), fm.horizontalAdvance(text)).first;
+  return at->second;
+}
+
 // Sets a clip for the rest of one item, undone when the item is drawn.
 class ItemClip {
  public:
@@ -172,12 +191,12 @@ void DrawOneLine(QPainter& p, const QRectF& box, double pad, QString text, const
   QFont font = FontOf(s, size);
   // Each font tried is measured once: shaping the text is what costs.
   QFontMetricsF fm(font, p.device());
-  double advance = fm.horizontalAdvance(text);
+  double advance = AdvanceOf(s, size, p.device(), fm, text);
   auto tooBig = [&] { return (s.fit == Fit::Shrink && advance > r.width()) || fm.height() > box.height(); };
   auto measure = [&] {
     font = FontOf(s, size);
     fm = QFontMetricsF(font, p.device());
-    advance = fm.horizontalAdvance(text);
+    advance = AdvanceOf(s, size, p.device(), fm, text);
   };
   if (tooBig()) {
     // Guess from the ratios, then step down: advances do not scale exactly.
