@@ -39,11 +39,12 @@ class PageMapper {
 
 // Each pen change is written to a PDF: the pen is set only when it changes.
 void SetPen(QPainter& p, const QPen& pen) {
-  if (p.pen() != pen) p.setPen(pen);
+  if (p.pen() != pen || !CurrentEngineOptions().lightDrawing) p.setPen(pen);
 }
 
 // "#rrggbb" as a colour; the few a page uses are read once.
 QColor ColorOf(const std::string& text) {
+  if (!CurrentEngineOptions().lightDrawing) return QColor(QString::fromStdString(text));
   thread_local std::map<std::string, QColor, std::less<>> colors;
   auto at = colors.find(text);
   if (at == colors.end()) at = colors.emplace(text, QColor(QString::fromStdString(text))).first;
@@ -75,6 +76,7 @@ QFont FontOf(const TextStyle& s, double size) {
     app = QCoreApplication::instance();
   }
   bool hinted = CurrentEngineOptions().hintedText;
+  if (!CurrentEngineOptions().lightDrawing) return MakeFont(s, size, hinted);
   Key key{s.font, size, s.bold, s.italic, hinted};
   auto at = fonts->find(key);
   if (at == fonts->end()) at = fonts->emplace(key, MakeFont(s, size, hinted)).first;
@@ -86,6 +88,7 @@ QFont FontOf(const TextStyle& s, double size) {
 // fill a bounded table, emptied when full).
 double AdvanceOf(const TextStyle& s, double size, const QPaintDevice* device, const QFontMetricsF& fm,
                  const QString& text) {
+  if (!CurrentEngineOptions().lightDrawing) return fm.horizontalAdvance(text);
   using Key = std::tuple<std::string, double, bool, bool, bool, int, int, QString>;
   thread_local std::map<Key, double> widths;
   thread_local const QCoreApplication* app = nullptr;
@@ -212,6 +215,7 @@ void DrawOneLine(QPainter& p, const QRectF& box, double pad, QString text, const
   if (fm.height() > box.height()) clip.Set(p, box);  // lower than a line even at the smallest size
   double vpad = std::clamp((box.height() - fm.height()) / 2, 0.0, pad);
   r.adjust(0, vpad, 0, -vpad);
+  if (!CurrentEngineOptions().lightDrawing) advance = fm.horizontalAdvance(text);  // measured again, as it once was
   if (advance > r.width()) text = fm.elidedText(text, Qt::ElideRight, r.width());
   // Qt's own clip would be the padded box, which the line's height may pass.
   int flags = Qt::TextSingleLine | Qt::TextDontClip;
@@ -229,10 +233,15 @@ void DrawText(QPainter& p, const PageMapper& m, const Item& it, double ox, doubl
   QRectF inner = box.adjusted(pad, pad, -pad, -pad);
   if (inner.width() <= 0 || box.height() <= 0) return;
   // Texts are fitted to their boxes: a clip is set only where one cannot be.
+  bool light = CurrentEngineOptions().lightDrawing;
+  if (!light) p.save();
   SetPen(p, QPen(ColorOf(it.style.color)));
-  ItemClip clip;
-  if (it.style.fit == Fit::Wrap && inner.height() > 0) DrawWrapped(p, box, inner, text, it.style, clip);
-  else DrawOneLine(p, box, pad, text, it.style, clip);
+  {
+    ItemClip clip;
+    if (it.style.fit == Fit::Wrap && inner.height() > 0) DrawWrapped(p, box, inner, text, it.style, clip);
+    else DrawOneLine(p, box, pad, text, it.style, clip);
+  }
+  if (!light) p.restore();
 }
 
 void DrawImage(QPainter& p, const PageMapper& m, const Item& it, double ox, double oy, const ReportParams& params) {
@@ -270,7 +279,7 @@ void DrawItems(QPainter& p, const PageMapper& m, const std::vector<Item>& items,
         if (!it.fill.empty()) p.fillRect(r, ColorOf(it.fill));
         if (it.lineWidth > 0) {
           SetPen(p, QPen(ColorOf(it.lineColor), m.Length(it.lineWidth)));
-          if (p.brush().style() != Qt::NoBrush) p.setBrush(Qt::NoBrush);
+          if (p.brush().style() != Qt::NoBrush || !CurrentEngineOptions().lightDrawing) p.setBrush(Qt::NoBrush);
           p.drawRect(r);
         }
         break;
