@@ -4,10 +4,11 @@
 // drawn and written. The real portrait layout is used when the tree has it,
 // else a small stand-in project; beside it, the parameter steps alone.
 //
-// The page is timed twice on the same document: as the engine works now
-// (project parsed once, text unhinted) and with the earlier settings
-// (project parsed on every call, hinted and shaped text); BM_DacteBeforeAfter
-// takes both in turns and reports the ratio.
+// The page is timed twice on the same document: as the engine works now and
+// with the earlier settings (project parsed on every call; hinted and shaped
+// text in the system's fonts; fonts, colours and widths made again and the
+// painter's state saved, set and restored for every item);
+// BM_DacteBeforeAfter takes both in turns and reports the ratio.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -20,12 +21,13 @@
 #include "platform/report/report_component.h"
 #include "platform/report/report_output.h"
 #include "platform/report/report_renderer.h"
+#include "tests/gui/host_application.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSourceRoot = fs::path(__FILE__).parent_path().parent_path();
+const fs::path kSourceRoot = CTE_SOURCE_DIR;
 const std::string kRoadCte = (kSourceRoot / "tests/dacte/fixtures/road.xml").string();
 const std::string kFullRoadCte = (kSourceRoot / "tests/dacte_layout/fixtures/road_full.xml").string();
 
@@ -44,6 +46,9 @@ class Setup {
  public:
   Setup() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The libraries make no application on the offscreen platform: a host
+    // with Qt has its own.
+    cte::gui::testing::MakeHostApplication();
     folder_ = fs::temp_directory_path() / ("bench-dacte-" + std::to_string(getpid()));
     fs::create_directories(folder_);
     fs::path real = kSourceRoot / "dacte/reports" / dacte::kPortraitProject;
@@ -68,7 +73,7 @@ dacte::HostHeader Header() {
   return {"", "Transportes Exemplo", "Rua das Flores, 10", "Centro", "São Paulo", "SP", "1133334444", "01001000"};
 }
 
-constexpr cte::report::EngineOptions kBefore{.reuseProjects = false, .hintedText = true};
+constexpr cte::report::EngineOptions kBefore{.reuseProjects = false, .hintedText = true, .lightDrawing = false};
 constexpr cte::report::EngineOptions kAfter{};
 
 double PageMs(const cte::report::EngineOptions& options, Setup& setup) {
@@ -78,23 +83,29 @@ double PageMs(const cte::report::EngineOptions& options, Setup& setup) {
   auto end = std::chrono::steady_clock::now();
   setup.output.runs.clear();
   cte::report::SetEngineOptionsForTesting(kAfter);
-  if (!result.empty()) return -1;
+  if (!result.empty()) {
+    fprintf(stderr, "%s\n", result.c_str());
+    return -1;
+  }
   return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
 }  // namespace
 
-// Arg 0: before; 1: after; 2 and 3: one change alone, to see what each saves.
+// Arg 0: before; 1: after; 2 to 4: one change alone, to see what each saves.
 static void BM_DactePage(benchmark::State& state) {
   Setup setup;
   static const cte::report::EngineOptions kOptions[] = {
-      kBefore, kAfter, {.reuseProjects = true, .hintedText = true}, {.reuseProjects = false, .hintedText = false}};
-  static const char* kLabels[] = {"before", "after", "project reused only", "unhinted text only"};
+      kBefore, kAfter, {.reuseProjects = true, .hintedText = true, .lightDrawing = false},
+      {.reuseProjects = false, .hintedText = false, .lightDrawing = false},
+      {.reuseProjects = false, .hintedText = true, .lightDrawing = true}};
+  static const char* kLabels[] = {"before", "after", "project reused only", "unhinted text only",
+                                  "light drawing only"};
   for (auto _ : state)
     if (PageMs(kOptions[state.range(0)], setup) < 0) state.SkipWithError("the page failed");
   state.SetLabel(kLabels[state.range(0)]);
 }
-BENCHMARK(BM_DactePage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DactePage)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // Both settings in turns, so the machine's load falls on both alike.
 static void BM_DacteBeforeAfter(benchmark::State& state) {

@@ -1,14 +1,19 @@
 #include "platform/report/report_renderer.h"
 
+#include "platform/report/report_fonts.h"
+
 #include <zint.h>
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <memory>
+#include <tuple>
 
 namespace cte::report {
 
@@ -32,18 +37,87 @@ class PageMapper {
   double sx_, sy_;
 };
 
-QFont FontOf(const TextStyle& s, double size) {
+// Each pen change is written to a PDF: the pen is set only when it changes.
+void SetPen(QPainter& p, const QPen& pen) {
+  if (p.pen() != pen || !CurrentEngineOptions().lightDrawing) p.setPen(pen);
+}
+
+// "#rrggbb" as a colour; the few a page uses are read once.
+QColor ColorOf(const std::string& text) {
+  if (!CurrentEngineOptions().lightDrawing) return QColor(QString::fromStdString(text));
+  thread_local std::map<std::string, QColor, std::less<>> colors;
+  auto at = colors.find(text);
+  if (at == colors.end()) at = colors.emplace(text, QColor(QString::fromStdString(text))).first;
+  return at->second;
+}
+
+QFont MakeFont(const TextStyle& s, double size, bool hinted) {
   QFont f(QString::fromStdString(s.font));
   f.setPointSizeF(size);
   f.setBold(s.bold);
   f.setItalic(s.italic);
-  if (!CurrentEngineOptions().hintedText) {
+  if (!hinted) {
     f.setHintingPreference(QFont::PreferNoHinting);
     // Latin text needs no shaping: without it no ligature replaces letters.
     f.setStyleStrategy(QFont::PreferNoShaping);
+    return UnhintedFont(f);
   }
   return f;
 }
+
+// A page asks for the same few fonts hundreds of times: each is made once.
+QFont FontOf(const TextStyle& s, double size) {
+  using Key = std::tuple<std::string, double, bool, bool, bool>;
+  // Never destroyed: fonts outliving the application are not released.
+  thread_local auto* fonts = new std::map<Key, QFont>;
+  thread_local const QCoreApplication* app = nullptr;
+  if (app != QCoreApplication::instance()) {
+    fonts->clear();  // another application, another font database
+    app = QCoreApplication::instance();
+  }
+  bool hinted = CurrentEngineOptions().hintedText;
+  if (!CurrentEngineOptions().lightDrawing) return MakeFont(s, size, hinted);
+  Key key{s.font, size, s.bold, s.italic, hinted};
+  auto at = fonts->find(key);
+  if (at == fonts->end()) at = fonts->emplace(key, MakeFont(s, size, hinted)).first;
+  return at->second;
+}
+
+// The width of a text on one line. The captions of a layout come back on
+// every page: each is measured once per font and resolution (dynamic texts
+// fill a bounded table, emptied when full).
+double AdvanceOf(const TextStyle& s, double size, const QPaintDevice* device, const QFontMetricsF& fm,
+                 const QString& text) {
+  if (!CurrentEngineOptions().lightDrawing) return fm.horizontalAdvance(text);
+  using Key = std::tuple<std::string, double, bool, bool, bool, int, int, QString>;
+  thread_local std::map<Key, double> widths;
+  thread_local const QCoreApplication* app = nullptr;
+  if (app != QCoreApplication::instance() || widths.size() >= 8192) {
+    widths.clear();
+    app = QCoreApplication::instance();
+  }
+  Key key{s.font, size, s.bold, s.italic, CurrentEngineOptions().hintedText, device->logicalDpiX(),
+          device->logicalDpiY(), text};
+  auto at = widths.find(key);
+  if (at == widths.end()) at = widths.emplace(std::move(key), fm.horizontalAdvance(text)).first;
+  return at->second;
+}
+
+// Sets a clip for the rest of one item, undone when the item is drawn.
+class ItemClip {
+ public:
+  ~ItemClip() {
+    if (painter_) painter_->restore();
+  }
+  void Set(QPainter& p, const QRectF& r) {
+    if (!painter_) p.save();
+    painter_ = &p;
+    p.setClipRect(r);
+  }
+
+ private:
+  QPainter* painter_ = nullptr;
+};
 
 // Lines of text laid out at the width; returns the height they take.
 double LayOut(QTextLayout& layout, const QFont& font, double width, const TextStyle& s, QPaintDevice* device) {
@@ -70,7 +144,8 @@ double LayOut(QTextLayout& layout, const QFont& font, double width, const TextSt
 
 // Lines in r, the box padded; box clips only what cannot fit: a line higher
 // than the box.
-void DrawWrapped(QPainter& p, const QRectF& box, const QRectF& r, const QString& text, const TextStyle& s) {
+void DrawWrapped(QPainter& p, const QRectF& box, const QRectF& r, const QString& text, const TextStyle& s,
+                 ItemClip& clip) {
   QString lines = text;
   lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
   double size = s.size;
@@ -94,7 +169,7 @@ void DrawWrapped(QPainter& p, const QRectF& box, const QRectF& r, const QString&
   while (shown < layout.lineCount() && layout.lineAt(shown).rect().bottom() <= r.height()) ++shown;
   if (shown == 0) {
     shown = 1;  // a box lower than one line shows what it can
-    p.setClipRect(box);
+    clip.Set(p, box);
   }
   for (int i = 0; i + 1 < shown; ++i) layout.lineAt(i).draw(&p, QPointF(r.left(), top));
   QTextLine last = layout.lineAt(shown - 1);
@@ -112,33 +187,36 @@ void DrawWrapped(QPainter& p, const QRectF& box, const QRectF& r, const QString&
 // One line in box, padded by pad on the left and right; above and below the
 // padding gives way to the line's height (ascenders and descenders), and
 // where the box is lower than a line, the font is made smaller too.
-void DrawOneLine(QPainter& p, const QRectF& box, double pad, QString text, const TextStyle& s) {
+void DrawOneLine(QPainter& p, const QRectF& box, double pad, QString text, const TextStyle& s, ItemClip& clip) {
   text.replace(QLatin1Char('\n'), QLatin1Char(' '));
   QRectF r = box.adjusted(pad, 0, -pad, 0);
   double size = s.size;
   QFont font = FontOf(s, size);
-  auto tooBig = [&](const QFont& f) {
-    QFontMetricsF fm(f, p.device());
-    return (s.fit == Fit::Shrink && fm.horizontalAdvance(text) > r.width()) || fm.height() > box.height();
-  };
-  if (tooBig(font)) {
-    // Guess from the ratios, then step down: advances do not scale exactly.
-    QFontMetricsF fm(font, p.device());
-    double ratio = fm.height() > box.height() ? box.height() / fm.height() : 1;
-    if (s.fit == Fit::Shrink && fm.horizontalAdvance(text) > 0)
-      ratio = std::min(ratio, r.width() / fm.horizontalAdvance(text));
-    size = std::max(s.minSize, size * ratio);
+  // Each font tried is measured once: shaping the text is what costs.
+  QFontMetricsF fm(font, p.device());
+  double advance = AdvanceOf(s, size, p.device(), fm, text);
+  auto tooBig = [&] { return (s.fit == Fit::Shrink && advance > r.width()) || fm.height() > box.height(); };
+  auto measure = [&] {
     font = FontOf(s, size);
-    while (tooBig(font) && size > s.minSize) {
+    fm = QFontMetricsF(font, p.device());
+    advance = AdvanceOf(s, size, p.device(), fm, text);
+  };
+  if (tooBig()) {
+    // Guess from the ratios, then step down: advances do not scale exactly.
+    double ratio = fm.height() > box.height() ? box.height() / fm.height() : 1;
+    if (s.fit == Fit::Shrink && advance > 0) ratio = std::min(ratio, r.width() / advance);
+    size = std::max(s.minSize, size * ratio);
+    measure();
+    while (tooBig() && size > s.minSize) {
       size = std::max(s.minSize, size - 0.25);
-      font = FontOf(s, size);
+      measure();
     }
   }
-  QFontMetricsF fm(font, p.device());
-  if (fm.height() > box.height()) p.setClipRect(box);  // lower than a line even at the smallest size
+  if (fm.height() > box.height()) clip.Set(p, box);  // lower than a line even at the smallest size
   double vpad = std::clamp((box.height() - fm.height()) / 2, 0.0, pad);
   r.adjust(0, vpad, 0, -vpad);
-  if (fm.horizontalAdvance(text) > r.width()) text = fm.elidedText(text, Qt::ElideRight, r.width());
+  if (!CurrentEngineOptions().lightDrawing) advance = fm.horizontalAdvance(text);  // measured again, as it once was
+  if (advance > r.width()) text = fm.elidedText(text, Qt::ElideRight, r.width());
   // Qt's own clip would be the padded box, which the line's height may pass.
   int flags = Qt::TextSingleLine | Qt::TextDontClip;
   flags |= s.align == HAlign::Center ? Qt::AlignHCenter : s.align == HAlign::Right ? Qt::AlignRight : Qt::AlignLeft;
@@ -155,11 +233,15 @@ void DrawText(QPainter& p, const PageMapper& m, const Item& it, double ox, doubl
   QRectF inner = box.adjusted(pad, pad, -pad, -pad);
   if (inner.width() <= 0 || box.height() <= 0) return;
   // Texts are fitted to their boxes: a clip is set only where one cannot be.
-  p.save();
-  p.setPen(QColor(QString::fromStdString(it.style.color)));
-  if (it.style.fit == Fit::Wrap && inner.height() > 0) DrawWrapped(p, box, inner, text, it.style);
-  else DrawOneLine(p, box, pad, text, it.style);
-  p.restore();
+  bool light = CurrentEngineOptions().lightDrawing;
+  if (!light) p.save();
+  SetPen(p, QPen(ColorOf(it.style.color)));
+  {
+    ItemClip clip;
+    if (it.style.fit == Fit::Wrap && inner.height() > 0) DrawWrapped(p, box, inner, text, it.style, clip);
+    else DrawOneLine(p, box, pad, text, it.style, clip);
+  }
+  if (!light) p.restore();
 }
 
 void DrawImage(QPainter& p, const PageMapper& m, const Item& it, double ox, double oy, const ReportParams& params) {
@@ -194,18 +276,17 @@ void DrawItems(QPainter& p, const PageMapper& m, const std::vector<Item>& items,
     switch (it.kind) {
       case Item::Kind::Box: {
         QRectF r = m.Rect(ox + it.x, oy + it.y, it.w, it.h);
-        if (!it.fill.empty()) p.fillRect(r, QColor(QString::fromStdString(it.fill)));
+        if (!it.fill.empty()) p.fillRect(r, ColorOf(it.fill));
         if (it.lineWidth > 0) {
-          p.setPen(QPen(QColor(QString::fromStdString(it.lineColor)), m.Length(it.lineWidth)));
-          p.setBrush(Qt::NoBrush);
+          SetPen(p, QPen(ColorOf(it.lineColor), m.Length(it.lineWidth)));
+          if (p.brush().style() != Qt::NoBrush || !CurrentEngineOptions().lightDrawing) p.setBrush(Qt::NoBrush);
           p.drawRect(r);
         }
         break;
       }
       case Item::Kind::Line:
         if (it.lineWidth > 0) {
-          p.setPen(QPen(QColor(QString::fromStdString(it.lineColor)), m.Length(it.lineWidth), Qt::SolidLine,
-                        Qt::FlatCap));
+          SetPen(p, QPen(ColorOf(it.lineColor), m.Length(it.lineWidth), Qt::SolidLine, Qt::FlatCap));
           p.drawLine(m.Point(ox + it.x, oy + it.y), m.Point(ox + it.x2, oy + it.y2));
         }
         break;

@@ -22,6 +22,10 @@ namespace cte::report {
 struct EngineOptions {
   bool reuseProjects = true;
   bool hintedText = false;  // hinting and font shaping, ligatures included
+  // Fonts, colours and text widths kept from one text to the next, and the
+  // painter's pen and state changed only where they differ (each change is
+  // written into a PDF); off: made and set again for every item.
+  bool lightDrawing = true;
 };
 const EngineOptions& CurrentEngineOptions();
 // Benchmark seam: measures the engine with other options in the same run.

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QTimer>
 #include <functional>
 #include <regex>
@@ -15,6 +17,7 @@
 
 #include "platform/gui/dialogs.h"
 #include "platform/report/report_component.h"
+#include "platform/report/report_fonts.h"
 #include "platform/report/report_output.h"
 #include "platform/report/report_project.h"
 #include "platform/report/report_renderer.h"
@@ -122,6 +125,48 @@ TEST_F(ReportOutputTest, TextsStayInsideTheirBoxes) {
   EXPECT_EQ(wrapped, 10);
   // At its smallest size a text that still does not fit ends in an ellipsis.
   EXPECT_NE(cte::testing::PdfText(pdf).find("…"), std::string::npos);
+}
+
+// Pages are drawn in copies of their fonts without hinting programs: the same
+// glyphs, outlines and advances, and the fonts' own names in the PDF.
+TEST_F(ReportOutputTest, FontCopiesDrawTheSameGlyphsUnderTheFontsNames) {
+  for (bool bold : {false, true}) {
+    QFont base(QStringLiteral("DejaVu Sans Condensed"));
+    base.setPixelSize(40);
+    base.setBold(bold);
+    base.setHintingPreference(QFont::PreferNoHinting);
+    QFont copy = UnhintedFont(base);
+    ASSERT_NE(copy.family(), base.family()) << bold;
+    QRawFont a = QRawFont::fromFont(base), b = QRawFont::fromFont(copy);
+    ASSERT_TRUE(a.isValid() && b.isValid());
+    EXPECT_FALSE(a.fontTable("prep").isEmpty());
+    EXPECT_TRUE(b.fontTable("prep").isEmpty());
+    EXPECT_TRUE(b.fontTable("fpgm").isEmpty());
+    EXPECT_EQ(a.styleName(), b.styleName());
+    // Latin, accents, the ellipsis, a character with no glyph and one past the basic plane.
+    QString text = QString::fromUtf8("Ação Fiscal ÇÃÕ é… \u4e2d \U0001F600 fiÿ");
+    QList<quint32> ga = a.glyphIndexesForString(text), gb = b.glyphIndexesForString(text);
+    EXPECT_EQ(ga, gb);
+    EXPECT_EQ(a.advancesForGlyphIndexes(ga), b.advancesForGlyphIndexes(gb));
+    // Outlines as designed: the hinting of the original at the em size may
+    // move a point by a unit or two of the em, no more.
+    double unit = 2 * 40.0 / a.unitsPerEm();
+    for (quint32 g : ga) {
+      QPainterPath pa = a.pathForGlyph(g), pb = b.pathForGlyph(g);
+      ASSERT_EQ(pa.elementCount(), pb.elementCount()) << "glyph " << g;
+      for (int i = 0; i < pa.elementCount(); ++i) {
+        EXPECT_EQ(pa.elementAt(i).type, pb.elementAt(i).type) << "glyph " << g;
+        EXPECT_NEAR(pa.elementAt(i).x, pb.elementAt(i).x, unit) << "glyph " << g;
+        EXPECT_NEAR(pa.elementAt(i).y, pb.elementAt(i).y, unit) << "glyph " << g;
+      }
+    }
+    EXPECT_EQ(UnhintedFont(base).family(), copy.family());  // made once
+  }
+  std::string pdf = dir.File("fonts.pdf");
+  RenderToPdf(Report1(), params, pdf);
+  std::string fonts = cte::testing::CommandOutput("pdffonts '" + pdf + "'");
+  EXPECT_NE(fonts.find("DejaVuSans"), std::string::npos) << fonts;
+  EXPECT_EQ(fonts.find("CteUnhinted"), std::string::npos) << fonts;
 }
 
 TEST_F(ReportOutputTest, BarcodeIsCode128SetC) {
