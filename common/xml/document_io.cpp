@@ -7,7 +7,6 @@
 #include <cstring>
 #include <mutex>
 
-#include <unistd.h>
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
