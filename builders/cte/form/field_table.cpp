@@ -184,7 +184,7 @@ constexpr FieldRow kRows[] = {
     {&B6,   "Email",          "email",          kLeaf, 'C',   60, None,     Skip,           ""},
     // 7. InfCTe › Ide
     {&B7,   "dhCont",         "dhCont",         kLeaf, '\0',   -1, DateTime, AlwaysDateTime, "2025-03-10T09:30:00"},
-    {&B7,   "xJust",          "xJust",          kLeaf, 'C',  256, None,     Raw,            ""},
+    {&B7,   "xJust",          "xJust",          kLeaf, 'C',  256, None,     Raw,            "FALHA DE COMUNICACAO COM A SEFAZ AUTORIZADORA"},
     // 8. InfCTe › Compl
     {&B8,   "xCaracAd",       "xCaracAd",       kLeaf, 'C',   15, None,     Raw,            "ENTREGA NORMAL"},
     {&B8,   "xCaracSer",      "xCaracSer",      kLeaf, 'C',   30, None,     Raw,            "RODOVIÁRIO"},
