@@ -1,24 +1,13 @@
 #include "signing/signing_form.h"
 
 #include <fcntl.h>
+#include <libxml/c14n.h>
 #include <libxml/parser.h>
-#include <libxml/valid.h>
 #include <openssl/evp.h>
-#include <openssl/rsa.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <xmlsec/base64.h>
-#include <xmlsec/errors.h>
-#include <xmlsec/crypto.h>
-#include <xmlsec/openssl/app.h>
-#include <xmlsec/openssl/crypto.h>
-#include <xmlsec/openssl/evp.h>
-#include <xmlsec/xmldsig.h>
-#include <xmlsec/xmlsec.h>
-#include <xmlsec/xmltree.h>
 
 #include <cstdio>
-#include <mutex>
 #include <string_view>
 
 #include "common/xml/document_io.h"
@@ -42,23 +31,6 @@ constexpr const char* kSha1 = "http://www.w3.org/2000/09/xmldsig#sha1";
 const char* const kSignedGroups[] = {"infCte", "infCanc", "infInut", "infEvento"};
 
 const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
-
-// xmlsec and its OpenSSL engine, once per process. Base64 values are written
-// on one line, as the authorities expect.
-void InitXmlSec() {
-  static std::once_flag once;
-  static bool ok = false;
-  std::call_once(once, [] {
-    ok = xmlSecInit() >= 0 && xmlSecCheckVersion() == 1 && xmlSecOpenSSLAppInit(nullptr) >= 0 &&
-         xmlSecOpenSSLInit() >= 0;
-    // Failures reach the caller as exceptions; nothing is printed to the
-    // host's standard error.
-    xmlSecErrorsSetCallback([](const char*, int, const char*, const char*, const char*, int, const char*) {});
-    xmlSecBase64SetDefaultLineSize(0);
-    xmlSecSetDefaultLineFeed(X(""));
-  });
-  if (!ok) throw std::runtime_error("xmlsec could not be initialised");
-}
 
 bool IsBlankText(const xmlChar* content) {
   if (!content) return true;
@@ -126,32 +98,72 @@ void AppendKeyInfo(xmlNodePtr sig, X509* cert) {
   xmlAddChild(certNode, xmlNewText(X(b64.c_str())));
 }
 
-struct DSigCtxFree {
-  void operator()(xmlSecDSigCtxPtr c) const { xmlSecDSigCtxDestroy(c); }
-};
+// Whether a node lies in the subtree under the root: the node set a
+// same-document reference "#Id" selects. Namespace and attribute nodes
+// belong to their element.
+int InSubtree(void* root, xmlNodePtr node, xmlNodePtr parent) {
+  if (node == nullptr) return 0;
+  xmlNodePtr n = node->type == XML_NAMESPACE_DECL || node->type == XML_ATTRIBUTE_NODE ? parent : node;
+  for (; n != nullptr; n = n->parent)
+    if (n == root) return 1;
+  return 0;
+}
 
-// Signs the template in place with the key; throws with xmlsec's failure.
-void SignTemplate(xmlNodePtr sig, EVP_PKEY* pkey) {
-  std::unique_ptr<xmlSecDSigCtx, DSigCtxFree> ctx(xmlSecDSigCtxCreate(nullptr));
-  if (!ctx) throw std::runtime_error("signature context");
-  EVP_PKEY_up_ref(pkey);
-  xmlSecKeyDataPtr data = xmlSecOpenSSLEvpKeyAdopt(pkey);
-  if (!data) {
-    EVP_PKEY_free(pkey);
-    throw std::runtime_error("the private key cannot be used");
-  }
-  xmlSecKeyPtr key = xmlSecKeyCreate();
-  if (!key || xmlSecKeySetValue(key, data) < 0) {
-    if (key) xmlSecKeyDestroy(key);
-    xmlSecKeyDataDestroy(data);
-    throw std::runtime_error("the private key cannot be used");
-  }
-  ctx->signKey = key;  // owned by the context from here
-  xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) {});  // canonicalisation noise
-  int rc = xmlSecDSigCtxSign(ctx.get(), sig);
+// Inclusive canonical XML 1.0 without comments of the subtree under the node
+// (namespaces and xml: attributes in scope from its ancestors included).
+std::string Canonical(xmlDocPtr doc, xmlNodePtr root) {
+  std::string out;
+  xmlOutputBufferPtr buf = xmlOutputBufferCreateIO(
+      [](void* sink, const char* data, int len) {
+        static_cast<std::string*>(sink)->append(data, static_cast<size_t>(len));
+        return len;
+      },
+      nullptr, &out, nullptr);
+  if (!buf) throw std::runtime_error("out of memory");
+  xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) {});  // the failure is thrown instead
+  int rc = xmlC14NExecute(doc, InSubtree, root, XML_C14N_1_0, nullptr, 0, buf);
   xmlSetStructuredErrorFunc(nullptr, nullptr);
-  if (rc < 0 || ctx->status != xmlSecDSigStatusSucceeded)
-    throw std::runtime_error("Signed data saving failed. (the signature could not be computed)");
+  if (xmlOutputBufferClose(buf) < 0 || rc < 0)
+    throw std::runtime_error("Signed data saving failed. (the document cannot be canonicalised)");
+  return out;
+}
+
+xmlNodePtr DsigChild(xmlNodePtr parent, const char* name) {
+  for (xmlNodePtr c = parent->children; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, X(name))) return c;
+  throw std::runtime_error(std::string("the signature template has no ") + name);
+}
+
+// Fills the template: the digest of the signed group's canonical form, then
+// the RSA-SHA1 signature of SignedInfo's canonical form. The signature lies
+// outside the group, so the enveloped-signature transform leaves the group
+// as it is.
+void SignTemplate(xmlDocPtr doc, xmlNodePtr sig, xmlNodePtr group, EVP_PKEY* pkey) {
+  xmlNodePtr signedInfo = DsigChild(sig, "SignedInfo");
+  xmlNodePtr digestValue = DsigChild(DsigChild(signedInfo, "Reference"), "DigestValue");
+  xmlNodePtr signatureValue = DsigChild(sig, "SignatureValue");
+
+  std::string canonical = Canonical(doc, group);
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int digestLen = 0;
+  if (EVP_Digest(canonical.data(), canonical.size(), digest, &digestLen, EVP_sha1(), nullptr) != 1)
+    throw std::runtime_error("Signed data saving failed. (the digest could not be computed)");
+  xmlAddChild(digestValue, xmlNewText(X(Base64(digest, digestLen).c_str())));
+
+  canonical = Canonical(doc, signedInfo);
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  size_t len = 0;
+  std::string value;
+  bool ok = md && EVP_DigestSignInit(md.get(), nullptr, EVP_sha1(), nullptr, pkey) == 1 &&
+            EVP_DigestSign(md.get(), nullptr, &len, nullptr, 0) == 1;
+  if (ok) {
+    value.resize(len);
+    ok = EVP_DigestSign(md.get(), reinterpret_cast<unsigned char*>(value.data()), &len,
+                        reinterpret_cast<const unsigned char*>(canonical.data()), canonical.size()) == 1;
+  }
+  if (!ok) throw std::runtime_error("Signed data saving failed. (the signature could not be computed)");
+  xmlAddChild(signatureValue,
+              xmlNewText(X(Base64(reinterpret_cast<const unsigned char*>(value.data()), len).c_str())));
 }
 
 }  // namespace
@@ -210,7 +222,6 @@ std::string TfrmMain::SaveXML() const {
 }
 
 bool TfrmMain::prcAssinaXML() {
-  InitXmlSec();
   xmlNodePtr group = nullptr;
   for (const char* name : kSignedGroups) {
     int pos = fncgetNode(name, 0);
@@ -238,8 +249,6 @@ bool TfrmMain::prcAssinaXML() {
   if (EVP_PKEY_base_id(credential->privateKey.get()) != EVP_PKEY_RSA)
     throw std::runtime_error("the certificate's key is not an RSA key");
 
-  if (!xmlIsID(doc_, group, idAttr)) xmlAddID(nullptr, doc_, X(id.c_str()), idAttr);
-
   // Into the parent of the signed group, as its last child but before a
   // trailing whitespace text.
   xmlNodePtr parent = group->parent;
@@ -251,7 +260,7 @@ bool TfrmMain::prcAssinaXML() {
   else
     xmlAddChild(parent, sig);
   try {
-    SignTemplate(sig, credential->privateKey.get());
+    SignTemplate(doc_, sig, group, credential->privateKey.get());
     AppendKeyInfo(sig, credential->certificate.get());
   } catch (...) {
     xmlUnlinkNode(sig);

@@ -3,14 +3,24 @@
 // and keeps everything else of the document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 
 #include <openssl/pem.h>
+#include <xmlsec/xmlsec.h>
+#include <xmlsec/errors.h>
+#include <xmlsec/openssl/app.h>
+#include <xmlsec/openssl/crypto.h>
+#include <xmlsec/openssl/evp.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmltree.h>
 
 #include "platform/gui/dialogs.h"
 #include "platform/hostdir.h"
@@ -165,6 +175,95 @@ TEST_F(Signing, SignedBytesStayTheSame) {
     std::string cmd = "xmlsec1 --verify --trusted-pem " + fixtures + "/signer.pem --id-attr:Id "
                       "http://www.portalfiscal.inf.br/cte:" + c.group + " " + path + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << c.name;
+  }
+}
+
+// xmlsec's own signer, given our template with its values emptied, computes
+// the same digest and signature as ours on documents that exercise
+// canonicalisation: namespaces and xml: attributes inherited from ancestors,
+// comments and processing instructions inside the group (dropped), CDATA,
+// characters escaped in text and attributes, a group deeper in the tree, a
+// document already signed, another declared encoding.
+TEST_F(Signing, SameValuesAsXmlsecOnAwkwardDocuments) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    ASSERT_TRUE(xmlSecInit() >= 0 && xmlSecOpenSSLAppInit(nullptr) >= 0 && xmlSecOpenSSLInit() >= 0);
+    xmlSecErrorsSetCallback([](const char*, int, const char*, const char*, const char*, int, const char*) {});
+  });
+  const std::string ns = "xmlns=\"http://www.portalfiscal.inf.br/cte\"";
+  const std::string id = std::string("Id=\"CTe") + kKey + "\"";
+  struct Case {
+    const char* name;
+    std::string xml;
+  } cases[] = {
+      {"namespaces", "<CTe " + ns + " xmlns:a=\"urn:a\" xmlns:unused=\"urn:u\" xml:lang=\"pt-BR\"><infCte " + id +
+                         " versao=\"3.00\"><a:x a:k=\"1\">v</a:x><ide xmlns:b=\"urn:b\"><b:y/></ide></infCte></CTe>"},
+      {"awkward-text", "<CTe " + ns + "><infCte " + id + " b=\"2\" a=\"&quot;&lt;&#9;&#10;&amp;\"><!-- c -->"
+                           "<?pi data?><x>a &amp; b &gt; c&#13;</x><y><![CDATA[<z> & ]]></y>\n  <e/></infCte></CTe>"},
+      {"deeper", "<cteProc " + ns + " versao=\"3.00\">\n  <CTe>\n    <infCte " + id +
+                     "><ide><cUF>35</cUF></ide></infCte>\n  </CTe>\n  <protCTe/>\n</cteProc>\n"},
+      {"event", "<eventoCTe " + ns + " versao=\"3.00\"><infEvento Id=\"ID1101113526121122233300018157001000000123"
+                    "1123456788001\"><cOrgao>35</cOrgao></infEvento></eventoCTe>"},
+      {"cp1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><CTe " + ns + "><infCte " + id +
+                     "><xObs>S\xE3o Jo\xE3o \x80</xObs></infCte></CTe>"},
+  };
+  std::string signedOnce;
+  for (const auto& c : cases) {
+    std::string path = WriteDoc(std::string(c.name) + ".xml", c.xml);
+    ASSERT_EQ(SignFile(path, Chooser()), 0) << c.name;
+    EXPECT_TRUE(Verifies(path, c.name == std::string("event") ? "infEvento" : "infCte")) << c.name;
+    if (c.name == std::string("namespaces")) signedOnce = Read(path);
+  }
+  // Signed again: the new signature goes beside the first.
+  std::string twice = WriteDoc("twice.xml", signedOnce);
+  ASSERT_EQ(SignFile(twice, Chooser()), 0);
+
+  std::vector<std::string> paths;
+  for (const auto& c : cases) paths.push_back(dir.file(std::string(c.name) + ".xml"));
+  paths.push_back(twice);
+  for (const std::string& path : paths) {
+    std::string ours = Read(path);
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
+        xmlReadMemory(ours.data(), static_cast<int>(ours.size()), nullptr, nullptr, 0), xmlFreeDoc);
+    ASSERT_TRUE(doc) << path;
+    // The last signature in document order is the one just made; its group
+    // is the element its reference names.
+    xmlNodePtr sig = nullptr;
+    std::function<void(xmlNodePtr)> walk = [&](xmlNodePtr n) {
+      for (; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (xmlStrEqual(n->name, BAD_CAST "Signature")) sig = n;
+        if (xmlHasProp(n, BAD_CAST "Id"))
+          xmlAddID(nullptr, doc.get(), xmlHasProp(n, BAD_CAST "Id")->children->content, xmlHasProp(n, BAD_CAST "Id"));
+        walk(n->children);
+      }
+    };
+    walk(xmlDocGetRootElement(doc.get()));
+    ASSERT_TRUE(sig) << path;
+    xmlNodePtr digest = xmlSecFindNode(sig, xmlSecNodeDigestValue, xmlSecDSigNs);
+    xmlNodePtr value = xmlSecFindChild(sig, xmlSecNodeSignatureValue, xmlSecDSigNs);
+    xmlNodePtr keyInfo = xmlSecFindChild(sig, xmlSecNodeKeyInfo, xmlSecDSigNs);
+    ASSERT_TRUE(digest && value && keyInfo) << path;
+    std::string ourDigest = reinterpret_cast<const char*>(digest->children->content);
+    std::string ourValue = reinterpret_cast<const char*>(value->children->content);
+    xmlNodeSetContent(digest, nullptr);
+    xmlNodeSetContent(value, nullptr);
+    xmlUnlinkNode(keyInfo);
+    xmlFreeNode(keyInfo);
+
+    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
+    EVP_PKEY_up_ref(signer->key.get());
+    ctx->signKey = xmlSecKeyCreate();
+    xmlSecKeySetValue(ctx->signKey, xmlSecOpenSSLEvpKeyAdopt(signer->key.get()));
+    EXPECT_EQ(xmlSecDSigCtxSign(ctx, sig), 0) << path;
+    xmlSecDSigCtxDestroy(ctx);
+    auto oneLine = [](const xmlChar* t) {
+      std::string s = reinterpret_cast<const char*>(t);
+      s.erase(std::remove_if(s.begin(), s.end(), [](char ch) { return ch == '\n' || ch == '\r'; }), s.end());
+      return s;
+    };
+    EXPECT_EQ(oneLine(digest->children->content), ourDigest) << path;
+    EXPECT_EQ(oneLine(value->children->content), ourValue) << path;
   }
 }
 
