@@ -9,6 +9,7 @@
 // printed after the runs.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -91,19 +92,38 @@ void BM_SigningCore(benchmark::State& state) {
 }
 BENCHMARK(BM_SigningCore)->UseRealTime()->Threads(1)->Threads(8);
 
+double ThreadCpuSeconds(bool kernel) {
+  rusage r{};
+  getrusage(RUSAGE_THREAD, &r);
+  const timeval& t = kernel ? r.ru_stime : r.ru_utime;
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
 // The export on a file of its own per thread, written afresh (untimed)
-// before each call.
+// before each call. Its CPU is also split into user and kernel time, since
+// the kernel's share (creating, syncing and renaming the file) depends on
+// the file system and the disk more than on this code.
 void BM_FncAssinarXML_(benchmark::State& state) {
   std::string path = F().host.file("export" + std::to_string(state.thread_index()) + ".xml");
+  double user = 0, kernel = 0;
   for (auto _ : state) {
     state.PauseTiming();
     testpki::WriteFile(path, F().document, 0644);
+    const double user0 = ThreadCpuSeconds(false), kernel0 = ThreadCpuSeconds(true);
     state.ResumeTiming();
     int32_t result = 0;
     fncAssinarXML_(path.c_str(), &result);
+    state.PauseTiming();
+    user += ThreadCpuSeconds(false) - user0;
+    kernel += ThreadCpuSeconds(true) - kernel0;
+    state.ResumeTiming();
     if (result != 0) state.SkipWithError("signing failed");
   }
   state.SetItemsProcessed(state.iterations());
+  state.counters["user_us"] = benchmark::Counter(user * 1e6 / static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kAvgThreads);
+  state.counters["kernel_us"] = benchmark::Counter(kernel * 1e6 / static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kAvgThreads);
 }
 BENCHMARK(BM_FncAssinarXML_)->UseRealTime()->Threads(1)->Threads(8);
 
@@ -111,7 +131,7 @@ BENCHMARK(BM_FncAssinarXML_)->UseRealTime()->Threads(1)->Threads(8);
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   struct Figures {
-    double cpu = 0, real = 0, rate = 0;
+    double cpu = 0, real = 0, rate = 0, user = 0, kernel = 0;
   };
   // By the run's name without an aggregate suffix. With repetitions (best
   // with --benchmark_enable_random_interleaving, so that a busy spell of the
@@ -127,8 +147,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::string name = r.run_name.str();
       if (!median && medians_.count(name)) continue;
       Figures f{r.GetAdjustedCPUTime(), r.GetAdjustedRealTime(), 0};
-      auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end()) f.rate = it->second;
+      auto counter = [&](const char* name) {
+        auto it = r.counters.find(name);
+        return it == r.counters.end() ? 0.0 : static_cast<double>(it->second);
+      };
+      f.rate = counter("items_per_second");
+      f.user = counter("user_us") * 1e3;  // ns, as the times
+      f.kernel = counter("kernel_us") * 1e3;
       runs[name] = f;
       if (median) medians_.insert(name);
     }
@@ -159,6 +184,9 @@ void PrintRatios(const RatioReporter& rep) {
     // The wall time holds the rewrite's two fsyncs (file and folder), which
     // depend on the disk more than on this code.
     line("fncAssinarXML_ / bare signature, wall (fsyncs)", one->real / bare->real, "<=", 2.5);
+    if (one->user > 0)
+      std::printf("%-48s %6.2fx user + %.2fx kernel\n", "  of which, in the bare signature's time", one->user / bare->cpu,
+                  one->kernel / bare->cpu);
   }
   if (bare && core) {
     line("signing core / bare signature, CPU", core->cpu / bare->cpu, "<=", 1.5);

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -118,14 +120,55 @@ int CheckWritable(const std::string& path, const struct stat& st) {
   return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
-void SyncFolder(const std::string& folder) {
+void SyncFolderNow(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
 }
 
+// Makes the folder's entries as they are now durable. A sync that starts
+// after the caller's rename covers it, so threads renaming in one folder at
+// the same time share syncs instead of queueing one each behind the disk:
+// whoever finds no sync running starts one, the others wait for the first
+// one that started after they came.
+void SyncFolder(const std::string& folder) {
+  struct State {
+    std::mutex m;
+    std::condition_variable cv;
+    uint64_t started = 0, finished = 0;
+    bool running = false;
+  };
+  static std::mutex mapLock;
+  static std::map<std::string, State> states;
+  State* s;
+  {
+    std::lock_guard lock(mapLock);
+    s = &states[folder];
+  }
+  std::unique_lock lock(s->m);
+  const uint64_t needed = s->started + 1;
+  while (s->finished < needed) {
+    if (s->running) {
+      s->cv.wait(lock);
+      continue;
+    }
+    s->running = true;
+    const uint64_t mine = ++s->started;
+    lock.unlock();
+    SyncFolderNow(folder);
+    lock.lock();
+    s->running = false;
+    s->finished = mine;
+    s->cv.notify_all();
+  }
+}
+
 }  // namespace
+
+std::atomic<bool> namedTemporaryOnly{false};
+
+void UseNamedTemporaryFilesForTesting(bool named) { namedTemporaryOnly = named; }
 
 std::string ResolveLinks(const std::string& path) {
   std::string p = path;
@@ -163,17 +206,42 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcep
 
     // A new file gets what any new file of the user gets; an existing one's
     // stand-in is closed to others until it has the old file's mode.
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
-    if (fd < 0) return errno;
+    const mode_t createMode = exists ? 0600 : 0666;
+    auto fill = [&](int fd) {
+      if (!WriteAll(fd, bytes)) return errno;
+      if (exists) {
+        // The owner first: a change of owner clears set-id bits the mode restores.
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+        if (::fchmod(fd, st.st_mode & 07777) != 0) return errno;
+      }
+      return ::fsync(fd) != 0 ? errno : 0;
+    };
+
+    // Written and synced while it has no name, the file costs the folder one
+    // sync, after the rename, instead of two; and a writer killed before the
+    // rename leaves nothing behind. Where the file system cannot make a file
+    // without a name, or /proc is missing, a named temporary file is used.
     int err = 0;
-    if (!WriteAll(fd, bytes)) err = errno;
-    if (!err && exists) {
-      // The owner first: a change of owner clears set-id bits the mode restores.
-      if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-      if (::fchmod(fd, st.st_mode & 07777) != 0) err = errno;
+    bool named = false;
+    int fd = namedTemporaryOnly ? -1 : ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
+    if (fd >= 0) {
+      err = fill(fd);
+      if (!err) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        named = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      }
+      if (::close(fd) != 0 && !err) err = errno;
+      if (err) {
+        if (named) ::unlink(temp.c_str());
+        return err;
+      }
     }
-    if (!err && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && !err) err = errno;
+    if (!named) {
+      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+      if (fd < 0) return errno;
+      err = fill(fd);
+      if (::close(fd) != 0 && !err) err = errno;
+    }
     if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
     if (err) {
       ::unlink(temp.c_str());

@@ -29,4 +29,8 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcep
 // Returns "" with errno set when a link cannot be read or loops.
 std::string ResolveLinks(const std::string& path);
 
+// Makes ReplaceFileContents use a named temporary file from the start, as it
+// does where the file system cannot make a file without a name.
+void UseNamedTemporaryFilesForTesting(bool named);
+
 }  // namespace cte

@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -144,6 +147,52 @@ TEST_F(ReplaceFileTest, AHardLinkKeepsTheOldContents) {
   EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "new"), 0);
   EXPECT_EQ(Read(Path("doc.xml")), "new");
   EXPECT_EQ(Read(Path("other.xml")), "old");
+}
+
+// Where the file system cannot make a file without a name, a named
+// temporary file is written instead, with the same outcome.
+TEST_F(ReplaceFileTest, NamedTemporaryFileGivesTheSameOutcome) {
+  cte::UseNamedTemporaryFilesForTesting(true);
+  mode_t mask = ::umask(022);
+  EXPECT_EQ(cte::ReplaceFileContents(Path("new.xml"), "<a/>"), 0);
+  ::umask(mask);
+  EXPECT_EQ(Mode(Path("new.xml")), 0644u);
+  Write(Path("doc.xml"), "old");
+  ::chmod(Path("doc.xml").c_str(), 0600);
+  fs::create_hard_link(dir_ / "doc.xml", dir_ / "other.xml");
+  EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "new"), 0);
+  cte::UseNamedTemporaryFilesForTesting(false);
+  EXPECT_EQ(Read(Path("new.xml")), "<a/>");
+  EXPECT_EQ(Read(Path("doc.xml")), "new");
+  EXPECT_EQ(Mode(Path("doc.xml")), 0600u);
+  EXPECT_EQ(Read(Path("other.xml")), "old");
+  EXPECT_EQ(Entries(), 3u);
+}
+
+// Threads replacing files in one folder at once, their own and a shared
+// one: every file ends whole with a write of its own, nothing else is left.
+TEST_F(ReplaceFileTest, ThreadsReplacingInOneFolderAtOnce) {
+  constexpr int kThreads = 8, kRounds = 40;
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int r = 0; r < kRounds; ++r) {
+        const std::string text = "thread " + std::to_string(t) + " round " + std::to_string(r);
+        if (cte::ReplaceFileContents(Path("own" + std::to_string(t) + ".xml"), text) != 0) ++failures;
+        if (cte::ReplaceFileContents(Path("shared.xml"), std::string(4096, static_cast<char>('a' + t))) != 0)
+          ++failures;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failures, 0);
+  for (int t = 0; t < kThreads; ++t)
+    EXPECT_EQ(Read(Path("own" + std::to_string(t) + ".xml")),
+              "thread " + std::to_string(t) + " round " + std::to_string(kRounds - 1));
+  const std::string shared = Read(Path("shared.xml"));
+  ASSERT_EQ(shared.size(), 4096u);
+  EXPECT_EQ(shared.find_first_not_of(shared[0]), std::string::npos);
+  EXPECT_EQ(Entries(), static_cast<size_t>(kThreads + 1));
 }
 
 }  // namespace
