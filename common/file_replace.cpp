@@ -220,7 +220,8 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcep
     // Written and synced while it has no name, the file costs the folder one
     // sync, after the rename, instead of two; and a writer killed before the
     // rename leaves nothing behind. Where the file system cannot make a file
-    // without a name, or /proc is missing, a named temporary file is used.
+    // without a name, or it cannot be named afterwards (no /proc), a named
+    // temporary file is used.
     int err = 0;
     bool named = false;
     int fd = namedTemporaryOnly ? -1 : ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
