@@ -102,7 +102,8 @@ double ThreadCpuSeconds(bool kernel) {
 // The export on a file of its own per thread, written afresh (untimed)
 // before each call. Its CPU is also split into user and kernel time, since
 // the kernel's share (creating, syncing and renaming the file) depends on
-// the file system and the disk more than on this code.
+// the file system and the disk more than on this code. The kernel samples
+// that split at its clock tick: over a run it is close, not exact.
 void BM_FncAssinarXML_(benchmark::State& state) {
   std::string path = F().host.file("export" + std::to_string(state.thread_index()) + ".xml");
   double user = 0, kernel = 0;
