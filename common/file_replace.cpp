@@ -164,9 +164,9 @@ void SyncFolder(const std::string& folder) {
   }
 }
 
-}  // namespace
-
 std::atomic<bool> namedTemporaryOnly{false};
+
+}  // namespace
 
 void UseNamedTemporaryFilesForTesting(bool named) { namedTemporaryOnly = named; }
 

@@ -64,9 +64,14 @@ xmlNodePtr AddDsigChild(xmlNodePtr parent, xmlNsPtr ns, const char* name, const 
   return n;
 }
 
-// The Signature template: every element in the XML-DSig namespace, declared
-// once as default on Signature, no whitespace between elements.
-xmlNodePtr NewSignatureTemplate(xmlDocPtr doc, const std::string& uri) {
+// The Signature template and the elements signing fills in.
+struct SignatureTemplate {
+  xmlNodePtr signature, signedInfo, digestValue, signatureValue;
+};
+
+// Every element in the XML-DSig namespace, declared once as default on
+// Signature, no whitespace between elements.
+SignatureTemplate NewSignatureTemplate(xmlDocPtr doc, const std::string& uri) {
   xmlNodePtr sig = xmlNewDocNode(doc, nullptr, X("Signature"), nullptr);
   xmlNsPtr ns = xmlNewNs(sig, X(kDsigNs), nullptr);
   xmlSetNs(sig, ns);
@@ -79,9 +84,9 @@ xmlNodePtr NewSignatureTemplate(xmlDocPtr doc, const std::string& uri) {
   AddDsigChild(transforms, ns, "Transform", kEnveloped);
   AddDsigChild(transforms, ns, "Transform", kC14N);
   AddDsigChild(ref, ns, "DigestMethod", kSha1);
-  AddDsigChild(ref, ns, "DigestValue");
-  AddDsigChild(sig, ns, "SignatureValue");
-  return sig;
+  xmlNodePtr digestValue = AddDsigChild(ref, ns, "DigestValue");
+  xmlNodePtr signatureValue = AddDsigChild(sig, ns, "SignatureValue");
+  return {sig, signedInfo, digestValue, signatureValue};
 }
 
 // The certificate alone as key information: X509Data/X509Certificate, the
@@ -128,29 +133,19 @@ std::string Canonical(xmlDocPtr doc, xmlNodePtr root) {
   return out;
 }
 
-xmlNodePtr DsigChild(xmlNodePtr parent, const char* name) {
-  for (xmlNodePtr c = parent->children; c; c = c->next)
-    if (c->type == XML_ELEMENT_NODE && xmlStrEqual(c->name, X(name))) return c;
-  throw std::runtime_error(std::string("the signature template has no ") + name);
-}
-
 // Fills the template: the digest of the signed group's canonical form, then
 // the RSA-SHA1 signature of SignedInfo's canonical form. The signature lies
 // outside the group, so the enveloped-signature transform leaves the group
 // as it is.
-void SignTemplate(xmlDocPtr doc, xmlNodePtr sig, xmlNodePtr group, EVP_PKEY* pkey) {
-  xmlNodePtr signedInfo = DsigChild(sig, "SignedInfo");
-  xmlNodePtr digestValue = DsigChild(DsigChild(signedInfo, "Reference"), "DigestValue");
-  xmlNodePtr signatureValue = DsigChild(sig, "SignatureValue");
-
+void SignTemplate(xmlDocPtr doc, const SignatureTemplate& t, xmlNodePtr group, EVP_PKEY* pkey) {
   std::string canonical = Canonical(doc, group);
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int digestLen = 0;
   if (EVP_Digest(canonical.data(), canonical.size(), digest, &digestLen, EVP_sha1(), nullptr) != 1)
     throw std::runtime_error("Signed data saving failed. (the digest could not be computed)");
-  xmlAddChild(digestValue, xmlNewText(X(Base64(digest, digestLen).c_str())));
+  xmlAddChild(t.digestValue, xmlNewText(X(Base64(digest, digestLen).c_str())));
 
-  canonical = Canonical(doc, signedInfo);
+  canonical = Canonical(doc, t.signedInfo);
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   size_t len = 0;
   std::string value;
@@ -162,7 +157,7 @@ void SignTemplate(xmlDocPtr doc, xmlNodePtr sig, xmlNodePtr group, EVP_PKEY* pke
                         reinterpret_cast<const unsigned char*>(canonical.data()), canonical.size()) == 1;
   }
   if (!ok) throw std::runtime_error("Signed data saving failed. (the signature could not be computed)");
-  xmlAddChild(signatureValue,
+  xmlAddChild(t.signatureValue,
               xmlNewText(X(Base64(reinterpret_cast<const unsigned char*>(value.data()), len).c_str())));
 }
 
@@ -253,14 +248,15 @@ bool TfrmMain::prcAssinaXML() {
   // trailing whitespace text.
   xmlNodePtr parent = group->parent;
   if (!parent || parent->type != XML_ELEMENT_NODE) throw std::runtime_error("the signed group has no parent element");
-  xmlNodePtr sig = NewSignatureTemplate(doc_, "#" + id);
+  const SignatureTemplate t = NewSignatureTemplate(doc_, "#" + id);
+  xmlNodePtr sig = t.signature;
   xmlNodePtr last = parent->last;
   if (last && last->type == XML_TEXT_NODE && IsBlankText(last->content))
     xmlAddPrevSibling(last, sig);
   else
     xmlAddChild(parent, sig);
   try {
-    SignTemplate(doc_, sig, group, credential->privateKey.get());
+    SignTemplate(doc_, t, group, credential->privateKey.get());
     AppendKeyInfo(sig, credential->certificate.get());
   } catch (...) {
     xmlUnlinkNode(sig);
