@@ -58,6 +58,7 @@ TEST(CleanField, CleansByTypeAndLength) {
       {"4800,00", 'N', 15, "4800.00"},
       {"4.800,00", 'N', 15, "4800.00"},         // full stops before it group thousands
       {"R$ 1.234.567,89", 'n', 15, "1234567.89"},
+      {"1,234,56", 'N', -1, "1234.56"},         // the last comma decides; earlier ones group
       {"4.800,00", 'D', -1, "4800.00"},
       {"4.800", 'N', -1, "4.800"},              // no comma: cleaned as before
       {"4800.00", 'N', 15, "4800.00"},
