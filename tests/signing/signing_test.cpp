@@ -349,8 +349,8 @@ TEST_F(Signing, FailuresAndCancelLeaveTheFileUntouched) {
       {"group without Id", "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte versao=\"3.00\"/></CTe>",
        Chooser()},
       {"empty Id", "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte Id=\"\"/></CTe>", Chooser()},
-      {"only a prefixed Id", "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\" xmlns:x=\"urn:x\"><infCte x:Id=\"CTe1\"/>"
-       "</CTe>", Chooser()},
+      {"only a prefixed Id",
+       "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\" xmlns:x=\"urn:x\"><infCte x:Id=\"CTe1\"/></CTe>", Chooser()},
       {"not well-formed", "<CTe><infCte Id=\"1\">", Chooser()},
       {"chooser fails", CteXml(), [] () -> std::optional<polvenir::SigningCredential> {
          throw std::runtime_error("no certificate"); }},
@@ -396,7 +396,8 @@ TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker)
            groupAttrs + "><ide><cUF>35</cUF>" + inGroup + "</ide></infCte>" + afterGroup + "</CTe>";
   };
   const std::string entity = "the document type declaration declares the ";
-  const std::string badNs = " holds a character (&, <, \", tab, line break) that the canonical form would write wrongly";
+  const std::string badNs =
+      " holds a character (&, <, \", tab, line break) that the canonical form would write wrongly";
   const std::string twice = "more than one element carries the Id \"CTe1\"; the reference would be ambiguous";
   struct Case { const char* why; std::string xml; std::string reason; } cases[] = {
       // A standard canonicaliser expands entities and adds attribute defaults;
@@ -407,7 +408,8 @@ TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker)
        entity + "parameter entity \"p\"; a verifier would expand it"},
       {"attribute default", cte("<!DOCTYPE CTe [<!ATTLIST ide x CDATA \"d\">]>", "", "", ""),
        "the document type declaration gives the attribute \"x\" of \"ide\" a default value; a verifier would add it"},
-      {"fixed attribute", cte("<!DOCTYPE CTe [<!ATTLIST infCte p:v CDATA #FIXED \"f\">]>", " xmlns:p=\"urn:p\"", "", ""),
+      {"fixed attribute",
+       cte("<!DOCTYPE CTe [<!ATTLIST infCte p:v CDATA #FIXED \"f\">]>", " xmlns:p=\"urn:p\"", "", ""),
        "the document type declaration gives the attribute \"p:v\" of \"infCte\" a default value; a verifier "
        "would add it"},
       // Its declarations are unknown here; a verifier that loads it applies them.
@@ -420,6 +422,8 @@ TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker)
        "the default namespace name" + badNs},
       {"& in a namespace above the group", cte("", " xmlns:a=\"urn:a&amp;b\"", "", ""),
        "the namespace name for the prefix \"a\"" + badNs},
+      {"& in the default namespace the group inherits",
+       "<CTe xmlns=\"urn:a&amp;b\"><infCte Id=\"CTe1\"><ide/></infCte></CTe>", "the default namespace name" + badNs},
       {"& in a namespace only SignedInfo inherits", cte("", " xmlns:a=\"urn:a&amp;b\"", " xmlns:a=\"urn:a\"", ""),
        "the namespace name for the prefix \"a\"" + badNs},
       // One verifier takes the first element, another the last.
@@ -439,8 +443,9 @@ TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker)
     EXPECT_EQ(SignFile(path, chooser), -1) << c.why;
     EXPECT_EQ(Read(path), c.xml) << c.why;
     EXPECT_EQ(pickerShown, 0) << c.why;
-    ASSERT_EQ(dialogs.messages.size(), 1u) << c.why;
-    EXPECT_EQ(dialogs.messages[0].toStdString(), "Error: " + c.reason) << c.why;
+    std::vector<std::string> shown;
+    for (const QString& m : dialogs.messages) shown.push_back(m.toStdString());
+    EXPECT_EQ(shown, std::vector<std::string>{"Error: " + c.reason}) << c.why;
 
     polvenir::TfrmMain form(chooser);
     form.XMLFileName = path;
