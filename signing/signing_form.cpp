@@ -17,6 +17,7 @@
 #include "platform/hostdir.h"
 #include "polvenir.h"
 #include "signing/safe_file.h"
+#include "signing/signable_checks.h"
 
 namespace polvenir {
 
@@ -229,13 +230,20 @@ bool TfrmMain::prcAssinaXML() {
   }
   if (!group) throw std::runtime_error("the document holds none of infCte, infCanc, infInut, infEvento");
   // The reference names the signed group itself, so the digest and the URI
-  // always agree.
-  xmlAttrPtr idAttr = xmlHasProp(group, X("Id"));
+  // always agree: its own Id, in no namespace (a prefixed Id is another
+  // attribute).
+  xmlAttrPtr idAttr = xmlHasNsProp(group, X("Id"), nullptr);
   if (!idAttr) throw std::runtime_error("the signed group has no Id");
   xmlChar* idValue = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(idAttr));
   std::string id = idValue ? reinterpret_cast<const char*>(idValue) : "";
   xmlFree(idValue);
   if (id.empty()) throw std::runtime_error("the signed group has an empty Id");
+  // Refused before the certificate is chosen: no picker for a document whose
+  // signature would not verify.
+  if (std::string why = WhyNotSignable(doc_, group, id); !why.empty()) {
+    ShowError(why);
+    throw std::runtime_error(why);
+  }
 
   std::optional<SigningCredential> credential = chooser_();
   if (!credential) return false;

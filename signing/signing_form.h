@@ -58,7 +58,9 @@ class TfrmMain {
   void LoadXML(std::string_view bytes);
   std::string SaveXML() const;
   // Signs; false when the person cancelled the picker. Throws on every
-  // other failure, leaving the file untouched.
+  // other failure, leaving the file untouched; a document whose signature
+  // would not verify elsewhere (WhyNotSignable) is refused with an "Error: "
+  // box before the picker.
   bool prcAssinaXML();
 
   void btnLoadXMLClick() { prcCarregaXML(); }

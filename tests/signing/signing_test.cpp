@@ -348,6 +348,9 @@ TEST_F(Signing, FailuresAndCancelLeaveTheFileUntouched) {
       {"no signed group", "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><outro Id=\"1\"/></CTe>", Chooser()},
       {"group without Id", "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte versao=\"3.00\"/></CTe>",
        Chooser()},
+      {"empty Id", "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte Id=\"\"/></CTe>", Chooser()},
+      {"only a prefixed Id",
+       "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\" xmlns:x=\"urn:x\"><infCte x:Id=\"CTe1\"/></CTe>", Chooser()},
       {"not well-formed", "<CTe><infCte Id=\"1\">", Chooser()},
       {"chooser fails", CteXml(), [] () -> std::optional<polvenir::SigningCredential> {
          throw std::runtime_error("no certificate"); }},
@@ -373,8 +376,117 @@ TEST_F(Signing, ExternalEntitiesAndDtdsAreNeverLoaded) {
                     dir.file("secret.txt") + "\">]><CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">"
                     "<infCte Id=\"CTe1\"><xObs>&e;</xObs></infCte></CTe>";
   std::string path = WriteDoc("dtd.xml", xml);
-  SignFile(path, Chooser());
-  EXPECT_EQ(Read(path).find("SEGREDO"), std::string::npos);
+  polvenir::TfrmMain form(Chooser());
+  form.XMLFileName = path;
+  form.prcCarregaXML();
+  EXPECT_NE(form.SaveXML().find("<xObs>&e;</xObs>"), std::string::npos);
+  EXPECT_EQ(form.SaveXML().find("SEGREDO"), std::string::npos);
+  EXPECT_EQ(SignFile(path, Chooser()), -1);  // the entity would be expanded by a verifier
+  EXPECT_EQ(Read(path), xml);
+}
+
+// Documents whose signature a standard verifier would reject though libxml2's
+// canonical form (ours and xmlsec's) agrees with itself: refused before the
+// certificate is chosen, the reason in the failure and in an "Error: " box,
+// the file untouched.
+TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker) {
+  auto cte = [](const std::string& prolog, const std::string& rootAttrs, const std::string& groupAttrs,
+                const std::string& inGroup, const std::string& afterGroup = "") {
+    return prolog + "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"" + rootAttrs + "><infCte Id=\"CTe1\"" +
+           groupAttrs + "><ide><cUF>35</cUF>" + inGroup + "</ide></infCte>" + afterGroup + "</CTe>";
+  };
+  const std::string entity = "the document type declaration declares the ";
+  const std::string badNs =
+      " holds a character (&, <, \", tab, line break) that the canonical form would write wrongly";
+  const std::string twice = "more than one element carries the Id \"CTe1\"; the reference would be ambiguous";
+  struct Case { const char* why; std::string xml; std::string reason; } cases[] = {
+      // A standard canonicaliser expands entities and adds attribute defaults;
+      // ours reads the document as written.
+      {"general entity", cte("<!DOCTYPE CTe [<!ENTITY e \"x\">]>", "", "", "<xObs>&e;</xObs>"),
+       entity + "entity \"e\"; a verifier would expand it"},
+      {"parameter entity", cte("<!DOCTYPE CTe [<!ENTITY % p \"\">]>", "", "", ""),
+       entity + "parameter entity \"p\"; a verifier would expand it"},
+      {"attribute default", cte("<!DOCTYPE CTe [<!ATTLIST ide x CDATA \"d\">]>", "", "", ""),
+       "the document type declaration gives the attribute \"x\" of \"ide\" a default value; a verifier would add it"},
+      {"fixed attribute",
+       cte("<!DOCTYPE CTe [<!ATTLIST infCte p:v CDATA #FIXED \"f\">]>", " xmlns:p=\"urn:p\"", "", ""),
+       "the document type declaration gives the attribute \"p:v\" of \"infCte\" a default value; a verifier "
+       "would add it"},
+      // Its declarations are unknown here; a verifier that loads it applies them.
+      {"external subset", cte("<!DOCTYPE CTe SYSTEM \"cte.dtd\">", "", "", ""),
+       "the document type declaration names an external subset; a verifier may apply its declarations"},
+      // libxml2 writes "&#38;" where the standard writes "&amp;".
+      {"& in a namespace of the group", cte("", "", " xmlns:a=\"urn:a&amp;b\"", ""),
+       "the namespace name for the prefix \"a\"" + badNs},
+      {"& in a default namespace inside the group", cte("", "", "", "<x xmlns=\"urn:&#38;\"/>"),
+       "the default namespace name" + badNs},
+      {"& in a namespace above the group", cte("", " xmlns:a=\"urn:a&amp;b\"", "", ""),
+       "the namespace name for the prefix \"a\"" + badNs},
+      {"& in the default namespace the group inherits",
+       "<CTe xmlns=\"urn:a&amp;b\"><infCte Id=\"CTe1\"><ide/></infCte></CTe>", "the default namespace name" + badNs},
+      {"& in a namespace only SignedInfo inherits", cte("", " xmlns:a=\"urn:a&amp;b\"", " xmlns:a=\"urn:a\"", ""),
+       "the namespace name for the prefix \"a\"" + badNs},
+      // One verifier takes the first element, another the last.
+      {"Id repeated inside the group", cte("", "", "", "<x Id=\"CTe1\"/>"), twice},
+      {"Id repeated after the group", cte("", "", "", "", "<y Id=\"CTe1\"/>"), twice},
+      {"Id repeated in another namespace", cte("", " xmlns:p=\"urn:p\"", "", "", "<y p:Id=\"CTe1\"/>"), twice},
+      {"Id repeated as xml:id", cte("", "", "", "<x xml:id=\"CTe1\"/>"), twice},
+  };
+  for (const auto& c : cases) {
+    int pickerShown = 0;
+    polvenir::CredentialChooser chooser = [&] {
+      ++pickerShown;
+      return std::optional<polvenir::SigningCredential>(polvenir::SigningCredential{signer->cert, signer->key});
+    };
+    std::string path = WriteDoc("doc.xml", c.xml);
+    dialogs.messages.clear();
+    EXPECT_EQ(SignFile(path, chooser), -1) << c.why;
+    EXPECT_EQ(Read(path), c.xml) << c.why;
+    EXPECT_EQ(pickerShown, 0) << c.why;
+    std::vector<std::string> shown;
+    for (const QString& m : dialogs.messages) shown.push_back(m.toStdString());
+    EXPECT_EQ(shown, std::vector<std::string>{"Error: " + c.reason}) << c.why;
+
+    polvenir::TfrmMain form(chooser);
+    form.XMLFileName = path;
+    form.prcCarregaXML();
+    try {
+      form.prcAssinaXML();
+      ADD_FAILURE() << c.why << ": signed";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(e.what(), c.reason) << c.why;
+    }
+  }
+}
+
+// The reference names the group's own Id (in no namespace), and what the
+// refusals look for outside the signature's reach does not stop a signing.
+// xmlsec1 finds the Id through a DTD, which, unlike its --id-attr, tells a
+// prefixed Id from the group's own.
+TEST_F(Signing, GroupsOwnIdIsReferencedAndHarmlessDeclarationsStillSign) {
+  const std::string ns = "xmlns=\"http://www.portalfiscal.inf.br/cte\"";
+  struct Case { const char* why; std::string xml; } cases[] = {
+      {"prefixed Id before the group's own", "<CTe " + ns + " xmlns:x=\"urn:x\"><infCte x:Id=\"WRONG\" Id=\"CTe1\">"
+                                             "<ide><cUF>35</cUF></ide></infCte></CTe>"},
+      {"document type without defaults or entities",
+       "<!DOCTYPE CTe [<!ELEMENT ide ANY><!ATTLIST infCte Id ID #REQUIRED versao CDATA #IMPLIED>]><CTe " + ns +
+           "><infCte Id=\"CTe1\"><ide><cUF>35</cUF></ide></infCte></CTe>"},
+      // The default namespace above is the group's and the signature's to
+      // replace; protCTe is outside both.
+      {"& in namespaces out of the signature's scope, Id values elsewhere",
+       "<cteProc xmlns:a=\"urn:a\"><CTe xmlns=\"urn:&amp;\"><infCte " + ns + " Id=\"CTe1\" a:ref=\"CTe1\"><ide/>"
+       "</infCte></CTe><protCTe " + ns + " xmlns:b=\"urn:b&amp;\"><infProt Id=\"CTe2\"/></protCTe></cteProc>"},
+  };
+  testpki::WriteFile(dir.file("id.dtd"), "<!ATTLIST infCte Id ID #IMPLIED>\n", 0644);
+  for (const auto& c : cases) {
+    std::string path = WriteDoc("doc.xml", c.xml);
+    ASSERT_EQ(SignFile(path, Chooser()), 0) << c.why;
+    EXPECT_NE(Read(path).find("<Reference URI=\"#CTe1\">"), std::string::npos) << c.why;
+    std::string cmd = "xmlsec1 --verify --trusted-pem " + dir.file("ca.pem") + " --dtd-file " + dir.file("id.dtd") +
+                      " " + path + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << c.why;
+  }
+  EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(Signing, StringListSignedAndCancelled) {
@@ -459,6 +571,29 @@ TEST_F(SigningExports, RememberedLineThatIsNotANumberFailsWithoutAWindow) {
     ASSERT_EQ(fncAssinarXML(&list, &text), 0);
     EXPECT_EQ(text, "-1  Erro durante assinatura da CTe") << line;
   }
+}
+
+TEST_F(SigningExports, RefusedDocumentFailsBothExportsWithItsReasonShown) {
+  Remember("0");
+  const std::string xml = "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte Id=\"CTe1\"><ide/></infCte>"
+                          "<x Id=\"CTe1\"/></CTe>";
+  const QString box = "Error: more than one element carries the Id \"CTe1\"; the reference would be ambiguous";
+  std::string path = WriteDoc("cte.xml", xml);
+  int32_t result = 99;
+  ASSERT_EQ(fncAssinarXML_(path.c_str(), &result), 0);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(Read(path), xml);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0], box);
+
+  polvenir::TStrings list;
+  list.SetText(xml);
+  std::string text;
+  ASSERT_EQ(fncAssinarXML(&list, &text), 0);
+  EXPECT_EQ(text, "-1  Erro durante assinatura da CTe");
+  EXPECT_EQ(list.Text(), xml + "\r\n");
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(dialogs.messages[1], box);
 }
 
 TEST_F(SigningExports, NullArgumentsAreRefused) {

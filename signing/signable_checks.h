@@ -1,0 +1,21 @@
+// What a document must not hold for its signature to verify elsewhere. The
+// signing canonicalises with libxml2 as the document was parsed: no
+// attribute defaults applied, no entities expanded, namespace names written
+// as libxml2 stores them. A standard verifier would read some documents
+// differently, or find more than one element for the reference, and reject a
+// signature we report as made; such documents are refused before a
+// certificate is chosen.
+#pragma once
+
+#include <libxml/tree.h>
+
+#include <string>
+
+namespace polvenir {
+
+// Why the group of the document cannot be signed under the reference "#" +
+// id, with the signature placed as the last child of the group's parent; an
+// empty text when nothing stands in the way.
+std::string WhyNotSignable(xmlDocPtr doc, xmlNodePtr group, const std::string& id);
+
+}  // namespace polvenir
