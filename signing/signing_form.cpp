@@ -363,7 +363,7 @@ void TfrmMain::SignStrings(TStrings& List, std::string& Result) {
     btnSignClick(Signed);
     btnSaveXMLClick();
     TStrings signedList;
-    if (!signedList.LoadFromFile(tempPath)) throw std::runtime_error("cannot read " + tempPath);
+    signedList.SetText(xmlb::detail::ReadFileBytes(tempPath));
     if (Signed) {
       List = signedList;
     } else {

@@ -1,7 +1,8 @@
 // The file exports: the message read from a file, the answer written as
 // UTF-8 behind a byte-order mark (a whole exchange too), error texts written
-// as they are, the -1 and -3 results with no output file left behind, and an
-// output that names the input file itself.
+// as they are, the -1 and -3 results with no output file left behind (an
+// input that is not a regular file refused at once), and an output that
+// names the input file itself.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 
 #include "gundabel.h"
 #include "platform/boundary.h"
+#include "tests/support/special_files.h"
 #include "tests/transmission/exchange_fixture.h"
 #include "transmission/messages.h"
 
@@ -243,6 +245,24 @@ TEST_F(FileFunctions, UnwritableOutputReturnsMinusThree) {
   output = folder.string();  // a folder cannot be written as a file
   EXPECT_EQ(Status(), -3);
   EXPECT_TRUE(fs::is_directory(folder));
+}
+
+// Only a regular file is read as the message: anything else counts as no
+// message file and is never opened for reading, so a FIFO nobody writes to
+// cannot hold the call and /dev/zero cannot fill memory.
+TEST_F(FileFunctions, InputThatIsNotARegularFileIsRefusedAtOnce) {
+  for (const auto& p : cte::testing::NotRegularFiles(folder.string())) {
+    input = p.path;
+    Write(output, "an answer of an earlier call");
+    int32_t result = 0;
+    {
+      cte::testing::Watchdog watchdog(std::string("the file function on ") + p.what);
+      result = Status();
+    }
+    EXPECT_EQ(result, -1) << p.what;
+    EXPECT_FALSE(fs::exists(output)) << p.what;
+  }
+  EXPECT_EQ(source.asked, 0);
 }
 
 TEST_F(FileFunctions, UnreadableInputReturnsMinusThree) {
