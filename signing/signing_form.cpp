@@ -354,7 +354,7 @@ void TfrmMain::SignStrings(TStrings& List, std::string& Result) {
   std::string tempPath;
   try {
     // A file of our own beside the host program, never one of the host's.
-    tempPath = CreateUniqueFile(cte::HostProgramFolder(), "cte~", ".xml");
+    tempPath = CreateOwnedFile(cte::HostProgramFolder(), "cte~", ".xml");
     XMLFileName = tempPath;
     // The list's whole text is what saving it to a file writes.
     WriteFileAtomically(tempPath, List.Text());
