@@ -1,4 +1,5 @@
 #include "common/file_replace.h"
+#include "common/owned_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -116,11 +117,22 @@ TEST_F(ReplaceFileTest, RemovesWhatAKilledWriterLeftBehind) {
   const std::string lookalike = Path(".notes.~" + std::to_string(child) + "-x.tmp");
   Write(otherStale, "half");
   Write(lookalike, "mine");
+  // Names carry the writer's start time: a writer whose id came round again
+  // to this process is told from this process, whose own file stays.
+  const std::string mark = cte::OwnerMark();  // "<pid>-<start>-"
+  const std::string start = mark.substr(mark.find('-') + 1, mark.size() - mark.find('-') - 2);
+  const std::string reused =
+      Path(".doc.xml.~" + std::to_string(::getpid()) + "-" + std::to_string(std::stoull(start) + 1) + "-3.tmp");
+  const std::string own = Path(".doc.xml.~" + mark + "3.tmp");
+  Write(reused, "half");
+  Write(own, "busy");
   EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "new"), 0);
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_FALSE(fs::exists(otherStale));
+  EXPECT_FALSE(fs::exists(reused));
   EXPECT_TRUE(fs::exists(lookalike));
   EXPECT_TRUE(fs::exists(live));  // its writer is still running
+  EXPECT_TRUE(fs::exists(own));
   EXPECT_EQ(Read(Path("doc.xml")), "new");
 }
 
