@@ -64,6 +64,20 @@ TEST_F(ReplaceFileTest, KeepsTheModeOfAClosedFile) {
   EXPECT_EQ(Entries(), 1u);
 }
 
+// The whole mode is kept, set-id bits too: a change of owner made after the
+// mode was set would clear them (04755 would come back 0755).
+TEST_F(ReplaceFileTest, KeepsSetUserAndSetGroupIdBits) {
+  for (mode_t mode : {04755, 02755, 06750, 04700}) {
+    Write(Path("prog"), "old");
+    ASSERT_EQ(::chmod(Path("prog").c_str(), mode), 0);
+    ASSERT_EQ(Mode(Path("prog")), mode) << std::oct << mode;
+    EXPECT_EQ(cte::ReplaceFileContents(Path("prog"), "new"), 0) << std::oct << mode;
+    EXPECT_EQ(Read(Path("prog")), "new") << std::oct << mode;
+    EXPECT_EQ(Mode(Path("prog")), mode) << std::oct << "want " << mode << ", got " << Mode(Path("prog"));
+    fs::remove(Path("prog"));
+  }
+}
+
 TEST_F(ReplaceFileTest, RefusesAReadOnlyFileAndLeavesItAsItWas) {
   Write(Path("doc.xml"), "old");
   ::chmod(Path("doc.xml").c_str(), 0444);
