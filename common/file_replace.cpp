@@ -1,8 +1,6 @@
 #include "common/file_replace.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -13,10 +11,11 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <tuple>
+
+#include "common/owned_files.h"
 
 namespace cte {
 
@@ -39,27 +38,15 @@ std::string NameOf(const std::string& path) {
 // so that the whole temporary name stays within NAME_MAX.
 std::string TempPrefix(const std::string& name) { return "." + name.substr(0, 200) + ".~"; }
 
-// Removes the folder's temporary files (".<name>.~<pid>-<n>.tmp") whose
-// writing process is gone.
+// Removes the folder's temporary files (".<name>.~<owner mark><n>.tmp")
+// whose writing process has ended.
 void RemoveStaleTemps(const std::string& folder) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string_view n = entry->d_name;
-    if (!n.starts_with('.') || !n.ends_with(".tmp")) continue;
+  RemoveFilesOfEndedOwners(folder, [](std::string_view n) -> std::string_view {
+    if (!n.starts_with('.') || !n.ends_with(".tmp")) return {};
     size_t mark = n.rfind(".~");
-    if (mark == std::string_view::npos || mark == 0) continue;
-    std::string rest(n.substr(mark + 2, n.size() - mark - 2 - 4));
-    char* end = nullptr;
-    long pid = std::strtol(rest.c_str(), &end, 10);
-    if (end == rest.c_str() || *end != '-' || pid <= 0 || pid == ::getpid()) continue;
-    char* countEnd = nullptr;
-    std::strtoul(end + 1, &countEnd, 10);
-    if (countEnd == end + 1 || *countEnd != '\0') continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH)
-      ::unlinkat(::dirfd(dir), entry->d_name, 0);
-  }
-  ::closedir(dir);
+    if (mark == std::string_view::npos || mark == 0) return {};
+    return n.substr(mark + 2, n.size() - mark - 2 - 4);
+  });
 }
 
 // A temporary file goes stale only when its writer dies, which is rare, while
@@ -201,8 +188,7 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcep
     const std::string prefix = TempPrefix(NameOf(target));
     if (ScanDue(folder)) RemoveStaleTemps(folder);
     static std::atomic<unsigned> counter{0};
-    const std::string temp =
-        folder + "/" + prefix + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+    const std::string temp = folder + "/" + prefix + OwnerMark() + std::to_string(counter++) + ".tmp";
 
     // A new file gets what any new file of the user gets; an existing one's
     // stand-in is closed to others until it has the old file's mode.

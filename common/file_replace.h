@@ -17,8 +17,9 @@ namespace cte {
 // temporary file in the same folder through one descriptor, are synced, and
 // the temporary file is renamed over the file, so a reader sees the old file
 // or the new one. A hard link to the old file keeps the old contents.
-// Temporary files left in the folder by a killed process are removed by a
-// later write in that folder: it is looked through at the first write in it
+// Temporary files are named after their writing process (cte::OwnerMark),
+// so those left in the folder by a killed process are removed by a later
+// write in that folder: it is looked through at the first write in it
 // by a process, then at most once a minute. Returns 0, or the errno of the step that failed (EACCES for
 // a file that may not be written, EISDIR or EINVAL for one that is not a
 // regular file, ELOOP for a loop of links); on failure nothing is changed.

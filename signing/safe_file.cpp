@@ -1,6 +1,7 @@
 #include "signing/safe_file.h"
 
 #include "common/file_replace.h"
+#include "common/owned_files.h"
 
 #include <unistd.h>
 
@@ -19,8 +20,13 @@ namespace {
 
 }  // namespace
 
-std::string CreateUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix) {
-  std::string pattern = folder + prefix + "XXXXXX" + suffix;
+std::string CreateOwnedFile(const std::string& folder, const std::string& prefix, const std::string& suffix) {
+  cte::RemoveFilesOfEndedOwners(folder, [&](std::string_view name) -> std::string_view {
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+      return {};
+    return name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  });
+  std::string pattern = folder + prefix + cte::OwnerMark() + "XXXXXX" + suffix;
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   int fd = mkstemps(buf.data(), static_cast<int>(suffix.size()));  // mode 0600

@@ -362,7 +362,7 @@ void TfrmMain::SignStrings(TStrings& List, std::string& Result) {
   std::string tempPath;
   try {
     // A file of our own beside the host program, never one of the host's.
-    tempPath = CreateUniqueFile(cte::HostProgramFolder(), "cte~", ".xml");
+    tempPath = CreateOwnedFile(cte::HostProgramFolder(), "cte~", ".xml");
     XMLFileName = tempPath;
     // The list's whole text is what saving it to a file writes.
     WriteFileAtomically(tempPath, List.Text());
@@ -371,7 +371,7 @@ void TfrmMain::SignStrings(TStrings& List, std::string& Result) {
     btnSignClick(Signed);
     btnSaveXMLClick();
     TStrings signedList;
-    if (!signedList.LoadFromFile(tempPath)) throw std::runtime_error("cannot read " + tempPath);
+    signedList.SetText(xmlb::detail::ReadFileBytes(tempPath));
     if (Signed) {
       List = signedList;
     } else {

@@ -3,13 +3,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 
 #include "common/file_replace.h"
+#include "common/regular_file.h"
 #include "platform/boundary.h"
 #include "platform/http/soap_transport.h"
 #include "transmission/client_certificate.h"
@@ -139,13 +138,11 @@ void RemoveStaleOutput(const fs::path& output) {
     fs::remove(output, ec);
 }
 
+// Only a regular file: a FIFO or a device put in its place is not waited on.
 std::string ReadWholeFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open input");
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("cannot read input");
-  return std::move(bytes).str();
+  std::string bytes;
+  if (cte::ReadRegularFile(p.string(), bytes) != 0) throw std::runtime_error("cannot read input");
+  return bytes;
 }
 
 // Writes the whole file or leaves the old one as it was.

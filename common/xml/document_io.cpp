@@ -1,17 +1,17 @@
 #include "common/xml/document_io.h"
 
-#include "common/file_replace.h"
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
-
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlsave.h>
 
+#include "common/file_replace.h"
+#include "common/regular_file.h"
 #include "common/xml/node.h"
 
 namespace xmlb::detail {
@@ -139,15 +139,16 @@ std::string SerializeDocument(xmlDocPtr doc) {
 }
 
 std::string ReadFileBytes(const std::string& fileName) {
-  std::FILE* f = std::fopen(fileName.c_str(), "rb");
-  if (f == nullptr)
-    throw EXMLDocError(ParseErrorText(SystemError("Could not open the file", fileName, errno), 0, {}));
+  int fd = cte::OpenRegularFile(fileName);
+  if (fd < 0) {
+    int err = errno;
+    std::string why = err == EINVAL ? "Could not open the file \"" + fileName + "\": Not a regular file"
+                                    : SystemError("Could not open the file", fileName, err);
+    throw EXMLDocError(ParseErrorText(why, 0, {}));
+  }
   std::string bytes;
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
-  int err = std::ferror(f) ? errno : 0;
-  std::fclose(f);
+  int err = cte::ReadToEnd(fd, bytes);
+  ::close(fd);
   if (err != 0) throw EXMLDocError(ParseErrorText(SystemError("Could not read the file", fileName, err), 0, {}));
   return bytes;
 }

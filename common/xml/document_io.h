@@ -26,7 +26,8 @@ xmlDocPtr ParseDocument(std::string_view bytes);
 std::string SerializeDocument(xmlDocPtr doc);
 
 // The whole file; throws EXMLDocError in the parse-error format (line 0)
-// when it cannot be read.
+// when it cannot be read. Only a regular file is read: a folder, a FIFO or a
+// device is refused at once (cte::OpenRegularFile).
 std::string ReadFileBytes(const std::string& fileName);
 
 // Replaces the file with the bytes through a temporary file beside it, so a

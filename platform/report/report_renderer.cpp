@@ -1,9 +1,11 @@
 #include "platform/report/report_renderer.h"
 
+#include "common/regular_file.h"
 #include "platform/report/report_fonts.h"
 
 #include <zint.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QImageReader>
@@ -247,9 +249,15 @@ void DrawText(QPainter& p, const PageMapper& m, const Item& it, double ox, doubl
 void DrawImage(QPainter& p, const PageMapper& m, const Item& it, double ox, double oy, const ReportParams& params) {
   const std::string& path = params.Get(it.param);
   if (path.empty()) return;
-  QImageReader reader(QString::fromStdString(path));
+  // Read by us, so that a FIFO or a device named as the picture is refused
+  // rather than waited on or read without end.
+  std::string bytes;
+  if (cte::ReadRegularFile(path, bytes) != 0) return;  // no picture there: the page prints without it
+  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  QImageReader reader(&buffer);  // the format is told by the bytes
   QImage image = reader.read();
-  if (image.isNull()) return;  // no picture there: the page prints without it
+  if (image.isNull()) return;
   QRectF box = m.Rect(ox + it.x, oy + it.y, it.w, it.h);
   QRectF target = box;
   if (it.keepAspect) {

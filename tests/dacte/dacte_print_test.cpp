@@ -1,7 +1,8 @@
 // The print function's own outcomes, through the C++ core with the
 // recording seam: result texts for missing files and bad documents, the
 // project chosen by orientation, faulty projects, a value stored in the
-// project, and one render to PDF per layout read back with pdftotext.
+// project, one render to PDF per layout read back with pdftotext, and paths
+// that are not regular files refused at once.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "platform/hostdir.h"
 #include "platform/report/report_output.h"
 #include "tests/dacte/dacte_test_support.h"
+#include "tests/support/special_files.h"
 #include "tests/report/test_support.h"
 #include "tests/gui/host_application.h"
 
@@ -132,6 +134,35 @@ TEST_F(DactePrint, EachLayoutRendersToPdf) {
     std::string pdfinfo = cte::testing::PdfInfo(recorder.pdfPath);
     EXPECT_NE(pdfinfo.find(c.pageSize), std::string::npos) << pdfinfo;
     EXPECT_TRUE(std::regex_search(pdfinfo, std::regex(R"(Pages:\s+1\n)"))) << pdfinfo;
+  }
+}
+
+// Only a regular file is read, for the document and for the logo: a FIFO
+// nobody writes to or a device is neither waited on nor read without end.
+TEST_F(DactePrint, PathsThatAreNotRegularFilesAreRefusedAtOnce) {
+  const auto paths = cte::testing::NotRegularFiles(host.Path().string());
+  for (const auto& p : paths) {
+    cte::testing::Watchdog watchdog(std::string("the print of a document that is ") + p.what);
+    EXPECT_EQ(Print(p.path), kNoFile + p.path) << p.what;
+  }
+  EXPECT_TRUE(recorder.runs.empty());
+
+  // The logo is read when the page is drawn; the page is drawn without it.
+  std::string withLogo = testing::TestProject(false);
+  withLogo.insert(withLogo.find("</report>"), "<image x=\"150\" y=\"10\" w=\"20\" h=\"20\" param=\"pFoto\"/>");
+  cte::testing::WriteFile(host.File(kPortraitProject), withLogo);
+  for (const auto& p : paths) {
+    HostHeader header = testing::TestHeader();
+    header.pFoto = p.path;
+    recorder.pdfPath = host.File("logo.pdf");
+    std::filesystem::remove(recorder.pdfPath);
+    std::string result;
+    {
+      cte::testing::Watchdog watchdog(std::string("the print of a logo that is ") + p.what);
+      result = ImprimeDacte(Fixture("road.xml"), header, false);
+    }
+    EXPECT_EQ(result, "") << p.what;
+    EXPECT_NE(cte::testing::PdfText(recorder.pdfPath).find("DACTE de teste RETRATO"), std::string::npos) << p.what;
   }
 }
 

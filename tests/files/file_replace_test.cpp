@@ -1,4 +1,5 @@
 #include "common/file_replace.h"
+#include "common/owned_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -63,6 +64,20 @@ TEST_F(ReplaceFileTest, KeepsTheModeOfAClosedFile) {
   EXPECT_EQ(Entries(), 1u);
 }
 
+// The whole mode is kept, set-id bits too: a change of owner made after the
+// mode was set would clear them (04755 would come back 0755).
+TEST_F(ReplaceFileTest, KeepsSetUserAndSetGroupIdBits) {
+  for (mode_t mode : {04755, 02755, 06750, 04700}) {
+    Write(Path("prog"), "old");
+    ASSERT_EQ(::chmod(Path("prog").c_str(), mode), 0);
+    ASSERT_EQ(Mode(Path("prog")), mode) << std::oct << mode;
+    EXPECT_EQ(cte::ReplaceFileContents(Path("prog"), "new"), 0) << std::oct << mode;
+    EXPECT_EQ(Read(Path("prog")), "new") << std::oct << mode;
+    EXPECT_EQ(Mode(Path("prog")), mode) << std::oct << "want " << mode << ", got " << Mode(Path("prog"));
+    fs::remove(Path("prog"));
+  }
+}
+
 TEST_F(ReplaceFileTest, RefusesAReadOnlyFileAndLeavesItAsItWas) {
   Write(Path("doc.xml"), "old");
   ::chmod(Path("doc.xml").c_str(), 0444);
@@ -116,11 +131,22 @@ TEST_F(ReplaceFileTest, RemovesWhatAKilledWriterLeftBehind) {
   const std::string lookalike = Path(".notes.~" + std::to_string(child) + "-x.tmp");
   Write(otherStale, "half");
   Write(lookalike, "mine");
+  // Names carry the writer's start time: a writer whose id came round again
+  // to this process is told from this process, whose own file stays.
+  const std::string mark = cte::OwnerMark();  // "<pid>-<start>-"
+  const std::string start = mark.substr(mark.find('-') + 1, mark.size() - mark.find('-') - 2);
+  const std::string reused =
+      Path(".doc.xml.~" + std::to_string(::getpid()) + "-" + std::to_string(std::stoull(start) + 1) + "-3.tmp");
+  const std::string own = Path(".doc.xml.~" + mark + "3.tmp");
+  Write(reused, "half");
+  Write(own, "busy");
   EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "new"), 0);
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_FALSE(fs::exists(otherStale));
+  EXPECT_FALSE(fs::exists(reused));
   EXPECT_TRUE(fs::exists(lookalike));
   EXPECT_TRUE(fs::exists(live));  // its writer is still running
+  EXPECT_TRUE(fs::exists(own));
   EXPECT_EQ(Read(Path("doc.xml")), "new");
 }
 

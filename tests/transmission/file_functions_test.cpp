@@ -1,7 +1,12 @@
 // The file exports: the message read from a file, the answer written as
 // UTF-8 behind a byte-order mark (a whole exchange too), error texts written
-// as they are, the -1 and -3 results with no output file left behind, and an
-// output that names the input file itself.
+// as they are, the -1 and -3 results with no output file left behind (an
+// input that is not a regular file refused at once), and an output that
+// names the input file itself.
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +14,7 @@
 
 #include "gundabel.h"
 #include "platform/boundary.h"
+#include "tests/support/special_files.h"
 #include "tests/transmission/exchange_fixture.h"
 #include "transmission/messages.h"
 
@@ -245,11 +251,52 @@ TEST_F(FileFunctions, UnwritableOutputReturnsMinusThree) {
   EXPECT_TRUE(fs::is_directory(folder));
 }
 
-TEST_F(FileFunctions, UnreadableInputReturnsMinusThree) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+// Only a regular file is read as the message: anything else counts as no
+// message file and is never opened for reading, so a FIFO nobody writes to
+// cannot hold the call and /dev/zero cannot fill memory.
+TEST_F(FileFunctions, InputThatIsNotARegularFileIsRefusedAtOnce) {
+  for (const auto& p : cte::testing::NotRegularFiles(folder.string())) {
+    input = p.path;
+    Write(output, "an answer of an earlier call");
+    int32_t result = 0;
+    {
+      cte::testing::Watchdog watchdog(std::string("the file function on ") + p.what);
+      result = Status();
+    }
+    EXPECT_EQ(result, -1) << p.what;
+    EXPECT_FALSE(fs::exists(output)) << p.what;
+  }
+  EXPECT_EQ(source.asked, 0);
+}
+
+// An input that exists but cannot be read gives -3, once the stale answer is
+// gone. Root reads any file, so as root the call is made from a child that
+// runs as nobody; as anyone else a file without permission bits is enough.
+TEST_F(FileFunctions, UnreadableInputReturnsMinusThreeAndLeavesNoOutput) {
+  constexpr uid_t kNobody = 65534;
+  enum : int { kCannotDrop = 100, kStillReadable, kFolderClosed };
+  Write(output, "an answer of an earlier call");
   fs::permissions(input, fs::perms::none);
-  EXPECT_EQ(Status(), -3);
+  fs::permissions(folder, fs::perms::all);  // the stale answer is the child's to remove
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      ::_exit(kCannotDrop);
+    if (::access(input.c_str(), R_OK) == 0) ::_exit(kStillReadable);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) ::_exit(kFolderClosed);
+    ::_exit(static_cast<unsigned char>(Status()));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  const int code = WEXITSTATUS(status);
+  ASSERT_NE(code, kCannotDrop) << "could not run as uid " << kNobody;
+  ASSERT_NE(code, kStillReadable) << "the input stayed readable";
+  ASSERT_NE(code, kFolderClosed) << folder << " is out of reach of uid " << kNobody;
+  EXPECT_EQ(static_cast<signed char>(code), -3);
   EXPECT_FALSE(fs::exists(output));
+  EXPECT_EQ(source.asked, 0);
 }
 
 }  // namespace
