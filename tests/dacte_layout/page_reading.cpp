@@ -110,11 +110,13 @@ std::string PdfBarcodeModules(const std::string& pdf, const Rect& box, int modul
 
 std::string ZbarCode128(const std::string& pdf, int dpi) {
   std::string prefix = pdf + ".page" + std::to_string(dpi);
-  cte::testing::CommandOutput("pdftoppm -r " + std::to_string(dpi) + " -gray -png -singlefile -f 1 -l 1 '" + pdf +
-                              "' '" + prefix + "' 2>/dev/null");
+  // A plain gray map: a 600 dpi page is written and read in a fraction of
+  // the time a PNG takes.
+  cte::testing::CommandOutput("pdftoppm -r " + std::to_string(dpi) + " -gray -singlefile -f 1 -l 1 '" + pdf + "' '" +
+                              prefix + "' 2>/dev/null");
   std::string out = cte::testing::CommandOutput("zbarimg --raw -q -Sdisable -Scode128.enable '" + prefix +
-                                                ".png' 2>/dev/null");
-  std::filesystem::remove(prefix + ".png");
+                                                ".pgm' 2>/dev/null");
+  std::filesystem::remove(prefix + ".pgm");
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }
