@@ -14,6 +14,7 @@ of one item, each with the condition under which it is the one drawn.
 """
 
 import itertools
+import math
 import os
 import sys
 from xml.sax.saxutils import escape, quoteattr
@@ -378,9 +379,13 @@ SUBSTITUTION = ["RefCte_RefNF", "RefNFe_RefNF", "CNPJ_RefNF", "Nro_RefNF", "RefC
 # Blocks. Each draws at x, y with width w and returns its height.
 
 
+# The receipt's two rows: its declaration and the cells to fill.
+RECEIPT_ROWS = (3.4, 8.0)
+
+
 def receipt(p, x, y, w, cut_above=False):
     """The delivery receipt the addressee signs, cut off along the dashes."""
-    h1, h2 = 3.4, 8.0
+    h1, h2 = RECEIPT_ROWS
     if cut_above:
         p.dashed(x, x + w, y - 1.6)
     p.comment("Comprovante de entrega")
@@ -476,19 +481,34 @@ KEY_MODULES = 11 + 22 * 11 + 11 + 13
 # for 10); kept with room to spare so no scan at any resolution meets the
 # box's lines.
 QUIET_MODULES = 12
+# A pixel of a page scanned or drawn at 150 dpi, in mm: bars that start on
+# this grid with a module of whole pixels fall on whole pixels at 150, 300
+# and 600 dpi, where a reader gets them sharp.
+PIXEL_150 = 25.4 / 150
 
 
-def key_block(p, x, y, w, h, module):
+def key_width(module):
+    """The width a key block needs for bars of this module with their
+    quiet zones and the box's lines."""
+    return (KEY_MODULES + 2 * QUIET_MODULES) * module + 0.4
+
+
+def key_block(p, x, y, w, h, module, snap=False):
     """The access key: its bars (Code 128, set C) and its digits in groups
-    of four. module: the width of one module of the bars, in mm."""
+    of four. module: the width of one module of the bars, in mm; snap: the
+    bars start on the 150 dpi pixel grid."""
     p.comment("Controle do fisco: código de barras e chave de acesso")
     p.box(x, y, w, h)
     p.label(x, y, w, "CONTROLE DO FISCO")
     bw = KEY_MODULES * module
+    bx = x + (w - bw) / 2
+    if snap:
+        bx = round(bx / PIXEL_150) * PIXEL_150
     # The box's line is drawn on its edge: half of it lies inside.
-    assert (w - bw) / 2 - 0.1 >= QUIET_MODULES * module, "no quiet zone for the bars"
+    quiet = QUIET_MODULES * module + 0.1
+    assert bx - x >= quiet and x + w - (bx + bw) >= quiet, "no quiet zone for the bars"
     bar_h = h - LABEL_H - 8.6
-    p.barcode(x + (w - bw) / 2, y + LABEL_H + 0.3, bw, bar_h, "Barcode")
+    p.barcode(bx, y + LABEL_H + 0.3, bw, bar_h, "Barcode")
     ky = y + LABEL_H + bar_h + 0.8
     p.label(x, ky, w, "CHAVE DE ACESSO", align="center")
     p.value(x, ky + LABEL_H - 0.4, w, 4.0, "{Barcode|key}", bold=1, size=8, align="center")
@@ -790,36 +810,19 @@ def places(p, x, y, w, h):
     return h
 
 
-def observations(p, x, y, w, h, below=0.0, fisco=0.36):
-    """Observations and the fisco's information. below: the height of the
-    modal area right under the block, which the block takes over when the
-    document shows no modal box there."""
+def observations(p, x, y, w, h, fisco=0.36):
+    """Observations and the fisco's information, h high with their titles."""
     p.comment("Observações e informações ao fisco")
     fw = w * fisco
+    bh = h - TITLE_H
     p.title(x, y, w - fw, "OBSERVAÇÕES")
     p.title(x + w - fw, y, fw, "INFORMAÇÕES ADICIONAIS DE INTERESSE DO FISCO")
-
-    def boxes(bh):
-        p.box(x, y + TITLE_H, w - fw, bh)
-        p.box(x + w - fw, y + TITLE_H, fw, bh)
-        p.value(x, y + TITLE_H, w - fw, bh, ["{XObs}", Opt(And(Set("XObs"), Set("XTexto")), "\n"),
-                                             Opt("XCampo", "{XCampo}: "), "{XTexto}"],
-                fit="wrap", valign="top", size=6.5, minSize=WRAP_MIN)
-        p.value(x + w - fw, y + TITLE_H, fw, bh, "{InfAdFisco}", fit="wrap", valign="top", size=6.5, minSize=WRAP_MIN)
-
-    if not below:
-        boxes(h - TITLE_H)
-        return h
-    shown = [cond for _, cond in modal_boxes()]
-    with p.group(Or(*shown)):
-        boxes(h - TITLE_H)
-    # No modal box: one group per box that must not show, nested.
-    groups = [p.group(Not(cond)) for cond in shown]
-    for g in groups:
-        g.__enter__()
-    boxes(h + below - TITLE_H)
-    for g in reversed(groups):
-        g.__exit__(None, None, None)
+    p.box(x, y + TITLE_H, w - fw, bh)
+    p.box(x + w - fw, y + TITLE_H, fw, bh)
+    p.value(x, y + TITLE_H, w - fw, bh, ["{XObs}", Opt(And(Set("XObs"), Set("XTexto")), "\n"),
+                                         Opt("XCampo", "{XCampo}: "), "{XTexto}"],
+            fit="wrap", valign="top", size=6.5, minSize=WRAP_MIN)
+    p.value(x + w - fw, y + TITLE_H, fw, bh, "{InfAdFisco}", fit="wrap", valign="top", size=6.5, minSize=WRAP_MIN)
     return h
 
 
@@ -1022,23 +1025,10 @@ def modal_boxes():
     return boxes
 
 
-def modal_area_height(rh):
-    return TITLE_H + 5 * rh
-
-
-def modal_area(p, x, y, w, rh):
-    """The one modal box that shows, if any (modal_boxes)."""
-    for block, cond in modal_boxes():
-        with p.group(cond):
-            block(p, x, y, w, rh, TRUE)
-    return modal_area_height(rh)
-
-
 # --- optional blocks ----------------------------------------------------
 
 
-def previous_docs(p, x, y, w, rh):
-    when = Set("TpDoc_DocAnt", "Chave_DocAnt")
+def previous_docs(p, x, y, w, rh, when):
     p.comment("Documentos de transporte anterior")
     p.title(x, y, w, "DOCUMENTOS DE TRANSPORTE ANTERIOR", when=when)
     y += TITLE_H
@@ -1054,8 +1044,7 @@ def previous_docs(p, x, y, w, rh):
     return TITLE_H + rh
 
 
-def dangerous(p, x, y, w, rh):
-    when = Set("NONU")
+def dangerous(p, x, y, w, rh, when):
     p.comment("Produtos perigosos")
     p.title(x, y, w, "PRODUTOS PERIGOSOS", when=when)
     p.cells(x, y + TITLE_H, w, rh, [("Nº ONU", "{NONU}", 7),
@@ -1065,8 +1054,7 @@ def dangerous(p, x, y, w, rh):
     return TITLE_H + rh
 
 
-def new_vehicles(p, x, y, w, rh):
-    when = Set("Chassi")
+def new_vehicles(p, x, y, w, rh, when):
     p.comment("Veículos novos")
     p.title(x, y, w, "VEÍCULOS NOVOS", when=when)
     p.cells(x, y + TITLE_H, w, rh, [("CHASSI", "{Chassi}", 20),
@@ -1077,8 +1065,7 @@ def new_vehicles(p, x, y, w, rh):
     return TITLE_H + rh
 
 
-def substitution(p, x, y, w, rh):
-    when = And(Or(And(Set("ChCte"), Empty("DEmi")), Set(*SUBSTITUTION)), Empty("Chave"))
+def substitution(p, x, y, w, rh, when):
     p.comment("CT-e substituto e documentos referenciados")
     p.title(x, y, w, "CT-E SUBSTITUTO", when=when)
     ref = ([(Set("RefCte_RefNF"), "CT-E {RefCte_RefNF|key}")]
@@ -1093,20 +1080,90 @@ def substitution(p, x, y, w, rh):
     return TITLE_H + rh
 
 
-def optional_blocks(p, x, y, w, rh, stacked=False):
+def optional_blocks():
     """Previous documents, dangerous goods, new vehicles and the substituted
-    CT-e, each drawn only when the document has it: two by two, or one
-    under the other."""
-    oh = TITLE_H + rh
-    blocks = [previous_docs, dangerous, new_vehicles, substitution]
-    if stacked:
-        for i, block in enumerate(blocks):
-            block(p, x, y + i * oh, w, rh)
-        return 4 * oh
-    half = w / 2
-    for i, block in enumerate(blocks):
-        block(p, x + (i % 2) * half, y + (i // 2) * oh, half, rh)
-    return 2 * oh
+    CT-e, each with the condition under which the document has it."""
+    return [(previous_docs, Set("TpDoc_DocAnt", "Chave_DocAnt")),
+            (dangerous, Set("NONU")),
+            (new_vehicles, Set("Chassi")),
+            (substitution, And(Or(And(Set("ChCte"), Empty("DEmi")), Set(*SUBSTITUTION)), Empty("Chave")))]
+
+
+def exactly(conds, present):
+    """Holds when the conditions at the indexes in present hold and the
+    others do not."""
+    return And(*[c if i in present else Not(c) for i, c in enumerate(conds)])
+
+
+def subsets(n):
+    return [set(s) for k in range(n + 1) for s in itertools.combinations(range(n), k)]
+
+
+def height_of(block, rh):
+    """The height a block draws at for a row height of rh."""
+    return block(Page("scratch"), 0, 0, 100, rh, TRUE)
+
+
+def lower_blocks(p, x, y, w, bottom, opt_rh, modal_rh, fisco, stacked=False, min_obs=14):
+    """Everything from y down to bottom, with no room left empty: the
+    optional blocks the document has, packed under y (one under the other,
+    or two by two with a lone last one across the width); the modal box
+    that shows, standing on bottom; and the observations taking all the
+    room between them."""
+    oh = TITLE_H + opt_rh
+    blocks = optional_blocks()
+    conds = [c for _, c in blocks]
+    n = len(blocks)
+    # Where each block goes, by which of the others show; and the height
+    # they take together, by which of them show.
+    place = {}
+    heights = {}
+    for shown in subsets(n):
+        k = len(shown)
+        rows = k if stacked else (k + 1) // 2
+        heights.setdefault(rows * oh, []).append(exactly(conds, shown))
+        for j, i in enumerate(sorted(shown)):
+            if stacked:
+                spot = (x, y + j * oh, w)
+            elif j % 2 == 0 and j == k - 1:
+                spot = (x, y + j // 2 * oh, w)
+            else:
+                spot = (x + (j % 2) * w / 2, y + j // 2 * oh, w / 2)
+            # Only the blocks before and whether any after shows matter.
+            before = {e for e in shown if e < i}
+            cond = exactly(conds[:i], before)
+            if not stacked and j % 2 == 0 and i + 1 < n:
+                later = Or(*conds[i + 1:])
+                cond = And(cond, later if any(e > i for e in shown) else Not(later))
+            key = (i, spot)
+            if cond not in place.setdefault(key, []):
+                place[key].append(cond)
+    for (i, (bx, by, bw)), alts in place.items():
+        with p.group(And(conds[i], Or(*alts))):
+            blocks[i][0](p, bx, by, bw, opt_rh, TRUE)
+    # The modal box that shows stands on the bottom.
+    boxes = modal_boxes()
+    by_height = {}
+    for block, cond in boxes:
+        h = height_of(block, modal_rh)
+        by_height.setdefault(h, []).append(cond)
+        with p.group(cond):
+            block(p, x, bottom - h, w, modal_rh, TRUE)
+    assert bottom - y - max(heights) - max(by_height) >= min_obs, (bottom, y)
+    # The observations: one variant for each height the blocks above and
+    # the box below can take together.
+    for opt_h, alts in sorted(heights.items()):
+        with p.group(Or(*alts)):
+            for h, modal in sorted(by_height.items()):
+                with p.group(Or(*modal)):
+                    observations(p, x, y + opt_h, w, bottom - h - y - opt_h, fisco=fisco)
+            # No modal box: one group per box that must not show, nested.
+            groups = [p.group(Not(cond)) for _, cond in boxes]
+            for g in groups:
+                g.__enter__()
+            observations(p, x, y + opt_h, w, bottom - y - opt_h, fisco=fisco)
+            for g in reversed(groups):
+                g.__exit__(None, None, None)
 
 
 def footer(p, x, y, w, h):
@@ -1154,11 +1211,10 @@ def portrait():
     y += documents(p, x, y, w, 19)
     y += places(p, x, y, w, 8.5)
     y += service_info(p, x, y, w, 6.3)
-    y += observations(p, x, y, w, 14, below=modal_area_height(5.7), fisco=0.3)
-    y += modal_area(p, x, y, w, 5.7)
-    y += optional_blocks(p, x, y, w, 5.8)
-    assert 297 - 4 - y >= 9, y
-    footer(p, x, y, w, 297 - 4 - y)
+    footer_h = 9.6
+    bottom = 297 - 4 - footer_h
+    lower_blocks(p, x, y, w, bottom, opt_rh=5.8, modal_rh=5.7, fisco=0.3, min_obs=13.99)
+    footer(p, x, bottom, w, footer_h)
     return p
 
 
@@ -1173,30 +1229,38 @@ def landscape():
     y = top
     iw = 54.0
     issuer(p, x0, y, iw, 30)
-    kinds(p, x0, y + 30, iw, 19.5)
-    dacte_title(p, x0 + iw, y, lw - iw, 11)
-    ident_row(p, x0 + iw, y + 11, lw - iw, 6.5)
-    key_block(p, x0 + iw, y + 17.5, lw - iw, 25, module=0.30)
-    consult(p, x0 + iw, y + 42.5, lw - iw, 7)
-    y += 49.5
+    dacte_title(p, x0 + iw, y, lw - iw, 12)
+    ident_row(p, x0 + iw, y + 12, lw - iw, 8)
+    consult(p, x0 + iw, y + 20, lw - iw, 10)
+    # The key's module is two pixels at 150 dpi: its bars and their quiet
+    # zones take a row of their own with the kinds of CT-e beside them.
+    module = 2 * PIXEL_150
+    kw = math.ceil(key_width(module) * 10) / 10
+    kinds(p, x0, y + 30, lw - kw, 22)
+    key_block(p, x0 + lw - kw, y + 30, kw, 22, module=module, snap=True)
+    y += 52
     y += nature(p, x0, y, lw, 6.2)
-    y += parties(p, x0, y, lw, 20.0, 2)
+    y += parties(p, x0, y, lw, 24.0, 2)
     y += taker(p, x0, y, lw, 12)
     y += cargo(p, x0, y, lw, 6.0, qcols=3)
-    y += documents(p, x0, y, lw, 24)
+    # Both columns end on the receipt's last line: the documents take what
+    # the column has left.
+    receipt_y = bottom - 14.6
+    last = receipt_y + sum(RECEIPT_ROWS)
+    tail = 8.5 + 2 * 6.2
+    assert last - y - tail >= 24, y
+    y += documents(p, x0, y, lw, last - y - tail)
     y += places(p, x0, y, lw, 8.5)
     y += service_info(p, x0, y, lw, 6.2)
-    assert y <= bottom, y
+    assert abs(y - last) < 1e-9, y
     # Right column: the values, observations, the modal and the rest.
     y = top
     y += components(p, rx, y, rw, 26)
     y += taxes(p, rx, y, rw, 6.4)
-    y += observations(p, rx, y, rw, 30, below=modal_area_height(6.4))
-    y += modal_area(p, rx, y, rw, 6.4)
-    y += optional_blocks(p, rx, y, rw, 6.4, stacked=True)
-    receipt_y = bottom - 14.6
-    assert receipt_y - y >= 12, y
-    footer(p, rx, y, rw, receipt_y - y - 3.2)
+    footer_h = 45.0
+    fy = receipt_y - 3.2 - footer_h
+    lower_blocks(p, rx, y, rw, fy, opt_rh=6.4, modal_rh=6.4, fisco=0.36, stacked=True, min_obs=29.99)
+    footer(p, rx, fy, rw, footer_h)
     receipt(p, rx, receipt_y, rw, cut_above=True)
     return p
 

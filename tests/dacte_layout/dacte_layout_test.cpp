@@ -6,7 +6,8 @@
 // inside the box its text was given, no two words on top of each other, and
 // the bars of the key module for module as libzint encodes the 44 digits,
 // the whole page read by zbar at 150 to 600 dpi, the white beside the bars,
-// and a long observation shown legibly to its box's end with the mark.
+// no empty band left by a block the document lacks, and a long observation
+// shown legibly to its box's end with the mark.
 //
 // Set DACTE_LAYOUT_KEEP to a folder to keep the PDFs for a look.
 #include <gtest/gtest.h>
@@ -54,6 +55,9 @@ struct Case {
   bool railHeader;
   std::vector<std::string> shown;   // in the PDF's text
   std::vector<std::string> hidden;  // nowhere in it
+  // Read at every resolution of the scanner's table, and laid out with
+  // every modal box and mix of optional blocks, not only as printed.
+  bool everyWay = false;
 };
 
 std::vector<Case> Cases() {
@@ -68,14 +72,32 @@ std::vector<Case> Cases() {
         "DOCUMENTOS DE TRANSPORTE ANTERIOR", "3510 0311 2223 3300 0181 5500 1000 0543 2110 0054 3213",
         "12.850,5000 KG", "Vila Bela da Santíssima Trindade - MT", "REMETENTE", "A PAGAR", "PRODUÇÃO"},
        // Its observations, an address and a name of goods are longer than their boxes hold at 6 points.
-       {rail, "SEM VALOR FISCAL", "VEÍCULOS NOVOS", "CT-E SUBSTITUTO", "CT-E DE COMPLEMENTO"}},
+       {rail, "SEM VALOR FISCAL", "VEÍCULOS NOVOS", "CT-E SUBSTITUTO", "CT-E DE COMPLEMENTO"},
+       true},
       {"rail CT-e substituting another, own taker", OwnFixture("rail_full.xml"), true,
        {"4110 0454 3210 9800 0155 5700 2000 0045 6710 0004 5672", "CNPJ: 54.321.098/0001-55",
         "55.666.777/0001-88", "42.380,00", "3.390,57", "20 - TRIBUTAÇÃO COM BC REDUZIDA DO ICMS", rail,
         "Companhia Ferroviária Paulista de Cargas", "99.888.777/0001-66", "HPE-5521879", "MSCU-4471120",
         "VEÍCULOS NOVOS", "9BWZZZ377VT004251", "CT-E SUBSTITUTO", "4110 0354 3210 9800 0155 5700 2000 0045 0110 0004 5017",
         "SEM VALOR FISCAL", "SUBSTITUTO", "SUBCONTRATAÇÃO", "OUTROS", "HOMOLOGAÇÃO", "80230-010"},
-       {road, "PRODUTOS PERIGOSOS", "CT-E DE COMPLEMENTO", "…"}},
+       {road, "PRODUTOS PERIGOSOS", "CT-E DE COMPLEMENTO", "…"},
+       true},
+      // As issuers send them: the values under names of later layouts do
+      // not reach the page (README, "What it does not do").
+      {"road CT-e of layout 1.04 from Mato Grosso", OwnFixture("mt_road_104.xml"), false,
+       {"5111 0708 7654 3200 0103 5700 1000 0045 2110 0452 1872", "CNPJ: 08.765.432/0001-03",
+        "AGROPECUARIA BOA SAFRA LTDA", "5111 0709 8765 4300 0141 5500 1000 0318 2710 0318 2742", "4.860,00",
+        "SOJA EM GRAOS", "37.500,0000 KG", "SORRISO - MT", "RONDONOPOLIS - MT", "DESTINATÁRIO", "A PAGAR",
+        "PORTO SEGURO"},
+       {"583,20", "68.250,00", "40123456", road, "NJK4471", "…"},
+       true},
+      {"road CT-e of layout 3.00", OwnFixture("road_300.xml"), false,
+       {"4119 0303 2145 6700 0159 5700 1000 0876 1310 8761 3423", "CNPJ: 03.214.567/0001-59", "2.203,16",
+        "PECAS METALICAS ESTAMPADAS", "2.140,0000 KG", "CURITIBA - PR", "SAO BERNARDO DO CAMPO - SP",
+        "AUTOPECAS ANCHIETA COMERCIO E DISTRIBUICAO S.A.", "SEM DATA DEFINIDA"},
+       {"00 - TRIBUTAÇÃO NORMAL DO ICMS", "264,38", "34.816,40", "4119 0312 3456 7800 0195 5500 1000 1234 5610 0123 4560",
+        "00412873", road, "…"},
+       true},
       {"road CT-e of the printing tests", PrintFixture("road.xml"), false,
        {"3509 0212 3456 7800 0195 5700 1000 0000 0110 0000 0017", "CNPJ: 12.345.678/0001-95", "1.500,00",
         "123.456.789-09", road, "ABC1234", "Vila Leopoldina - São Paulo - SP"},
@@ -254,10 +276,8 @@ TEST_F(DacteLayout, BarcodeIsTheKeyAsLibzintEncodesIt) {
 TEST_F(DacteLayout, ZbarReadsTheKeyOnTheWholePage) {
   for (const Printed& p : *printed) {
     std::string key = p.params.Get("Barcode");
-    bool full = std::string(p.c->label).find("every") != std::string::npos ||
-                std::string(p.c->label).find("own taker") != std::string::npos;
     for (int dpi : {150, 300, 600}) {
-      if (!full && dpi != 300) continue;
+      if (!p.c->everyWay && dpi != 300) continue;
       EXPECT_EQ(layout::ZbarCode128(p.pdf, dpi), key) << p.where << " at " << dpi << " dpi";
     }
   }
@@ -271,12 +291,60 @@ TEST_F(DacteLayout, TenModulesOfWhiteOnEachSideOfTheBars) {
     auto quiet = layout::BarcodeQuietZone(p.pdf, *box, modules);
     EXPECT_GE(quiet.left, 10) << p.where;
     EXPECT_GE(quiet.right, 10) << p.where;
-    // The module is not narrower than the layouts have always drawn it.
-    EXPECT_GE(box->w / modules, p.landscape ? 0.296 : 0.368) << p.where;
+    // Two pixels or more a module on a page scanned at 150 dpi.
+    EXPECT_GE(box->w / modules, p.landscape ? 0.3386 : 0.368) << p.where;
     if (p.c == &cases->front())
       std::cout << Layout(p.landscape) << ": quiet zone " << quiet.left << " | " << quiet.right
                 << " modules, module " << box->w / modules << " mm\n";
   }
+}
+
+// Rasterised as a scanner sees it, no column of the page shows a white band
+// across its whole width between the page's first and last lines: every
+// block the document lacks gives its room to another. Each document as
+// printed and without its modal box; the documents laid out every way also
+// with a road box (five rows), an air box (two) and one or three optional
+// blocks (a lone last one across the width in portrait).
+TEST_F(DacteLayout, NoEmptyBandWhereABlockIsMissing) {
+  using Settings = std::vector<std::pair<std::string, std::string>>;
+  const std::vector<std::pair<std::string, Settings>> modal = {
+      {"as printed", {}},
+      {"without modal box", {{"Modal", ""}}},
+      {"with a road box", {{"Modal", "01"}, {"RNTRC_Rodo", "40123456"}}},
+      {"with an air box", {{"Modal", "02"}, {"NMinu", "123456789"}}},
+  };
+  const std::vector<std::pair<std::string, Settings>> optional = {
+      {"", {}},
+      {", dangerous goods", {{"NONU", "1203"}}},
+      {", dangerous goods, new vehicles, previous documents",
+       {{"NONU", "1203"}, {"Chassi", "9BWZZZ377VT004251"}, {"Chave_DocAnt", "35100311222333000181570010000543211000543213"}}},
+  };
+  // The page's columns as the layouts lay them out, in mm.
+  const std::vector<std::pair<double, double>> portrait = {{5, 205}}, landscape = {{5, 151}, {153, 292}};
+  const double few = 3.0;  // the receipt's cut line stands 1.6 mm from its neighbours
+  int pages = 0;
+  for (const Printed& p : *printed) {
+    for (size_t m = 0; m < (p.c->everyWay ? modal.size() : 2); ++m) {
+      for (size_t o = 0; o < (p.c->everyWay ? optional.size() : 1); ++o) {
+        cte::report::ReportParams params = p.params;
+        for (const auto& [name, value] : modal[m].second) params.Set(name, value);
+        for (const auto& [name, value] : optional[o].second) params.Set(name, value);
+        std::string pdf = p.pdf;
+        if (m || o) {
+          pdf = dir->File("band_" + std::to_string(pages) + ".pdf");
+          cte::report::RenderToPdf(p.Report(), params, pdf);
+        }
+        ++pages;
+        for (const auto& [x0, x1] : p.landscape ? landscape : portrait) {
+          auto band = layout::TallestEmptyBand(pdf, x0, x1, 150);
+          EXPECT_LE(band.height, few) << p.where << ", " << modal[m].first << optional[o].first << ": "
+                                      << band.height << " mm of white from " << band.top << " mm in the column "
+                                      << x0 << "-" << x1 << " mm";
+        }
+      }
+    }
+  }
+  EXPECT_EQ(pages, 2 * (5 * 2 + 4 * 4 * 3));
 }
 
 // A 2,000-character observation: shown at 6 points or more down to the

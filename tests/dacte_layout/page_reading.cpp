@@ -3,6 +3,7 @@
 #include <zint.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -109,11 +110,13 @@ std::string PdfBarcodeModules(const std::string& pdf, const Rect& box, int modul
 
 std::string ZbarCode128(const std::string& pdf, int dpi) {
   std::string prefix = pdf + ".page" + std::to_string(dpi);
-  cte::testing::CommandOutput("pdftoppm -r " + std::to_string(dpi) + " -gray -png -singlefile -f 1 -l 1 '" + pdf +
-                              "' '" + prefix + "' 2>/dev/null");
+  // A plain gray map: a 600 dpi page is written and read in a fraction of
+  // the time a PNG takes.
+  cte::testing::CommandOutput("pdftoppm -r " + std::to_string(dpi) + " -gray -singlefile -f 1 -l 1 '" + pdf + "' '" +
+                              prefix + "' 2>/dev/null");
   std::string out = cte::testing::CommandOutput("zbarimg --raw -q -Sdisable -Scode128.enable '" + prefix +
-                                                ".png' 2>/dev/null");
-  std::filesystem::remove(prefix + ".png");
+                                                ".pgm' 2>/dev/null");
+  std::filesystem::remove(prefix + ".pgm");
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }
@@ -136,6 +139,38 @@ QuietZone BarcodeQuietZone(const std::string& pdf, const Rect& box, int modules)
   while (left >= 0 && !dark(left)) --left;
   while (right < row.width() && !dark(right)) ++right;
   return {(first - left - 1) / perModule, (right - last - 1) / perModule};
+}
+
+EmptyBand TallestEmptyBand(const std::string& pdf, double x0, double x1, int dpi) {
+  std::string prefix = pdf + ".rows" + std::to_string(dpi);
+  cte::testing::CommandOutput("pdftoppm -r " + std::to_string(dpi) + " -gray -singlefile -f 1 -l 1 '" + pdf + "' '" +
+                              prefix + "' 2>/dev/null");
+  QImage page(QString::fromStdString(prefix + ".pgm"));
+  std::filesystem::remove(prefix + ".pgm");
+  if (page.isNull()) return {};
+  page = page.convertToFormat(QImage::Format_Grayscale8);
+  // Ink is what a copier keeps: the light gray of the watermark and of the
+  // titles' fill is not.
+  auto inked = [&](int y, int from, int to) {
+    const uchar* row = page.constScanLine(y);
+    for (int x = std::max(from, 0); x < std::min(to, page.width()); ++x)
+      if (row[x] < 160) return true;
+    return false;
+  };
+  auto px = [&](double mm) { return static_cast<int>(std::lround(mm / 25.4 * dpi)); };
+  int first = 0, last = page.height() - 1;
+  while (first < last && !inked(first, 0, page.width())) ++first;
+  while (last > first && !inked(last, 0, page.width())) --last;
+  // One pixel beyond the column on each side takes in its frame's lines.
+  int from = px(x0) - 1, to = px(x1) + 2;
+  EmptyBand tallest;
+  int run = 0;
+  for (int y = first; y <= last; ++y) {
+    run = inked(y, from, to) ? 0 : run + 1;
+    double height = run * 25.4 / dpi;
+    if (height > tallest.height) tallest = {(y - run + 1) * 25.4 / dpi, height};
+  }
+  return tallest;
 }
 
 std::string ZintCode128Modules(const std::string& data) {

@@ -1,8 +1,9 @@
 // Reading a rendered DACTE back the way a checker would: the words of the
 // PDF with their places (pdftotext -bbox), the texts the report drew and the
 // boxes they were given, the barcode's modules sampled from the PDF drawn at
-// 600 dpi (pdftoppm), and libzint's own modules for the same data to compare
-// with. Measures are millimetres from the page's top-left corner.
+// 600 dpi (pdftoppm), libzint's own modules for the same data to compare
+// with, and the white bands of the drawn page. Measures are millimetres from
+// the page's top-left corner.
 #pragma once
 
 #include <optional>
@@ -66,6 +67,14 @@ struct QuietZone {
   double left = 0, right = 0;
 };
 QuietZone BarcodeQuietZone(const std::string& pdf, const Rect& box, int modules);
+
+// The tallest run of pixel rows of the page drawn at dpi with no ink
+// between x0 and x1, looked for between the page's first and last rows with
+// ink: white across a whole column with no frame crossing it. Millimetres.
+struct EmptyBand {
+  double top = 0, height = 0;
+};
+EmptyBand TallestEmptyBand(const std::string& pdf, double x0, double x1, int dpi);
 
 // The font size in points of a word of DejaVu Sans from its box's height
 // (ascent and descent), as pdftotext gives it.
