@@ -178,7 +178,7 @@ TEST_F(PickerTest, RowTexts) {
   EXPECT_EQ(TfrmSelWinCert::RowTexts(TransmissionPicker(), bare).last(), "No");
 }
 
-TEST_F(PickerTest, WholeDatesAndNamesShowInBrazilianFormsWhateverTheLocale) {
+TEST_F(PickerTest, WholeDatesInBrazilianFormsWhateverTheLocaleAndNamesInTooltips) {
   using namespace std::chrono;
   CertEntry e;
   e.serial = {0x5A, 0x1B, 0x33, 0x0C, 0x9F, 0x8E, 0x11, 0x02};
@@ -200,21 +200,23 @@ TEST_F(PickerTest, WholeDatesAndNamesShowInBrazilianFormsWhateverTheLocale) {
       EXPECT_EQ(row->text(4), "13/12/2026 23:59:59") << locale.name().toStdString();
       f.show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+      // The offscreen screen is narrow (800 pixels): serial number and names
+      // give way there, whole in their tooltips; dates and key never do.
+      EXPECT_TRUE(f.screen()->availableGeometry().contains(f.frameGeometry()));
       int total = 0;
       for (int col = 0; col < 6; ++col) {
         total += list->columnWidth(col);
         EXPECT_GE(list->columnWidth(col), designed[col]) << col;
+        if (col < 3) {
+          EXPECT_EQ(row->toolTip(col).toStdString(), row->text(col).toStdString()) << col;
+          continue;
+        }
         for (const QString& text : {row->text(col), list->headerItem()->text(col)})
           for (const QFont& font : {list->header()->font(), list->font()})
             EXPECT_GE(list->columnWidth(col), QFontMetrics(font).horizontalAdvance(text))
                 << col << " " << text.toStdString();
       }
-      // The form widens with its columns, as far as the screen allows.
-      if (total > list->viewport()->width()) {
-        EXPECT_EQ(f.width(), f.screen()->availableGeometry().width());
-      } else {
-        EXPECT_GE(f.width(), 700);
-      }
+      EXPECT_LE(total, list->viewport()->width());
     }
   }
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
