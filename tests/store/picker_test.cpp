@@ -353,6 +353,64 @@ TEST_F(PickerTest, RememberedFileThatNamesNoRowFailsWithoutAWindow) {
   }
 }
 
+// "2.pfx" declined: its certificate would stand between the two listed, so a
+// position from 1 on may name another certificate once it is read again.
+TEST_F(PickerTest, PositionsADeclinedFileMayShiftAreNeitherUsedNorRemembered) {
+  testing::CertFields a, b, c;
+  a.cn = "PRIMEIRA";
+  a.key = 1;
+  b.cn = "PROTEGIDA";
+  b.key = 2;
+  c.cn = "TERCEIRA";
+  c.key = 3;
+  testing::Made ma = MakeCert(a), mb = MakeCert(b), mc = MakeCert(c);
+  testing::WriteFile(storeDir / "1.pem", testing::PemOf({&ma}, {&ma}));
+  testing::WriteFile(storeDir / "2.pfx", testing::PfxOf(mb, {}, "senha"));
+  testing::WriteFile(storeDir / "3.pem", testing::PemOf({&mc}, {&mc}));
+  store::CertStore s = store::CertStore::OpenFolder(storeDir.path(), [](const std::string&) { return std::nullopt; });
+  ASSERT_EQ(s.Count(), 2u);
+  ASSERT_EQ(s.StablePositions(), 1u);
+
+  testing::WriteFile(host / "DefCertificado.res", "0\r\n", 0644);
+  CertificateChoice first = ChooseCertificate(SigningPicker(), s);
+  EXPECT_TRUE(first.remembered);
+  EXPECT_EQ(first.position, 0u);
+
+  testing::WriteFile(host / "DefCertificado.res", "1\r\n", 0644);
+  try {
+    ChooseCertificate(TransmissionPicker(), s);
+    ADD_FAILURE() << "position 1 was used";
+  } catch (const ChoiceError& e) {
+    EXPECT_NE(std::string(e.what()).find("sem a senha de \"2.pfx\""), std::string::npos) << e.what();
+  }
+
+  struct Case {
+    int row;
+    std::string written;   // "" when the file is not written
+    size_t warnings;
+  } cases[] = {{0, "0\r\n", 0}, {1, "", 1}};
+  for (const Case& c : cases) {
+    unlink((host / "DefCertificado.res").c_str());
+    dialogs.messages.clear();
+    WhenShown picker([&](TfrmSelWinCert& f) {
+      ClickRow(f, c.row);
+      Tick(f);
+      QTest::mouseClick(f.btnOK, Qt::LeftButton);
+    });
+    CertificateChoice choice = ChooseCertificate(SigningPicker(), s);
+    EXPECT_TRUE(picker.shown);
+    EXPECT_EQ(choice.position, static_cast<size_t>(c.row));
+    RememberChoice(choice);
+    EXPECT_EQ(Remembered(), c.written) << c.row;
+    ASSERT_EQ(dialogs.messages.size(), c.warnings) << c.row;
+    if (c.warnings) {
+      EXPECT_EQ(dialogs.messages[0].text.toStdString(),
+                "O certificado escolhido não foi guardado como padrão: a senha de \"2.pfx\" não foi informada, "
+                "e a posição dele na lista pode mudar.");
+    }
+  }
+}
+
 TEST_F(PickerTest, AboutPageLinkOpensThePortal) {
   std::vector<CertEntry> none;
   TfrmSelWinCert f(TransmissionPicker(), none);
