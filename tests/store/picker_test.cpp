@@ -6,6 +6,7 @@
 #include "platform/hostdir.h"
 #include "platform/store/remembered.h"
 #include "tests/store/test_certs.h"
+#include "tests/support/brazil_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,9 @@
 #include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
+
+// Failures show the texts, not their code units.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace cte::gui {
 namespace {
@@ -423,6 +427,7 @@ TEST_F(PickerTest, AboutPageLinkOpensThePortal) {
 }  // namespace cte::gui
 
 int main(int argc, char** argv) {
+  cte::testing::UseBrazilTimeZone();  // validity is shown as the certificate states it, not in local time
   setenv("QT_QPA_PLATFORM", "offscreen", 0);  // also when only listing the tests
   QApplication app(argc, argv);
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));

@@ -3,6 +3,7 @@
 // which folders and files it refuses.
 #include "platform/store/cert_store.h"
 #include "tests/store/test_certs.h"
+#include "tests/support/brazil_zone.h"
 
 #include <gtest/gtest.h>
 #include <openssl/x509.h>
@@ -26,7 +27,10 @@ using testing::Answers;
 
 class StoreTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0); }
+  void SetUp() override {
+    testing::UseBrazilTimeZone();  // validity times are converted from the certificate's UTC
+    ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0);
+  }
   std::string At(const std::string& name) const { return dir / name; }
   CertStore Open() { return CertStore::OpenFolder(dir.path(), answers.Fn()); }
   std::string OpenError() {
