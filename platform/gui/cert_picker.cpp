@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -232,9 +231,14 @@ void TfrmSelWinCert::FitColumns() {
   if (holder + issuer > names) {
     // The shorter name stays whole when it needs no more than half of it.
     const int half = names / 2;
-    if (holder <= half) issuer = names - holder;
-    else if (issuer <= half) holder = names - issuer;
-    else holder = half, issuer = names - half;
+    if (holder <= half) {
+      issuer = names - holder;
+    } else if (issuer <= half) {
+      holder = names - issuer;
+    } else {
+      holder = half;
+      issuer = names - half;
+    }
     holder = std::max(holder, kColumns[kHolderColumn].width);
     issuer = std::max(issuer, kColumns[kIssuerColumn].width);
   }

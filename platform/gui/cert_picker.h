@@ -86,7 +86,7 @@ class TfrmSelWinCert : public QDialog {
   void MeasureColumns();
   // Size and place within the screen, then FitColumns.
   void FitToScreen();
-  // Whole widths where the list has room, else the names narrower.
+  // Whole widths where the list has room, else the names narrower (then the serial number).
   void FitColumns();
   void lvCerificatesChange();
   void lvCerificatesDblClick();
