@@ -7,12 +7,32 @@
 
 namespace cte::gui {
 
+namespace {
+
+// The file's name alone, as a person knows it.
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+}  // namespace
+
 CertificateChoice ChooseCertificate(const PickerVariant& variant, const store::CertStore& store) {
   CertificateChoice choice;
+  choice.libraryName = variant.libraryName;
+  if (!store.Declined().empty()) {
+    choice.declinedFile = store.Declined().front();
+    choice.stablePositions = store.StablePositions();
+  }
   store::RememberedCertificate remembered = store::ReadRememberedCertificate(store.Count());
   if (remembered.exists) {
     // As if the picker had closed with OK on that row, without a window: no
-    // expiry check, and the file is not written again.
+    // expiry check, and the file is not written again. A position the file
+    // left out may have shifted would name another certificate.
+    const bool shifted = remembered.value && *remembered.value >= 0 &&
+                         static_cast<size_t>(*remembered.value) >= choice.stablePositions;
+    if (shifted)
+      throw ChoiceError("O certificado lembrado no arquivo \"" + store::RememberedCertificatePath() + "\" (posição " +
+                        std::to_string(*remembered.value) + ") não pode ser usado sem a senha de \"" +
+                        BaseName(choice.declinedFile) + "\": sem os certificados desse arquivo, a posição " +
+                        "indicaria outro certificado.");
     if (!remembered.position) throw ChoiceError(remembered.problem);
     choice.accepted = true;
     choice.remembered = true;
@@ -28,7 +48,18 @@ CertificateChoice ChooseCertificate(const PickerVariant& variant, const store::C
 }
 
 void RememberChoice(const CertificateChoice& choice) {
-  if (choice.rememberTicked && choice.position) store::WriteRememberedCertificate(*choice.position);
+  if (!choice.rememberTicked || !choice.position) return;
+  if (*choice.position >= choice.stablePositions) {
+    // Once the declined file is read again its certificates come back
+    // before this row, and the position would name another certificate.
+    const std::string why = "O certificado escolhido não foi guardado como padrão: a senha de \"" +
+                            BaseName(choice.declinedFile) + "\" não foi informada, e a posição dele na lista pode mudar.";
+    if (EnsureGuiAvailable().empty())
+      CurrentDialogs().Message(nullptr, MsgKind::Warning, QString::fromUtf8(choice.libraryName),
+                               QString::fromStdString(why));
+    return;
+  }
+  store::WriteRememberedCertificate(*choice.position);
 }
 
 store::PassphraseFn DialogPassphrase() {

@@ -12,8 +12,10 @@
 #include "platform/store/cert_store.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace cte::gui {
 
@@ -22,11 +24,17 @@ struct CertificateChoice {
   bool remembered = false;        // taken from "DefCertificado.res" without a window
   std::optional<size_t> position; // the selected row; may be set after Cancel too
   bool rememberTicked = false;    // the check box was ticked when the picker closed
+  // A store file left out of the listing (its passphrase declined), and the
+  // positions it cannot shift: a row at or past them is not remembered.
+  std::string declinedFile;
+  size_t stablePositions = SIZE_MAX;
+  const char* libraryName = "";   // title of the library's message boxes
 };
 
 // Thrown when no choice can be made: a remembered file that names no row
-// (says to delete the file), or no window can be shown (EnsureGuiAvailable's
-// reason). what() is for a person.
+// (says to delete the file) or a row that a store file left out may have
+// shifted, or no window can be shown (EnsureGuiAvailable's reason). what()
+// is for a person.
 class ChoiceError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -37,8 +45,9 @@ class ChoiceError : public std::runtime_error {
 CertificateChoice ChooseCertificate(const PickerVariant& variant, const store::CertStore& store);
 
 // Writes "DefCertificado.res" when the box was ticked and a row was selected
-// (with no row there is no position to remember). Throws std::runtime_error
-// when the file cannot be written.
+// (with no row there is no position to remember). A row that a store file
+// left out may have shifted is not written: the person is told instead.
+// Throws std::runtime_error when the file cannot be written.
 void RememberChoice(const CertificateChoice& choice);
 
 // A passphrase callback for the store that asks through the dialog seam.

@@ -12,11 +12,13 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
+#include <numeric>
 
 namespace cte::gui {
 
@@ -39,6 +41,8 @@ const Column kColumns[] = {
     {"Certificado ID", 92}, {"Empresa Certificada", 166}, {"Empresa Certificadora", 162},
     {nullptr, 80},          {"Válido Até", 80},           {"Chave Privada", 82},
 };
+constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
+constexpr int kSerialColumn = 0, kHolderColumn = 1, kIssuerColumn = 2;
 
 const char* const kExpired = "ATENÇÃO: A data de validade do certificado selecionado expirou.";
 const char* const kCannotTest = "Erro ao testar data de validade do certificado selecionado.";
@@ -90,7 +94,7 @@ TfrmSelWinCert::TfrmSelWinCert(const PickerVariant& variant, const std::vector<s
   QStringList captions;
   for (const Column& c : kColumns) captions << QString::fromUtf8(c.caption ? c.caption : variant_.validFromCaption);
   lvCerificates->setHeaderLabels(captions);
-  for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) lvCerificates->setColumnWidth(i, kColumns[i].width);
+  for (int i = 0; i < kColumnCount; ++i) lvCerificates->setColumnWidth(i, kColumns[i].width);
 
   auto* Panel1 = new QWidget(TabSheet1);
   Panel1->setFixedHeight(53);
@@ -143,8 +147,7 @@ TfrmSelWinCert::TfrmSelWinCert(const PickerVariant& variant, const std::vector<s
   connect(lvCerificates, &QTreeWidget::itemSelectionChanged, this, &TfrmSelWinCert::lvCerificatesChange);
   connect(Label4, &QLabel::linkActivated, this, &TfrmSelWinCert::Label4Click);
 
-  resize(700, 345);
-  move(13, 55);
+  resize(700, 345);  // placed when shown: FitToScreen
   PageControl1->setCurrentIndex(0);
   FillCertificateList();
 }
@@ -171,27 +174,78 @@ void TfrmSelWinCert::FillCertificateList() {
   for (size_t i = 0; i < entries_.size(); ++i) {
     auto* item = new QTreeWidgetItem(lvCerificates, RowTexts(variant_, entries_[i]));
     item->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
+    // These may be cut short to fit the screen: the whole text stays at hand.
+    for (int col : {kSerialColumn, kHolderColumn, kIssuerColumn}) item->setToolTip(col, item->text(col));
   }
-  // Whole dates and names: a column is as wide as its caption and its
-  // longest text, never narrower than designed.
+  MeasureColumns();
+  for (int i = 0; i < kColumnCount; ++i) lvCerificates->setColumnWidth(i, whole_[i]);
+}
+
+void TfrmSelWinCert::MeasureColumns() {
   lvCerificates->header()->setResizeContentsPrecision(-1);
-  for (int i = 0; i < static_cast<int>(std::size(kColumns)); ++i) {
+  for (int i = 0; i < kColumnCount; ++i) {
     lvCerificates->resizeColumnToContents(i);
-    lvCerificates->setColumnWidth(i, std::max(kColumns[i].width, lvCerificates->columnWidth(i)));
+    whole_[i] = std::max(kColumns[i].width, lvCerificates->columnWidth(i));
   }
 }
 
 void TfrmSelWinCert::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  // Wider columns widen the form, within the screen, so that every column
-  // shows without scrolling sideways.
-  int columns = 0;
-  for (int i = 0; i < lvCerificates->columnCount(); ++i) columns += lvCerificates->columnWidth(i);
-  int shortfall = columns - lvCerificates->viewport()->width();
-  if (shortfall <= 0) return;
-  int wanted = width() + shortfall;
-  if (QScreen* screen = this->screen()) wanted = std::min(wanted, screen->availableGeometry().width());
-  if (wanted > width()) resize(wanted, height());
+  if (!e->spontaneous()) FitToScreen();  // not again when restored from an icon
+}
+
+void TfrmSelWinCert::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  if (isVisible()) FitColumns();
+}
+
+void TfrmSelWinCert::FitToScreen() {
+  MeasureColumns();
+  QScreen* screen = this->screen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  // The window manager's frame is known only once it has framed a window;
+  // until then a common one is assumed, so the frame stays inside too.
+  QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                 frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+  if (frame.isNull()) frame = QMargins(8, 31, 8, 8);
+
+  const int columns = std::accumulate(whole_.begin(), whole_.end(), 0);
+  const int besideColumns = width() - lvCerificates->viewport()->width();
+  const int w = std::min(std::max(width(), besideColumns + columns), area.width() - frame.left() - frame.right());
+  const int h = std::min(height(), area.height() - frame.top() - frame.bottom());
+  resize(w, h);
+  FitColumns();
+  // move() places the frame's corner.
+  move(area.x() + (area.width() - w - frame.left() - frame.right()) / 2,
+       area.y() + (area.height() - h - frame.top() - frame.bottom()) / 2);
+}
+
+void TfrmSelWinCert::FitColumns() {
+  std::array<int, kColumnCount> widths = whole_;
+  const int room = lvCerificates->viewport()->width();
+  auto sum = [&] { return std::accumulate(widths.begin(), widths.end(), 0); };
+  int& holder = widths[kHolderColumn];
+  int& issuer = widths[kIssuerColumn];
+  const int names = room - (sum() - holder - issuer);  // what the other columns leave
+  if (holder + issuer > names) {
+    // The shorter name stays whole when it needs no more than half of it.
+    const int half = names / 2;
+    if (holder <= half) {
+      issuer = names - holder;
+    } else if (issuer <= half) {
+      holder = names - issuer;
+    } else {
+      holder = half;
+      issuer = names - half;
+    }
+    holder = std::max(holder, kColumns[kHolderColumn].width);
+    issuer = std::max(issuer, kColumns[kIssuerColumn].width);
+  }
+  // Still short of room: the serial number gives way too, down to its designed width.
+  if (const int excess = sum() - room; excess > 0)
+    widths[kSerialColumn] = std::max(kColumns[kSerialColumn].width, widths[kSerialColumn] - excess);
+  for (int i = 0; i < kColumnCount; ++i) lvCerificates->setColumnWidth(i, widths[i]);
 }
 
 void TfrmSelWinCert::SelectRow(int row) {

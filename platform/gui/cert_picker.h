@@ -3,14 +3,18 @@
 // remember the choice. Both libraries show this one form; what differs
 // between them (a caption, the private-key words, a hint, the about page) is
 // a small variant description. Columns keep their designed order, captions
-// and least widths and widen to show their whole texts; the form widens with
-// them, within the screen.
+// and least widths and widen to show their whole texts. The form opens
+// centred in the screen's available area, frame included, as wide as its
+// columns need and no wider than that area; when the room is short the
+// holder's and issuer's names give way (cut short, whole in a tooltip) so
+// that the serial number, the dates and the private-key column show whole.
 #pragma once
 
 #include "platform/store/cert_store.h"
 
 #include <QDialog>
 #include <QString>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -74,9 +78,16 @@ class TfrmSelWinCert : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   void FillCertificateList();
+  // Each column's whole width: its caption and longest text, at least as designed.
+  void MeasureColumns();
+  // Size and place within the screen, then FitColumns.
+  void FitToScreen();
+  // Whole widths where the list has room, else the names narrower (then the serial number).
+  void FitColumns();
   void lvCerificatesChange();
   void lvCerificatesDblClick();
   void ExpiryCheck();
@@ -84,6 +95,7 @@ class TfrmSelWinCert : public QDialog {
   const PickerVariant& variant_;
   const std::vector<store::CertEntry>& entries_;
   std::optional<size_t> selected_;
+  std::array<int, 6> whole_{};  // MeasureColumns' widths
 };
 
 }  // namespace cte::gui

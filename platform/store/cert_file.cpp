@@ -146,7 +146,7 @@ ParsedFile ParsePkcs12File(const std::string& path, const std::string& bytes, co
   std::string prompt = "Senha do certificado \"" + path + "\":";
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::optional<std::string> answer = ask ? ask(prompt) : std::nullopt;
-    if (!answer) throw StoreError("Senha não informada: o certificado \"" + path + "\" não pode ser lido.");
+    if (!answer) throw PassphraseDeclined("Senha não informada: o certificado \"" + path + "\" não pode ser lido.");
     Secret pass(*answer);
     OPENSSL_cleanse(answer->data(), answer->size());
     if (tryParse(pass.str().c_str(), out)) return out;

@@ -56,6 +56,8 @@ CertStore::~CertStore() = default;
 
 const std::string& CertStore::Folder() const { return impl_->snap->folder; }
 const std::vector<CertEntry>& CertStore::Entries() const { return impl_->snap->entries; }
+const std::vector<std::string>& CertStore::Declined() const { return impl_->snap->declined; }
+size_t CertStore::StablePositions() const { return impl_->snap->stablePositions; }
 
 X509Ptr CertStore::CertificateAt(size_t position) const {
   X509* x = impl_->At(position).cert->cert.get();

@@ -24,8 +24,10 @@
 // it is unlocked when used, with a passphrase asked through the callback,
 // and checked against the certificate then. A PKCS#12 file that is protected
 // by a passphrase asks for it when the file is first listed, since its
-// certificates are encrypted too. Passphrases are wiped after use, never
-// kept, never written anywhere.
+// certificates are encrypted too. Cancelling that prompt leaves the file's
+// certificates out of this listing only: the others are listed, and the
+// file asks again when the store is next opened. Passphrases are wiped after
+// use, never kept, never written anywhere.
 //
 // Memory: what was parsed, unlocked keys included, is kept for the process
 // and shared by every CertStore of the same folder; each Open compares every
@@ -68,6 +70,12 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The person cancelled the passphrase prompt of a protected PKCS#12 file.
+class PassphraseDeclined : public StoreError {
+ public:
+  using StoreError::StoreError;
+};
+
 // Asks a person for the passphrase of a file; the prompt names the file.
 // Answers nullopt when the person cancels. May throw (no window possible).
 using PassphraseFn = std::function<std::optional<std::string>(const std::string& prompt)>;
@@ -88,7 +96,9 @@ std::string PersonalStoreFolder();
 class CertStore {
  public:
   // Lists the personal store. Throws StoreError (refused folder or key file,
-  // unreadable file, PKCS#12 passphrase cancelled or wrong three times).
+  // unreadable file, PKCS#12 passphrase wrong three times); a cancelled
+  // PKCS#12 passphrase throws PassphraseDeclined only when no certificate
+  // is left to list.
   static CertStore OpenPersonal(PassphraseFn ask);
   // Same, for a given folder (tests, tools).
   static CertStore OpenFolder(const std::string& folder, PassphraseFn ask);
@@ -100,6 +110,15 @@ class CertStore {
   const std::string& Folder() const;
   const std::vector<CertEntry>& Entries() const;
   size_t Count() const { return Entries().size(); }
+
+  // Files left out of this listing because their passphrase was declined,
+  // in listing order; empty normally.
+  const std::vector<std::string>& Declined() const;
+  // How many leading positions name the same certificates as they would
+  // with no file left out: a position from the full listing (one that
+  // "DefCertificado.res" holds, or one written for later) is sound only
+  // below it. Count() when nothing was left out.
+  size_t StablePositions() const;
 
   // The certificate at a list position; throws StoreError when out of range.
   X509Ptr CertificateAt(size_t position) const;

@@ -61,6 +61,7 @@ RememberedCertificate ReadRememberedCertificate(size_t count) {
   // The first line ends at CR or LF, whichever comes first.
   std::string line = bytes.substr(0, bytes.find_first_of("\r\n"));
   std::optional<int32_t> value = ParseIntegerText(line);
+  r.value = value;
   if (!value) {
     r.problem = "O arquivo \"" + path + "\" não contém uma posição de certificado válida." + kDeleteToChoose;
   } else if (*value < 0 || static_cast<size_t>(*value) >= count) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,7 @@ std::string RememberedCertificatePath();
 struct RememberedCertificate {
   bool exists = false;                // the file is there: the picker is not shown
   std::optional<size_t> position;     // a valid position below `count`, else nullopt
+  std::optional<int32_t> value;       // the first line's number, in range or not
   std::string problem;                // why `position` is empty, for a person (when exists)
 };
 

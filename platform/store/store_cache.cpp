@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
 #include <functional>
 #include <map>
@@ -341,6 +342,7 @@ std::shared_ptr<const StoreSnapshot> CurrentSnapshot(const std::string& folder, 
   Listing readListing;
   std::map<std::string, Record> records;
   bool anyRacy = false;
+  std::exception_ptr firstDecline;
   for (size_t i = 0; i < listing.size(); ++i) {
     const std::string& name = listing[i].first;
     Record rec;
@@ -357,8 +359,20 @@ std::shared_ptr<const StoreSnapshot> CurrentSnapshot(const std::string& folder, 
       if (known[i] && known[i]->id == read.id && known[i]->digest == read.digest) {
         rec.file = known[i]->file;  // the same bytes as before
       } else {
-        ParsedFile parsed = kind == Kind::Pem ? ParsePemFile(path, read.bytes->str())
-                                              : ParsePkcs12File(path, read.bytes->str(), ask);
+        ParsedFile parsed;
+        try {
+          parsed = kind == Kind::Pem ? ParsePemFile(path, read.bytes->str())
+                                     : ParsePkcs12File(path, read.bytes->str(), ask);
+        } catch (const PassphraseDeclined&) {
+          // Left out of this listing alone: no record of it is kept, so the
+          // next listing reads it and asks again.
+          if (!firstDecline) {
+            firstDecline = std::current_exception();
+            snap->stablePositions = snap->entries.size();
+          }
+          snap->declined.push_back(path);
+          continue;
+        }
         rec.file = BuildFile(path, std::move(parsed));
       }
     }
@@ -372,6 +386,8 @@ std::shared_ptr<const StoreSnapshot> CurrentSnapshot(const std::string& folder, 
     records.emplace(name, std::move(rec));
   }
 
+  if (!firstDecline) snap->stablePositions = snap->entries.size();
+
   std::map<std::string, Record> dropped;  // files gone or changed: freed outside the lock
   {
     std::lock_guard lock(cache->m);
@@ -379,8 +395,11 @@ std::shared_ptr<const StoreSnapshot> CurrentSnapshot(const std::string& folder, 
     cache->records = std::move(records);
     cache->listing = std::move(readListing);
     cache->anyRacy = anyRacy;
-    cache->snapshot = snap;
+    // A listing with a file left out is never handed out again: should that
+    // file go, the listing would match and still name it as declined.
+    cache->snapshot = firstDecline ? nullptr : snap;
   }
+  if (firstDecline && snap->entries.empty()) std::rethrow_exception(firstDecline);
   return snap;
 }
 

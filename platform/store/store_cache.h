@@ -67,11 +67,16 @@ struct StoreSnapshot {
   std::vector<CertEntry> entries;
   std::vector<Listed> listed;                            // parallel to entries
   std::vector<std::shared_ptr<const StoredFile>> files;  // keeps `listed` alive
+  std::vector<std::string> declined;  // paths left out: passphrase declined
+  size_t stablePositions = 0;         // entries before the first file left out
 };
 
 // The folder's certificates as they are now, from memory where the files are
 // unchanged. Refuses as CertStore::OpenFolder does (StoreError); `ask` is
-// used only for a protected PKCS#12 file that is new or changed.
+// used only for a protected PKCS#12 file that is new or changed. A file
+// whose passphrase is declined is left out and nothing of it is kept, so
+// the next call asks again; when that leaves nothing to list, the decline
+// is thrown (PassphraseDeclined).
 std::shared_ptr<const StoreSnapshot> CurrentSnapshot(const std::string& folder, const PassphraseFn& ask);
 
 }  // namespace cte::store

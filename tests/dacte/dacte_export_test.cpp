@@ -13,6 +13,7 @@
 
 #include "tests/dacte/dacte_test_support.h"
 #include "tests/report/test_support.h"
+#include "tests/support/brazil_zone.h"
 
 namespace dacte {
 namespace {
@@ -30,6 +31,7 @@ struct Call {
 class DacteExport : public ::testing::Test {
  protected:
   void SetUp() override {
+    cte::testing::UseBrazilTimeZone();  // also the host's: the page shows dates as the document writes them
     hostProgram = host.File("dacte_host");
     fs::copy_file(DACTE_HOST, hostProgram);
     cte::testing::WriteFile(host.File("DACTE_Retrato.rav"), testing::TestProject(false));

@@ -16,6 +16,7 @@
 #include "tests/support/special_files.h"
 #include "tests/report/test_support.h"
 #include "tests/gui/host_application.h"
+#include "tests/support/brazil_zone.h"
 
 namespace dacte {
 namespace {
@@ -28,6 +29,7 @@ std::string Fixture(const char* name) { return std::string(DACTE_FIXTURES) + "/"
 class DactePrint : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    cte::testing::UseBrazilTimeZone();  // the page shows dates as the document writes them
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     cte::gui::testing::MakeHostApplication();
   }

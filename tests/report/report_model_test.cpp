@@ -11,6 +11,7 @@
 #include "platform/report/report_params.h"
 #include "platform/report/report_project.h"
 #include "tests/report/test_support.h"
+#include "tests/support/brazil_zone.h"
 
 namespace cte::report {
 namespace {
@@ -33,6 +34,7 @@ TEST(ReportParams, ListRules) {
 }
 
 TEST(ReportMasks, Cases) {
+  cte::testing::UseBrazilTimeZone();  // dates are shown as the document writes them, in no other zone
   struct Case {
     const char* mask;
     const char* in;

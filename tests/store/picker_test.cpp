@@ -6,6 +6,7 @@
 #include "platform/hostdir.h"
 #include "platform/store/remembered.h"
 #include "tests/store/test_certs.h"
+#include "tests/support/brazil_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,9 @@
 #include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
+
+// Failures show the texts, not their code units.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace cte::gui {
 namespace {
@@ -178,7 +182,7 @@ TEST_F(PickerTest, RowTexts) {
   EXPECT_EQ(TfrmSelWinCert::RowTexts(TransmissionPicker(), bare).last(), "No");
 }
 
-TEST_F(PickerTest, WholeDatesAndNamesShowInBrazilianFormsWhateverTheLocale) {
+TEST_F(PickerTest, WholeDatesInBrazilianFormsWhateverTheLocaleAndNamesInTooltips) {
   using namespace std::chrono;
   CertEntry e;
   e.serial = {0x5A, 0x1B, 0x33, 0x0C, 0x9F, 0x8E, 0x11, 0x02};
@@ -200,21 +204,23 @@ TEST_F(PickerTest, WholeDatesAndNamesShowInBrazilianFormsWhateverTheLocale) {
       EXPECT_EQ(row->text(4), "13/12/2026 23:59:59") << locale.name().toStdString();
       f.show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+      // The offscreen screen is narrow (800 pixels): serial number and names
+      // give way there, whole in their tooltips; dates and key never do.
+      EXPECT_TRUE(f.screen()->availableGeometry().contains(f.frameGeometry()));
       int total = 0;
       for (int col = 0; col < 6; ++col) {
         total += list->columnWidth(col);
         EXPECT_GE(list->columnWidth(col), designed[col]) << col;
+        if (col < 3) {
+          EXPECT_EQ(row->toolTip(col).toStdString(), row->text(col).toStdString()) << col;
+          continue;
+        }
         for (const QString& text : {row->text(col), list->headerItem()->text(col)})
           for (const QFont& font : {list->header()->font(), list->font()})
             EXPECT_GE(list->columnWidth(col), QFontMetrics(font).horizontalAdvance(text))
                 << col << " " << text.toStdString();
       }
-      // The form widens with its columns, as far as the screen allows.
-      if (total > list->viewport()->width()) {
-        EXPECT_EQ(f.width(), f.screen()->availableGeometry().width());
-      } else {
-        EXPECT_GE(f.width(), 700);
-      }
+      EXPECT_LE(total, list->viewport()->width());
     }
   }
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
@@ -351,6 +357,64 @@ TEST_F(PickerTest, RememberedFileThatNamesNoRowFailsWithoutAWindow) {
   }
 }
 
+// "2.pfx" declined: its certificate would stand between the two listed, so a
+// position from 1 on may name another certificate once it is read again.
+TEST_F(PickerTest, PositionsADeclinedFileMayShiftAreNeitherUsedNorRemembered) {
+  testing::CertFields a, b, c;
+  a.cn = "PRIMEIRA";
+  a.key = 1;
+  b.cn = "PROTEGIDA";
+  b.key = 2;
+  c.cn = "TERCEIRA";
+  c.key = 3;
+  testing::Made ma = MakeCert(a), mb = MakeCert(b), mc = MakeCert(c);
+  testing::WriteFile(storeDir / "1.pem", testing::PemOf({&ma}, {&ma}));
+  testing::WriteFile(storeDir / "2.pfx", testing::PfxOf(mb, {}, "senha"));
+  testing::WriteFile(storeDir / "3.pem", testing::PemOf({&mc}, {&mc}));
+  store::CertStore s = store::CertStore::OpenFolder(storeDir.path(), [](const std::string&) { return std::nullopt; });
+  ASSERT_EQ(s.Count(), 2u);
+  ASSERT_EQ(s.StablePositions(), 1u);
+
+  testing::WriteFile(host / "DefCertificado.res", "0\r\n", 0644);
+  CertificateChoice first = ChooseCertificate(SigningPicker(), s);
+  EXPECT_TRUE(first.remembered);
+  EXPECT_EQ(first.position, 0u);
+
+  testing::WriteFile(host / "DefCertificado.res", "1\r\n", 0644);
+  try {
+    ChooseCertificate(TransmissionPicker(), s);
+    ADD_FAILURE() << "position 1 was used";
+  } catch (const ChoiceError& e) {
+    EXPECT_NE(std::string(e.what()).find("sem a senha de \"2.pfx\""), std::string::npos) << e.what();
+  }
+
+  struct Case {
+    int row;
+    std::string written;   // "" when the file is not written
+    size_t warnings;
+  } cases[] = {{0, "0\r\n", 0}, {1, "", 1}};
+  for (const Case& c : cases) {
+    unlink((host / "DefCertificado.res").c_str());
+    dialogs.messages.clear();
+    WhenShown picker([&](TfrmSelWinCert& f) {
+      ClickRow(f, c.row);
+      Tick(f);
+      QTest::mouseClick(f.btnOK, Qt::LeftButton);
+    });
+    CertificateChoice choice = ChooseCertificate(SigningPicker(), s);
+    EXPECT_TRUE(picker.shown);
+    EXPECT_EQ(choice.position, static_cast<size_t>(c.row));
+    RememberChoice(choice);
+    EXPECT_EQ(Remembered(), c.written) << c.row;
+    ASSERT_EQ(dialogs.messages.size(), c.warnings) << c.row;
+    if (c.warnings) {
+      EXPECT_EQ(dialogs.messages[0].text.toStdString(),
+                "O certificado escolhido não foi guardado como padrão: a senha de \"2.pfx\" não foi informada, "
+                "e a posição dele na lista pode mudar.");
+    }
+  }
+}
+
 TEST_F(PickerTest, AboutPageLinkOpensThePortal) {
   std::vector<CertEntry> none;
   TfrmSelWinCert f(TransmissionPicker(), none);
@@ -363,6 +427,7 @@ TEST_F(PickerTest, AboutPageLinkOpensThePortal) {
 }  // namespace cte::gui
 
 int main(int argc, char** argv) {
+  cte::testing::UseBrazilTimeZone();  // validity is shown as the certificate states it, not in local time
   setenv("QT_QPA_PLATFORM", "offscreen", 0);  // also when only listing the tests
   QApplication app(argc, argv);
   QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));

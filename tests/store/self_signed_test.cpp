@@ -2,7 +2,10 @@
 // certificate of its own in every form a person may store it: listed with
 // its key, and it signs a CT-e through the signing library's store path,
 // checked by xmlsec1. An encrypted key is asked for once for two signings.
+// A .pfx whose password is declined is left out of the picker and the other
+// certificate signs; with nothing else in the store the signing fails.
 #include "platform/gui/cert_choice.h"
+#include "platform/gui/cert_picker.h"
 #include "platform/gui/dialogs.h"
 #include "platform/hostdir.h"
 #include "platform/store/cert_store.h"
@@ -13,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +48,8 @@ class SelfSigned : public ::testing::Test {
     ASSERT_EQ(Shell("openssl pkcs12 -export -in " + d + "/cert.pem -inkey " + d + "/key.pem -passout pass:segredo -out " +
                   d + "/a.pfx"), 0);
     ASSERT_EQ(Shell("openssl x509 -in " + d + "/cert.pem -noout -ext basicConstraints | grep -q CA:TRUE"), 0);
+    ASSERT_EQ(Shell("openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj '/O=Transportes/CN=SEGUNDA LTDA' "
+                  "-keyout " + d + "/key2.pem -out " + d + "/cert2.pem"), 0);
   }
   static void TearDownTestSuite() { delete made; }
 
@@ -58,12 +66,12 @@ class SelfSigned : public ::testing::Test {
 
   // Signs a fresh document through the store path; true when xmlsec1 verifies
   // it against the certificate itself.
-  bool SignsAndVerifies() {
+  bool SignsAndVerifies(const std::string& cert = "cert.pem") {
     const std::string doc = host / "cte.xml";
     WriteFile(doc, kCte, 0644);
     polvenir::TfrmMain form;
     if (form.SignFile(doc) != 0) return false;
-    return Shell("xmlsec1 --verify --trusted-pem " + *made / "cert.pem" +
+    return Shell("xmlsec1 --verify --trusted-pem " + *made / cert +
                " --id-attr:Id http://www.portalfiscal.inf.br/cte:infCte " + doc) == 0;
   }
 
@@ -101,6 +109,51 @@ TEST_F(SelfSigned, ListedWithItsKeyAndSignsInEachForm) {
     EXPECT_EQ(dialogs.passphrasesAsked, c.asked) << c.form;
     EXPECT_TRUE(dialogs.messages.empty()) << c.form;
   }
+}
+
+// Chooses the only row of the picker once it shows; records what it listed.
+struct PickOnlyRow {
+  bool shown = false;
+  std::vector<std::string> listed;
+  PickOnlyRow() {
+    QTimer::singleShot(0, [this] {
+      auto* f = qobject_cast<cte::gui::TfrmSelWinCert*>(QApplication::activeModalWidget());
+      if (!f) return;
+      shown = true;
+      for (int i = 0; i < f->lvCerificates->topLevelItemCount(); ++i)
+        listed.push_back(f->lvCerificates->topLevelItem(i)->text(1).toStdString());
+      f->SelectRow(0);
+      f->btnOK->click();
+    });
+  }
+};
+
+TEST_F(SelfSigned, DeclinedPfxPasswordSkipsThatFileAndTheOtherCertificateSigns) {
+  unlink((host / "DefCertificado.res").c_str());
+  WriteFile(store / "a.pfx", ReadFile(*made / "a.pfx"));
+  WriteFile(store / "b.pem", ReadFile(*made / "cert2.pem") + ReadFile(*made / "key2.pem"));
+  // dialogs.passphraseAnswer unset: every password prompt is cancelled.
+  for (int signing = 1; signing <= 2; ++signing) {
+    PickOnlyRow picker;
+    EXPECT_TRUE(SignsAndVerifies("cert2.pem")) << signing;
+    EXPECT_TRUE(picker.shown) << signing;
+    EXPECT_EQ(picker.listed, std::vector<std::string>{"SEGUNDA LTDA"}) << signing;
+    EXPECT_EQ(dialogs.passphrasesAsked, signing);  // the refusal is not remembered
+  }
+  EXPECT_TRUE(dialogs.messages.empty());
+
+  // With only the .pfx nothing is left: the signing fails without a window.
+  unlink((store / "b.pem").c_str());
+  const std::string doc = host / "cte.xml";
+  WriteFile(doc, kCte, 0644);
+  PickOnlyRow picker;
+  polvenir::TfrmMain form;
+  EXPECT_EQ(form.SignFile(doc), -1);
+  QApplication::processEvents();
+  EXPECT_FALSE(picker.shown);
+  EXPECT_EQ(ReadFile(doc), kCte);
+  EXPECT_EQ(dialogs.passphrasesAsked, 3);
+  EXPECT_TRUE(dialogs.messages.empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // which folders and files it refuses.
 #include "platform/store/cert_store.h"
 #include "tests/store/test_certs.h"
+#include "tests/support/brazil_zone.h"
 
 #include <gtest/gtest.h>
 #include <openssl/x509.h>
@@ -26,7 +27,10 @@ using testing::Answers;
 
 class StoreTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0); }
+  void SetUp() override {
+    testing::UseBrazilTimeZone();  // validity times are converted from the certificate's UTC
+    ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0);
+  }
   std::string At(const std::string& name) const { return dir / name; }
   CertStore Open() { return CertStore::OpenFolder(dir.path(), answers.Fn()); }
   std::string OpenError() {
@@ -243,6 +247,53 @@ TEST_F(StoreTest, ProtectedPfxAsksItsPassphraseWhenListed) {
     answers.queue = reply;
     EXPECT_NE(OpenError().find(message), std::string::npos) << message;
   }
+}
+
+TEST_F(StoreTest, DeclinedPfxIsLeftOutOfThisListingOnly) {
+  Made a = MakeCert(Fields("A1 PROTEGIDO", 1)), b = MakeCert(Fields("B", 2)), c = MakeCert(Fields("C", 3));
+  WriteFile(At("a.pem"), PemOf({&a}, {}), 0644);
+  WriteFile(At("b.pfx"), PfxOf(b, {}, "1234"));
+  WriteFile(At("c.pem"), PemOf({&c}, {&c}));
+  for (const char* name : {"a.pem", "c.pem"}) testing::WaitUntilSettled(At(name));  // listings may come from memory
+
+  answers.queue = {std::nullopt};
+  CertStore s = Open();
+  std::vector<std::string> cns;
+  for (const CertEntry& e : s.Entries()) cns.push_back(e.subjectCN);
+  EXPECT_EQ(cns, (std::vector<std::string>{"A1 PROTEGIDO", "C"}));
+  EXPECT_EQ(s.Declined(), std::vector<std::string>{At("b.pfx")});
+  EXPECT_EQ(s.StablePositions(), 1u);  // "C" would be at 2 with "B" listed
+  EXPECT_EQ(EVP_PKEY_eq(s.PrivateKeyAt(1).get(), c.key.get()), 1);
+  EXPECT_EQ(answers.prompts.size(), 1u);
+
+  // Once the file is gone, no listing names it as left out.
+  ASSERT_EQ(unlink(At("b.pfx").c_str()), 0);
+  EXPECT_TRUE(Open().Declined().empty());
+  WriteFile(At("b.pfx"), PfxOf(b, {}, "1234"));
+
+  // The refusal is not kept: the next listing asks again.
+  answers.queue = {std::nullopt, "1234"};
+  EXPECT_EQ(Open().Count(), 2u);
+  CertStore again = Open();
+  EXPECT_EQ(answers.prompts.size(), 3u);
+  EXPECT_EQ(again.Count(), 3u);
+  EXPECT_TRUE(again.Declined().empty());
+  EXPECT_EQ(again.StablePositions(), 3u);
+  EXPECT_EQ(again.Entries()[1].subjectCN, "B");
+}
+
+TEST_F(StoreTest, DeclinedPfxWithNothingElseToListFailsAsBefore) {
+  Made a = MakeCert(Fields("A", 1)), b = MakeCert(Fields("B", 2));
+  WriteFile(At("a.pfx"), PfxOf(a, {}, "1234"));
+  WriteFile(At("b.p12"), PfxOf(b, {}, "5678"));
+  answers.queue = {std::nullopt, std::nullopt};
+  try {
+    Open();
+    ADD_FAILURE() << "no error";
+  } catch (const PassphraseDeclined& e) {
+    EXPECT_EQ(std::string(e.what()), "Senha não informada: o certificado \"" + At("a.pfx") + "\" não pode ser lido.");
+  }
+  EXPECT_EQ(answers.prompts.size(), 2u);  // both were asked
 }
 
 TEST_F(StoreTest, LegacyEncryptedPfxAsOlderWindowsWritesIt) {

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <openssl/pem.h>
+#include <openssl/pkcs12.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -59,6 +60,19 @@ class PersonalStoreRequest : public ExchangeTest {
     else if (withKey)
       PEM_write_PKCS8PrivateKey(f.get(), pki.client.key.get(), EVP_aes_256_cbc(), passphrase.data(),
                                 static_cast<int>(passphrase.size()), nullptr, nullptr);
+  }
+  // A PKCS#12 file of credential, protected by passphrase.
+  void StorePfx(const char* name, const Credential& credential, const std::string& passphrase) {
+    std::unique_ptr<PKCS12, decltype(&PKCS12_free)> p12(
+        PKCS12_create(passphrase.c_str(), "teste", credential.key.get(), credential.certificate.get(), nullptr, 0, 0,
+                      0, 0, 0),
+        PKCS12_free);
+    ASSERT_TRUE(p12);
+    const std::string path = (base / "MY" / name).string();
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    ASSERT_TRUE(f);
+    fchmod(fileno(f.get()), 0600);
+    ASSERT_EQ(i2d_PKCS12_fp(f.get(), p12.get()), 1);
   }
   std::string RememberedFile() const { return (base / "host" / "DefCertificado.res").string(); }
   void Remember(const std::string& line) { std::ofstream(RememberedFile(), std::ios::binary) << line << "\r\n"; }
@@ -168,6 +182,50 @@ TEST_F(PersonalStoreRequest, CertificateWithoutKeyIsNotAttached) {
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0].text, text::kCertificateNotAttached);
   EXPECT_EQ(server->Connections(), 0);
+}
+
+// Message boxes recorded as the fixture's are; every password prompt cancelled and counted.
+struct DecliningDialogs : RecordingDialogs {
+  int asked = 0;
+  std::optional<QString> Passphrase(QWidget*, const QString&) override {
+    ++asked;
+    return std::nullopt;
+  }
+};
+
+TEST_F(PersonalStoreRequest, DeclinedPfxIsLeftOutAndTheOtherCertificateIsAttached) {
+  DecliningDialogs declining;
+  cte::gui::SetDialogsForTesting(&declining);
+  StorePfx("a.pfx", pki.server, "segredo");
+  StoreClient("cliente.pem", true);
+  WhenPickerShows([](cte::gui::TfrmSelWinCert& picker) {
+    ASSERT_EQ(picker.lvCerificates->topLevelItemCount(), 1);
+    picker.SelectRow(0);
+    picker.CheckBox1->setChecked(true);
+    picker.btnOK->click();
+  });
+  EXPECT_EQ(StatusQuery(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + Cp1252(StatusAnswerElement()));
+  EXPECT_EQ(server->Requests().at(0).clientSubject, SubjectLine(pki.client.certificate.get()));
+  EXPECT_EQ(declining.asked, 1);
+  // Row 0 stands where the .pfx's certificate stands once it is read: not remembered.
+  EXPECT_FALSE(fs::exists(RememberedFile()));
+  ASSERT_EQ(declining.shown.size(), 1u);
+  EXPECT_EQ(declining.shown[0].kind, cte::gui::MsgKind::Warning);
+  EXPECT_NE(declining.shown[0].text.find("\"a.pfx\" não foi informada"), std::string::npos);
+}
+
+TEST_F(PersonalStoreRequest, DeclinedPfxAloneSendsNothing) {
+  DecliningDialogs declining;
+  cte::gui::SetDialogsForTesting(&declining);
+  StorePfx("a.pfx", pki.client, "segredo");
+  const std::string why = "Senha não informada: o certificado \"" + (base / "MY" / "a.pfx").string() +
+                          "\" não pode ser lido.";
+  EXPECT_EQ(StatusQuery(), FailureText(why));
+  ASSERT_EQ(declining.shown.size(), 1u);
+  EXPECT_EQ(declining.shown[0].kind, cte::gui::MsgKind::Error);
+  EXPECT_EQ(declining.shown[0].text, why);
+  EXPECT_EQ(server->Connections(), 0);
+  EXPECT_EQ(declining.asked, 1);
 }
 
 }  // namespace
