@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "tests/support/special_files.h"
+#include "tests/support/test_pki.h"
 
 namespace {
 
@@ -17,15 +18,9 @@ namespace fs = std::filesystem;
 
 class RegularFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("regular_file_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Path(const std::string& name) const { return dir_.file(name); }
 
-  fs::path dir_;
+  testpki::TempDir dir_;
 };
 
 TEST_F(RegularFileTest, ReadsARegularFileAndOneALinkNames) {
@@ -45,7 +40,7 @@ TEST_F(RegularFileTest, ReadsARegularFileAndOneALinkNames) {
 }
 
 TEST_F(RegularFileTest, RefusesWhatIsNotARegularFileAtOnce) {
-  for (const auto& p : cte::testing::NotRegularFiles(dir_.string())) {
+  for (const auto& p : cte::testing::NotRegularFiles(dir_.path())) {
     std::string got;
     int err = 0;
     {
