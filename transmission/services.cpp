@@ -90,6 +90,8 @@ Outcome Call(Service service, std::string_view message, const RequestArgs& args)
     return Post(service, message, args);
   } catch (const cte::http::AnswerTooLarge& e) {
     return Outcome::Text(Boundary(text::kTransmissionFailure) + Boundary(text::AnswerTooLarge(e.Limit()).c_str()));
+  } catch (const cte::http::AnswerCutShort& e) {
+    return Outcome::Text(Boundary(text::kTransmissionFailure) + Boundary(text::AnswerCutShort(e.Received()).c_str()));
   } catch (const std::exception& e) {
     return Outcome::Text(Boundary(text::kTransmissionFailure) + cte::Utf8ToCp1252(e.what()));
   } catch (...) {

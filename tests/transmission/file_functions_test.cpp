@@ -102,6 +102,82 @@ TEST_F(FileFunctions, ErrorTextIsWrittenAsItIs) {
   EXPECT_EQ(Read(output), FailureText(std::string("Not Found (404) - '") + kStatusUrl + "'") + "\r\n");
 }
 
+// An answer framed by the end of the connection ends wherever the
+// connection does. Cut inside its SOAP envelope, with a TLS close or
+// without, it is a transmission failure and no answer is written; a whole
+// envelope is an answer either way; an answer without an envelope comes back
+// as it arrived. A cut that libcurl itself sees (a chunk missing) fails too.
+TEST_F(FileFunctions, AnswerCutShortIsATransmissionFailure) {
+  const std::string envelope = StatusAnswerEnvelope();
+  const auto upTo = [&](const char* mark) { return envelope.substr(0, envelope.find(mark)); };
+  const auto chunk = [](const std::string& bytes) {
+    std::ostringstream s;
+    s << std::hex << bytes.size() << "\r\n" << bytes << "\r\n";
+    return s.str();
+  };
+  const std::string chunked = "Transfer-Encoding: chunked\r\n";
+  enum Expect { kAnswer, kCut, kAsArrived, kTransportFailure };
+  struct Case {
+    const char* what;
+    std::string body;  // as sent
+    bool closeNotify;
+    Expect expect;
+    std::string headers = "";
+    std::string received = "";  // the body once unchunked, when it differs
+  } cases[] = {
+      {"whole, TLS close", envelope, true, kAnswer},
+      {"whole, no TLS close", envelope, false, kAnswer},
+      {"cut in the answer element, no TLS close", upTo("7</cStat>"), false, kCut},  // ends "<cStat>10"
+      {"cut after the answer element, no TLS close", upTo("</soap:Body>"), false, kCut},
+      {"cut, TLS close", upTo("7</cStat>"), true, kCut},
+      {"no envelope, cut", "<retConsStatServCte><cStat>10", false, kAsArrived},
+      {"chunked, whole", chunk(envelope) + "0\r\n\r\n", false, kAnswer, chunked, envelope},
+      {"chunked, last chunk missing", chunk(envelope), false, kTransportFailure, chunked},
+  };
+  for (const auto& c : cases) {
+    ScriptedReply reply;
+    reply.mode = ScriptedReply::Mode::UntilClose;
+    reply.headers = c.headers;
+    reply.body = c.body;
+    reply.closeNotify = c.closeNotify;
+    server->Script(reply);
+    const std::string received = c.received.empty() ? c.body : c.received;
+
+    const std::string returned = fncCTeStatusServico(kStatusQuery, 35, 2, 0, "3.00", 0, 0);
+    const std::string sent = server->Requests().back().body;
+    const int32_t result = Status();
+    const std::string sentFromFile = server->Requests().back().body;
+    switch (c.expect) {
+      case kAnswer:
+        EXPECT_EQ(returned, kDeclaration + Cp1252(StatusAnswerElement())) << c.what;
+        EXPECT_EQ(result, 0) << c.what;
+        EXPECT_EQ(Read(output), kBom + kDeclaration + StatusAnswerElement() + "\r\n") << c.what;
+        break;
+      case kCut: {
+        const std::string failure = FailureText(
+            "Resposta do webservice incompleta: terminou antes de fechar o envelope SOAP (" +
+            std::to_string(received.size()) + " bytes recebidos).");
+        EXPECT_EQ(returned, failure) << c.what;
+        EXPECT_EQ(result, -2) << c.what;
+        EXPECT_EQ(Read(output), failure + "\r\n") << c.what;  // the failure, no answer
+        break;
+      }
+      case kAsArrived:
+        EXPECT_EQ(returned, sent + received) << c.what;
+        EXPECT_EQ(result, 0) << c.what;
+        EXPECT_EQ(Read(output), kBom + sentFromFile + received + "\r\n") << c.what;
+        break;
+      case kTransportFailure:
+        EXPECT_TRUE(returned.starts_with(FailureText(""))) << c.what << ": " << returned;
+        EXPECT_TRUE(returned.ends_with(std::string(" - URL:") + kStatusUrl + " - SOAPAction:" + kStatusAction))
+            << c.what << ": " << returned;
+        EXPECT_EQ(result, -2) << c.what;
+        EXPECT_EQ(Read(output), returned + "\r\n") << c.what;
+        break;
+    }
+  }
+}
+
 TEST_F(FileFunctions, PathsAreWindows1252Texts) {
   fs::rename(input, folder / "ped-situa\u00E7\u00E3o.xml");
   input = (folder.string() + "/ped-situa\xE7\xE3o.xml");
