@@ -133,6 +133,14 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
+// A device, FIFO or socket at the output path, or behind a link there, is
+// none of the caller's answers: it is neither removed nor written over (a
+// host run as root naming /dev/null would replace the system's).
+bool IsSpecialFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 // An answer of an earlier call must not pass for this call's.
 void RemoveStaleOutput(const fs::path& output) {
   std::error_code ec;
@@ -180,6 +188,7 @@ int32_t CallServiceWithFiles(Service service, std::string_view inputPath, std::s
       } catch (...) {  // -3, once a stale output is gone
       }
     }
+    if (IsSpecialFile(output)) return -3;
     const bool sameFile = inputExists && SameFile(input, output);
     if (!sameFile) RemoveStaleOutput(output);
     if (!inputExists) return -1;

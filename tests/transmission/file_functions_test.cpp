@@ -1,9 +1,14 @@
 // The file exports: the message read from a file, the answer written as
 // UTF-8 behind a byte-order mark (a whole exchange too), error texts written
 // as they are, the -1 and -3 results with no output file left behind (an
-// input that is not a regular file refused at once), and an output that
-// names the input file itself.
+// input that is not a regular file refused at once), an output that names
+// the input file itself, an output that is a device, a FIFO or a socket,
+// and an answer cut short.
 #include <grp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -325,6 +330,60 @@ TEST_F(FileFunctions, UnwritableOutputReturnsMinusThree) {
   output = folder.string();  // a folder cannot be written as a file
   EXPECT_EQ(Status(), -3);
   EXPECT_TRUE(fs::is_directory(folder));
+}
+
+// A device, a FIFO or a socket at the output path, or a link to one, holds
+// no answer of an earlier call: it is refused with -3 before anything is
+// sent, with a message file or without, and left as it was (the same node,
+// the link still a link). The device node has the numbers of /dev/null;
+// only root may make one.
+TEST_F(FileFunctions, OutputThatIsADeviceFifoOrSocketIsKept) {
+  const std::string device = (folder / "null").string(), fifo = (folder / "fifo").string(),
+                    socket = (folder / "socket").string(), link = (folder / "link").string();
+  std::vector<cte::testing::SpecialPath> outputs;
+  if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0)
+    outputs.push_back({"a device node", device});
+  else
+    ASSERT_NE(::geteuid(), 0u) << "root could not make a device node in " << folder;
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  outputs.push_back({"a FIFO", fifo});
+  {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket.size(), sizeof address.sun_path);
+    socket.copy(address.sun_path, socket.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);  // the socket file stays
+  }
+  outputs.push_back({"a socket", socket});
+  fs::create_symlink(outputs.front().path, link);
+  outputs.push_back({"a link to the first of these", link});
+
+  for (const auto& o : outputs) {
+    for (const bool withInput : {true, false}) {
+      if (!withInput) fs::remove(input);
+      struct stat before {}, target {};
+      ASSERT_EQ(::lstat(o.path.c_str(), &before), 0);
+      ASSERT_EQ(::stat(o.path.c_str(), &target), 0);
+      output = o.path;
+      int32_t result = 0;
+      {
+        cte::testing::Watchdog watchdog(std::string("the file function writing to ") + o.what);
+        result = Status();
+      }
+      EXPECT_EQ(result, -3) << o.what << (withInput ? "" : ", no input");
+      struct stat after {}, targetAfter {};
+      ASSERT_EQ(::lstat(o.path.c_str(), &after), 0) << o.what << " is gone";
+      ASSERT_EQ(::stat(o.path.c_str(), &targetAfter), 0) << o.what;
+      EXPECT_TRUE(after.st_ino == before.st_ino && after.st_mode == before.st_mode &&
+                  targetAfter.st_ino == target.st_ino && targetAfter.st_rdev == target.st_rdev)
+          << o.what << (withInput ? "" : ", no input") << " was replaced";
+      Write(input, kStatusQuery);
+    }
+  }
+  EXPECT_TRUE(server->Requests().empty());
+  EXPECT_EQ(source.asked, 0);
 }
 
 // Only a regular file is read as the message: anything else counts as no
