@@ -36,7 +36,8 @@
  * mark), -1 (no input file), -2 (an error text, written as it is), -3 (the
  * input could not be read, the answer not converted or the output not
  * written; no output file is left then). They keep no pointer after they
- * return.
+ * return. An output path that names a device, a FIFO or a socket, by itself
+ * or through links, gives -3 before anything is sent and is left as it is.
  *
  * Calls may show modal windows on the calling thread (the certificate
  * picker, message boxes). Make one call into the library at a time.
@@ -69,7 +70,8 @@ GUNDABEL_API GUNDABEL_HRESULT DllGetClassObject(const void* rclsid, const void* 
 
 /* Message functions. An answer body larger than 64 MiB is refused while it
  * arrives (or at once when its Content-Length announces more): the result is
- * the "-1" text naming the limit. */
+ * the "-1" text naming the limit. An answer that ends inside its SOAP
+ * envelope (the connection closed too soon) is the "-1" text naming the cut. */
 
 /* Sending a batch of CT-e (enviCTe): answer element retEnviCte. The result
  * belongs to the library until this thread's next call into it. */

@@ -23,6 +23,12 @@ inline std::string AnswerTooLarge(std::size_t limit) {
   return "Resposta do webservice maior que o limite de " + size + ".";
 }
 
+// The failure's message for an answer that ended inside its SOAP envelope.
+inline std::string AnswerCutShort(std::size_t received) {
+  return "Resposta do webservice incompleta: terminou antes de fechar o envelope SOAP (" + std::to_string(received) +
+         " bytes recebidos).";
+}
+
 inline constexpr const char* kAnswerDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
 
 // Told to the person by the client-certificate hook.

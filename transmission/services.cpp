@@ -90,6 +90,8 @@ Outcome Call(Service service, std::string_view message, const RequestArgs& args)
     return Post(service, message, args);
   } catch (const cte::http::AnswerTooLarge& e) {
     return Outcome::Text(Boundary(text::kTransmissionFailure) + Boundary(text::AnswerTooLarge(e.Limit()).c_str()));
+  } catch (const cte::http::AnswerCutShort& e) {
+    return Outcome::Text(Boundary(text::kTransmissionFailure) + Boundary(text::AnswerCutShort(e.Received()).c_str()));
   } catch (const std::exception& e) {
     return Outcome::Text(Boundary(text::kTransmissionFailure) + cte::Utf8ToCp1252(e.what()));
   } catch (...) {
@@ -129,6 +131,14 @@ bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa {}, sb {};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
+}
+
+// A device, FIFO or socket at the output path, or behind a link there, is
+// none of the caller's answers: it is neither removed nor written over (a
+// host run as root naming /dev/null would replace the system's).
+bool IsSpecialFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 // An answer of an earlier call must not pass for this call's.
@@ -178,6 +188,7 @@ int32_t CallServiceWithFiles(Service service, std::string_view inputPath, std::s
       } catch (...) {  // -3, once a stale output is gone
       }
     }
+    if (IsSpecialFile(output)) return -3;
     const bool sameFile = inputExists && SameFile(input, output);
     if (!sameFile) RemoveStaleOutput(output);
     if (!inputExists) return -1;

@@ -40,6 +40,8 @@ std::string CallService(Service service, std::string_view message, const Request
 // output that names the input file (by any path) is only ever replaced by an
 // answer, never deleted and never overwritten with an error text. The input
 // path is read as cte::PathToRead takes it, the output path is Windows-1252.
+// An output that names a device, a FIFO or a socket, by itself or through
+// links, gives -3 before anything is sent, and is left as it is.
 int32_t CallServiceWithFiles(Service service, std::string_view inputPath, std::string_view outputPath,
                              const RequestArgs& args) noexcept;
 

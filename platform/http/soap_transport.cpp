@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/http/soap_envelope.h"
+
 namespace cte::http {
 
 bool OpenRequest::AttachClientCertificate(ClientIdentity identity) {
@@ -25,6 +27,11 @@ bool OpenRequest::AttachClientCertificate(ClientIdentity identity) {
 
 AnswerTooLarge::AnswerTooLarge(std::size_t limit)
     : TransportError("answer body larger than " + std::to_string(limit) + " bytes"), limit_(limit) {}
+
+AnswerCutShort::AnswerCutShort(std::size_t received)
+    : TransportError("answer ended before its SOAP envelope was closed (" + std::to_string(received) +
+                     " bytes received)"),
+      received_(received) {}
 
 void OpenRequest::Cancel(std::string message) {
   cancelled_ = true;
@@ -275,6 +282,10 @@ void HttpReqResp::Execute(std::string_view request, std::string& response) {
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if (status >= 300 && status != 500)
     throw TransportError(statusText + " (" + std::to_string(status) + ") - '" + Url + "'");
+  // A body framed by the end of the connection ends wherever the connection
+  // does, with or without a TLS close: an envelope left open tells it ended
+  // too soon.
+  if (EnvelopeCutShort(sink.body)) throw AnswerCutShort(sink.body.size());
 
   if (response.empty())
     response = std::move(sink.body);  // no second copy of a large answer

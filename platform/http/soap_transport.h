@@ -38,6 +38,18 @@ class AnswerTooLarge : public TransportError {
   std::size_t limit_;
 };
 
+// A post whose answer body opened a SOAP envelope and ended before closing
+// it, as a body framed by the end of the connection does when the
+// connection ends too soon; none of the body is kept.
+class AnswerCutShort : public TransportError {
+ public:
+  explicit AnswerCutShort(std::size_t received);
+  std::size_t Received() const { return received_; }
+
+ private:
+  std::size_t received_;
+};
+
 // The request as the before-post hook sees it: opened, headers set, nothing
 // sent yet.
 class OpenRequest {
@@ -80,7 +92,8 @@ class HttpReqResp {
   std::function<void(OpenRequest&)> OnBeforePost;
 
   // Posts request byte for byte and appends the answer body to response.
-  // Throws AnswerTooLarge for a body past the limit; else TransportError:
+  // Throws AnswerTooLarge for a body past the limit; AnswerCutShort for a
+  // body whose SOAP envelope is not closed; else TransportError:
   // "%s (%d) - '%s'" for a status of 300 or more
   // other than 500; the invalid Content-Type text for a bare text/plain or
   // text/html answer (the body is appended first); "%s - URL:%s -

@@ -1,9 +1,14 @@
 // The file exports: the message read from a file, the answer written as
 // UTF-8 behind a byte-order mark (a whole exchange too), error texts written
 // as they are, the -1 and -3 results with no output file left behind (an
-// input that is not a regular file refused at once), and an output that
-// names the input file itself.
+// input that is not a regular file refused at once), an output that names
+// the input file itself, an output that is a device, a FIFO or a socket,
+// and an answer cut short.
 #include <grp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +105,82 @@ TEST_F(FileFunctions, ErrorTextIsWrittenAsItIs) {
   Answer("", 404, "Not Found", "text/html");
   ASSERT_EQ(Status(), -2);
   EXPECT_EQ(Read(output), FailureText(std::string("Not Found (404) - '") + kStatusUrl + "'") + "\r\n");
+}
+
+// An answer framed by the end of the connection ends wherever the
+// connection does. Cut inside its SOAP envelope, with a TLS close or
+// without, it is a transmission failure and no answer is written; a whole
+// envelope is an answer either way; an answer without an envelope comes back
+// as it arrived. A cut that libcurl itself sees (a chunk missing) fails too.
+TEST_F(FileFunctions, AnswerCutShortIsATransmissionFailure) {
+  const std::string envelope = StatusAnswerEnvelope();
+  const auto upTo = [&](const char* mark) { return envelope.substr(0, envelope.find(mark)); };
+  const auto chunk = [](const std::string& bytes) {
+    std::ostringstream s;
+    s << std::hex << bytes.size() << "\r\n" << bytes << "\r\n";
+    return s.str();
+  };
+  const std::string chunked = "Transfer-Encoding: chunked\r\n";
+  enum Expect { kAnswer, kCut, kAsArrived, kTransportFailure };
+  struct Case {
+    const char* what;
+    std::string body;  // as sent
+    bool closeNotify;
+    Expect expect;
+    std::string headers = "";
+    std::string received = "";  // the body once unchunked, when it differs
+  } cases[] = {
+      {"whole, TLS close", envelope, true, kAnswer},
+      {"whole, no TLS close", envelope, false, kAnswer},
+      {"cut in the answer element, no TLS close", upTo("7</cStat>"), false, kCut},  // ends "<cStat>10"
+      {"cut after the answer element, no TLS close", upTo("</soap:Body>"), false, kCut},
+      {"cut, TLS close", upTo("7</cStat>"), true, kCut},
+      {"no envelope, cut", "<retConsStatServCte><cStat>10", false, kAsArrived},
+      {"chunked, whole", chunk(envelope) + "0\r\n\r\n", false, kAnswer, chunked, envelope},
+      {"chunked, last chunk missing", chunk(envelope), false, kTransportFailure, chunked},
+  };
+  for (const auto& c : cases) {
+    ScriptedReply reply;
+    reply.mode = ScriptedReply::Mode::UntilClose;
+    reply.headers = c.headers;
+    reply.body = c.body;
+    reply.closeNotify = c.closeNotify;
+    server->Script(reply);
+    const std::string received = c.received.empty() ? c.body : c.received;
+
+    const std::string returned = fncCTeStatusServico(kStatusQuery, 35, 2, 0, "3.00", 0, 0);
+    const std::string sent = server->Requests().back().body;
+    const int32_t result = Status();
+    const std::string sentFromFile = server->Requests().back().body;
+    switch (c.expect) {
+      case kAnswer:
+        EXPECT_EQ(returned, kDeclaration + Cp1252(StatusAnswerElement())) << c.what;
+        EXPECT_EQ(result, 0) << c.what;
+        EXPECT_EQ(Read(output), kBom + kDeclaration + StatusAnswerElement() + "\r\n") << c.what;
+        break;
+      case kCut: {
+        const std::string failure = FailureText(
+            "Resposta do webservice incompleta: terminou antes de fechar o envelope SOAP (" +
+            std::to_string(received.size()) + " bytes recebidos).");
+        EXPECT_EQ(returned, failure) << c.what;
+        EXPECT_EQ(result, -2) << c.what;
+        EXPECT_EQ(Read(output), failure + "\r\n") << c.what;  // the failure, no answer
+        break;
+      }
+      case kAsArrived:
+        EXPECT_EQ(returned, sent + received) << c.what;
+        EXPECT_EQ(result, 0) << c.what;
+        EXPECT_EQ(Read(output), kBom + sentFromFile + received + "\r\n") << c.what;
+        break;
+      case kTransportFailure:
+        EXPECT_TRUE(returned.starts_with(FailureText(""))) << c.what << ": " << returned;
+        EXPECT_TRUE(returned.ends_with(std::string(" - URL:") + kStatusUrl + " - SOAPAction:" + kStatusAction))
+            << c.what << ": " << returned;
+        EXPECT_EQ(result, -2) << c.what;
+        EXPECT_EQ(Read(output), returned + "\r\n") << c.what;
+        break;
+    }
+  }
 }
 
 TEST_F(FileFunctions, PathsAreWindows1252Texts) {
@@ -249,6 +330,60 @@ TEST_F(FileFunctions, UnwritableOutputReturnsMinusThree) {
   output = folder.string();  // a folder cannot be written as a file
   EXPECT_EQ(Status(), -3);
   EXPECT_TRUE(fs::is_directory(folder));
+}
+
+// A device, a FIFO or a socket at the output path, or a link to one, holds
+// no answer of an earlier call: it is refused with -3 before anything is
+// sent, with a message file or without, and left as it was (the same node,
+// the link still a link). The device node has the numbers of /dev/null;
+// only root may make one.
+TEST_F(FileFunctions, OutputThatIsADeviceFifoOrSocketIsKept) {
+  const std::string device = (folder / "null").string(), fifo = (folder / "fifo").string(),
+                    socket = (folder / "socket").string(), link = (folder / "link").string();
+  std::vector<cte::testing::SpecialPath> outputs;
+  if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0)
+    outputs.push_back({"a device node", device});
+  else
+    ASSERT_NE(::geteuid(), 0u) << "root could not make a device node in " << folder;
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  outputs.push_back({"a FIFO", fifo});
+  {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket.size(), sizeof address.sun_path);
+    socket.copy(address.sun_path, socket.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);  // the socket file stays
+  }
+  outputs.push_back({"a socket", socket});
+  fs::create_symlink(outputs.front().path, link);
+  outputs.push_back({"a link to the first of these", link});
+
+  for (const auto& o : outputs) {
+    for (const bool withInput : {true, false}) {
+      if (!withInput) fs::remove(input);
+      struct stat before {}, target {};
+      ASSERT_EQ(::lstat(o.path.c_str(), &before), 0);
+      ASSERT_EQ(::stat(o.path.c_str(), &target), 0);
+      output = o.path;
+      int32_t result = 0;
+      {
+        cte::testing::Watchdog watchdog(std::string("the file function writing to ") + o.what);
+        result = Status();
+      }
+      EXPECT_EQ(result, -3) << o.what << (withInput ? "" : ", no input");
+      struct stat after {}, targetAfter {};
+      ASSERT_EQ(::lstat(o.path.c_str(), &after), 0) << o.what << " is gone";
+      ASSERT_EQ(::stat(o.path.c_str(), &targetAfter), 0) << o.what;
+      EXPECT_TRUE(after.st_ino == before.st_ino && after.st_mode == before.st_mode &&
+                  targetAfter.st_ino == target.st_ino && targetAfter.st_rdev == target.st_rdev)
+          << o.what << (withInput ? "" : ", no input") << " was replaced";
+      Write(input, kStatusQuery);
+    }
+  }
+  EXPECT_TRUE(server->Requests().empty());
+  EXPECT_EQ(source.asked, 0);
 }
 
 // Only a regular file is read as the message: anything else counts as no

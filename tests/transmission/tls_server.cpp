@@ -189,6 +189,11 @@ void TlsTestServer::Serve(int fd) {
     for (bool more = WriteAll(ssl.get(), answer); more;) more = WriteAll(ssl.get(), reply.body);
     return;  // the client hung up
   }
+  if (reply.mode == ScriptedReply::Mode::UntilClose) {
+    answer += reply.headers + "Connection: close\r\n\r\n";
+    if (WriteAll(ssl.get(), answer + reply.body) && reply.closeNotify) SSL_shutdown(ssl.get());
+    return;
+  }
   answer += "Content-Length: " + std::to_string(reply.announcedLength.value_or(reply.body.size())) +
             "\r\nConnection: close\r\n\r\n";
   if (reply.mode == ScriptedReply::Mode::CutOff) {

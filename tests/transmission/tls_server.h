@@ -1,9 +1,9 @@
 // A TLS server on 127.0.0.1 for the transmission tests and the benchmark: it
 // demands a client certificate from the test authority, reads one HTTP
 // request per connection, records it, and answers as the test scripted it
-// (a full answer, an answer cut off halfway, an answer with no end, or
-// silence until the client gives up). Runs in a thread of its own; one
-// connection at a time.
+// (a full answer, an answer cut off halfway, an answer framed by the end of
+// the connection, an answer with no end, or silence until the client gives
+// up). Runs in a thread of its own; one connection at a time.
 #pragma once
 
 #include <openssl/ssl.h>
@@ -22,9 +22,13 @@ namespace gundabel::testing {
 
 struct ScriptedReply {
   // Endless: no Content-Length, and the body sent again and again until the
-  // client stops reading.
-  enum class Mode { Full, CutOff, Silent, Endless };
+  // client stops reading. UntilClose: no Content-Length, the extra header
+  // lines and the body as given (a test frames it by chunks itself), then
+  // the connection ends, with a TLS close_notify only when closeNotify.
+  enum class Mode { Full, CutOff, Silent, Endless, UntilClose };
   Mode mode = Mode::Full;
+  std::string headers;  // UntilClose: lines, each ending in CR LF
+  bool closeNotify = true;
   // The Content-Length sent in place of the body's own size.
   std::optional<std::uint64_t> announcedLength;
   int status = 200;
