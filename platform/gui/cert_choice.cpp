@@ -52,8 +52,8 @@ void RememberChoice(const CertificateChoice& choice) {
   if (*choice.position >= choice.stablePositions) {
     // Once the declined file is read again its certificates come back
     // before this row, and the position would name another certificate.
-    const std::string why = "O certificado escolhido não foi guardado como padrão: a senha de \"" +
-                            BaseName(choice.declinedFile) + "\" não foi informada, e a posição dele na lista pode mudar.";
+    const std::string why = "O certificado escolhido não foi guardado como padrão: sem a senha de \"" +
+                            BaseName(choice.declinedFile) + "\", a posição dele na lista pode mudar.";
     if (EnsureGuiAvailable().empty())
       CurrentDialogs().Message(nullptr, MsgKind::Warning, QString::fromUtf8(choice.libraryName),
                                QString::fromStdString(why));

@@ -409,8 +409,8 @@ TEST_F(PickerTest, PositionsADeclinedFileMayShiftAreNeitherUsedNorRemembered) {
     ASSERT_EQ(dialogs.messages.size(), c.warnings) << c.row;
     if (c.warnings) {
       EXPECT_EQ(dialogs.messages[0].text.toStdString(),
-                "O certificado escolhido não foi guardado como padrão: a senha de \"2.pfx\" não foi informada, "
-                "e a posição dele na lista pode mudar.");
+                "O certificado escolhido não foi guardado como padrão: sem a senha de \"2.pfx\", a posição dele "
+                "na lista pode mudar.");
     }
   }
 }

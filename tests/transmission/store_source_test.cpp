@@ -227,7 +227,7 @@ TEST_F(PersonalStoreRequest, DeclinedPfxIsLeftOutAndTheOtherCertificateIsAttache
     EXPECT_FALSE(fs::exists(RememberedFile()));
     ASSERT_EQ(declining.shown.size(), 1u);
     EXPECT_EQ(declining.shown[0].kind, cte::gui::MsgKind::Warning);
-    EXPECT_NE(declining.shown[0].text.find("\"a.pfx\" não foi informada"), std::string::npos);
+    EXPECT_NE(declining.shown[0].text.find("sem a senha de \"a.pfx\""), std::string::npos);
   }
 }
 
