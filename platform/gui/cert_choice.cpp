@@ -29,10 +29,10 @@ CertificateChoice ChooseCertificate(const PickerVariant& variant, const store::C
     const bool shifted = remembered.value && *remembered.value >= 0 &&
                          static_cast<size_t>(*remembered.value) >= choice.stablePositions;
     if (shifted)
-      throw ShiftedPositionRefused("O certificado lembrado no arquivo \"" + store::RememberedCertificatePath() + "\" (posição " +
-                        std::to_string(*remembered.value) + ") não pode ser usado sem a senha de \"" +
-                        BaseName(choice.declinedFile) + "\": sem os certificados desse arquivo, a posição " +
-                        "indicaria outro certificado.");
+      throw ShiftedPositionRefused("O certificado lembrado no arquivo \"" + store::RememberedCertificatePath() +
+                                   "\" (posição " + std::to_string(*remembered.value) +
+                                   ") não pode ser usado sem a senha de \"" + BaseName(choice.declinedFile) +
+                                   "\": sem os certificados desse arquivo, a posição indicaria outro certificado.");
     if (!remembered.position) throw ChoiceError(remembered.problem);
     choice.accepted = true;
     choice.remembered = true;

@@ -27,8 +27,8 @@
 // certificates are encrypted too. Cancelling that prompt, or answering it
 // wrongly three times, leaves the file's certificates out of this listing
 // only: the others are listed, and the file asks again when the store is
-// next opened. Passphrases are wiped after
-// use, never kept, never written anywhere.
+// next opened. Passphrases are wiped after use, never kept, never written
+// anywhere.
 //
 // Memory: what was parsed, unlocked keys included, is kept for the process
 // and shared by every CertStore of the same folder; each Open compares every
