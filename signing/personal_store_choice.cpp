@@ -8,7 +8,9 @@
 
 namespace polvenir {
 
-std::optional<SigningCredential> ChooseFromPersonalStore() {
+namespace {
+
+std::optional<SigningCredential> Choose() {
   auto store = cte::store::CertStore::OpenPersonal(cte::gui::DialogPassphrase());
   cte::gui::CertificateChoice choice = cte::gui::ChooseCertificate(cte::gui::SigningPicker(), store);
   // The choice is remembered however the signing ends, as the picker's
@@ -24,10 +26,29 @@ std::optional<SigningCredential> ChooseFromPersonalStore() {
   } remember{choice};
   if (!choice.accepted) return std::nullopt;
   if (!choice.position) throw std::runtime_error("no certificate was chosen");
-  auto cert = store.CertificateAt(*choice.position);
-  auto key = store.PrivateKeyAt(*choice.position);  // throws when it has none
-  return SigningCredential{std::shared_ptr<X509>(cert.release(), X509_free),
-                           std::shared_ptr<EVP_PKEY>(key.release(), EVP_PKEY_free)};
+  const size_t at = *choice.position;
+  SigningCredential credential{std::shared_ptr<X509>(store.CertificateAt(at).release(), X509_free), nullptr};
+  // A row without a key fails the signing, as its "Não" told the person.
+  if (store.Entries()[at].hasPrivateKey)
+    credential.privateKey = std::shared_ptr<EVP_PKEY>(store.PrivateKeyAt(at).release(), EVP_PKEY_free);
+  return credential;
+}
+
+}  // namespace
+
+std::optional<SigningCredential> ChooseFromPersonalStore() {
+  // What the store refuses, and a remembered position it may have shifted,
+  // are this library's own reasons: the person is told which. A remembered
+  // file that names no row fails without a word, as it always has.
+  try {
+    return Choose();
+  } catch (const cte::store::StoreError& e) {
+    ShowErrorBox(e.what());
+    throw;
+  } catch (const cte::gui::ShiftedPositionRefused& e) {
+    ShowErrorBox(e.what());
+    throw;
+  }
 }
 
 }  // namespace polvenir

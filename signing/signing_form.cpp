@@ -171,11 +171,13 @@ TfrmMain::TfrmMain(CredentialChooser chooser) : chooser_(std::move(chooser)) {
 
 TfrmMain::~TfrmMain() { xmlFreeDoc(doc_); }
 
-void TfrmMain::ShowError(const std::string& message) const {
+void ShowErrorBox(const std::string& message) {
   if (cte::gui::EnsureGuiAvailable().empty())
     cte::gui::CurrentDialogs().Message(nullptr, cte::gui::MsgKind::Error, QStringLiteral("Error"),
                                        QString::fromStdString("Error: " + message));
 }
+
+void TfrmMain::ShowError(const std::string& message) const { ShowErrorBox(message); }
 
 void TfrmMain::prcCarregaXML() { LoadXML(xmlb::detail::ReadFileBytes(XMLFileName)); }
 

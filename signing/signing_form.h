@@ -33,8 +33,15 @@ struct SigningCredential {
 // throws (with a message for a person) when no usable certificate can be had.
 using CredentialChooser = std::function<std::optional<SigningCredential>()>;
 
-// The store's remembered position, else the signing library's picker.
+// The store's remembered position, else the signing library's picker. What
+// the store refuses (a folder or key file open to others, a key password
+// wrong three times, no certificate left once the .pfx passwords were
+// declined, a damaged file) and a remembered position that a file left out
+// may have shifted are shown in the "Error: " box before they are thrown.
 std::optional<SigningCredential> ChooseFromPersonalStore();
+
+// "Error: " and the message in an error box, where a window can be shown.
+void ShowErrorBox(const std::string& message);
 
 class TfrmMain {
  public:

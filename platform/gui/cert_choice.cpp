@@ -29,10 +29,10 @@ CertificateChoice ChooseCertificate(const PickerVariant& variant, const store::C
     const bool shifted = remembered.value && *remembered.value >= 0 &&
                          static_cast<size_t>(*remembered.value) >= choice.stablePositions;
     if (shifted)
-      throw ChoiceError("O certificado lembrado no arquivo \"" + store::RememberedCertificatePath() + "\" (posição " +
-                        std::to_string(*remembered.value) + ") não pode ser usado sem a senha de \"" +
-                        BaseName(choice.declinedFile) + "\": sem os certificados desse arquivo, a posição " +
-                        "indicaria outro certificado.");
+      throw ShiftedPositionRefused("O certificado lembrado no arquivo \"" + store::RememberedCertificatePath() +
+                                   "\" (posição " + std::to_string(*remembered.value) +
+                                   ") não pode ser usado sem a senha de \"" + BaseName(choice.declinedFile) +
+                                   "\": sem os certificados desse arquivo, a posição indicaria outro certificado.");
     if (!remembered.position) throw ChoiceError(remembered.problem);
     choice.accepted = true;
     choice.remembered = true;
@@ -52,8 +52,8 @@ void RememberChoice(const CertificateChoice& choice) {
   if (*choice.position >= choice.stablePositions) {
     // Once the declined file is read again its certificates come back
     // before this row, and the position would name another certificate.
-    const std::string why = "O certificado escolhido não foi guardado como padrão: a senha de \"" +
-                            BaseName(choice.declinedFile) + "\" não foi informada, e a posição dele na lista pode mudar.";
+    const std::string why = "O certificado escolhido não foi guardado como padrão: sem a senha de \"" +
+                            BaseName(choice.declinedFile) + "\", a posição dele na lista pode mudar.";
     if (EnsureGuiAvailable().empty())
       CurrentDialogs().Message(nullptr, MsgKind::Warning, QString::fromUtf8(choice.libraryName),
                                QString::fromStdString(why));

@@ -32,12 +32,19 @@ struct CertificateChoice {
 };
 
 // Thrown when no choice can be made: a remembered file that names no row
-// (says to delete the file) or a row that a store file left out may have
-// shifted, or no window can be shown (EnsureGuiAvailable's reason). what()
-// is for a person.
+// (says to delete the file), or no window can be shown (EnsureGuiAvailable's
+// reason). what() is for a person.
 class ChoiceError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// The remembered position is one that a store file left out may have
+// shifted: it could name another company's certificate. what() names the
+// file.
+class ShiftedPositionRefused : public ChoiceError {
+ public:
+  using ChoiceError::ChoiceError;
 };
 
 // Remembered position, else the picker of this variant shown modally (with

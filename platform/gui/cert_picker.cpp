@@ -225,6 +225,10 @@ void TfrmSelWinCert::FitColumns() {
   std::array<int, kColumnCount> widths = whole_;
   const int room = lvCerificates->viewport()->width();
   auto sum = [&] { return std::accumulate(widths.begin(), widths.end(), 0); };
+  // The serial number gives way first, down to its designed width: the
+  // names tell two companies apart, the serial seldom matters at a glance.
+  if (const int excess = sum() - room; excess > 0)
+    widths[kSerialColumn] = std::max(kColumns[kSerialColumn].width, widths[kSerialColumn] - excess);
   int& holder = widths[kHolderColumn];
   int& issuer = widths[kIssuerColumn];
   const int names = room - (sum() - holder - issuer);  // what the other columns leave
@@ -242,9 +246,6 @@ void TfrmSelWinCert::FitColumns() {
     holder = std::max(holder, kColumns[kHolderColumn].width);
     issuer = std::max(issuer, kColumns[kIssuerColumn].width);
   }
-  // Still short of room: the serial number gives way too, down to its designed width.
-  if (const int excess = sum() - room; excess > 0)
-    widths[kSerialColumn] = std::max(kColumns[kSerialColumn].width, widths[kSerialColumn] - excess);
   for (int i = 0; i < kColumnCount; ++i) lvCerificates->setColumnWidth(i, widths[i]);
 }
 

@@ -6,8 +6,9 @@
 // and least widths and widen to show their whole texts. The form opens
 // centred in the screen's available area, frame included, as wide as its
 // columns need and no wider than that area; when the room is short the
-// holder's and issuer's names give way (cut short, whole in a tooltip) so
-// that the serial number, the dates and the private-key column show whole.
+// serial number gives way first, then the holder's and issuer's names (cut
+// short, whole in a tooltip), so that the dates and the private-key column
+// always show whole.
 #pragma once
 
 #include "platform/store/cert_store.h"
@@ -86,7 +87,7 @@ class TfrmSelWinCert : public QDialog {
   void MeasureColumns();
   // Size and place within the screen, then FitColumns.
   void FitToScreen();
-  // Whole widths where the list has room, else the names narrower (then the serial number).
+  // Whole widths where the list has room, else the serial number narrower, then the names.
   void FitColumns();
   void lvCerificatesChange();
   void lvCerificatesDblClick();

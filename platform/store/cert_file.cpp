@@ -152,7 +152,7 @@ ParsedFile ParsePkcs12File(const std::string& path, const std::string& bytes, co
     if (tryParse(pass.str().c_str(), out)) return out;
     prompt = "Senha incorreta. Senha do certificado \"" + path + "\":";
   }
-  throw StoreError("Senha incorreta para o certificado \"" + path + "\".");
+  throw PassphraseDeclined("Senha incorreta para o certificado \"" + path + "\".");
 }
 
 EvpPkeyPtr DecryptPemKey(const std::string& encryptedPem, const std::string& passphrase) {

@@ -32,8 +32,8 @@ bool HoldsPrivateKey(const std::string& bytes, bool pkcs12);
 ParsedFile ParsePemFile(const std::string& path, const std::string& bytes);
 
 // PKCS#12: tries an empty passphrase, then asks (three tries); keys come out
-// unlocked. Throws PassphraseDeclined when cancelled, StoreError when wrong
-// three times or damaged.
+// unlocked. Throws PassphraseDeclined when cancelled or wrong three times,
+// StoreError when damaged.
 ParsedFile ParsePkcs12File(const std::string& path, const std::string& bytes, const PassphraseFn& ask);
 
 // Unlocks an encrypted PEM key with a passphrase; nullptr when it is wrong.

@@ -24,10 +24,11 @@
 // it is unlocked when used, with a passphrase asked through the callback,
 // and checked against the certificate then. A PKCS#12 file that is protected
 // by a passphrase asks for it when the file is first listed, since its
-// certificates are encrypted too. Cancelling that prompt leaves the file's
-// certificates out of this listing only: the others are listed, and the
-// file asks again when the store is next opened. Passphrases are wiped after
-// use, never kept, never written anywhere.
+// certificates are encrypted too. Cancelling that prompt, or answering it
+// wrongly three times, leaves the file's certificates out of this listing
+// only: the others are listed, and the file asks again when the store is
+// next opened. Passphrases are wiped after use, never kept, never written
+// anywhere.
 //
 // Memory: what was parsed, unlocked keys included, is kept for the process
 // and shared by every CertStore of the same folder; each Open compares every
@@ -70,7 +71,8 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The person cancelled the passphrase prompt of a protected PKCS#12 file.
+// The person cancelled the passphrase prompt of a protected PKCS#12 file, or
+// answered it wrongly three times.
 class PassphraseDeclined : public StoreError {
  public:
   using StoreError::StoreError;
@@ -96,9 +98,9 @@ std::string PersonalStoreFolder();
 class CertStore {
  public:
   // Lists the personal store. Throws StoreError (refused folder or key file,
-  // unreadable file, PKCS#12 passphrase wrong three times); a cancelled
-  // PKCS#12 passphrase throws PassphraseDeclined only when no certificate
-  // is left to list.
+  // unreadable or damaged file); a PKCS#12 passphrase cancelled or wrong
+  // three times throws PassphraseDeclined only when no certificate is left
+  // to list.
   static CertStore OpenPersonal(PassphraseFn ask);
   // Same, for a given folder (tests, tools).
   static CertStore OpenFolder(const std::string& folder, PassphraseFn ask);
@@ -111,8 +113,8 @@ class CertStore {
   const std::vector<CertEntry>& Entries() const;
   size_t Count() const { return Entries().size(); }
 
-  // Files left out of this listing because their passphrase was declined,
-  // in listing order; empty normally.
+  // Files left out of this listing because their passphrase was cancelled
+  // or wrong three times, in listing order; empty normally.
   const std::vector<std::string>& Declined() const;
   // How many leading positions name the same certificates as they would
   // with no file left out: a position from the full listing (one that

@@ -1,14 +1,19 @@
 // The certificate picker on real screens of the sizes people use (Xvfb, one
 // X screen per size), with the longest names a certificate carries: the
 // form, frame included, stays inside the screen's available area, centred,
-// with OK and "Cancelar" in sight; at 1366x768 the dates and the private-key
-// column show whole without scrolling sideways, the names giving way.
+// with OK and "Cancelar" in sight; the serial number gives way first, so at
+// 1366x768 a 64-character holder name shows whole, and the dates and the
+// private-key column always do, without scrolling sideways. And on Qt's
+// offscreen platform with two screens side by side: the picker is centred
+// on the screen it opens on, wherever that screen's area starts.
 #include "platform/gui/cert_picker.h"
+#include "tests/support/test_pki.h"
 #include "tests/support/virtual_display.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
@@ -16,6 +21,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
+#include <fstream>
 #include <numeric>
 
 namespace cte::gui {
@@ -38,7 +44,7 @@ store::CertEntry LongNamed(const char* subject, const char* issuer, std::vector<
 // Where a widget lies on its screen.
 QRect OnScreen(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
-TEST(PickerOnScreen, LongNamesGiveWaySoTheFormFitsLaptopScreens) {
+TEST(PickerOnScreen, SerialThenNamesGiveWaySoTheFormFitsLaptopScreens) {
   cte::testing::VirtualDisplay display({"1366x768x24", "1024x768x24"});
   ASSERT_FALSE(display.Name().empty()) << display.Problem();
   setenv("DISPLAY", display.Name().c_str(), 1);
@@ -59,7 +65,8 @@ TEST(PickerOnScreen, LongNamesGiveWaySoTheFormFitsLaptopScreens) {
                 {0x5A, 0x1B, 0x33, 0x0C, 0x9F, 0x8E, 0x11, 0x02}),
       LongNamed("COOPERATIVA DE TRANSPORTADORES AUTÔNOMOS DE CUIAB:98765432000110",
                 "AC SOLUTI MULTIPLA V5 EMISSORA DE CERTIFICADOS A1:09461647000195",
-                {0x01, 0xA3, 0xFF, 0x00, 0x6C, 0x21, 0x9D, 0x44, 0x10, 0x7E, 0x52, 0x08, 0xB1, 0x3A, 0xC9, 0x0F}),
+                {0x01, 0xA3, 0xFF, 0x00, 0x6C, 0x21, 0x9D, 0x44, 0x10, 0x7E,
+                 0x52, 0x08, 0xB1, 0x3A, 0xC9, 0x0F, 0x77, 0x2E, 0x64, 0xD5}),  // 20 bytes, as long as they come
   };
   for (const store::CertEntry& e : entries)
     for (const std::string& text : {e.subjectCN, e.issuerCN}) ASSERT_EQ(QString::fromStdString(text).size(), 64);
@@ -101,23 +108,69 @@ TEST(PickerOnScreen, LongNamesGiveWaySoTheFormFitsLaptopScreens) {
       EXPECT_TRUE(list->verticalScrollBar()->isVisible());
       EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
 
+      // What a column shows whole: its text with the view's margins around it.
       const QFontMetrics metrics(list->font());
+      auto whole = [&](int col, const QTreeWidgetItem* item) {
+        return list->columnWidth(col) >= metrics.horizontalAdvance(item->text(col)) + 6;
+      };
+      const bool laptop = area.width() >= 1366;
       bool anyNameCut = false;
       for (int row = 0; row < list->topLevelItemCount(); ++row) {
         const QTreeWidgetItem* item = list->topLevelItem(row);
-        // Dates, private key and serial number whole.
-        for (int col : {0, 3, 4, 5})
-          EXPECT_GE(list->columnWidth(col), metrics.horizontalAdvance(item->text(col))) << row << " " << col;
-        for (int col : {1, 2}) {
-          EXPECT_EQ(item->toolTip(col).toStdString(), item->text(col).toStdString()) << row << " " << col;
-          anyNameCut = anyNameCut || list->columnWidth(col) < metrics.horizontalAdvance(item->text(col));
+        for (int col : {3, 4, 5}) EXPECT_TRUE(whole(col, item)) << row << " " << col;  // dates, private key
+        for (int col : {0, 1, 2}) EXPECT_EQ(item->toolTip(col).toStdString(), item->text(col).toStdString()) << row << " " << col;
+        if (laptop) {
+          EXPECT_TRUE(whole(1, item)) << row << ": " << item->text(1).toStdString();
         }
+        anyNameCut = anyNameCut || !whole(1, item) || !whole(2, item);
       }
-      EXPECT_TRUE(anyNameCut);  // else these names did not test the giving way
+      // The 20-byte serial number is cut short first, down to its designed width.
+      EXPECT_FALSE(whole(0, list->topLevelItem(1)));
+      if (!laptop) {
+        EXPECT_EQ(list->columnWidth(0), 92);
+        EXPECT_TRUE(anyNameCut);  // then the names
+      }
 
       if (const char* dir = std::getenv("PICKER_SCREENSHOT_DIR"))
         screen->grabWindow(0).save(QString("%1/picker-%2-%3.png").arg(dir).arg(area.width()).arg(variant->libraryName));
     }
+  }
+}
+
+// A laptop with a larger monitor to its right, bottom edges in line: neither
+// screen's area starts at (0,0). Ignoring where it starts would put the
+// picker on the other screen, or across both.
+TEST(PickerOnScreen, CentredOnTheScreenItOpensOnWhereverThatScreenStarts) {
+  testpki::TempDir dir;
+  const std::string config = dir.file("screens.json");
+  std::ofstream(config) << R"({"screens": [
+      {"name": "laptop", "x": 0, "y": 312, "width": 1366, "height": 768},
+      {"name": "monitor", "x": 1366, "y": 0, "width": 1920, "height": 1080}]})";
+  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
+  int argc = 1;
+  char name[] = "picker_screen_test";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_EQ(screens.size(), 2);
+  ASSERT_EQ(screens[0]->availableGeometry(), QRect(0, 312, 1366, 768));
+  ASSERT_EQ(screens[1]->availableGeometry(), QRect(1366, 0, 1920, 1080));
+
+  const std::vector<store::CertEntry> entries = {
+      LongNamed("TRANSPORTES ÁGUIA LTDA:12345678000195", "AC SOLUTI Multipla v5", {0x5A, 0x1B, 0x33})};
+  for (QScreen* screen : screens) {
+    const QRect area = screen->availableGeometry();
+    SCOPED_TRACE(screen->name().toStdString());
+    // A dialog without a parent opens on the screen under the mouse.
+    QCursor::setPos(area.center());
+    TfrmSelWinCert f(SigningPicker(), entries);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_EQ(f.screen(), screen);
+    const QRect frame = f.frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_LE(std::abs((frame.left() - area.left()) - (area.right() - frame.right())), 1);
+    EXPECT_LE(std::abs((frame.top() - area.top()) - (area.bottom() - frame.bottom())), 1);
   }
 }
 

@@ -409,9 +409,47 @@ TEST_F(PickerTest, PositionsADeclinedFileMayShiftAreNeitherUsedNorRemembered) {
     ASSERT_EQ(dialogs.messages.size(), c.warnings) << c.row;
     if (c.warnings) {
       EXPECT_EQ(dialogs.messages[0].text.toStdString(),
-                "O certificado escolhido não foi guardado como padrão: a senha de \"2.pfx\" não foi informada, "
-                "e a posição dele na lista pode mudar.");
+                "O certificado escolhido não foi guardado como padrão: sem a senha de \"2.pfx\", a posição dele "
+                "na lista pode mudar.");
     }
+  }
+}
+
+// Two declined files between PEM files: only the positions before the
+// first of them are sure. A remembered 1, written when "b.pfx" was listed,
+// named its certificate; "c.pem" stands there now.
+TEST_F(PickerTest, TwoDeclinedFilesRefuseEveryPositionFromTheFirstOn) {
+  std::vector<testing::Made> made;
+  for (int i = 0; i < 5; ++i) {
+    testing::CertFields f;
+    f.cn = std::string("EMPRESA ") + static_cast<char>('A' + i);
+    f.key = i + 1;
+    made.push_back(MakeCert(f));
+  }
+  testing::WriteFile(storeDir / "a.pem", testing::PemOf({&made[0]}, {&made[0]}));
+  testing::WriteFile(storeDir / "b.pfx", testing::PfxOf(made[1], {}, "senha-b"));
+  testing::WriteFile(storeDir / "c.pem", testing::PemOf({&made[2]}, {&made[2]}));
+  testing::WriteFile(storeDir / "d.pfx", testing::PfxOf(made[3], {}, "senha-d"));
+  testing::WriteFile(storeDir / "e.pem", testing::PemOf({&made[4]}, {&made[4]}));
+  int asked = 0;
+  store::CertStore s = store::CertStore::OpenFolder(storeDir.path(), [&](const std::string&) {
+    ++asked;
+    return std::nullopt;
+  });
+  EXPECT_EQ(asked, 2);
+  std::vector<std::string> listed;
+  for (const CertEntry& e : s.Entries()) listed.push_back(e.subjectCN);
+  EXPECT_EQ(listed, (std::vector<std::string>{"EMPRESA A", "EMPRESA C", "EMPRESA E"}));
+  EXPECT_EQ(s.Declined(), (std::vector<std::string>{storeDir / "b.pfx", storeDir / "d.pfx"}));
+
+  testing::WriteFile(host / "DefCertificado.res", "0\r\n", 0644);
+  EXPECT_EQ(ChooseCertificate(SigningPicker(), s).position, 0u);
+  testing::WriteFile(host / "DefCertificado.res", "1\r\n", 0644);
+  try {
+    CertificateChoice c = ChooseCertificate(SigningPicker(), s);
+    ADD_FAILURE() << "position 1 was used: " << s.Entries()[*c.position].subjectCN;
+  } catch (const ShiftedPositionRefused& e) {
+    EXPECT_NE(std::string(e.what()).find("sem a senha de \"b.pfx\""), std::string::npos) << e.what();
   }
 }
 

@@ -2,8 +2,10 @@
 // certificate of its own in every form a person may store it: listed with
 // its key, and it signs a CT-e through the signing library's store path,
 // checked by xmlsec1. An encrypted key is asked for once for two signings.
-// A .pfx whose password is declined is left out of the picker and the other
-// certificate signs; with nothing else in the store the signing fails.
+// A .pfx whose password is cancelled or wrong three times is left out of the
+// picker and the other certificate signs; with nothing else in the store the
+// signing fails and says why. Where the store stops a signing for a reason
+// of its own, the real error box tells the person which.
 #include "platform/gui/cert_choice.h"
 #include "platform/gui/cert_picker.h"
 #include "platform/gui/dialogs.h"
@@ -16,10 +18,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -128,32 +136,142 @@ struct PickOnlyRow {
   }
 };
 
+// Cancelled or answered wrongly three times, a .pfx's password keeps that
+// file out of the listing and the other certificate is offered and signs.
 TEST_F(SelfSigned, DeclinedPfxPasswordSkipsThatFileAndTheOtherCertificateSigns) {
   unlink((host / "DefCertificado.res").c_str());
-  WriteFile(store / "a.pfx", ReadFile(*made / "a.pfx"));
-  WriteFile(store / "b.pem", ReadFile(*made / "cert2.pem") + ReadFile(*made / "key2.pem"));
-  // dialogs.passphraseAnswer unset: every password prompt is cancelled.
-  for (int signing = 1; signing <= 2; ++signing) {
-    PickOnlyRow picker;
-    EXPECT_TRUE(SignsAndVerifies("cert2.pem")) << signing;
-    EXPECT_TRUE(picker.shown) << signing;
-    EXPECT_EQ(picker.listed, std::vector<std::string>{"SEGUNDA LTDA"}) << signing;
-    EXPECT_EQ(dialogs.passphrasesAsked, signing);  // the refusal is not remembered
-  }
-  EXPECT_TRUE(dialogs.messages.empty());
+  const std::string pfx = store / "a.pfx";
+  struct Case {
+    const char* what;
+    std::optional<QString> answer;  // every prompt's
+    int promptsPerListing;
+    std::string alone;              // the box when nothing else is left
+  } cases[] = {
+      {"cancelled", std::nullopt, 1, "Error: Senha não informada: o certificado \"" + pfx + "\" não pode ser lido."},
+      {"wrong three times", QString("errada"), 3, "Error: Senha incorreta para o certificado \"" + pfx + "\"."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(pfx, ReadFile(*made / "a.pfx"));
+    WriteFile(store / "b.pem", ReadFile(*made / "cert2.pem") + ReadFile(*made / "key2.pem"));
+    dialogs.passphraseAnswer = c.answer;
+    dialogs.passphrasesAsked = 0;
+    dialogs.messages.clear();
+    for (int signing = 1; signing <= 2; ++signing) {
+      PickOnlyRow picker;
+      EXPECT_TRUE(SignsAndVerifies("cert2.pem")) << signing;
+      EXPECT_TRUE(picker.shown) << signing;
+      EXPECT_EQ(picker.listed, std::vector<std::string>{"SEGUNDA LTDA"}) << signing;
+      EXPECT_EQ(dialogs.passphrasesAsked, signing * c.promptsPerListing);  // the refusal is not remembered
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
 
-  // With only the .pfx nothing is left: the signing fails without a window.
-  unlink((store / "b.pem").c_str());
-  const std::string doc = host / "cte.xml";
-  WriteFile(doc, kCte, 0644);
-  PickOnlyRow picker;
-  polvenir::TfrmMain form;
-  EXPECT_EQ(form.SignFile(doc), -1);
-  QApplication::processEvents();
-  EXPECT_FALSE(picker.shown);
-  EXPECT_EQ(ReadFile(doc), kCte);
-  EXPECT_EQ(dialogs.passphrasesAsked, 3);
-  EXPECT_TRUE(dialogs.messages.empty());
+    // With only the .pfx nothing is left: the signing fails without the
+    // picker, and says why.
+    unlink((store / "b.pem").c_str());
+    const std::string doc = host / "cte.xml";
+    WriteFile(doc, kCte, 0644);
+    PickOnlyRow picker;
+    polvenir::TfrmMain form;
+    EXPECT_EQ(form.SignFile(doc), -1);
+    QApplication::processEvents();
+    EXPECT_FALSE(picker.shown);
+    EXPECT_EQ(ReadFile(doc), kCte);
+    EXPECT_EQ(dialogs.passphrasesAsked, 3 * c.promptsPerListing);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    if (dialogs.messages.empty()) continue;
+    EXPECT_EQ(dialogs.messages[0].kind, cte::gui::MsgKind::Error);
+    EXPECT_EQ(dialogs.messages[0].text.toStdString(), c.alone);
+  }
+}
+
+// Answers the real windows of a signing as a person at the screen would:
+// passwords from a list (cancelled when it runs out), the picker's first
+// row, and every message box read and closed.
+class AtTheScreen : public QObject {
+ public:
+  explicit AtTheScreen(std::deque<QString> passwords) : passwords_(std::move(passwords)) {
+    poll_.callOnTimeout(this, &AtTheScreen::Answer);
+    poll_.start(10);
+  }
+  std::vector<std::pair<QMessageBox::Icon, QString>> boxes;  // icon, title + "|" + text
+  int passwordsAsked = 0;
+  bool pickerShown = false;
+
+ private:
+  void Answer() {
+    QWidget* w = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(w)) {
+      boxes.emplace_back(box->icon(), box->windowTitle() + "|" + box->text());
+      box->accept();
+    } else if (auto* input = qobject_cast<QInputDialog*>(w)) {
+      ++passwordsAsked;
+      if (passwords_.empty()) {
+        input->reject();
+        return;
+      }
+      input->setTextValue(passwords_.front());
+      passwords_.pop_front();
+      input->accept();
+    } else if (auto* picker = qobject_cast<cte::gui::TfrmSelWinCert*>(w)) {
+      pickerShown = true;
+      picker->SelectRow(0);
+      picker->btnOK->click();
+    }
+  }
+  std::deque<QString> passwords_;
+  QTimer poll_;
+};
+
+// Where the store stops a signing for a reason of its own, the error box
+// the document refusals use says which, naming what to mend.
+TEST_F(SelfSigned, StopsForTheStoresOwnReasonsAreShownInTheErrorBox) {
+  cte::gui::SetDialogsForTesting(nullptr);  // the real boxes, on the offscreen screen
+  const std::string cert = ReadFile(*made / "cert.pem"), key = ReadFile(*made / "key.pem");
+  const std::string other = ReadFile(*made / "cert2.pem") + ReadFile(*made / "key2.pem");
+  struct Case {
+    const char* what;
+    std::vector<std::tuple<std::string, std::string, unsigned>> files;  // name, bytes, mode
+    unsigned folderMode;
+    const char* remembered;  // nullptr: none, the picker is answered
+    std::deque<QString> passwords;
+    std::string says;
+  } cases[] = {
+      {"remembered position a declined .pfx may have shifted",
+       {{"a.pem", other, 0600}, {"b.pfx", ReadFile(*made / "a.pfx"), 0600}, {"c.pem", cert + key, 0600}},
+       0700, "1", {},
+       "Error: O certificado lembrado no arquivo \"" + host / "DefCertificado.res" +
+           "\" (posição 1) não pode ser usado sem a senha de \"b.pfx\""},
+      {"key file open to others", {{"a.pem", cert + key, 0644}}, 0700, "0", {},
+       "Corrija com: chmod 600 '" + store / "a.pem" + "'"},
+      {"store folder open to others", {{"a.pem", cert + key, 0600}}, 0755, "0", {},
+       "Corrija com: chmod 700 '" + store.path() + "'"},
+      {"encrypted key, wrong password three times", {{"a.pem", cert + ReadFile(*made / "enc.pem"), 0600}}, 0700,
+       nullptr, {"x", "y", "z"}, "Error: Senha incorreta para a chave privada de \"" + store / "a.pem" + "\"."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : std::filesystem::directory_iterator(store.path())) std::filesystem::remove(e.path());
+    for (const auto& [name, bytes, mode] : c.files) WriteFile(store / name, bytes, mode);
+    ASSERT_EQ(chmod(store.path().c_str(), c.folderMode), 0);
+    unlink((host / "DefCertificado.res").c_str());
+    if (c.remembered) WriteFile(host / "DefCertificado.res", std::string(c.remembered) + "\r\n", 0644);
+    const std::string doc = host / "cte.xml";
+    WriteFile(doc, kCte, 0644);
+
+    AtTheScreen person(c.passwords);
+    polvenir::TfrmMain form;
+    EXPECT_EQ(form.SignFile(doc), -1);
+    EXPECT_EQ(ReadFile(doc), kCte);
+    EXPECT_EQ(person.pickerShown, c.remembered == nullptr);
+    EXPECT_EQ(person.boxes.size(), 1u);
+    if (person.boxes.empty()) continue;
+    EXPECT_EQ(person.boxes[0].first, QMessageBox::Critical);
+    const std::string shown = person.boxes[0].second.toStdString();
+    EXPECT_EQ(shown.rfind("Error|Error: ", 0), 0u) << shown;
+    EXPECT_NE(shown.find(c.says), std::string::npos) << shown;
+  }
+  ASSERT_EQ(chmod(store.path().c_str(), 0700), 0);
 }
 
 }  // namespace

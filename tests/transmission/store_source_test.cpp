@@ -19,6 +19,7 @@
 #include "gundabel.h"
 #include "platform/gui/cert_picker.h"
 #include "platform/hostdir.h"
+#include "tests/support/special_files.h"
 #include "tests/transmission/exchange_fixture.h"
 #include "transmission/messages.h"
 
@@ -184,48 +185,136 @@ TEST_F(PersonalStoreRequest, CertificateWithoutKeyIsNotAttached) {
   EXPECT_EQ(server->Connections(), 0);
 }
 
-// Message boxes recorded as the fixture's are; every password prompt cancelled and counted.
+// Message boxes recorded as the fixture's are; every password prompt
+// answered with `answer` (cancelled while unset) and counted.
 struct DecliningDialogs : RecordingDialogs {
+  std::optional<QString> answer;
   int asked = 0;
   std::optional<QString> Passphrase(QWidget*, const QString&) override {
     ++asked;
-    return std::nullopt;
+    return answer;
   }
 };
 
+// Cancelled, or wrong three times: the .pfx is left out and the other
+// certificate is offered and attached.
 TEST_F(PersonalStoreRequest, DeclinedPfxIsLeftOutAndTheOtherCertificateIsAttached) {
   DecliningDialogs declining;
   cte::gui::SetDialogsForTesting(&declining);
   StorePfx("a.pfx", pki.server, "segredo");
   StoreClient("cliente.pem", true);
-  WhenPickerShows([](cte::gui::TfrmSelWinCert& picker) {
-    ASSERT_EQ(picker.lvCerificates->topLevelItemCount(), 1);
-    picker.SelectRow(0);
-    picker.CheckBox1->setChecked(true);
-    picker.btnOK->click();
-  });
-  EXPECT_EQ(StatusQuery(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + Cp1252(StatusAnswerElement()));
-  EXPECT_EQ(server->Requests().at(0).clientSubject, SubjectLine(pki.client.certificate.get()));
-  EXPECT_EQ(declining.asked, 1);
-  // Row 0 stands where the .pfx's certificate stands once it is read: not remembered.
-  EXPECT_FALSE(fs::exists(RememberedFile()));
-  ASSERT_EQ(declining.shown.size(), 1u);
-  EXPECT_EQ(declining.shown[0].kind, cte::gui::MsgKind::Warning);
-  EXPECT_NE(declining.shown[0].text.find("\"a.pfx\" não foi informada"), std::string::npos);
+  struct Case {
+    const char* what;
+    std::optional<QString> answer;
+    int prompts;
+  } cases[] = {{"cancelled", std::nullopt, 1}, {"wrong three times", QString("errada"), 3}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    declining.answer = c.answer;
+    declining.asked = 0;
+    declining.shown.clear();
+    WhenPickerShows([](cte::gui::TfrmSelWinCert& picker) {
+      ASSERT_EQ(picker.lvCerificates->topLevelItemCount(), 1);
+      picker.SelectRow(0);
+      picker.CheckBox1->setChecked(true);
+      picker.btnOK->click();
+    });
+    EXPECT_EQ(StatusQuery(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + Cp1252(StatusAnswerElement()));
+    EXPECT_EQ(server->Requests().at(i).clientSubject, SubjectLine(pki.client.certificate.get()));
+    EXPECT_EQ(declining.asked, c.prompts);
+    // Row 0 stands where the .pfx's certificate stands once it is read: not remembered.
+    EXPECT_FALSE(fs::exists(RememberedFile()));
+    ASSERT_EQ(declining.shown.size(), 1u);
+    EXPECT_EQ(declining.shown[0].kind, cte::gui::MsgKind::Warning);
+    EXPECT_NE(declining.shown[0].text.find("sem a senha de \"a.pfx\""), std::string::npos);
+  }
 }
 
 TEST_F(PersonalStoreRequest, DeclinedPfxAloneSendsNothing) {
   DecliningDialogs declining;
   cte::gui::SetDialogsForTesting(&declining);
   StorePfx("a.pfx", pki.client, "segredo");
-  const std::string why = "Senha não informada: o certificado \"" + (base / "MY" / "a.pfx").string() +
-                          "\" não pode ser lido.";
-  EXPECT_EQ(StatusQuery(), FailureText(why));
-  ASSERT_EQ(declining.shown.size(), 1u);
-  EXPECT_EQ(declining.shown[0].kind, cte::gui::MsgKind::Error);
-  EXPECT_EQ(declining.shown[0].text, why);
-  EXPECT_EQ(server->Connections(), 0);
-  EXPECT_EQ(declining.asked, 1);
+  const std::string pfx = (base / "MY" / "a.pfx").string();
+  struct Case {
+    const char* what;
+    std::optional<QString> answer;
+    int prompts;
+    std::string why;
+  } cases[] = {
+      {"cancelled", std::nullopt, 1, "Senha não informada: o certificado \"" + pfx + "\" não pode ser lido."},
+      {"wrong three times", QString("errada"), 3, "Senha incorreta para o certificado \"" + pfx + "\"."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    declining.answer = c.answer;
+    declining.asked = 0;
+    declining.shown.clear();
+    {
+      // An empty picker shown instead would wait for a person forever.
+      cte::testing::Watchdog watchdog(std::string("a request whose only .pfx was ") + c.what);
+      EXPECT_EQ(StatusQuery(), FailureText(c.why));
+    }
+    ASSERT_EQ(declining.shown.size(), 1u);
+    EXPECT_EQ(declining.shown[0].kind, cte::gui::MsgKind::Error);
+    EXPECT_EQ(declining.shown[0].text, c.why);
+    EXPECT_EQ(server->Connections(), 0);
+    EXPECT_EQ(declining.asked, c.prompts);
+  }
+}
+
+// What the store refuses is told in the error box and comes back as the
+// request's failure text; nothing is sent.
+TEST_F(PersonalStoreRequest, StoreRefusalsAreShownAndSendNothing) {
+  DecliningDialogs answering;
+  cte::gui::SetDialogsForTesting(&answering);
+  const fs::path my = base / "MY";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* remembered;
+    std::optional<QString> answer;
+    std::string says;
+  } cases[] = {
+      {"remembered position a declined .pfx may have shifted",
+       [&] {
+         StoreClient("a.pem", true);
+         StorePfx("b.pfx", pki.server, "segredo");
+         StoreClient("c.pem", true);
+       },
+       "1", std::nullopt, "não pode ser usado sem a senha de \"b.pfx\""},
+      {"key file open to others",
+       [&] {
+         StoreClient("a.pem", true);
+         fs::permissions(my / "a.pem", fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+       },
+       "0", std::nullopt, "Corrija com: chmod 600 '" + (my / "a.pem").string() + "'"},
+      {"store folder open to others",
+       [&] {
+         StoreClient("a.pem", true);
+         fs::permissions(my, fs::perms::group_read | fs::perms::group_exec, fs::perm_options::add);
+       },
+       "0", std::nullopt, "Corrija com: chmod 700 '" + my.string() + "'"},
+      {"encrypted key, wrong password three times", [&] { StoreClient("a.pem", true, "segredo"); }, "0",
+       QString("errada"), "Senha incorreta para a chave privada de \"" + (my / "a.pem").string() + "\"."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(my);
+    fs::create_directory(my);
+    fs::permissions(my, fs::perms::owner_all);
+    c.make();
+    Remember(c.remembered);
+    answering.answer = c.answer;
+    answering.shown.clear();
+    const std::string result = StatusQuery();
+    ASSERT_EQ(answering.shown.size(), 1u);
+    EXPECT_EQ(answering.shown[0].kind, cte::gui::MsgKind::Error);
+    EXPECT_NE(answering.shown[0].text.find(c.says), std::string::npos) << answering.shown[0].text;
+    EXPECT_EQ(result, FailureText(answering.shown[0].text));
+    EXPECT_EQ(server->Connections(), 0);
+  }
+  fs::permissions(my, fs::perms::owner_all);
 }
 
 }  // namespace
