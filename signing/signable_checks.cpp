@@ -1,7 +1,11 @@
 #include "signing/signable_checks.h"
 
+#include <libxml/encoding.h>
 #include <libxml/entities.h>
+#include <libxml/uri.h>
+#include <libxml/valid.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -88,36 +92,113 @@ std::string NamespaceProblem(xmlDocPtr doc, xmlNodePtr group) {
   return problem;
 }
 
-// Whether the element carries the id in an attribute a verifier may look up
-// by: one named Id in any namespace (as lookups by name do), or xml:id.
-bool CarriesId(xmlNodePtr e, const std::string& id) {
+// The attribute in which the element carries the id under a name a verifier
+// may look it up by: one named Id in any namespace (as lookups by name do),
+// xml:id, or one the document type declaration makes of type ID, whatever its
+// name (matched by the qualified names as written, as libxml2 does); null
+// when none.
+xmlAttrPtr IdCarrier(xmlDocPtr doc, xmlNodePtr e, const std::string& id) {
   for (xmlAttrPtr a = e->properties; a; a = a->next) {
     bool xmlId = a->ns && xmlStrEqual(a->ns->href, XML_XML_NAMESPACE) && xmlStrEqual(a->name, BAD_CAST "id");
-    if (!xmlId && !xmlStrEqual(a->name, BAD_CAST "Id")) continue;
-    xmlChar* value = xmlNodeListGetString(e->doc, a->children, 1);
+    if (!xmlId && !xmlStrEqual(a->name, BAD_CAST "Id") && !(doc->intSubset && xmlIsID(doc, e, a))) continue;
+    xmlChar* value = xmlNodeListGetString(doc, a->children, 1);
     bool same = Text(value) == id;
     xmlFree(value);
-    if (same) return true;
+    if (same) return a;
   }
-  return false;
+  return nullptr;
 }
 
-std::string AmbiguousIdProblem(xmlDocPtr doc, const std::string& id) {
-  int carriers = 0;
+std::string AmbiguousIdProblem(xmlDocPtr doc, xmlNodePtr group, const std::string& id) {
+  xmlNodePtr other = nullptr;
+  xmlAttrPtr carrier = nullptr;
   ForEachElement(xmlDocGetRootElement(doc), [&](xmlNodePtr e) {
-    if (CarriesId(e, id)) ++carriers;
-    return carriers < 2;
+    if (e != group) carrier = IdCarrier(doc, e, id);
+    if (carrier) other = e;
+    return carrier == nullptr;
   });
-  if (carriers < 2) return {};
-  return "more than one element carries the Id \"" + id + "\"; the reference would be ambiguous";
+  if (!carrier) return {};
+  bool byName = xmlStrEqual(carrier->name, BAD_CAST "Id") ||
+                (carrier->ns && xmlStrEqual(carrier->ns->href, XML_XML_NAMESPACE));
+  if (byName) return "more than one element carries the Id \"" + id + "\"; the reference would be ambiguous";
+  return "the element \"" + QualifiedName(other->ns ? other->ns->prefix : nullptr, other->name) + "\" carries \"" +
+         id + "\" in the attribute \"" + QualifiedName(carrier->ns ? carrier->ns->prefix : nullptr, carrier->name) +
+         "\", which the document type declaration makes an ID; the reference would be ambiguous";
+}
+
+// A reader of another version takes other characters from the same bytes
+// (1.1 reads NEL and U+2028 as line ends and refuses raw C1 controls); ours
+// reads, canonicalises and writes under 1.0's rules.
+std::string VersionProblem(xmlDocPtr doc) {
+  if (!doc->version || xmlStrEqual(doc->version, BAD_CAST "1.0")) return {};
+  return "the XML declaration names the version \"" + Text(doc->version) +
+         "\"; the signature would follow the rules of version 1.0, and a verifier of that version may read other "
+         "characters";
+}
+
+// The reference "#" + id is a bare name only when the id is an NCName; any
+// other text is written into the URI as it is and read as something else.
+std::string IdProblem(const std::string& id) {
+  if (xmlValidateNCName(BAD_CAST id.c_str(), 0) == 0) return {};
+  return "the Id \"" + id + "\" of the signed group is not an XML name without colon; the reference \"#" + id +
+         "\" would not name the group";
 }
 
 }  // namespace
 
+std::string WhyBytesNotSignable(std::string_view bytes) {
+  // libxml2 takes a NUL character for the end of the document. In UTF-16 and
+  // UCS-4, which the parser recognises by the first bytes, every character
+  // holds zero bytes: only a whole unit of zeros is a NUL there.
+  size_t unit = 1;
+  switch (xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                static_cast<int>(std::min<size_t>(bytes.size(), 4)))) {
+    case XML_CHAR_ENCODING_UTF16LE:
+    case XML_CHAR_ENCODING_UTF16BE:
+      unit = 2;
+      break;
+    case XML_CHAR_ENCODING_UCS4LE:
+    case XML_CHAR_ENCODING_UCS4BE:
+    case XML_CHAR_ENCODING_UCS4_2143:
+    case XML_CHAR_ENCODING_UCS4_3412:
+      unit = 4;
+      break;
+    default:
+      break;
+  }
+  bool nul = unit == 1 && std::memchr(bytes.data(), 0, bytes.size()) != nullptr;
+  for (size_t i = 0; unit > 1 && !nul && i + unit <= bytes.size(); i += unit)
+    nul = bytes.substr(i, unit).find_first_not_of('\0') == std::string_view::npos;
+  if (!nul) return {};
+  return "the file holds a NUL character; the document would be read only up to it and the rest dropped";
+}
+
+std::string WhyNotCanonical(xmlDocPtr doc) {
+  // The canonical form refuses a namespace name that is not an absolute URI,
+  // wherever it is declared.
+  std::string problem;
+  ForEachElement(xmlDocGetRootElement(doc), [&](xmlNodePtr e) {
+    for (xmlNsPtr ns = e->nsDef; ns && problem.empty(); ns = ns->next) {
+      if (!ns->href || !*ns->href) continue;
+      xmlURIPtr uri = xmlParseURI(reinterpret_cast<const char*>(ns->href));
+      if (!uri || !uri->scheme || !*uri->scheme)
+        problem = "the namespace name \"" + Text(ns->href) + "\" is not an absolute URI; the document cannot be "
+                  "canonicalised";
+      xmlFreeURI(uri);
+    }
+    return problem.empty();
+  });
+  return problem.empty() ? "the document cannot be canonicalised" : problem;
+}
+
 std::string WhyNotSignable(xmlDocPtr doc, xmlNodePtr group, const std::string& id) {
-  std::string problem = DocumentTypeProblem(doc);
+  std::string problem = VersionProblem(doc);
+  if (problem.empty()) problem = IdProblem(id);
+  if (problem.empty() && (!group->parent || group->parent->type != XML_ELEMENT_NODE))
+    problem = "the signed group has no parent element";
+  if (problem.empty()) problem = DocumentTypeProblem(doc);
   if (problem.empty()) problem = NamespaceProblem(doc, group);
-  if (problem.empty()) problem = AmbiguousIdProblem(doc, id);
+  if (problem.empty()) problem = AmbiguousIdProblem(doc, group, id);
   return problem;
 }
 

@@ -3,13 +3,14 @@
 // attribute defaults applied, no entities expanded, namespace names written
 // as libxml2 stores them. A standard verifier would read some documents
 // differently, or find more than one element for the reference, and reject a
-// signature we report as made; such documents are refused before a
-// certificate is chosen.
+// signature we report as made; such documents, and those whose signature
+// cannot be made, are refused before a certificate is chosen.
 #pragma once
 
 #include <libxml/tree.h>
 
 #include <string>
+#include <string_view>
 
 namespace polvenir {
 
@@ -17,5 +18,13 @@ namespace polvenir {
 // id, with the signature placed as the last child of the group's parent; an
 // empty text when nothing stands in the way.
 std::string WhyNotSignable(xmlDocPtr doc, xmlNodePtr group, const std::string& id);
+
+// Why the document read from these bytes cannot be signed as the file
+// stands; empty when nothing stands in the way.
+std::string WhyBytesNotSignable(std::string_view bytes);
+
+// Why the document cannot be canonicalised, once libxml2's canonicaliser has
+// refused it.
+std::string WhyNotCanonical(xmlDocPtr doc);
 
 }  // namespace polvenir

@@ -116,9 +116,10 @@ int InSubtree(void* root, xmlNodePtr node, xmlNodePtr parent) {
 }
 
 // Inclusive canonical XML 1.0 without comments of the subtree under the node
-// (namespaces and xml: attributes in scope from its ancestors included).
-std::string Canonical(xmlDocPtr doc, xmlNodePtr root) {
-  std::string out;
+// (namespaces and xml: attributes in scope from its ancestors included);
+// false when libxml2 cannot canonicalise the document.
+bool Canonical(xmlDocPtr doc, xmlNodePtr root, std::string& out) {
+  out.clear();
   xmlOutputBufferPtr buf = xmlOutputBufferCreateIO(
       [](void* sink, const char* data, int len) {
         static_cast<std::string*>(sink)->append(data, static_cast<size_t>(len));
@@ -126,27 +127,28 @@ std::string Canonical(xmlDocPtr doc, xmlNodePtr root) {
       },
       nullptr, &out, nullptr);
   if (!buf) throw std::runtime_error("out of memory");
-  xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) {});  // the failure is thrown instead
+  xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) {});  // the failure is reported instead
   int rc = xmlC14NExecute(doc, InSubtree, root, XML_C14N_1_0, nullptr, 0, buf);
   xmlSetStructuredErrorFunc(nullptr, nullptr);
-  if (xmlOutputBufferClose(buf) < 0 || rc < 0)
-    throw std::runtime_error("Signed data saving failed. (the document cannot be canonicalised)");
-  return out;
+  return xmlOutputBufferClose(buf) >= 0 && rc >= 0;
 }
 
-// Fills the template: the digest of the signed group's canonical form, then
-// the RSA-SHA1 signature of SignedInfo's canonical form. The signature lies
-// outside the group, so the enveloped-signature transform leaves the group
-// as it is.
-void SignTemplate(xmlDocPtr doc, const SignatureTemplate& t, xmlNodePtr group, EVP_PKEY* pkey) {
-  std::string canonical = Canonical(doc, group);
+// The SHA-1 digest of the canonical form, in Base64.
+std::string Digest(const std::string& canonical) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int digestLen = 0;
   if (EVP_Digest(canonical.data(), canonical.size(), digest, &digestLen, EVP_sha1(), nullptr) != 1)
     throw std::runtime_error("Signed data saving failed. (the digest could not be computed)");
-  xmlAddChild(t.digestValue, xmlNewText(X(Base64(digest, digestLen).c_str())));
+  return Base64(digest, digestLen);
+}
 
-  canonical = Canonical(doc, t.signedInfo);
+// Fills the template: the digest of the signed group's canonical form, then
+// the RSA-SHA1 signature of SignedInfo's canonical form.
+void SignTemplate(xmlDocPtr doc, const SignatureTemplate& t, const std::string& digest, EVP_PKEY* pkey) {
+  xmlAddChild(t.digestValue, xmlNewText(X(digest.c_str())));
+  std::string canonical;
+  if (!Canonical(doc, t.signedInfo, canonical))
+    throw std::runtime_error("Signed data saving failed. (the document cannot be canonicalised)");
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   size_t len = 0;
   std::string value;
@@ -193,6 +195,7 @@ void TfrmMain::LoadXML(std::string_view bytes) {
   }
   xmlFreeDoc(doc_);
   doc_ = parsed ? parsed : xmlNewDoc(X("1.0"));
+  bytesProblem_ = parsed ? WhyBytesNotSignable(bytes) : "";
   RebuildTree();
   if (!parsed) ShowError(failure);
 }
@@ -241,11 +244,16 @@ bool TfrmMain::prcAssinaXML() {
   xmlFree(idValue);
   if (id.empty()) throw std::runtime_error("the signed group has an empty Id");
   // Refused before the certificate is chosen: no picker for a document whose
-  // signature would not verify.
-  if (std::string why = WhyNotSignable(doc_, group, id); !why.empty()) {
+  // signature would not verify or cannot be made. The signature goes outside
+  // the group, so the group's canonical form, and its digest, are taken now.
+  std::string why = bytesProblem_.empty() ? WhyNotSignable(doc_, group, id) : bytesProblem_;
+  std::string canonical;
+  if (why.empty() && !Canonical(doc_, group, canonical)) why = WhyNotCanonical(doc_);
+  if (!why.empty()) {
     ShowError(why);
     throw std::runtime_error(why);
   }
+  const std::string digest = Digest(canonical);
 
   std::optional<SigningCredential> credential = chooser_();
   if (!credential) return false;
@@ -257,7 +265,6 @@ bool TfrmMain::prcAssinaXML() {
   // Into the parent of the signed group, as its last child but before a
   // trailing whitespace text.
   xmlNodePtr parent = group->parent;
-  if (!parent || parent->type != XML_ELEMENT_NODE) throw std::runtime_error("the signed group has no parent element");
   const SignatureTemplate t = NewSignatureTemplate(doc_, "#" + id);
   xmlNodePtr sig = t.signature;
   xmlNodePtr last = parent->last;
@@ -266,7 +273,7 @@ bool TfrmMain::prcAssinaXML() {
   else
     xmlAddChild(parent, sig);
   try {
-    SignTemplate(doc_, t, group, credential->privateKey.get());
+    SignTemplate(doc_, t, digest, credential->privateKey.get());
     AppendKeyInfo(sig, credential->certificate.get());
   } catch (...) {
     xmlUnlinkNode(sig);

@@ -66,8 +66,8 @@ class TfrmMain {
   std::string SaveXML() const;
   // Signs; false when the person cancelled the picker. Throws on every
   // other failure, leaving the file untouched; a document whose signature
-  // would not verify elsewhere (WhyNotSignable) is refused with an "Error: "
-  // box before the picker.
+  // would not verify elsewhere or cannot be made (WhyNotSignable and the
+  // like) is refused with an "Error: " box before the picker.
   bool prcAssinaXML();
 
   void btnLoadXMLClick() { prcCarregaXML(); }
@@ -102,6 +102,9 @@ class TfrmMain {
   void ShowError(const std::string& message) const;
 
   xmlDocPtr doc_ = nullptr;
+  // Why the bytes the document was loaded from cannot be signed; empty when
+  // nothing in them stands in the way.
+  std::string bytesProblem_;
   mutable std::vector<Entry> mirror_;
   mutable bool mirrorCurrent_ = false;
   CredentialChooser chooser_;

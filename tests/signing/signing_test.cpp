@@ -386,9 +386,9 @@ TEST_F(Signing, ExternalEntitiesAndDtdsAreNeverLoaded) {
 }
 
 // Documents whose signature a standard verifier would reject though libxml2's
-// canonical form (ours and xmlsec's) agrees with itself: refused before the
-// certificate is chosen, the reason in the failure and in an "Error: " box,
-// the file untouched.
+// canonical form (ours and xmlsec's) agrees with itself, or that cannot be
+// signed as they stand: refused before the certificate is chosen, the reason
+// in the failure and in an "Error: " box, the file untouched.
 TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker) {
   auto cte = [](const std::string& prolog, const std::string& rootAttrs, const std::string& groupAttrs,
                 const std::string& inGroup, const std::string& afterGroup = "") {
@@ -399,6 +399,27 @@ TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker)
   const std::string badNs =
       " holds a character (&, <, \", tab, line break) that the canonical form would write wrongly";
   const std::string twice = "more than one element carries the Id \"CTe1\"; the reference would be ambiguous";
+  auto declaredId = [](const std::string& element, const std::string& attribute) {
+    return "the element \"" + element + "\" carries \"CTe1\" in the attribute \"" + attribute +
+           "\", which the document type declaration makes an ID; the reference would be ambiguous";
+  };
+  auto withId = [&](const std::string& id) {
+    std::string xml = cte("", "", "", "");
+    return xml.replace(xml.find("Id=\"CTe1\""), 9, "Id=\"" + id + "\"");
+  };
+  auto notNcName = [](const std::string& id) {
+    return "the Id \"" + id + "\" of the signed group is not an XML name without colon; the reference \"#" + id +
+           "\" would not name the group";
+  };
+  auto utf16 = [](const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char ch : ascii) out += {ch, '\0'};
+    return out;
+  };
+  const std::string nul =
+      "the file holds a NUL character; the document would be read only up to it and the rest dropped";
+  const std::string relative =
+      "the namespace name \"rel\" is not an absolute URI; the document cannot be canonicalised";
   struct Case { const char* why; std::string xml; std::string reason; } cases[] = {
       // A standard canonicaliser expands entities and adds attribute defaults;
       // ours reads the document as written.
@@ -431,6 +452,37 @@ TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker)
       {"Id repeated after the group", cte("", "", "", "", "<y Id=\"CTe1\"/>"), twice},
       {"Id repeated in another namespace", cte("", " xmlns:p=\"urn:p\"", "", "", "<y p:Id=\"CTe1\"/>"), twice},
       {"Id repeated as xml:id", cte("", "", "", "<x xml:id=\"CTe1\"/>"), twice},
+      // An attribute the document type makes an ID, whatever its name, is
+      // what a verifier reading the declaration looks the reference up by.
+      {"ID-typed ref after the group", cte("<!DOCTYPE CTe [<!ATTLIST x ref ID #IMPLIED>]>", "", "", "",
+                                           "<x ref=\"CTe1\"/>"), declaredId("x", "ref")},
+      {"ID-typed ID inside the group", cte("<!DOCTYPE CTe [<!ATTLIST x ID ID #IMPLIED>]>", "", "",
+                                           "<x ID=\"CTe1\"/>"), declaredId("x", "ID")},
+      {"ID-typed prefixed id", cte("<!DOCTYPE CTe [<!ATTLIST p:x p:id ID #IMPLIED>]>", " xmlns:p=\"urn:p\"", "", "",
+                                   "<p:x p:id=\"CTe1\"/>"), declaredId("p:x", "p:id")},
+      {"ID-typed value with spaces a reader strips",
+       cte("<!DOCTYPE CTe [<!ATTLIST x ref ID #IMPLIED>]>", "", "", "", "<x ref=\"  CTe1 \"/>"),
+       declaredId("x", "ref")},
+      // "#" + Id is a bare name only for an NCName.
+      {"Id of two names", withId("CTe1 CTe2"), notNcName("CTe1 CTe2")},
+      {"Id between spaces", withId(" CTe1 "), notNcName(" CTe1 ")},
+      {"Id with #", withId("CTe#1"), notNcName("CTe#1")},
+      {"Id as a pointer", withId("xpointer(/)"), notNcName("xpointer(/)")},
+      // Read under 1.1 a verifier sees other characters (NEL is a line end).
+      {"version 1.1", cte("<?xml version=\"1.1\"?>", "", "", "<xObs>a\xC2\x85" "b</xObs>"),
+       "the XML declaration names the version \"1.1\"; the signature would follow the rules of version 1.0, and a "
+       "verifier of that version may read other characters"},
+      // The parser stops at a NUL, and what follows would be dropped.
+      {"NUL after the document", cte("", "", "", "") + std::string(1, '\0') + "<!-- depois -->", nul},
+      {"NUL after a UTF-16 document",
+       utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + cte("", "", "", "") + std::string(1, '\0') + "<!--x-->"),
+       nul},
+      // No place for the signature, or no canonical form to sign: found before
+      // the picker too.
+      {"group as the root", "<infCte xmlns=\"http://www.portalfiscal.inf.br/cte\" Id=\"CTe1\"><ide/></infCte>",
+       "the signed group has no parent element"},
+      {"relative namespace in scope of the group", cte("", " xmlns:r=\"rel\"", "", ""), relative},
+      {"relative namespace outside the group", cte("", "", "", "", "<b xmlns=\"rel\"/>"), relative},
   };
   for (const auto& c : cases) {
     int pickerShown = 0;
@@ -460,12 +512,14 @@ TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker)
 }
 
 // The reference names the group's own Id (in no namespace), and what the
-// refusals look for outside the signature's reach does not stop a signing.
-// xmlsec1 finds the Id through a DTD, which, unlike its --id-attr, tells a
-// prefixed Id from the group's own.
+// refusals look for outside the signature's reach, or in real documents, does
+// not stop a signing. xmlsec1 finds the Id through a DTD, which, unlike its
+// --id-attr, tells a prefixed Id from the group's own.
 TEST_F(Signing, GroupsOwnIdIsReferencedAndHarmlessDeclarationsStillSign) {
   const std::string ns = "xmlns=\"http://www.portalfiscal.inf.br/cte\"";
-  struct Case { const char* why; std::string xml; } cases[] = {
+  std::string road300 = Read(DACTE_FIXTURES "/road_300.xml");  // its placeholder signature taken out
+  road300.erase(road300.find("<Signature "), road300.find("</Signature>") + 12 - road300.find("<Signature "));
+  struct Case { const char* why; std::string xml; std::string uri = "#CTe1"; } cases[] = {
       {"prefixed Id before the group's own", "<CTe " + ns + " xmlns:x=\"urn:x\"><infCte x:Id=\"WRONG\" Id=\"CTe1\">"
                                              "<ide><cUF>35</cUF></ide></infCte></CTe>"},
       {"document type without defaults or entities",
@@ -476,12 +530,18 @@ TEST_F(Signing, GroupsOwnIdIsReferencedAndHarmlessDeclarationsStillSign) {
       {"& in namespaces out of the signature's scope, Id values elsewhere",
        "<cteProc xmlns:a=\"urn:a\"><CTe xmlns=\"urn:&amp;\"><infCte " + ns + " Id=\"CTe1\" a:ref=\"CTe1\"><ide/>"
        "</infCte></CTe><protCTe " + ns + " xmlns:b=\"urn:b&amp;\"><infProt Id=\"CTe2\"/></protCTe></cteProc>"},
+      {"other ID-typed attributes with other values",
+       "<!DOCTYPE CTe [<!ATTLIST infCte Id ID #REQUIRED><!ATTLIST x ref ID #IMPLIED>]><CTe " + ns +
+           "><infCte Id=\"CTe1\"><ide><x ref=\"CTe2\"/></ide></infCte><x ref=\"CTe3\"/></CTe>"},
+      {"CT-e of layout 1.04", Read(DACTE_FIXTURES "/mt_road_104.xml"),
+       "#CTe51110708765432000103570010000045211004521872"},
+      {"CT-e of layout 3.00", road300, "#CTe41190303214567000159570010000876131087613423"},
   };
   testpki::WriteFile(dir.file("id.dtd"), "<!ATTLIST infCte Id ID #IMPLIED>\n", 0644);
   for (const auto& c : cases) {
     std::string path = WriteDoc("doc.xml", c.xml);
     ASSERT_EQ(SignFile(path, Chooser()), 0) << c.why;
-    EXPECT_NE(Read(path).find("<Reference URI=\"#CTe1\">"), std::string::npos) << c.why;
+    EXPECT_NE(Read(path).find("<Reference URI=\"" + c.uri + "\">"), std::string::npos) << c.why;
     std::string cmd = "xmlsec1 --verify --trusted-pem " + dir.file("ca.pem") + " --dtd-file " + dir.file("id.dtd") +
                       " " + path + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << c.why;
@@ -575,25 +635,33 @@ TEST_F(SigningExports, RememberedLineThatIsNotANumberFailsWithoutAWindow) {
 
 TEST_F(SigningExports, RefusedDocumentFailsBothExportsWithItsReasonShown) {
   Remember("0");
-  const std::string xml = "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte Id=\"CTe1\"><ide/></infCte>"
-                          "<x Id=\"CTe1\"/></CTe>";
-  const QString box = "Error: more than one element carries the Id \"CTe1\"; the reference would be ambiguous";
-  std::string path = WriteDoc("cte.xml", xml);
-  int32_t result = 99;
-  ASSERT_EQ(fncAssinarXML_(path.c_str(), &result), 0);
-  EXPECT_EQ(result, -1);
-  EXPECT_EQ(Read(path), xml);
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0], box);
+  const std::string cte = "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte Id=\"CTe1\"><ide/></infCte>";
+  struct Case { std::string xml; std::string reason; } cases[] = {
+      {cte + "<x Id=\"CTe1\"/></CTe>",
+       "more than one element carries the Id \"CTe1\"; the reference would be ambiguous"},
+      {cte + "</CTe>" + std::string(1, '\0') + "<!-- depois -->",
+       "the file holds a NUL character; the document would be read only up to it and the rest dropped"},
+      {"<infCte xmlns=\"http://www.portalfiscal.inf.br/cte\" Id=\"CTe1\"/>", "the signed group has no parent element"},
+      {"<CTe xmlns=\"cte\"><infCte Id=\"CTe1\"/></CTe>",
+       "the namespace name \"cte\" is not an absolute URI; the document cannot be canonicalised"},
+  };
+  for (const auto& c : cases) {
+    dialogs.messages.clear();
+    std::string path = WriteDoc("cte.xml", c.xml);
+    int32_t result = 99;
+    ASSERT_EQ(fncAssinarXML_(path.c_str(), &result), 0) << c.reason;
+    EXPECT_EQ(result, -1) << c.reason;
+    EXPECT_EQ(Read(path), c.xml) << c.reason;
 
-  polvenir::TStrings list;
-  list.SetText(xml);
-  std::string text;
-  ASSERT_EQ(fncAssinarXML(&list, &text), 0);
-  EXPECT_EQ(text, "-1  Erro durante assinatura da CTe");
-  EXPECT_EQ(list.Text(), xml + "\r\n");
-  ASSERT_EQ(dialogs.messages.size(), 2u);
-  EXPECT_EQ(dialogs.messages[1], box);
+    polvenir::TStrings list;
+    list.SetText(c.xml);
+    std::string text;
+    ASSERT_EQ(fncAssinarXML(&list, &text), 0) << c.reason;
+    EXPECT_EQ(text, "-1  Erro durante assinatura da CTe") << c.reason;
+    EXPECT_EQ(list.Text(), c.xml + "\r\n") << c.reason;
+    const QString box = QString::fromStdString("Error: " + c.reason);
+    EXPECT_EQ(dialogs.messages, (std::vector<QString>{box, box})) << c.reason;
+  }
 }
 
 TEST_F(SigningExports, NullArgumentsAreRefused) {
