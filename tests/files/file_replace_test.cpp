@@ -8,11 +8,16 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +26,21 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace {
+// The attribute whose setting fails, as on a file system out of room for it.
+std::atomic<const char*> refusedAttribute{nullptr};
+}  // namespace
+
+// Stands in for the C library's: the replace's calls reach it.
+extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
+  const char* refused = refusedAttribute.load();
+  if (refused && std::strcmp(name, refused) == 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_fsetxattr, fd, name, value, size, flags));
+}
 
 namespace {
 
@@ -55,7 +75,10 @@ class ReplaceFileTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    if (!inBuildTree_.empty()) fs::remove_all(inBuildTree_);
+  }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   static void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
@@ -73,8 +96,39 @@ class ReplaceFileTest : public ::testing::Test {
   // Only the file itself is left in the folder: no temporary file behind.
   size_t Entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
 
-  fs::path dir_;
+  // A folder whose file system keeps ACLs and user attributes: the test
+  // folder, else one in the build tree (tmpfs keeps user attributes only
+  // from Linux 6.6 on).
+  fs::path AttributesFolder() {
+    const std::string probe = Path("probe");
+    Write(probe, "");
+    const bool kept = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0 &&
+                      std::system(("setfacl -m u:1001:r '" + probe + "' 2>/dev/null").c_str()) == 0;
+    fs::remove(probe);
+    if (kept) return dir_;
+    inBuildTree_ = fs::current_path() / dir_.filename();
+    fs::remove_all(inBuildTree_);
+    fs::create_directories(inBuildTree_);
+    return inBuildTree_;
+  }
+
+  fs::path dir_, inBuildTree_;
 };
+
+// What a command prints.
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  EXPECT_EQ(::pclose(p), 0) << command;
+  return out;
+}
+std::string Acl(const fs::path& file) { return Output("getfacl -n -p '" + file.string() + "'"); }
+std::string Attributes(const fs::path& file) {
+  return Output("getfattr -d -e hex -m '^(user|trusted)\\.' --absolute-names '" + file.string() + "'");
+}
 
 TEST_F(ReplaceFileTest, CreatesANewFileWithTheUsualMode) {
   mode_t mask = ::umask(022);
@@ -318,6 +372,84 @@ TEST_F(ReplaceFileTest, NamedTemporaryFileGivesTheSameOutcome) {
   EXPECT_EQ(Mode(Path("doc.xml")), 0600u);
   EXPECT_EQ(Read(Path("other.xml")), "old");
   EXPECT_EQ(Entries(), 3u);
+}
+
+// A file with an ACL and extended attributes keeps them, whether the new
+// file is made without a name or with one: the named user keeps its
+// access, and the group its own rights, not the mask's (the group bits of
+// the mode).
+TEST_F(ReplaceFileTest, KeepsTheAclAndTheExtendedAttributes) {
+  const fs::path folder = AttributesFolder();
+  const std::string doc = (folder / "doc.xml").string();
+  for (bool named : {false, true}) {
+    Write(doc, "old");
+    ::chmod(doc.c_str(), 0640);
+    ASSERT_EQ(std::system(("setfacl -m u:1001:rw,g:1002:r,m:rw- '" + doc + "'").c_str()), 0);
+    ASSERT_EQ(::setxattr(doc.c_str(), "user.origem", "Mirendal", 8, 0), 0);
+    ASSERT_EQ(::setxattr(doc.c_str(), "user.bytes", "\0\xff\n", 3, 0), 0);
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::setxattr(doc.c_str(), "trusted.cte", "1", 1, 0), 0);
+    }
+    const std::string acl = Acl(doc), attributes = Attributes(doc);
+    ASSERT_NE(acl.find("user:1001:rw-"), std::string::npos) << acl;
+    ASSERT_NE(attributes.find("user.origem"), std::string::npos) << attributes;
+    if (::geteuid() == 0) {
+      ASSERT_NE(attributes.find("trusted.cte"), std::string::npos) << attributes;
+    }
+
+    cte::UseNamedTemporaryFilesForTesting(named);
+    EXPECT_EQ(cte::ReplaceFileContents(doc, "new"), 0) << named;
+    cte::UseNamedTemporaryFilesForTesting(false);
+    EXPECT_EQ(Read(doc), "new");
+    EXPECT_EQ(Acl(doc), acl) << (named ? "named" : "unnamed");
+    EXPECT_NE(Acl(doc).find("\ngroup::r--\n"), std::string::npos);
+    EXPECT_EQ(Attributes(doc), attributes) << (named ? "named" : "unnamed");
+    EXPECT_EQ(Mode(doc), 0660u);  // the mask in the group's place, as before
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
+    fs::remove(doc);
+  }
+}
+
+// A file without an ACL gets none from its folder's default ACL, which a
+// new file takes on.
+TEST_F(ReplaceFileTest, AFileWithoutAnAclGetsNoneFromItsFolder) {
+  const fs::path folder = AttributesFolder() / "shared";
+  fs::create_directory(folder);
+  ASSERT_EQ(std::system(("setfacl -d -m u:1003:rwx '" + folder.string() + "'").c_str()), 0);
+  const std::string doc = (folder / "doc.xml").string();
+  Write(doc, "old");
+  ASSERT_EQ(std::system(("setfacl -b '" + doc + "'").c_str()), 0);
+  ::chmod(doc.c_str(), 0640);
+  const std::string acl = Acl(doc);
+  ASSERT_EQ(acl.find("1003"), std::string::npos) << acl;
+  EXPECT_EQ(cte::ReplaceFileContents(doc, "new"), 0);
+  EXPECT_EQ(Read(doc), "new");
+  EXPECT_EQ(Acl(doc), acl);
+  EXPECT_EQ(Mode(doc), 0640u);
+}
+
+// Where the ACL or an attribute cannot be set on the new file, the file is
+// not replaced: the old one stays as it was, and nothing is left beside it.
+TEST_F(ReplaceFileTest, AFileWhoseAclOrAttributesCannotBeKeptIsNotReplaced) {
+  const fs::path folder = AttributesFolder();
+  const std::string doc = (folder / "doc.xml").string();
+  Write(doc, "old");
+  ::chmod(doc.c_str(), 0640);
+  ASSERT_EQ(std::system(("setfacl -m u:1001:rw,g:1002:r,m:rw- '" + doc + "'").c_str()), 0);
+  ASSERT_EQ(::setxattr(doc.c_str(), "user.origem", "Mirendal", 8, 0), 0);
+  const std::string acl = Acl(doc), attributes = Attributes(doc);
+  for (const char* refused : {"system.posix_acl_access", "user.origem"})
+    for (bool named : {false, true}) {
+      refusedAttribute = refused;
+      cte::UseNamedTemporaryFilesForTesting(named);
+      EXPECT_EQ(cte::ReplaceFileContents(doc, "new"), ENOSPC) << refused << (named ? ", named" : "");
+      cte::UseNamedTemporaryFilesForTesting(false);
+      refusedAttribute = nullptr;
+      EXPECT_EQ(Read(doc), "old");
+      EXPECT_EQ(Acl(doc), acl);
+      EXPECT_EQ(Attributes(doc), attributes);
+      EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1) << refused << (named ? ", named" : "");
+    }
 }
 
 // Threads replacing files in one folder at once, their own and a shared
