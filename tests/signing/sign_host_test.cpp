@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -195,6 +196,53 @@ TEST_F(SignHost, PathGivenAsUtf8OrWindows1252) {
     EXPECT_TRUE(Verifies(path)) << given;
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(docs.path()), fs::directory_iterator()), 2);  // ca.pem and it
+}
+
+// A document with an ACL (a named user, a named group, a mask wider than
+// the owning group's rights) and a user attribute, signed in place, keeps
+// both: the named user keeps its access and the group gains nothing.
+TEST_F(SignHost, AclAndUserAttributeKept) {
+  auto output = [](const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    char buf[4096];
+    for (size_t n; p && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    EXPECT_EQ(p ? ::pclose(p) : -1, 0) << command;
+    return out;
+  };
+  // The documents' folder, else one in the build tree where the system's
+  // temporary folder keeps no ACLs or user attributes (tmpfs before 6.6).
+  std::string folder = docs.path();
+  const std::string probe = docs.file("probe");
+  testpki::WriteFile(probe, "");
+  const bool kept = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0 &&
+                    std::system(("setfacl -m u:1001:r '" + probe + "' 2>/dev/null").c_str()) == 0;
+  fs::remove(probe);
+  struct Remove {
+    std::string path;
+    ~Remove() {
+      if (!path.empty()) fs::remove_all(path);
+    }
+  } inBuildTree;
+  if (!kept) {
+    folder = inBuildTree.path = (fs::current_path() / ("sign_host_acl_" + std::to_string(::getpid()))).string();
+    fs::create_directories(folder);
+  }
+  const std::string doc = folder + "/cte.xml";
+  testpki::WriteFile(doc, Cte(kUtf8Decl, "S\xC3\xA3o Paulo"), 0640);
+  ASSERT_EQ(std::system(("setfacl -m u:1001:rw,g:1002:r,m:rw- '" + doc + "'").c_str()), 0);
+  ASSERT_EQ(::setxattr(doc.c_str(), "user.origem", "Mirendal", 8, 0), 0);
+  const std::string acl = output("getfacl -n -p '" + doc + "'");
+  const std::string attributes = output("getfattr -d -m '^user\\.' --absolute-names '" + doc + "'");
+  ASSERT_NE(attributes.find("user.origem=\"Mirendal\""), std::string::npos) << attributes;
+
+  EXPECT_EQ(Sign(doc), kSigned);
+  EXPECT_TRUE(Verifies(doc));
+  EXPECT_EQ(output("getfacl -n -p '" + doc + "'"), acl);
+  EXPECT_NE(acl.find("\nuser:1001:rw-\n"), std::string::npos) << acl;
+  EXPECT_NE(acl.find("\ngroup::r--\n"), std::string::npos) << acl;
+  EXPECT_EQ(output("getfattr -d -m '^user\\.' --absolute-names '" + doc + "'"), attributes);
+  EXPECT_EQ(Mode(doc), 0660u);  // the mask's bits, as before
 }
 
 // Two hosts in PID namespaces of their own, as in two containers, sharing
