@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <vector>
 
 #include "common/owned_files.h"
 
@@ -38,14 +40,24 @@ std::string NameOf(const std::string& path) {
 // so that the whole temporary name stays within NAME_MAX.
 std::string TempPrefix(const std::string& name) { return "." + name.substr(0, 200) + ".~"; }
 
+// A counter as the temporary names write it: decimal, no leading zero.
+bool IsCount(std::string_view s) {
+  if (s.empty() || s.size() > 10 || (s.size() > 1 && s[0] == '0')) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 // Removes the folder's temporary files (".<name>.~<owner mark><n>.tmp")
 // whose writing process has ended.
 void RemoveStaleTemps(const std::string& folder) {
   RemoveFilesOfEndedOwners(folder, [](std::string_view n) -> std::string_view {
     if (!n.starts_with('.') || !n.ends_with(".tmp")) return {};
-    size_t mark = n.rfind(".~");
-    if (mark == std::string_view::npos || mark == 0) return {};
-    return n.substr(mark + 2, n.size() - mark - 2 - 4);
+    size_t at = n.rfind(".~");
+    if (at == std::string_view::npos || at < 2) return {};
+    std::string_view rest = n.substr(at + 2, n.size() - at - 2 - 4);
+    std::string_view mark = LeadingOwnerMark(rest);
+    return !mark.empty() && IsCount(rest.substr(mark.size())) ? mark : std::string_view();
   });
 }
 
@@ -96,6 +108,82 @@ bool WriteAll(int fd, std::string_view bytes) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+// An extended attribute of the file being replaced.
+struct Attribute {
+  std::string name, value;
+};
+
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+// The attributes a replace carries over: the access ACL, the user's own
+// ("user.") and, for root, the trusted ones. "security." ones are the
+// system's: labels the policy gives a new file, capabilities and integrity
+// hashes that must not outlive the contents they were given for.
+bool CarriedOver(std::string_view name) {
+  return name == kAccessAcl || name.starts_with("user.") || name.starts_with("trusted.");
+}
+
+// Reads the attributes of the file `path` names (not a link) that a replace
+// carries over. Returns 0 (none where the file system keeps none), or the
+// errno of the read that failed.
+int ReadAttributes(const std::string& path, std::vector<Attribute>& out) {
+  std::string names;
+  for (;;) {  // sized, then read; another size when they changed in between
+    ssize_t n = ::llistxattr(path.c_str(), nullptr, 0);
+    if (n < 0) return errno == ENOTSUP || errno == ENOSYS ? 0 : errno;
+    names.resize(static_cast<size_t>(n));
+    n = ::llistxattr(path.c_str(), names.data(), names.size());
+    if (n >= 0) {
+      names.resize(static_cast<size_t>(n));
+      break;
+    }
+    if (errno != ERANGE) return errno;
+  }
+  for (size_t at = 0; at < names.size();) {
+    const std::string name = names.c_str() + at;
+    at += name.size() + 1;
+    if (!CarriedOver(name)) continue;
+    Attribute a{name, {}};
+    for (;;) {
+      ssize_t n = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+      if (n >= 0) {
+        a.value.resize(static_cast<size_t>(n));
+        n = ::lgetxattr(path.c_str(), name.c_str(), a.value.data(), a.value.size());
+      }
+      if (n >= 0) {
+        a.value.resize(static_cast<size_t>(n));
+        out.push_back(std::move(a));
+        break;
+      }
+      if (errno == ENODATA) break;  // removed meanwhile
+      if (errno != ERANGE) return errno;
+    }
+  }
+  return 0;
+}
+
+// Gives the new file `fd` the old file's attributes, its access ACL last:
+// the ACL holds the mode's bits (the group's are its mask), so it goes on
+// after the mode, which would otherwise rewrite the mask. A new file may
+// have taken an ACL from the folder's default one; it goes when the old
+// file had none. Returns 0, or the errno of the step that failed: a file
+// whose ACL cannot be kept is not replaced.
+int WriteAttributes(int fd, const std::vector<Attribute>& attributes, mode_t mode) {
+  const Attribute* acl = nullptr;
+  for (const auto& a : attributes) {
+    if (a.name == kAccessAcl) {
+      acl = &a;
+      continue;
+    }
+    // Before the mode: the owner may need to write them.
+    if (::fsetxattr(fd, a.name.c_str(), a.value.data(), a.value.size(), 0) != 0) return errno;
+  }
+  if (::fchmod(fd, mode) != 0) return errno;
+  if (acl) return ::fsetxattr(fd, kAccessAcl, acl->value.data(), acl->value.size(), 0) == 0 ? 0 : errno;
+  if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP && errno != ENOSYS) return errno;
+  return 0;
 }
 
 // May the caller write this existing file? Root passes every permission
@@ -184,11 +272,16 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcep
       if (int err = CheckWritable(target, st)) return err;
     }
 
+    std::vector<Attribute> attributes;
+    if (exists) {
+      if (int err = ReadAttributes(target, attributes)) return err;
+    }
+
     const std::string folder = FolderOf(target);
     const std::string prefix = TempPrefix(NameOf(target));
     if (ScanDue(folder)) RemoveStaleTemps(folder);
     static std::atomic<unsigned> counter{0};
-    const std::string temp = folder + "/" + prefix + OwnerMark() + std::to_string(counter++) + ".tmp";
+    auto tempName = [&] { return folder + "/" + prefix + OwnerMark() + std::to_string(counter++) + ".tmp"; };
 
     // A new file gets what any new file of the user gets; an existing one's
     // stand-in is closed to others until it has the old file's mode.
@@ -198,7 +291,7 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcep
       if (exists) {
         // The owner first: a change of owner clears set-id bits the mode restores.
         if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-        if (::fchmod(fd, st.st_mode & 07777) != 0) return errno;
+        if (int err = WriteAttributes(fd, attributes, st.st_mode & 07777)) return err;
       }
       return ::fsync(fd) != 0 ? errno : 0;
     };
@@ -207,33 +300,45 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcep
     // sync, after the rename, instead of two; and a writer killed before the
     // rename leaves nothing behind. Where the file system cannot make a file
     // without a name, or it cannot be named afterwards (no /proc), a named
-    // temporary file is used.
+    // temporary file is used. Either is held (HoldAsOwner) from before it
+    // has a name until it has the file's: a cleaner in another PID
+    // namespace, where the owner mark tells nothing, leaves it alone.
     int err = 0;
-    bool named = false;
+    std::string temp;
     int fd = namedTemporaryOnly ? -1 : ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
     if (fd >= 0) {
+      HoldAsOwner(fd);
       err = fill(fd);
-      if (!err) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        named = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0;
-      }
-      if (::close(fd) != 0 && !err) err = errno;
       if (err) {
-        if (named) ::unlink(temp.c_str());
+        ::close(fd);
         return err;
       }
+      const std::string self = "/proc/self/fd/" + std::to_string(fd);
+      temp = tempName();
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        ::close(fd);
+        fd = -1;
+      }
     }
-    if (!named) {
-      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
-      if (fd < 0) return errno;
+    if (fd < 0) {
+      for (int attempt = 0; fd < 0; ++attempt) {
+        temp = tempName();
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+        if (fd < 0) {
+          if (errno != EEXIST || attempt == 10) return errno;
+        } else if (!HoldAsOwner(fd, temp.c_str())) {  // a cleaner took it first: another name
+          ::close(fd);
+          fd = -1;
+          if (attempt == 10) return EEXIST;
+        }
+      }
       err = fill(fd);
-      if (::close(fd) != 0 && !err) err = errno;
     }
     if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-    if (err) {
-      ::unlink(temp.c_str());
-      return err;
-    }
+    if (err) ::unlink(temp.c_str());
+    // Only now let go: the file was synced, closing it reports nothing more.
+    ::close(fd);
+    if (err) return err;
     SyncFolder(folder);
     return 0;
   } catch (...) {

@@ -1,7 +1,10 @@
 #include "common/owned_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,7 +12,7 @@
 #include <climits>
 #include <memory>
 #include <optional>
-#include <vector>
+#include <utility>
 
 #include "common/regular_file.h"
 
@@ -17,18 +20,13 @@ namespace cte {
 
 namespace {
 
+// A number as the marks write it: decimal digits, no leading zero.
 std::optional<unsigned long long> Number(std::string_view s) {
+  if (s.empty() || (s.size() > 1 && s[0] == '0')) return std::nullopt;
   unsigned long long n = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
   return n;
-}
-
-bool LettersAndDigits(std::string_view s) {
-  if (s.empty()) return false;
-  for (char c : s)
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-  return true;
 }
 
 // When process `pid` started (clock ticks after boot), from field 22 of
@@ -55,14 +53,36 @@ std::optional<unsigned long long> StartTimeOf(pid_t pid) {
   return std::nullopt;
 }
 
-std::vector<std::string_view> SplitAtDashes(std::string_view s) {
-  std::vector<std::string_view> parts;
-  for (size_t from = 0;;) {
-    size_t dash = s.find('-', from);
-    parts.push_back(s.substr(from, dash == std::string_view::npos ? std::string_view::npos : dash - from));
-    if (dash == std::string_view::npos) return parts;
-    from = dash + 1;
-  }
+// The mark's process id and start time.
+std::optional<std::pair<pid_t, unsigned long long>> ParseMark(std::string_view mark) {
+  const size_t dash = mark.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const size_t second = mark.find('-', dash + 1);
+  if (second == std::string_view::npos) return std::nullopt;
+  const auto pid = Number(mark.substr(0, dash));
+  const auto start = Number(mark.substr(dash + 1, second - dash - 1));
+  if (!pid || !start || *pid == 0 || *pid > INT_MAX) return std::nullopt;
+  return std::pair{static_cast<pid_t>(*pid), *start};
+}
+
+// Locks a file system may refuse to take at all (no lock manager behind a
+// network file system); a lock held by another is EWOULDBLOCK.
+bool LocksUnavailable(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL; }
+
+// Removes the entry `name` of the folder `dir` unless a process holds it.
+void RemoveUnlessHeld(int dir, const char* name) {
+  struct stat named {};
+  if (::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) return;
+  const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;  // not ours to look into: it stays
+  struct stat held {};
+  // A shared lock: it fails while the owner holds its own, and a writer that
+  // finds it taken gives the name up (HoldAsOwner).
+  const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0 || LocksUnavailable(errno);
+  if (free && ::fstat(fd, &held) == 0 && ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+    ::unlinkat(dir, name, 0);
+  ::close(fd);
 }
 
 }  // namespace
@@ -80,32 +100,43 @@ std::string OwnerMark() {
   return mark;
 }
 
-bool OwnerHasEnded(std::string_view markedPart) {
-  const auto parts = SplitAtDashes(markedPart);
-  std::optional<unsigned long long> pid, start;
-  if (parts.size() == 3 && LettersAndDigits(parts[2])) {
-    pid = Number(parts[0]);
-    start = Number(parts[1]);
-  } else if (parts.size() == 2 && Number(parts[1])) {
-    pid = Number(parts[0]);
-    start = 0;
-  }
-  if (!pid || !start || *pid == 0 || *pid > INT_MAX) return false;
-  const auto id = static_cast<pid_t>(*pid);
-  if (::kill(id, 0) == -1 && errno == ESRCH) return true;
-  if (*start == 0) return false;  // the id alone cannot tell
-  const auto running = StartTimeOf(id);
-  return running && *running != *start;
+std::string_view LeadingOwnerMark(std::string_view s) {
+  const size_t dash = s.find('-');
+  const size_t second = dash == std::string_view::npos ? dash : s.find('-', dash + 1);
+  if (second == std::string_view::npos) return {};
+  const std::string_view mark = s.substr(0, second + 1);
+  return ParseMark(mark) ? mark : std::string_view();
+}
+
+bool OwnerHasEnded(std::string_view mark) {
+  if (LeadingOwnerMark(mark).size() != mark.size()) return false;
+  const auto parsed = ParseMark(mark);
+  if (!parsed) return false;
+  const auto [pid, start] = *parsed;
+  // EPERM is a live process of another user.
+  if (::kill(pid, 0) == -1 && errno == ESRCH) return true;
+  if (start == 0) return false;  // the id alone cannot tell
+  const auto running = StartTimeOf(pid);
+  return running && *running != start;
+}
+
+bool HoldAsOwner(int fd, const char* path) noexcept {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && !LocksUnavailable(errno)) return false;
+  if (!path) return true;
+  // A cleaner may have taken the file and let it go again, removed.
+  struct stat held {}, named {};
+  return ::fstat(fd, &held) == 0 && ::lstat(path, &named) == 0 && named.st_dev == held.st_dev &&
+         named.st_ino == held.st_ino;
 }
 
 void RemoveFilesOfEndedOwners(const std::string& folder,
-                              const std::function<std::string_view(std::string_view name)>& markedPartOf) noexcept {
+                              const std::function<std::string_view(std::string_view name)>& markOf) noexcept {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (!dir) return;
   try {
     while (const dirent* entry = ::readdir(dir.get())) {
-      std::string_view part = markedPartOf(entry->d_name);
-      if (!part.empty() && OwnerHasEnded(part)) ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
+      std::string_view mark = markOf(entry->d_name);
+      if (!mark.empty() && OwnerHasEnded(mark)) RemoveUnlessHeld(::dirfd(dir.get()), entry->d_name);
     }
   } catch (...) {  // memory: the files stay for a later call
   }

@@ -1,9 +1,15 @@
 // Files a process keeps only while it runs (temporary files of a replace, the
 // signing's copy of a document), named so that a later process can tell the
 // leftovers of one that was killed from the files of one still running. The
-// name carries an owner mark, "<pid>-<start>-", then letters and digits that
-// make it unique. <start> is the owner's start time: a later process given
-// the same id has another, so its files are not mistaken for the dead one's.
+// name carries an owner mark, "<pid>-<start>-", then a part that makes it
+// unique. <start> is the owner's start time: a later process given the same
+// id has another, so its files are not mistaken for the dead one's.
+//
+// A process id means nothing in another PID namespace (a container sharing
+// the folder may run another process under the same id, or none), so the
+// owner also holds a lock on each such file while it uses it (HoldAsOwner),
+// and a file is removed only when its mark says its owner ended and nobody
+// holds its lock.
 #pragma once
 
 #include <functional>
@@ -16,17 +22,34 @@ namespace cte {
 // system does not tell it (the process id alone then decides).
 std::string OwnerMark();
 
-// Whether the owner of a marked part, "<pid>-<start>-<letters and digits>",
-// has ended: no process has that id, or the one that has it started at
-// another time. Also reads "<pid>-<digits>", the form written before the
-// start time was added. False for a part of another form, and whenever the
-// owner's state cannot be known: a file is never taken from a live owner.
-bool OwnerHasEnded(std::string_view markedPart);
+// The owner mark `s` begins with: "<pid>-<start>-", both numbers written as
+// OwnerMark writes them (decimal, no leading zero, the id not 0). "" when
+// `s` does not begin with one.
+std::string_view LeadingOwnerMark(std::string_view s);
 
-// Removes from `folder` each file whose marked part, as `markedPartOf` cuts
-// it from the file's name ("" for a name that is not the caller's), names an
-// owner that has ended. Never fails: what cannot be read or removed stays.
+// Whether the owner of `mark` ("<pid>-<start>-") has ended: no process has
+// that id, or the one that has it started at another time. False for a text
+// that is not a mark, and whenever the owner's state cannot be known (a live
+// process of another user, which may not be signalled, is alive): a file is
+// never taken from a live owner.
+bool OwnerHasEnded(std::string_view mark);
+
+// Takes the owner's lock on `fd`, a file this process has just made and
+// keeps open for as long as it uses the file. For a file made without a name
+// (O_TMPFILE), before it is linked, `path` is null: nobody else can have
+// reached it. For a file made under `path`, a cleaner may have found it
+// before the lock was taken: false then (the name no longer names the file,
+// or the cleaner holds it and will remove it), and the caller closes it and
+// makes another. Where the file system takes no locks, the mark alone
+// protects the file, as it does in its owner's own PID namespace.
+bool HoldAsOwner(int fd, const char* path = nullptr) noexcept;
+
+// Removes from `folder` each file whose name `markOf` accepts (it returns the
+// owner mark cut from a name of exactly the caller's form, "" for any other
+// name), whose owner has ended (OwnerHasEnded) and which no process holds
+// (HoldAsOwner): a file that cannot be opened to look is left. Never fails:
+// what cannot be read or removed stays.
 void RemoveFilesOfEndedOwners(const std::string& folder,
-                              const std::function<std::string_view(std::string_view name)>& markedPartOf) noexcept;
+                              const std::function<std::string_view(std::string_view name)>& markOf) noexcept;
 
 }  // namespace cte

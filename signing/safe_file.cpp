@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -18,21 +19,63 @@ namespace {
   throw std::runtime_error(what + " \"" + path + "\": " + std::strerror(errno));
 }
 
+// What mkstemps puts in place of "XXXXXX".
+constexpr size_t kUniqueLength = 6;
+bool IsUniquePart(std::string_view s) {
+  if (s.size() != kUniqueLength) return false;
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  return true;
+}
+
 }  // namespace
 
-std::string CreateOwnedFile(const std::string& folder, const std::string& prefix, const std::string& suffix) {
+OwnedFile::OwnedFile(const std::string& folder, const std::string& prefix, const std::string& suffix) {
+  // Only names of exactly the form made below: a host's own files that only
+  // look alike ("cte~2024-05.xml") are not ours.
   cte::RemoveFilesOfEndedOwners(folder, [&](std::string_view name) -> std::string_view {
-    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+    if (!name.starts_with(prefix) || !name.ends_with(suffix) || name.size() < prefix.size() + suffix.size())
       return {};
-    return name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    std::string_view middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    std::string_view mark = cte::LeadingOwnerMark(middle);
+    return !mark.empty() && IsUniquePart(middle.substr(mark.size())) ? mark : std::string_view();
   });
-  std::string pattern = folder + prefix + cte::OwnerMark() + "XXXXXX" + suffix;
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  int fd = mkstemps(buf.data(), static_cast<int>(suffix.size()));  // mode 0600
-  if (fd < 0) Fail("Cannot create file", pattern);
-  ::close(fd);
-  return std::string(buf.data());
+  for (int attempt = 0;; ++attempt) {
+    std::string pattern = folder + prefix + cte::OwnerMark() + std::string(kUniqueLength, 'X') + suffix;
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    fd_ = ::mkstemps(buf.data(), static_cast<int>(suffix.size()));  // mode 0600
+    if (fd_ < 0) Fail("Cannot create file", pattern);
+    path_ = buf.data();
+    if (cte::HoldAsOwner(fd_, path_.c_str())) return;
+    // A cleaner in another PID namespace found it before it was held.
+    ::close(fd_);
+    fd_ = -1;
+    if (attempt == 10) {
+      errno = EEXIST;
+      Fail("Cannot hold file", path_);
+    }
+  }
+}
+
+OwnedFile::~OwnedFile() {
+  // Removed while still held: no cleaner can meet it half gone.
+  ::unlink(path_.c_str());
+  ::close(fd_);
+}
+
+void OwnedFile::Write(std::string_view bytes) {
+  if (::ftruncate(fd_, 0) != 0) Fail("Cannot write file", path_);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      Fail("Cannot write file", path_);
+    }
+    done += static_cast<size_t>(n);
+  }
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& bytes) {

@@ -1,18 +1,36 @@
 // Files the signing writes: a uniquely named temporary file that belongs to
-// one call (named after its process, so that a killed host's is removed by a
-// later call), and a rewrite that is whole or nothing.
+// one call (named after its process and held by it, so that a killed host's
+// is removed by a later call), and a rewrite that is whole or nothing.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace polvenir {
 
-// Creates a new, empty file folder + prefix + (this process's owner mark and
-// a unique part) + suffix, open to its owner only (0600), and returns its
-// path. First removes the folder's files of that pattern whose processes
-// have ended (killed during a call), leaving those of live ones alone; see
-// cte::OwnerMark. Throws when it cannot create the file.
-std::string CreateOwnedFile(const std::string& folder, const std::string& prefix, const std::string& suffix);
+// A new, empty file folder + prefix + (this process's owner mark and six
+// letters or digits) + suffix, open to its owner only (0600), held while the
+// object lives (cte::HoldAsOwner) and removed with it. Making one first
+// removes the folder's files of exactly that form whose processes have ended
+// (killed during a call) and that nobody holds, leaving those of live ones
+// alone, in this PID namespace or another; see cte::OwnerMark.
+class OwnedFile {
+ public:
+  // Throws when it cannot make the file.
+  OwnedFile(const std::string& folder, const std::string& prefix, const std::string& suffix);
+  ~OwnedFile();
+  OwnedFile(const OwnedFile&) = delete;
+  OwnedFile& operator=(const OwnedFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Replaces the contents through the held descriptor: the file stays the
+  // same file, and so stays held. Throws when it cannot.
+  void Write(std::string_view bytes);
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
 
 // Replaces the contents of the file path names, whole or not at all (see
 // cte::ReplaceFileContents). Throws when it cannot.

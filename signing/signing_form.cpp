@@ -368,19 +368,21 @@ void TfrmMain::AddTreeNode(int parent, xmlNodePtr node) const {
 
 void TfrmMain::SignStrings(TStrings& List, std::string& Result) {
   Result.clear();
-  std::string tempPath;
+  std::optional<OwnedFile> copy;  // removed when the call ends, whatever the outcome
   try {
     // A file of our own beside the host program, never one of the host's.
-    tempPath = CreateOwnedFile(cte::HostProgramFolder(), "cte~", ".xml");
-    XMLFileName = tempPath;
+    copy.emplace(cte::HostProgramFolder(), "cte~", ".xml");
+    XMLFileName = copy->path();
     // The list's whole text is what saving it to a file writes.
-    WriteFileAtomically(tempPath, List.Text());
+    copy->Write(List.Text());
     btnLoadXMLClick();
     bool Signed = false;
     btnSignClick(Signed);
-    btnSaveXMLClick();
+    // Saved as prcSalvaXML saves, but into the same file: a replaced copy
+    // would no longer be held, and a cleaner could take it.
+    copy->Write(SaveXML());
     TStrings signedList;
-    signedList.SetText(xmlb::detail::ReadFileBytes(tempPath));
+    signedList.SetText(xmlb::detail::ReadFileBytes(copy->path()));
     if (Signed) {
       List = signedList;
     } else {
@@ -391,7 +393,6 @@ void TfrmMain::SignStrings(TStrings& List, std::string& Result) {
   } catch (...) {
     Result = "-1  Erro durante assinatura da CTe";
   }
-  if (!tempPath.empty()) std::remove(tempPath.c_str());
 }
 
 int TfrmMain::SignFile(const std::string& Path) {

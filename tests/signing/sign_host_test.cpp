@@ -3,11 +3,17 @@
 // store. What reaches the disk is checked with xmlsec1 and the file system:
 // links, modes and read-only files, documents in other encodings, and paths
 // given as UTF-8 or Windows-1252.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/special_files.h"
 #include "tests/support/test_pki.h"
 
 namespace {
@@ -189,6 +196,141 @@ TEST_F(SignHost, PathGivenAsUtf8OrWindows1252) {
     EXPECT_TRUE(Verifies(path)) << given;
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(docs.path()), fs::directory_iterator()), 2);  // ca.pem and it
+}
+
+// A document with an ACL (a named user, a named group, a mask wider than
+// the owning group's rights) and a user attribute, signed in place, keeps
+// both: the named user keeps its access and the group gains nothing.
+TEST_F(SignHost, AclAndUserAttributeKept) {
+  auto output = [](const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    char buf[4096];
+    for (size_t n; p && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    EXPECT_EQ(p ? ::pclose(p) : -1, 0) << command;
+    return out;
+  };
+  // The documents' folder, else one in the build tree where the system's
+  // temporary folder keeps no ACLs or user attributes (tmpfs before 6.6).
+  std::string folder = docs.path();
+  const std::string probe = docs.file("probe");
+  testpki::WriteFile(probe, "");
+  const bool kept = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0 &&
+                    std::system(("setfacl -m u:1001:r '" + probe + "' 2>/dev/null").c_str()) == 0;
+  fs::remove(probe);
+  struct Remove {
+    std::string path;
+    ~Remove() {
+      if (!path.empty()) fs::remove_all(path);
+    }
+  } inBuildTree;
+  if (!kept) {
+    folder = inBuildTree.path = (fs::current_path() / ("sign_host_acl_" + std::to_string(::getpid()))).string();
+    fs::create_directories(folder);
+  }
+  const std::string doc = folder + "/cte.xml";
+  testpki::WriteFile(doc, Cte(kUtf8Decl, "S\xC3\xA3o Paulo"), 0640);
+  ASSERT_EQ(std::system(("setfacl -m u:1001:rw,g:1002:r,m:rw- '" + doc + "'").c_str()), 0);
+  ASSERT_EQ(::setxattr(doc.c_str(), "user.origem", "Mirendal", 8, 0), 0);
+  const std::string acl = output("getfacl -n -p '" + doc + "'");
+  const std::string attributes = output("getfattr -d -m '^user\\.' --absolute-names '" + doc + "'");
+  ASSERT_NE(attributes.find("user.origem=\"Mirendal\""), std::string::npos) << attributes;
+
+  EXPECT_EQ(Sign(doc), kSigned);
+  EXPECT_TRUE(Verifies(doc));
+  EXPECT_EQ(output("getfacl -n -p '" + doc + "'"), acl);
+  EXPECT_NE(acl.find("\nuser:1001:rw-\n"), std::string::npos) << acl;
+  EXPECT_NE(acl.find("\ngroup::r--\n"), std::string::npos) << acl;
+  EXPECT_EQ(output("getfattr -d -m '^user\\.' --absolute-names '" + doc + "'"), attributes);
+  EXPECT_EQ(Mode(doc), 0660u);  // the mask's bits, as before
+}
+
+// Two hosts in PID namespaces of their own, as in two containers, sharing
+// the program folder: each is process 1 there, with its own /proc, so
+// neither can tell from the other's owner mark whether it lives. Both sign
+// from memory 100 times at once; no call fails (a copy taken from a live
+// host would fail its call), nothing is left behind, and the host's own
+// file that only looks like a copy stays.
+TEST_F(SignHost, HostsInSeparatePidNamespacesKeepEachOthersCopies) {
+  constexpr int kCalls = 100;
+  const std::string stringsHost = hostDir.file("strings_host");
+  fs::copy_file(STRINGS_HOST, stringsHost);
+  const std::string hostsOwn = hostDir.file("cte~2024-05.xml");
+  testpki::WriteFile(hostsOwn, "do programa");
+  const std::string doc = docs.file("cte.xml");
+  testpki::WriteFile(doc, Cte(kUtf8Decl, "S\xC3\xA3o Paulo"), 0644);
+  const std::string go = docs.file("go");
+
+  std::vector<pid_t> started;
+  struct Reaper {
+    std::vector<pid_t>& pids;
+    ~Reaper() {
+      for (pid_t pid : pids) {  // unshare's --kill-child takes the host along
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+      }
+    }
+  } reaper{started};
+  auto start = [&](const std::string& name) {
+    std::vector<std::string> args = {"unshare"};
+    if (::geteuid() != 0) args.insert(args.end(), {"--user", "--map-root-user"});
+    for (std::string a : {"--pid", "--fork", "--mount-proc", "--kill-child", "env", "-u", "QT_QPA_PLATFORM", "-u",
+                          "DISPLAY", "-u", "WAYLAND_DISPLAY"})
+      args.push_back(a);
+    args.insert(args.end(), {"CTE_CERT_STORE=" + store.path(), stringsHost, POLVENIR_SO, doc,
+                             std::to_string(kCalls), go, docs.file(name + ".xml")});
+    const std::string out = docs.file(name + ".out");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) ::_exit(127);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execvp(argv[0], argv.data());
+      ::_exit(127);
+    }
+    started.push_back(pid);
+    // Ready before the next one starts: the two start at different times,
+    // so their owner marks differ.
+    cte::testing::Watchdog watchdog("host " + name + " in its PID namespace getting ready");
+    while (Read(out).find("ready\n") == std::string::npos) {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) {
+        std::erase(started, pid);
+        return Read(out);
+      }
+      ::usleep(2000);
+    }
+    ::usleep(20000);
+    return std::string();
+  };
+  for (const char* name : {"a", "b"}) {
+    const std::string ended = start(name);
+    if (!ended.empty() && ::geteuid() != 0) GTEST_SKIP() << "no PID namespace for this user: " << ended;
+    ASSERT_TRUE(ended.empty()) << "host " << name << " ended before signing: " << ended;
+  }
+  testpki::WriteFile(go, "");
+  {
+    cte::testing::Watchdog watchdog("two hosts signing in PID namespaces of their own", std::chrono::seconds(120));
+    for (pid_t pid : started) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    started.clear();
+  }
+  for (const char* name : {"a", "b"}) {
+    EXPECT_EQ(Read(docs.file(std::string(name) + ".out")),
+              "ready\nsigned " + std::to_string(kCalls) + " of " + std::to_string(kCalls) + "\n")
+        << "host " << name;
+    EXPECT_TRUE(Verifies(docs.file(std::string(name) + ".xml"))) << "host " << name;
+  }
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(hostDir.path())) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"DefCertificado.res", "cte~2024-05.xml", "sign_host", "strings_host"}));
+  EXPECT_EQ(Read(hostsOwn), "do programa");
 }
 
 }  // namespace

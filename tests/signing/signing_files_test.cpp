@@ -1,8 +1,10 @@
 // The files of the signing exports: a path that is not a regular file is
 // refused at once, and the copy of a document that a killed host left beside
 // itself is removed by the next call, while a running host's copy stays.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,10 +151,22 @@ TEST_F(SigningCopy, KilledHostsCopyIsRemovedByTheNextCallAndALiveHostsStays) {
   const std::string reused =
       host.file("cte~" + std::to_string(::getpid()) + "-" + std::to_string(std::stoull(start) + 1) + "-Ab12Cd.xml");
   testpki::WriteFile(reused, kCte);
-  const std::vector<std::string> hostsOwn = {host.file("cte~.xml"), host.file("cte~notas.xml"),
-                                             host.file("cte~" + std::to_string(killed) + ".xml"),
-                                             host.file("cte~" + std::to_string(killed) + "-1-Ab12Cd.txt")};
+  // The host's own files, some only near the form of a copy (a dead
+  // process's id in them): only what the library writes is taken.
+  const std::string k = std::to_string(killed);
+  const std::vector<std::string> hostsOwn = {
+      host.file("cte~.xml"),                host.file("cte~notas.xml"),          host.file("cte~2024-05.xml"),
+      host.file("cte~" + k + "-05.xml"),    host.file("cte~" + k + ".xml"),      host.file("cte~" + k + "-1-Ab12Cd.txt"),
+      host.file("cte~" + k + "-1-Ab12C.xml"), host.file("cte~" + k + "-1-Ab12Cde.xml"),
+      host.file("cte~" + k + "-1-Ab_2Cd.xml"), host.file("cte~" + k + "-01-Ab12Cd.xml"),
+      host.file("cte~0" + k + "-1-Ab12Cd.xml"), host.file("cte~" + k + "-1-Ab12Cd.xml.bak")};
   for (const auto& f : hostsOwn) testpki::WriteFile(f, "do programa");
+  // A host in another PID namespace: its mark names no process here (the
+  // killed one's id), but it holds its copy.
+  const std::string held = host.file("cte~" + k + "-1-Hd34Ef.xml");
+  testpki::WriteFile(held, kCte);
+  const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
 
   SignCancelled();
   EXPECT_FALSE(fs::exists(killedCopies[0]));
@@ -160,10 +174,13 @@ TEST_F(SigningCopy, KilledHostsCopyIsRemovedByTheNextCallAndALiveHostsStays) {
   EXPECT_TRUE(fs::exists(runningCopies[0]));
   EXPECT_EQ(Read(runningCopies[0]), kCte + "\r\n");
   for (const auto& f : hostsOwn) EXPECT_EQ(Read(f), "do programa") << f;
+  EXPECT_TRUE(fs::exists(held));
 
   Kill(running);
+  ::close(holder);
   SignCancelled();
   EXPECT_FALSE(fs::exists(runningCopies[0]));
+  EXPECT_FALSE(fs::exists(held));
 }
 
 }  // namespace
