@@ -24,6 +24,7 @@
 #include "platform/hostdir.h"
 #include "platform/report/report_output.h"
 #include "platform/report/report_project.h"
+#include "platform/report/report_renderer.h"
 #include "tests/dacte_layout/page_reading.h"
 #include "tests/report/test_support.h"
 #include "tests/gui/host_application.h"
@@ -296,6 +297,45 @@ TEST_F(DacteLayout, EveryValueOfTheHeaderFieldsPrintsWhole) {
   cte::report::SetReportOutputForTesting(nullptr);
   cte::SetHostProgramFolderForTesting("");
   EXPECT_EQ(checked, static_cast<int>(2 * documents * fields.size()));
+}
+
+// What a host's user typed into the letterhead, 8 KB without a blank in each
+// text: the page is the one the whole texts give (each is cut to what its
+// box can show before it is laid out), with the name's start and the mark.
+TEST_F(DacteLayout, LongHeaderTextsPrintAsWhenLaidOutWhole) {
+  auto typed = [](const std::string& piece) {
+    std::string s;
+    while (s.size() < 8192) s += piece;
+    return s;
+  };
+  HostHeader header{"", typed("TransportadoraRodoviária"), typed("AvenidaMarginal"), typed("VilaLeopoldina"),
+                    typed("SãoPaulo"), typed("SP"), typed("1133334444"), typed("05314000")};
+  std::string file = OwnFixture("road_full.xml");
+  cte::report::RecordingOutput recorder;
+  cte::SetHostProgramFolderForTesting(std::string(DACTE_BIN) + "/");
+  cte::report::SetReportOutputForTesting(&recorder);
+  const cte::report::EngineOptions cut = cte::report::CurrentEngineOptions();
+  cte::report::EngineOptions whole = cut;
+  whole.cutLongTexts = false;
+  for (bool landscape : {false, true}) {
+    std::string pages[2];
+    for (int k = 0; k < 2; ++k) {
+      cte::report::SetEngineOptionsForTesting(k ? whole : cut);
+      recorder.pdfPath = dir->File("typed_" + std::to_string(k) + ".pdf");
+      EXPECT_EQ(ImprimeDacte(file, header, landscape), "") << Layout(landscape);
+      pages[k] = cte::testing::CommandOutput("pdftoppm -r 150 -gray -singlefile '" + recorder.pdfPath + "'");
+      if (k == 0) {
+        std::string text = cte::testing::PdfText(recorder.pdfPath);
+        EXPECT_NE(text.find("TransportadoraRodoviáriaTransp"), std::string::npos) << Layout(landscape);
+        EXPECT_NE(text.find("…"), std::string::npos) << Layout(landscape);
+      }
+    }
+    cte::report::SetEngineOptionsForTesting(cut);
+    EXPECT_GT(pages[0].size(), 100000u) << Layout(landscape);
+    EXPECT_TRUE(pages[0] == pages[1]) << Layout(landscape) << ": the cut texts drew another page";
+  }
+  cte::report::SetReportOutputForTesting(nullptr);
+  cte::SetHostProgramFolderForTesting("");
 }
 
 // Every word lies whole inside the box of a text that says it (ascenders
