@@ -242,11 +242,11 @@ void DrawOneLine(QPainter& p, const QRectF& box, double pad, QString text, const
 // The text cut where nothing after it could show in a box of this width,
 // on one line or wrapped in this height: past twice the characters that
 // would fill every line at the smallest size, each counted at the narrowest
-// advance among those kept (a margin for kerning and ligatures). Blanks, marks and invisible
-// characters are kept but not counted, as they may take no room. Laying out a
-// run without a blank costs the square of its length, and a host passes what
-// its user typed; the cut text still overflows the box at every size, so its
-// lines and its mark are drawn as the whole text's would be.
+// advance among those kept (a margin for kerning and ligatures). Blanks,
+// marks and invisible characters are kept but not counted, as they may take
+// no room. Laying out a run without a blank costs the square of its length,
+// and a host passes what its user typed; cut, a text still overflows its box
+// at every size, so its lines and its mark are drawn as the whole text's.
 QString ShowableText(const QString& text, const TextStyle& s, double width, double wrapHeight,
                      const QPaintDevice* device) {
   if (text.size() <= 256 || !CurrentEngineOptions().cutLongTexts) return text;  // laid out whole at little cost
