@@ -325,6 +325,9 @@ TEST_F(DacteLayout, LongHeaderTextsPrintAsWhenLaidOutWhole) {
       EXPECT_EQ(ImprimeDacte(file, header, landscape), "") << Layout(landscape);
       pages[k] = cte::testing::CommandOutput("pdftoppm -r 150 -gray -singlefile '" + recorder.pdfPath + "'");
       if (k == 0) {
+        if (const char* keep = getenv("DACTE_LAYOUT_KEEP"))
+          fs::copy_file(recorder.pdfPath, fs::path(keep) / (std::string("typed_") + Layout(landscape) + ".pdf"),
+                        fs::copy_options::overwrite_existing);
         std::string text = cte::testing::PdfText(recorder.pdfPath);
         EXPECT_NE(text.find("TransportadoraRodoviáriaTransp"), std::string::npos) << Layout(landscape);
         EXPECT_NE(text.find("…"), std::string::npos) << Layout(landscape);
