@@ -9,6 +9,11 @@
 // text in the system's fonts; fonts, colours and widths made again and the
 // painter's state saved, set and restored for every item);
 // BM_DacteBeforeAfter takes both in turns and reports the ratio.
+//
+// A host passes what its user typed as its letterhead: BM_DacteLongHeaderTexts
+// prints the page with header texts of 1, 16 and 256 KB without a blank, and
+// BM_DacteLongHeaderRatio takes the 1 KB and 256 KB pages in turns and
+// reports how many times the short one the long one costs.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -51,9 +56,11 @@ class Setup {
     cte::gui::testing::MakeHostApplication();
     folder_ = fs::temp_directory_path() / ("bench-dacte-" + std::to_string(getpid()));
     fs::create_directories(folder_);
-    fs::path real = kSourceRoot / "dacte/reports" / dacte::kPortraitProject;
-    if (fs::exists(real)) fs::copy_file(real, folder_ / dacte::kPortraitProject, fs::copy_options::overwrite_existing);
-    else std::ofstream(folder_ / dacte::kPortraitProject) << kStandIn;
+    for (const char* project : {dacte::kPortraitProject, dacte::kLandscapeProject}) {
+      fs::path real = kSourceRoot / "dacte/reports" / project;
+      if (fs::exists(real)) fs::copy_file(real, folder_ / project, fs::copy_options::overwrite_existing);
+      else std::ofstream(folder_ / project) << kStandIn;
+    }
     cte::SetHostProgramFolderForTesting(folder_.string() + "/");
     output.pdfPath = (folder_ / "dacte.pdf").string();
     cte::report::SetReportOutputForTesting(&output);
@@ -83,6 +90,32 @@ double PageMs(const cte::report::EngineOptions& options, Setup& setup) {
   auto end = std::chrono::steady_clock::now();
   setup.output.runs.clear();
   cte::report::SetEngineOptionsForTesting(kAfter);
+  if (!result.empty()) {
+    fprintf(stderr, "%s\n", result.c_str());
+    return -1;
+  }
+  return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// Every text of the letterhead kb kilobytes long, letters without a blank
+// (digits for the telephone and CEP, as a field typed full would hold).
+dacte::HostHeader LongHeader(int kb) {
+  auto text = [kb](const char* pattern) {
+    std::string s;
+    size_t n = static_cast<size_t>(kb) * 1024;
+    while (s.size() < n) s += pattern;
+    s.resize(n);
+    return s;
+  };
+  return {"", text("Transportadora"), text("AvenidaMarginal"), text("VilaLeopoldina"), text("SaoPaulo"), text("SP"),
+          text("1133334444"), text("05314000")};
+}
+
+double LongHeaderPageMs(const dacte::HostHeader& header, bool landscape, Setup& setup) {
+  auto start = std::chrono::steady_clock::now();
+  std::string result = dacte::ImprimeDacte(kFullRoadCte, header, landscape);
+  auto end = std::chrono::steady_clock::now();
+  setup.output.runs.clear();
   if (!result.empty()) {
     fprintf(stderr, "%s\n", result.c_str());
     return -1;
@@ -144,3 +177,35 @@ static void BM_ParameterStepsOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ParameterStepsOnly)->Unit(benchmark::kMicrosecond);
+
+// Arg: the header texts' length in KB; both layouts, one after the other.
+static void BM_DacteLongHeaderTexts(benchmark::State& state) {
+  Setup setup;
+  dacte::HostHeader header = LongHeader(static_cast<int>(state.range(0)));
+  for (auto _ : state)
+    for (bool landscape : {false, true})
+      if (LongHeaderPageMs(header, landscape, setup) < 0) state.SkipWithError("the page failed");
+  state.SetLabel(std::to_string(state.range(0)) + " KB header texts, portrait and landscape");
+}
+BENCHMARK(BM_DacteLongHeaderTexts)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// The 1 KB and 256 KB pages in turns, so the machine's load falls on both.
+static void BM_DacteLongHeaderRatio(benchmark::State& state) {
+  Setup setup;
+  dacte::HostHeader shortHeader = LongHeader(1), longHeader = LongHeader(256);
+  LongHeaderPageMs(shortHeader, false, setup);  // fonts and the project warm
+  double shortMs = 0, longMs = 0;
+  for (auto _ : state) {
+    for (bool landscape : {false, true}) {
+      double s = LongHeaderPageMs(shortHeader, landscape, setup), l = LongHeaderPageMs(longHeader, landscape, setup);
+      if (s < 0 || l < 0) state.SkipWithError("the page failed");
+      shortMs += s;
+      longMs += l;
+    }
+  }
+  double n = static_cast<double>(state.iterations());
+  state.counters["1KB_ms"] = shortMs / n;
+  state.counters["256KB_ms"] = longMs / n;
+  state.counters["ratio"] = shortMs > 0 ? longMs / shortMs : 0;
+}
+BENCHMARK(BM_DacteLongHeaderRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -521,7 +521,11 @@ def consult(p, x, y, w, h):
 
 
 def kinds(p, x, y, w, h):
-    """Type of CT-e and service, taker, payment, environment, issue form."""
+    """Type of CT-e and service, taker, payment, environment, issue form.
+    Every value of each shows whole: one that a cell's width cannot hold on
+    one line at the floor of free text goes on two, so a row is at least two
+    such lines and the label high (h / 3 >= 7.8 mm where the cells are
+    narrow)."""
     p.comment("Tipo do CT-e e do serviço, tomador, pagamento, ambiente, emissão")
     taker = Map("Tomador03", TOMA) + [(And(Set("TOM_SERV"), Empty("Tomador03")), "OUTROS")]
     rows = [
@@ -531,7 +535,7 @@ def kinds(p, x, y, w, h):
     ]
     rh = h / len(rows)
     for i, r in enumerate(rows):
-        p.cells(x, y + i * rh, w, rh, r, bold=1, size=6.5)
+        p.cells(x, y + i * rh, w, rh, r, bold=1, size=6.5, fit="wrap", minSize=WRAP_MIN)
 
 
 def nature(p, x, y, w, h):
@@ -1233,12 +1237,13 @@ def landscape():
     ident_row(p, x0 + iw, y + 12, lw - iw, 8)
     consult(p, x0 + iw, y + 20, lw - iw, 10)
     # The key's module is two pixels at 150 dpi: its bars and their quiet
-    # zones take a row of their own with the kinds of CT-e beside them.
+    # zones take a row of their own with the kinds of CT-e beside them, in
+    # cells narrow enough that the longest values take two lines.
     module = 2 * PIXEL_150
     kw = math.ceil(key_width(module) * 10) / 10
-    kinds(p, x0, y + 30, lw - kw, 22)
-    key_block(p, x0 + lw - kw, y + 30, kw, 22, module=module, snap=True)
-    y += 52
+    kinds(p, x0, y + 30, lw - kw, 24)
+    key_block(p, x0 + lw - kw, y + 30, kw, 24, module=module, snap=True)
+    y += 54
     y += nature(p, x0, y, lw, 6.2)
     y += parties(p, x0, y, lw, 24.0, 2)
     y += taker(p, x0, y, lw, 12)

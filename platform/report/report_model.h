@@ -39,7 +39,9 @@ struct TextPiece {
 enum class HAlign { Left, Center, Right, Justify };
 enum class VAlign { Top, Middle, Bottom };
 // shrink: one line, the font made smaller until it fits the width;
-// wrap: word-wrapped, the font made smaller until it fits the height;
+// wrap: word-wrapped, the font made smaller until it fits the height (and
+// until each word fits the width: a word is broken in two only when it is
+// wider than the box at the smallest size);
 // clip: one line at the given size. A line is drawn whole, ascenders and
 // descenders included: the padding above and below gives way to it, and a
 // box lower than a line makes the font smaller too. A text still too long

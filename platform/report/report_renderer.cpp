@@ -13,6 +13,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -121,10 +122,13 @@ class ItemClip {
   QPainter* painter_ = nullptr;
 };
 
-// Lines of text laid out at the width; returns the height they take.
-double LayOut(QTextLayout& layout, const QFont& font, double width, const TextStyle& s, QPaintDevice* device) {
+// Lines of text laid out at the width, broken between words; returns the
+// height they take. A word wider than the width runs past its line's end and
+// sets overflow, unless anywhere lets it be broken where the line ends.
+double LayOut(QTextLayout& layout, const QFont& font, double width, const TextStyle& s, QPaintDevice* device,
+              bool anywhere, bool* overflow) {
   QTextOption opt;
-  opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  opt.setWrapMode(anywhere ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap);
   opt.setAlignment(s.align == HAlign::Justify ? Qt::AlignJustify
                    : s.align == HAlign::Center ? Qt::AlignHCenter
                    : s.align == HAlign::Right  ? Qt::AlignRight
@@ -139,6 +143,7 @@ double LayOut(QTextLayout& layout, const QFont& font, double width, const TextSt
     line.setLineWidth(width);
     line.setPosition(QPointF(0, y));
     y += line.height();
+    if (line.naturalTextWidth() > width + 1.0 / 64) *overflow = true;  // beyond the layout's own rounding
   }
   layout.endLayout();
   return y;
@@ -152,11 +157,18 @@ void DrawWrapped(QPainter& p, const QRectF& box, const QRectF& r, const QString&
   lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
   double size = s.size;
   QTextLayout layout(lines);
-  double height = LayOut(layout, FontOf(s, size), r.width(), s, p.device());
-  while (height > r.height() && size > s.minSize) {
+  bool overflow = false;
+  double height = LayOut(layout, FontOf(s, size), r.width(), s, p.device(), false, &overflow);
+  // A smaller size rather than a word broken in two.
+  while ((height > r.height() || overflow) && size > s.minSize) {
     size = std::max(s.minSize, size - 0.25);
     layout.clearLayout();
-    height = LayOut(layout, FontOf(s, size), r.width(), s, p.device());
+    overflow = false;
+    height = LayOut(layout, FontOf(s, size), r.width(), s, p.device(), false, &overflow);
+  }
+  if (overflow) {  // a word wider than the box even at the smallest size: broken where its line ends
+    layout.clearLayout();
+    height = LayOut(layout, FontOf(s, size), r.width(), s, p.device(), true, &overflow);
   }
   double top = r.top();
   if (height <= r.height()) {
@@ -227,6 +239,45 @@ void DrawOneLine(QPainter& p, const QRectF& box, double pad, QString text, const
   p.drawText(r, flags, text);
 }
 
+// The text cut where nothing after it could show in a box of this width,
+// on one line or wrapped in this height: past twice the characters that
+// would fill every line at the smallest size, each counted at the narrowest
+// advance among those kept (a margin for kerning and ligatures). Blanks,
+// marks and invisible characters are kept but not counted, as they may take
+// no room. Laying out a run without a blank costs the square of its length,
+// and a host passes what its user typed; cut, a text still overflows its box
+// at every size, so its lines and its mark are drawn as the whole text's.
+QString ShowableText(const QString& text, const TextStyle& s, double width, double wrapHeight,
+                     const QPaintDevice* device) {
+  if (text.size() <= 256 || !CurrentEngineOptions().cutLongTexts) return text;  // laid out whole at little cost
+  QFont font(FontOf(s, std::min(s.size, s.minSize)), device);
+  QFontMetricsF fm(font, device);
+  // A box lower than a line still shows one.
+  double lines = std::floor(std::min(wrapHeight / fm.height(), 1e6)) + 1;
+  std::map<char32_t, double> advances;
+  double narrowest = 0;
+  qsizetype counted = 0;
+  for (qsizetype i = 0; i < text.size();) {
+    qsizetype start = i;
+    char32_t c = text.at(i++).unicode();
+    if (QChar::isHighSurrogate(c) && i < text.size() && text.at(i).isLowSurrogate())
+      c = QChar::surrogateToUcs4(static_cast<char16_t>(c), text.at(i++).unicode());
+    switch (QChar::category(c)) {
+      case QChar::Mark_NonSpacing: case QChar::Mark_SpacingCombining: case QChar::Mark_Enclosing:
+      case QChar::Separator_Space: case QChar::Separator_Line: case QChar::Separator_Paragraph:
+      case QChar::Other_Control: case QChar::Other_Format: case QChar::Other_Surrogate:
+        continue;
+      default: break;
+    }
+    auto at = advances.find(c);
+    if (at == advances.end()) at = advances.emplace(c, fm.horizontalAdvance(text.mid(start, i - start))).first;
+    if (at->second <= 0) continue;
+    narrowest = counted ? std::min(narrowest, at->second) : at->second;
+    if (++counted > 2 * lines * (width / narrowest + 1)) return text.left(i);
+  }
+  return text;
+}
+
 void DrawText(QPainter& p, const PageMapper& m, const Item& it, double ox, double oy, const ReportParams& params) {
   QString text = QString::fromStdString(ExpandText(it.text, params));
   if (text.isEmpty()) return;
@@ -234,13 +285,15 @@ void DrawText(QPainter& p, const PageMapper& m, const Item& it, double ox, doubl
   double pad = m.Length(it.style.padding);
   QRectF inner = box.adjusted(pad, pad, -pad, -pad);
   if (inner.width() <= 0 || box.height() <= 0) return;
+  bool wraps = it.style.fit == Fit::Wrap && inner.height() > 0;
+  text = ShowableText(text, it.style, inner.width(), wraps ? inner.height() : 0, p.device());
   // Texts are fitted to their boxes: a clip is set only where one cannot be.
   bool light = CurrentEngineOptions().lightDrawing;
   if (!light) p.save();
   SetPen(p, QPen(ColorOf(it.style.color)));
   {
     ItemClip clip;
-    if (it.style.fit == Fit::Wrap && inner.height() > 0) DrawWrapped(p, box, inner, text, it.style, clip);
+    if (wraps) DrawWrapped(p, box, inner, text, it.style, clip);
     else DrawOneLine(p, box, pad, text, it.style, clip);
   }
   if (!light) p.restore();

@@ -26,6 +26,10 @@ struct EngineOptions {
   // painter's pen and state changed only where they differ (each change is
   // written into a PDF); off: made and set again for every item.
   bool lightDrawing = true;
+  // Each text cut, before it is laid out, to what its box could show at the
+  // smallest size (the page is the same); off: every text laid out whole,
+  // at a cost that grows with the square of a run without a blank.
+  bool cutLongTexts = true;
 };
 const EngineOptions& CurrentEngineOptions();
 // Benchmark seam: measures the engine with other options in the same run.

@@ -24,6 +24,7 @@
 #include "platform/hostdir.h"
 #include "platform/report/report_output.h"
 #include "platform/report/report_project.h"
+#include "platform/report/report_renderer.h"
 #include "tests/dacte_layout/page_reading.h"
 #include "tests/report/test_support.h"
 #include "tests/gui/host_application.h"
@@ -209,6 +210,135 @@ TEST_F(DacteLayout, ValuesPeopleLookFor) {
     EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+1\n)"))) << p.where;
     EXPECT_NE(info.find(p.landscape ? "842 x 595 pts" : "595 x 842 pts"), std::string::npos) << p.where;
   }
+}
+
+// The header's fields in both layouts with every value each can take: one
+// document per value index, each field at its index's value (or its first
+// value again), read back by poppler: every word of the value inside its
+// field's cell, in order, at 6 points or more, none cut with the mark.
+TEST_F(DacteLayout, EveryValueOfTheHeaderFieldsPrintsWhole) {
+  struct Field {
+    const char* label;
+    const char* element;  // of ide; "toma" stands for the taker groups
+    std::vector<std::pair<std::string, std::string>> values;  // code, what the page says
+  };
+  const std::vector<Field> fields = {
+      {"TIPO DO CT-E", "tpCTe",
+       {{"0", "NORMAL"}, {"1", "COMPLEMENTO DE VALORES"}, {"2", "ANULAÇÃO DE VALORES"}, {"3", "SUBSTITUTO"}}},
+      {"TIPO DO SERVIÇO", "tpServ",
+       {{"0", "NORMAL"}, {"1", "SUBCONTRATAÇÃO"}, {"2", "REDESPACHO"}, {"3", "REDESPACHO INTERMEDIÁRIO"}}},
+      {"TOMADOR DO SERVIÇO", "toma",
+       {{"0", "REMETENTE"}, {"1", "EXPEDIDOR"}, {"2", "RECEBEDOR"}, {"3", "DESTINATÁRIO"}, {"4", "OUTROS"}}},
+      {"FORMA DE PAGAMENTO", "forPag", {{"0", "PAGO"}, {"1", "A PAGAR"}, {"2", "OUTROS"}}},
+      {"AMBIENTE", "tpAmb", {{"1", "PRODUÇÃO"}, {"2", "HOMOLOGAÇÃO"}}},
+      {"FORMA DE EMISSÃO", "tpEmis",
+       {{"1", "NORMAL"}, {"5", "CONTINGÊNCIA FS-DA"}, {"7", "CONTINGÊNCIA SVC-RS"}, {"8", "CONTINGÊNCIA SVC-SP"}}},
+  };
+  const std::string base = cte::testing::CommandOutput("cat '" + OwnFixture("road_full.xml") + "'");
+  const std::string otherTaker =
+      "<toma4><toma>4</toma><CNPJ>55666777000188</CNPJ><IE>9012345678</IE><xNome>Trading Exportadora Ltda</xNome>"
+      "<enderToma><xLgr>Rua Marechal Deodoro</xLgr><nro>630</nro><xBairro>Centro</xBairro><cMun>4106902</cMun>"
+      "<xMun>Curitiba</xMun><CEP>80010010</CEP><UF>PR</UF></enderToma></toma4>";
+  size_t documents = 0;
+  for (const auto& f : fields) documents = std::max(documents, f.values.size());
+
+  cte::report::RecordingOutput recorder;
+  cte::SetHostProgramFolderForTesting(std::string(DACTE_BIN) + "/");
+  cte::report::SetReportOutputForTesting(&recorder);
+  int checked = 0;
+  for (size_t i = 0; i < documents; ++i) {
+    std::string xml = base;
+    for (const auto& f : fields) {
+      const std::string& code = f.values[i < f.values.size() ? i : 0].first;
+      std::string element = f.element;
+      if (element == "toma") {
+        xml = std::regex_replace(xml, std::regex("<toma03>.*</toma03>"),
+                                 code == "4" ? otherTaker : "<toma03><toma>" + code + "</toma></toma03>");
+      } else {
+        xml = std::regex_replace(xml, std::regex("<" + element + ">[^<]*</" + element + ">"),
+                                 "<" + element + ">" + code + "</" + element + ">");
+      }
+    }
+    std::string file = dir->File("header_" + std::to_string(i) + ".xml");
+    cte::testing::WriteFile(file, xml);
+    for (bool landscape : {false, true}) {
+      std::string where = std::string(Layout(landscape)) + ", document " + std::to_string(i);
+      recorder.pdfPath = dir->File("header_" + std::to_string(i) + (landscape ? "_paisagem.pdf" : "_retrato.pdf"));
+      ASSERT_EQ(ImprimeDacte(file, RoadHeader(""), landscape), "") << where;
+      if (const char* keep = getenv("DACTE_LAYOUT_KEEP"))
+        fs::copy_file(recorder.pdfPath, fs::path(keep) / fs::path(recorder.pdfPath).filename(),
+                      fs::copy_options::overwrite_existing);
+      auto project = cte::report::LoadProjectFile(recorder.runs.back().projectFile);
+      auto texts = layout::DrawnTexts(*project.Find(kReportName), recorder.runs.back().params);
+      auto words = layout::PdfWords(recorder.pdfPath);
+      for (const auto& f : fields) {
+        const std::string& value = f.values[i < f.values.size() ? i : 0].second;
+        // The value's cell: the text saying it that stands under the field's label.
+        const layout::DrawnText* cell = nullptr;
+        for (const auto& label : texts) {
+          if (label.text != f.label) continue;
+          for (const auto& t : texts)
+            if (t.text == value && std::abs(t.box.x - label.box.x) < 0.01 && t.box.y > label.box.y &&
+                t.box.y < label.box.Bottom())
+              cell = &t;
+        }
+        ASSERT_NE(cell, nullptr) << where << ": " << f.label << " " << value;
+        std::string said;
+        for (const auto& w : words) {
+          if (!cell->box.Holds(w.box, 0.05, 0.05)) continue;
+          said += (said.empty() ? "" : " ") + w.text;
+          EXPECT_GE(layout::PointSizeOf(w), 5.95) << where << ": " << f.label << " \"" << w.text << "\"";
+        }
+        EXPECT_EQ(said, value) << where << ": " << f.label;
+        ++checked;
+      }
+    }
+  }
+  cte::report::SetReportOutputForTesting(nullptr);
+  cte::SetHostProgramFolderForTesting("");
+  EXPECT_EQ(checked, static_cast<int>(2 * documents * fields.size()));
+}
+
+// What a host's user typed into the letterhead, 8 KB without a blank in each
+// text: the page is the one the whole texts give (each is cut to what its
+// box can show before it is laid out), with the name's start and the mark.
+TEST_F(DacteLayout, LongHeaderTextsPrintAsWhenLaidOutWhole) {
+  auto typed = [](const std::string& piece) {
+    std::string s;
+    while (s.size() < 8192) s += piece;
+    return s;
+  };
+  HostHeader header{"", typed("TransportadoraRodoviária"), typed("AvenidaMarginal"), typed("VilaLeopoldina"),
+                    typed("SãoPaulo"), typed("SP"), typed("1133334444"), typed("05314000")};
+  std::string file = OwnFixture("road_full.xml");
+  cte::report::RecordingOutput recorder;
+  cte::SetHostProgramFolderForTesting(std::string(DACTE_BIN) + "/");
+  cte::report::SetReportOutputForTesting(&recorder);
+  const cte::report::EngineOptions cut = cte::report::CurrentEngineOptions();
+  cte::report::EngineOptions whole = cut;
+  whole.cutLongTexts = false;
+  for (bool landscape : {false, true}) {
+    std::string pages[2];
+    for (int k = 0; k < 2; ++k) {
+      cte::report::SetEngineOptionsForTesting(k ? whole : cut);
+      recorder.pdfPath = dir->File("typed_" + std::to_string(k) + ".pdf");
+      EXPECT_EQ(ImprimeDacte(file, header, landscape), "") << Layout(landscape);
+      pages[k] = cte::testing::CommandOutput("pdftoppm -r 150 -gray -singlefile '" + recorder.pdfPath + "'");
+      if (k == 0) {
+        if (const char* keep = getenv("DACTE_LAYOUT_KEEP"))
+          fs::copy_file(recorder.pdfPath, fs::path(keep) / (std::string("typed_") + Layout(landscape) + ".pdf"),
+                        fs::copy_options::overwrite_existing);
+        std::string text = cte::testing::PdfText(recorder.pdfPath);
+        EXPECT_NE(text.find("TransportadoraRodoviáriaTransp"), std::string::npos) << Layout(landscape);
+        EXPECT_NE(text.find("…"), std::string::npos) << Layout(landscape);
+      }
+    }
+    cte::report::SetEngineOptionsForTesting(cut);
+    EXPECT_GT(pages[0].size(), 100000u) << Layout(landscape);
+    EXPECT_TRUE(pages[0] == pages[1]) << Layout(landscape) << ": the cut texts drew another page";
+  }
+  cte::report::SetReportOutputForTesting(nullptr);
+  cte::SetHostProgramFolderForTesting("");
 }
 
 // Every word lies whole inside the box of a text that says it (ascenders

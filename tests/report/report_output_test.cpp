@@ -202,6 +202,67 @@ TEST_F(ReportOutputTest, BarcodeIsCode128SetC) {
   EXPECT_EQ(drawn, bars);
 }
 
+// Texts far longer than their boxes are cut before they are laid out: the
+// page is the one the whole texts give, pixel for pixel and word for word in
+// the PDF, for each way of fitting and for characters that take little or no
+// room (narrow letters, combining marks, invisible breaks, blanks and line
+// ends) or come from another font.
+TEST_F(ReportOutputTest, LongTextsDrawnAsWhenLaidOutWhole) {
+  const char* project = R"(<reportProject><report name="Report1" size="8">
+    <text x="10" y="10" w="60" h="6">{T}</text>
+    <text x="10" y="18" w="60" h="6" fit="clip" align="right">{T}</text>
+    <text x="10" y="26" w="60" h="20" fit="wrap" minSize="6">{T}</text>
+    <text x="10" y="48" w="40" h="2" fit="wrap">{T}</text>
+    <text x="10" y="52" w="60" h="12" fit="wrap" align="justify" size="9" minSize="5">{T}</text>
+    <text x="100" y="10" w="3" h="40" fit="wrap" minSize="6">{T}</text>
+    <text x="100" y="52" w="50" h="4" align="center" minSize="2">{T}</text>
+  </report></reportProject>)";
+  std::string file = dir.File("long.rav");
+  cte::testing::WriteFile(file, project);
+  Project loaded = LoadProjectFile(file);
+  const Report& report = loaded.reports.at(0);
+  auto repeat = [](const std::string& piece, size_t bytes) {
+    std::string s;
+    while (s.size() < bytes) s += piece;
+    return s;
+  };
+  const std::vector<std::pair<const char*, std::string>> texts = {
+      {"no blank", repeat("Transportadora", 1500)},
+      {"narrow letters", repeat("il1.,;|", 1500)},
+      {"wide letters", repeat("WMQ", 1500)},
+      {"words", repeat("Conceição e Araújo Ltda. ", 1500)},
+      {"combining marks", repeat("e\xcc\x81\xcc\xa7", 1500)},
+      {"invisible breaks", repeat("ab\xe2\x80\x8b", 1500)},
+      {"blanks and line ends", repeat("x   \n\n ", 1500)},
+      {"another font", repeat("\xe4\xb8\xad\xf0\x9f\x98\x80" "a", 1500)},
+  };
+  const EngineOptions cut = CurrentEngineOptions();
+  EngineOptions whole = cut;
+  whole.cutLongTexts = false;
+  for (const auto& [what, text] : texts) {
+    params.Set("T", text);
+    QImage images[2];
+    std::string words[2];
+    for (int k = 0; k < 2; ++k) {
+      SetEngineOptionsForTesting(k ? whole : cut);
+      // The items' corner of the page, at 10 pixels a millimetre.
+      images[k] = QImage(1600, 700, QImage::Format_RGB32);
+      images[k].fill(Qt::white);
+      QPainter painter(&images[k]);
+      PaintReport(painter, QRectF(0, 0, report.width * 10, report.height * 10), report, params);
+      painter.end();
+      std::string pdf = dir.File(std::string("long") + std::to_string(k) + ".pdf");
+      RenderToPdf(report, params, pdf);
+      words[k] = cte::testing::PdfText(pdf, "-bbox");
+      words[k].erase(0, words[k].find("<doc>"));  // the head carries the time of writing
+    }
+    SetEngineOptionsForTesting(cut);
+    EXPECT_TRUE(images[0] == images[1]) << what;
+    EXPECT_EQ(words[0], words[1]) << what;
+    EXPECT_NE(words[0].find("…"), std::string::npos) << what;  // cut with the mark where it goes on
+  }
+}
+
 TEST_F(ReportOutputTest, PictureFromParameterOrNothing) {
   std::string png = dir.File("logo.png");
   QImage red(40, 40, QImage::Format_RGB32);
