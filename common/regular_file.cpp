@@ -64,10 +64,9 @@ int ReadToEnd(int fd, std::string& bytes, std::size_t limit) noexcept {
     }
     char chunk[65536];
     for (;;) {
-      // One byte past the limit tells a file that is larger; never more.
-      const std::size_t room = limit - (bytes.size() - start);
-      const std::size_t want = room < sizeof chunk ? room + 1 : sizeof chunk;
-      ssize_t n = ::read(fd, chunk, want);
+      // Whole chunks (some files of /proc take no other reads); one past the
+      // limit is the most ever held.
+      ssize_t n = ::read(fd, chunk, sizeof chunk);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
       if (n < 0) {

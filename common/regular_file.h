@@ -29,8 +29,8 @@ int OpenRegularFile(const std::string& path) noexcept;
 
 // Appends what the descriptor holds to `bytes`, at most `limit` bytes. A
 // file larger than that when looked at is refused unread; one that grows
-// past it while read (or never ends, as some files of /proc) stops one byte
-// past it. A read that would wait ends the file: what it holds now is all
+// past it while read (or never ends, as some files of /proc) stops within a
+// read of it. A read that would wait ends the file: what it holds now is all
 // there is. Returns 0, or EFBIG past the limit (nothing appended), or the
 // errno of the read that failed (ENOMEM when memory runs out).
 int ReadToEnd(int fd, std::string& bytes, std::size_t limit) noexcept;
