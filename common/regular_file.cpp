@@ -64,8 +64,8 @@ int ReadToEnd(int fd, std::string& bytes, std::size_t limit) noexcept {
     }
     char chunk[65536];
     for (;;) {
-      // Whole chunks (some files of /proc take no other reads); one past the
-      // limit is the most ever held.
+      // Whole chunks (some files of /proc take no other size): at most one
+      // chunk past the limit is ever held.
       ssize_t n = ::read(fd, chunk, sizeof chunk);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
