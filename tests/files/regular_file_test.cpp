@@ -89,7 +89,9 @@ TEST_F(RegularFileTest, FilesPastTheBoundAreRefusedWithMemoryBounded) {
     std::int64_t most;  // peak growth allowed
   } cases[] = {
       {"a file of 1 TiB", Path("huge.xml"), 8 * kMiB},
-      {"/proc/self/pagemap", "/proc/self/pagemap", 3 * bound},
+      // Twice the bound as the bytes grow; AddressSanitizer keeps freed
+      // memory a while longer.
+      {"/proc/self/pagemap", "/proc/self/pagemap", 4 * bound},
   };
   for (const Case& c : cases) {
     const cte::testing::ChildRun run = cte::testing::MeasureInChild([&] {
