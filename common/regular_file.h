@@ -1,26 +1,48 @@
 // The one way the toolkit reads a file a caller names: only a regular file
-// is read. A folder, a FIFO, a device or a socket is refused at once, never
-// waited on and never read, so a path such as a FIFO or /dev/zero cannot
-// hold a call for good or fill memory. Symbolic links are followed.
+// is read, and never more than a bound the caller sets. A folder, a FIFO, a
+// device or a socket is refused at once, never waited on and never read, so
+// a path such as a FIFO or /dev/zero cannot hold a call for good or fill
+// memory. Symbolic links are followed.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace cte {
 
+// The most a document or a message file may hold. Far above any real one
+// (the authorities take messages of a few hundred KB), and the same bound as
+// an answer from the authorities, which may be saved and read back.
+inline constexpr std::size_t kDocumentSizeLimit = std::size_t{64} << 20;
+
+// A bound as people read it: "64 MiB", "1 KiB", else in bytes.
+std::string SizeText(std::size_t bytes);
+
 // Opens the regular file `path` names for reading (close-on-exec). A path
 // that names anything else is refused before it is opened, and again on the
 // opened descriptor should the name have changed in between; opening never
-// waits. Returns the descriptor, or -1 with errno set: EISDIR for a folder,
-// EINVAL for anything else that is not a regular file, else open's errno.
+// waits. The descriptor stays non-blocking, so no read of it waits either.
+// Returns the descriptor, or -1 with errno set: EISDIR for a folder, EINVAL
+// for anything else that is not a regular file, else open's errno.
 int OpenRegularFile(const std::string& path) noexcept;
 
-// Appends everything the descriptor still holds to `bytes`. Returns 0, or
-// the errno of the read that failed (ENOMEM when memory runs out).
-int ReadToEnd(int fd, std::string& bytes) noexcept;
+// Appends what the descriptor holds to `bytes`, at most `limit` bytes. A
+// file larger than that when looked at is refused unread; one that grows
+// past it while read (or never ends, as some files of /proc) stops within a
+// read of it. A read that would wait ends the file: what it holds now is all
+// there is. Returns 0, or EFBIG past the limit (nothing appended), or the
+// errno of the read that failed (ENOMEM when memory runs out).
+int ReadToEnd(int fd, std::string& bytes, std::size_t limit) noexcept;
 
-// The whole regular file `path` names, in `bytes` (replaced). Returns 0, or
-// the errno of OpenRegularFile or of ReadToEnd.
-int ReadRegularFile(const std::string& path, std::string& bytes) noexcept;
+// The whole regular file `path` names, in `bytes` (replaced; left empty on
+// failure), at most `limit` bytes. Returns 0, or the errno of
+// OpenRegularFile or of ReadToEnd.
+int ReadRegularFile(const std::string& path, std::string& bytes,
+                    std::size_t limit = kDocumentSizeLimit) noexcept;
+
+// For tests: runs between the look at the name and its opening, so that a
+// test can put something else under the name there. Empty to remove it.
+void SetBeforeOpenForTesting(std::function<void(const std::string& path)> hook);
 
 }  // namespace cte

@@ -181,7 +181,17 @@ void ShowErrorBox(const std::string& message) {
 
 void TfrmMain::ShowError(const std::string& message) const { ShowErrorBox(message); }
 
-void TfrmMain::prcCarregaXML() { LoadXML(xmlb::detail::ReadFileBytes(XMLFileName)); }
+void TfrmMain::prcCarregaXML() {
+  std::string bytes;
+  try {
+    bytes = xmlb::detail::ReadFileBytes(XMLFileName);
+  } catch (const xmlb::detail::EFileTooLarge& e) {
+    // It opened, but what it holds is not loaded: a failed load.
+    TakeLoaded(nullptr, e.what());
+    return;
+  }
+  LoadXML(bytes);
+}
 
 void TfrmMain::LoadXML(std::string_view bytes) {
   // Read as the node layer reads: in the encoding the document declares (or
@@ -193,9 +203,14 @@ void TfrmMain::LoadXML(std::string_view bytes) {
   } catch (const xmlb::EXMLDocError& e) {
     failure = e.what();
   }
+  TakeLoaded(parsed, failure);
+  if (parsed) bytesProblem_ = WhyBytesNotSignable(bytes);
+}
+
+void TfrmMain::TakeLoaded(xmlDocPtr parsed, const std::string& failure) {
   xmlFreeDoc(doc_);
   doc_ = parsed ? parsed : xmlNewDoc(X("1.0"));
-  bytesProblem_ = parsed ? WhyBytesNotSignable(bytes) : "";
+  bytesProblem_.clear();
   RebuildTree();
   if (!parsed) ShowError(failure);
 }

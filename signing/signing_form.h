@@ -54,8 +54,9 @@ class TfrmMain {
 
   // Loads XMLFileName in the encoding it declares or marks with a byte-order
   // mark, UTF-8 otherwise (no network, no DTD loading, no entity expansion). A
-  // file that cannot be read throws; a document that does not parse shows
-  // "Error: " and the message, and leaves the document empty.
+  // file that cannot be read throws; a document that does not parse, or a
+  // file past cte::kDocumentSizeLimit, shows "Error: " and the message, and
+  // leaves the document empty.
   void prcCarregaXML();
   // Writes the document to XMLFileName as UTF-8 with its declaration and no
   // formatting, atomically (a temporary file in the same folder, renamed).
@@ -100,6 +101,9 @@ class TfrmMain {
   void AddTreeNode(int parent, xmlNodePtr node) const;
   bool EntryTextIs(size_t position, std::string_view text) const;
   void ShowError(const std::string& message) const;
+  // The document becomes `parsed`, or an empty one with "Error: " and the
+  // failure shown when nothing was loaded.
+  void TakeLoaded(xmlDocPtr parsed, const std::string& failure);
 
   xmlDocPtr doc_ = nullptr;
   // Why the bytes the document was loaded from cannot be signed; empty when

@@ -104,21 +104,27 @@ Outcome Call(Service service, std::string_view message, const RequestArgs& args)
 // UTF-8 behind a byte-order mark. Of an exchange only the request is
 // converted: the answer arrived as UTF-8 and is written as it arrived (one
 // that is not UTF-8 is read as Windows-1252, so the file stays UTF-8).
+// Each piece is made once and let go as soon as it is used: a message near
+// the size bound must not be held many times over.
 std::string FileBytes(Outcome&& outcome, bool& isErrorText) {
   isErrorText = false;
+  std::string out = "\xEF\xBB\xBF";
   if (outcome.isExchange) {
-    std::string answer = IsWellFormedUtf8(outcome.answer) ? std::move(outcome.answer)
-                                                            : cte::Cp1252ToUtf8(outcome.answer);
-    return "\xEF\xBB\xBF" + ListText(cte::Cp1252ToUtf8(outcome.request) + answer);
+    // The request is in list form already (as it was sent), ending in a line
+    // break: the answer's lines start after it.
+    out += cte::Cp1252ToUtf8(outcome.request);
+    std::string().swap(outcome.request);
+    out += IsWellFormedUtf8(outcome.answer) ? ListText(outcome.answer) : ListText(cte::Cp1252ToUtf8(outcome.answer));
+    return out;
   }
-  StringList result;
-  result.SetText(outcome.text);
-  if (result.Text().starts_with('-')) {
+  std::string text = ListText(outcome.text);
+  if (text.starts_with('-')) {
     isErrorText = true;
-  } else if (!ToUtf8WithBom(result)) {
-    throw std::runtime_error("cannot convert the answer");
+    return text;
   }
-  return result.Text();
+  std::string().swap(outcome.text);
+  out += cte::Cp1252ToUtf8(text);
+  return out;
 }
 
 bool IsExistingFile(const fs::path& p) {
@@ -148,10 +154,12 @@ void RemoveStaleOutput(const fs::path& output) {
     fs::remove(output, ec);
 }
 
-// Only a regular file: a FIFO or a device put in its place is not waited on.
+// Only a regular file: a FIFO or a device put in its place is not waited on,
+// and nothing past the bound on a message file is read.
 std::string ReadWholeFile(const fs::path& p) {
   std::string bytes;
-  if (cte::ReadRegularFile(p.string(), bytes) != 0) throw std::runtime_error("cannot read input");
+  if (cte::ReadRegularFile(p.string(), bytes, cte::kDocumentSizeLimit) != 0)
+    throw std::runtime_error("cannot read input");
   return bytes;
 }
 
@@ -194,8 +202,10 @@ int32_t CallServiceWithFiles(Service service, std::string_view inputPath, std::s
     if (!inputExists) return -1;
     if (!message) return -3;
 
+    Outcome outcome = Call(service, *message, args);
+    message.reset();  // the request holds it now
     bool isErrorText = false;
-    const std::string bytes = FileBytes(Call(service, *message, args), isErrorText);
+    const std::string bytes = FileBytes(std::move(outcome), isErrorText);
     // An error text is not written over the caller's document: the call
     // leaves the caller no less than it had.
     if (isErrorText && sameFile) return -2;

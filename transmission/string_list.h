@@ -18,10 +18,8 @@ struct StringList {
 };
 
 // text as it comes back out of a list: line breaks made CR LF, one at the end.
-inline std::string ListText(std::string_view text) {
-  StringList list;
-  list.SetText(text);
-  return list.Text();
-}
+// Made in one piece, without a string per line: a message of many short lines
+// costs no more than its text.
+std::string ListText(std::string_view text);
 
 }  // namespace gundabel

@@ -147,8 +147,13 @@ std::string ReadFileBytes(const std::string& fileName) {
     throw EXMLDocError(ParseErrorText(why, 0, {}));
   }
   std::string bytes;
-  int err = cte::ReadToEnd(fd, bytes);
+  int err = cte::ReadToEnd(fd, bytes, cte::kDocumentSizeLimit);
   ::close(fd);
+  if (err == EFBIG) {
+    const std::string why = "Could not read the file \"" + fileName + "\": it is larger than " +
+                            cte::SizeText(cte::kDocumentSizeLimit);
+    throw EFileTooLarge(ParseErrorText(why, 0, {}));
+  }
   if (err != 0) throw EXMLDocError(ParseErrorText(SystemError("Could not read the file", fileName, err), 0, {}));
   return bytes;
 }

@@ -8,6 +8,8 @@
 
 #include <libxml/tree.h>
 
+#include "common/xml/node.h"
+
 namespace xmlb::detail {
 
 // The parser's error as the node layer reports it: reason, line break,
@@ -25,9 +27,17 @@ xmlDocPtr ParseDocument(std::string_view bytes);
 // UTF-8); no indentation added.
 std::string SerializeDocument(xmlDocPtr doc);
 
+// A file that opened but holds more than cte::kDocumentSizeLimit: its
+// content is not loaded.
+class EFileTooLarge : public EXMLDocError {
+ public:
+  using EXMLDocError::EXMLDocError;
+};
+
 // The whole file; throws EXMLDocError in the parse-error format (line 0)
-// when it cannot be read. Only a regular file is read: a folder, a FIFO or a
-// device is refused at once (cte::OpenRegularFile).
+// when it cannot be read, EFileTooLarge past cte::kDocumentSizeLimit. Only a
+// regular file is read: a folder, a FIFO or a device is refused at once
+// (cte::OpenRegularFile).
 std::string ReadFileBytes(const std::string& fileName);
 
 // Replaces the file with the bytes through a temporary file beside it, so a

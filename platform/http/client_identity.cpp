@@ -1,13 +1,26 @@
 #include "platform/http/client_identity.h"
 
+#include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <stdexcept>
 
+#include "common/regular_file.h"
+
 namespace cte::http {
+
+namespace {
+
+// Far above a bundle of every public authority (Debian's is about 200 KB).
+constexpr std::size_t kAuthoritiesSizeLimit = std::size_t{8} << 20;
+
+}  // namespace
 
 X509Ptr ShareX509(X509* x) {
   if (x) X509_up_ref(x);
@@ -24,10 +37,20 @@ bool ClientIdentity::Usable() const {
 }
 
 std::vector<X509Ptr> LoadPemCertificates(const std::string& path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) throw std::runtime_error("Não foi possível ler o arquivo de autoridades certificadoras " + path);
+  // Read by us before OpenSSL sees it: a FIFO named as the file would hold
+  // every exchange, a device would be read without end.
+  std::string bytes;
+  if (int err = ReadRegularFile(path, bytes, kAuthoritiesSizeLimit)) {
+    const std::string file = "O arquivo de autoridades certificadoras " + path;
+    if (err == EFBIG) throw std::runtime_error(file + " é maior que " + SizeText(kAuthoritiesSizeLimit));
+    if (err == EINVAL || err == EISDIR) throw std::runtime_error(file + " não é um arquivo comum");
+    throw std::runtime_error("Não foi possível ler o arquivo de autoridades certificadoras " + path + ": " +
+                             std::strerror(err));
+  }
+  std::unique_ptr<BIO, int (*)(BIO*)> bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())), &BIO_free);
+  if (!bio) throw std::bad_alloc();
   std::vector<X509Ptr> certs;
-  while (X509* x = PEM_read_X509(file.get(), nullptr, nullptr, nullptr)) certs.emplace_back(x);
+  while (X509* x = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) certs.emplace_back(x);
   ERR_clear_error();  // the read that ends the loop leaves "no start line" behind
   if (certs.empty())
     throw std::runtime_error("O arquivo de autoridades certificadoras " + path + " não contém certificados PEM");

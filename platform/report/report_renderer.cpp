@@ -303,9 +303,11 @@ void DrawImage(QPainter& p, const PageMapper& m, const Item& it, double ox, doub
   const std::string& path = params.Get(it.param);
   if (path.empty()) return;
   // Read by us, so that a FIFO or a device named as the picture is refused
-  // rather than waited on or read without end.
+  // rather than waited on or read without end. A logo is a few KB; 8 MiB
+  // leaves room for a photograph.
+  constexpr size_t kPictureSizeLimit = size_t{8} << 20;
   std::string bytes;
-  if (cte::ReadRegularFile(path, bytes) != 0) return;  // no picture there: the page prints without it
+  if (cte::ReadRegularFile(path, bytes, kPictureSizeLimit) != 0) return;  // the page prints without it
   QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   QImageReader reader(&buffer);  // the format is told by the bytes

@@ -2,22 +2,29 @@
 
 #include "common/file_replace.h"
 #include "common/integer_text.h"
+#include "common/regular_file.h"
 #include "platform/hostdir.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace cte::store {
 
 namespace {
 
 const std::string kDeleteToChoose = " Exclua o arquivo para escolher o certificado novamente.";
+
+// The file holds one short line; anything much larger is not one of ours.
+constexpr size_t kRememberedSizeLimit = 1024;
+
+std::string CannotRead(const std::string& path, int err) {
+  if (err == EFBIG)
+    return "O arquivo \"" + path + "\" é maior que " + SizeText(kRememberedSizeLimit) + "." + kDeleteToChoose;
+  if (err == EINVAL || err == EISDIR) return "O arquivo \"" + path + "\" não é um arquivo comum." + kDeleteToChoose;
+  return "Não foi possível ler o arquivo \"" + path + "\": " + std::strerror(err) + ".";
+}
 
 }  // namespace
 
@@ -29,29 +36,11 @@ RememberedCertificate ReadRememberedCertificate(size_t count) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return r;
   r.exists = true;
-  // The first line is all that counts: a small read, without a stream.
+  // Read as any file a caller names: a FIFO or a device under this name is
+  // refused at once, never waited on or read without end.
   std::string bytes;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    char buf[512];
-    for (;;) {
-      ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        int err = errno;
-        ::close(fd);
-        fd = -1;
-        errno = err;
-        break;
-      }
-      if (n == 0) break;
-      bytes.append(buf, static_cast<size_t>(n));
-      if (bytes.find_first_of("\r\n") != std::string::npos) break;
-    }
-    if (fd >= 0) ::close(fd);
-  }
-  if (fd < 0) {
-    r.problem = "Não foi possível ler o arquivo \"" + path + "\": " + std::strerror(errno) + ".";
+  if (int err = ReadRegularFile(path, bytes, kRememberedSizeLimit)) {
+    r.problem = CannotRead(path, err);
     return r;
   }
   if (bytes.empty()) {

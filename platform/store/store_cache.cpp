@@ -1,5 +1,6 @@
 #include "platform/store/store_cache.h"
 
+#include "common/regular_file.h"
 #include "platform/store/cert_file.h"
 #include "platform/store/cert_names.h"
 
@@ -155,7 +156,8 @@ ReadFile ReadStoreFile(const std::string& path, Kind kind) {
   out.id = IdOf(st);
   out.racy = Nanoseconds(st.st_ctim) >= Nanoseconds(start);
   if (static_cast<size_t>(st.st_size) > kMaxFileSize)
-    throw StoreError("O arquivo \"" + path + "\" é grande demais para um arquivo de certificados.");
+    throw StoreError("O arquivo \"" + path + "\" é maior que " + SizeText(kMaxFileSize) +
+                     ", grande demais para um arquivo de certificados.");
   std::string bytes;
   bytes.resize(static_cast<size_t>(st.st_size));
   size_t got = 0;

@@ -5,14 +5,20 @@
 // that are not regular files refused at once.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "dacte/print_dacte.h"
 #include "platform/gui/dialogs.h"
 #include "platform/hostdir.h"
 #include "platform/report/report_output.h"
 #include "tests/dacte/dacte_test_support.h"
+#include "tests/support/large_files.h"
 #include "tests/support/special_files.h"
 #include "tests/report/test_support.h"
 #include "tests/gui/host_application.h"
@@ -165,6 +171,53 @@ TEST_F(DactePrint, PathsThatAreNotRegularFilesAreRefusedAtOnce) {
     }
     EXPECT_EQ(result, "") << p.what;
     EXPECT_NE(cte::testing::PdfText(recorder.pdfPath).find("DACTE de teste RETRATO"), std::string::npos) << p.what;
+  }
+}
+
+// A document past the size bound is not read: one of 1 TiB and one that
+// never ends fail with the bound in the text. A logo past its bound (a
+// picture followed by more than 8 MiB) is left off the page, which prints.
+TEST_F(DactePrint, FilesPastTheirSizeBoundsAreNotRead) {
+  const std::string huge = host.File("huge.xml"), endless = host.File("endless.xml");
+  std::ostringstream road;
+  road << std::ifstream(Fixture("road.xml"), std::ios::binary).rdbuf();
+  ASSERT_TRUE(cte::testing::MakeSparseFile(huge, cte::testing::kTiB, road.str()));
+  std::filesystem::create_symlink("/proc/self/pagemap", endless);
+  for (const std::string& path : {huge, endless}) {
+    cte::testing::Watchdog watchdog("the print of " + path);
+    EXPECT_EQ(Print(path), kFailure + "Could not read the file \"" + path + "\": it is larger than 64 MiB\nLine: 0\n");
+  }
+  EXPECT_TRUE(recorder.runs.empty());
+
+  std::string withLogo = testing::TestProject(false);
+  withLogo.insert(withLogo.find("</report>"), "<image x=\"150\" y=\"10\" w=\"20\" h=\"20\" param=\"pFoto\"/>");
+  cte::testing::WriteFile(host.File(kPortraitProject), withLogo);
+  QByteArray png;
+  {
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(QColor(20, 60, 140));
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+  }
+  const std::string picture(png.constData(), static_cast<size_t>(png.size()));
+  struct Case {
+    const char* what;
+    std::int64_t size;
+    bool shown;
+  } cases[] = {
+      {"a logo", static_cast<std::int64_t>(picture.size()), true},
+      {"a logo of 8 MiB", 8 * cte::testing::kMiB, true},
+      {"a logo of 8 MiB and a byte", 8 * cte::testing::kMiB + 1, false},
+  };
+  for (const Case& c : cases) {
+    HostHeader header = testing::TestHeader();
+    header.pFoto = host.File("logo.png");
+    ASSERT_TRUE(cte::testing::MakeSparseFile(header.pFoto, c.size, picture));
+    recorder.pdfPath = host.File("logo.pdf");
+    ASSERT_EQ(ImprimeDacte(Fixture("road.xml"), header, false), "") << c.what;
+    EXPECT_NE(cte::testing::PdfText(recorder.pdfPath).find("DACTE de teste RETRATO"), std::string::npos) << c.what;
+    const std::string images = cte::testing::CommandOutput("pdfimages -list '" + recorder.pdfPath + "' 2>/dev/null");
+    EXPECT_EQ(images.find("image") != std::string::npos, c.shown) << c.what << "\n" << images;
   }
 }
 

@@ -1,14 +1,22 @@
 // Reading a file a caller names: a regular file (through links too) is read
-// whole; a FIFO, a device or a folder is refused at once, with the errno the
-// safe replace gives for the same paths.
+// whole up to its bound; a FIFO, a device or a folder is refused at once,
+// with the errno the safe replace gives for the same paths, also when it
+// takes the name after the look; no read waits, and memory stays near the
+// bound whatever the file.
 #include "common/regular_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
+#include "tests/support/large_files.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_pki.h"
 
@@ -53,6 +61,134 @@ TEST_F(RegularFileTest, RefusesWhatIsNotARegularFileAtOnce) {
     EXPECT_EQ(cte::OpenRegularFile(p.path), -1) << p.what;
     EXPECT_EQ(errno, err) << p.what;
   }
+}
+
+TEST_F(RegularFileTest, ReadsUpToItsBoundAndRefusesOneByteMore) {
+  ASSERT_TRUE(cte::testing::MakeSparseFile(Path("at.xml"), 1000, "<a/>"));
+  ASSERT_TRUE(cte::testing::MakeSparseFile(Path("past.xml"), 1001, "<a/>"));
+  std::string got;
+  EXPECT_EQ(cte::ReadRegularFile(Path("at.xml"), got, 1000), 0);
+  EXPECT_EQ(got.size(), 1000u);
+  EXPECT_EQ(cte::ReadRegularFile(Path("past.xml"), got, 1000), EFBIG);
+  EXPECT_EQ(got, "");
+  EXPECT_EQ(cte::SizeText(cte::kDocumentSizeLimit), "64 MiB");
+  EXPECT_EQ(cte::SizeText(1024), "1 KiB");
+  EXPECT_EQ(cte::SizeText(1000), "1000 bytes");
+}
+
+// A file far larger than any memory is refused before a byte is read; one
+// that never ends (a file of /proc that shows size 0) stops just past the
+// bound. Measured in a child process: its peak resident memory.
+TEST_F(RegularFileTest, FilesPastTheBoundAreRefusedWithMemoryBounded) {
+  using cte::testing::kMiB;
+  ASSERT_TRUE(cte::testing::MakeSparseFile(Path("huge.xml"), cte::testing::kTiB));
+  const std::int64_t bound = cte::kDocumentSizeLimit;
+  struct Case {
+    const char* what;
+    std::string path;
+    std::int64_t most;  // peak growth allowed
+  } cases[] = {
+      {"a file of 1 TiB", Path("huge.xml"), 8 * kMiB},
+      // Twice the bound as the bytes grow; AddressSanitizer keeps freed
+      // memory a while longer.
+      {"/proc/self/pagemap", "/proc/self/pagemap", 4 * bound},
+  };
+  for (const Case& c : cases) {
+    const cte::testing::ChildRun run = cte::testing::MeasureInChild([&] {
+      std::string bytes;
+      const int err = cte::ReadRegularFile(c.path, bytes);
+      return bytes.empty() ? err : -1;
+    });
+    ASSERT_TRUE(run.ran) << c.what << ": the child did not come back";
+    EXPECT_EQ(run.result, EFBIG) << c.what << ": " << std::strerror(run.result);
+    EXPECT_LT(run.peakGrowth, c.most) << c.what << ": grew by " << run.peakGrowth / kMiB << " MiB";
+  }
+}
+
+// The kernel's log is a regular file whose read waits for the next message:
+// it is read as far as it holds now (or refused to a reader not allowed it).
+TEST_F(RegularFileTest, AReadThatWouldWaitEndsTheFile) {
+  std::string got;
+  int err = 0;
+  {
+    cte::testing::Watchdog watchdog("reading /proc/kmsg");
+    err = cte::ReadRegularFile("/proc/kmsg", got);
+  }
+  EXPECT_TRUE(err == 0 || err == EPERM || err == EACCES) << std::strerror(err);
+}
+
+// Runs the swap between the look at the name and its opening, once.
+class SwapAfterTheLook {
+ public:
+  explicit SwapAfterTheLook(std::function<void(const std::string&)> swap) {
+    cte::SetBeforeOpenForTesting(std::move(swap));
+  }
+  ~SwapAfterTheLook() { cte::SetBeforeOpenForTesting(nullptr); }
+};
+
+// What was opened is checked again: a regular file that gives its name, after
+// the look, to a FIFO nobody writes to or to a link to /dev/zero is neither
+// waited on nor read.
+TEST_F(RegularFileTest, WhatTakesTheNameAfterTheLookIsRefusedOnceOpened) {
+  const std::string swapped = Path("swapped");
+  struct Case {
+    const char* what;
+    std::function<void()> make;  // at `swapped`
+  } cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(swapped.c_str(), 0600), 0); }},
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", swapped); }},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(Path("doc.xml"), std::ios::binary) << "<a/>";
+    int calls = 0;
+    SwapAfterTheLook swap([&](const std::string& path) {
+      ++calls;
+      c.make();
+      fs::rename(swapped, path);
+    });
+    std::string got;
+    int err = 0;
+    {
+      cte::testing::Watchdog watchdog(std::string("reading a file swapped for ") + c.what);
+      err = cte::ReadRegularFile(Path("doc.xml"), got);
+    }
+    EXPECT_EQ(calls, 1) << c.what;
+    EXPECT_EQ(err, EINVAL) << c.what << ": " << std::strerror(err);
+    EXPECT_EQ(got, "") << c.what;
+    fs::remove(Path("doc.xml"));
+  }
+}
+
+// A FIFO, a folder and a link to a FIFO are refused on the look alone: the
+// kernel reports no opening of any of them, and does of a regular file read
+// beside them.
+TEST_F(RegularFileTest, WhatIsNotARegularFileIsNeverOpened) {
+  std::vector<cte::testing::SpecialPath> refused;
+  for (const auto& p : cte::testing::NotRegularFiles(dir_.path()))
+    if (p.path.starts_with(dir_.path())) refused.push_back(p);  // /dev/zero is opened by others too
+  std::ofstream(Path("doc.xml"), std::ios::binary) << "<a/>";
+
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0) << std::strerror(errno);
+  ASSERT_GE(::inotify_add_watch(watch, dir_.path().c_str(), IN_OPEN), 0) << std::strerror(errno);
+  for (const auto& p : refused) {
+    std::string got;
+    cte::testing::Watchdog watchdog(std::string("reading ") + p.what);
+    EXPECT_NE(cte::ReadRegularFile(p.path, got), 0) << p.what;
+  }
+  std::string got;
+  EXPECT_EQ(cte::ReadRegularFile(Path("doc.xml"), got), 0);
+
+  std::set<std::string> opened;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+    for (char* at = events; at < events + n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(at);
+      if (e->len > 0) opened.insert(e->name);
+      at += sizeof(inotify_event) + e->len;
+    }
+  ::close(watch);
+  EXPECT_EQ(opened, std::set<std::string>{"doc.xml"});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 
 #include <openssl/pem.h>
+#include <sys/stat.h>
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/errors.h>
 #include <xmlsec/openssl/app.h>
@@ -26,6 +27,8 @@
 #include "platform/hostdir.h"
 #include "polvenir.h"
 #include "signing/signing_form.h"
+#include "tests/support/large_files.h"
+#include "tests/support/special_files.h"
 #include "tests/support/test_pki.h"
 #include "tests/gui/host_application.h"
 
@@ -369,6 +372,34 @@ TEST_F(Signing, FailuresAndCancelLeaveTheFileUntouched) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+// A document past the size bound is not read: one of 1 TiB, far more than
+// memory could hold, and one that never ends. The load fails as a document
+// that does not parse does, the bound named in its "Error: " box; no
+// certificate is asked for and the file stays as it was.
+TEST_F(Signing, DocumentPastTheSizeBoundIsNotReadAndTheBoundIsShown) {
+  const std::string huge = dir.file("huge.xml"), endless = dir.file("endless.xml");
+  ASSERT_TRUE(cte::testing::MakeSparseFile(huge, cte::testing::kTiB, CteXml()));
+  std::filesystem::create_symlink("/proc/self/pagemap", endless);
+  for (const std::string& path : {huge, endless}) {
+    dialogs.messages.clear();
+    bool asked = false;
+    int result = 0;
+    {
+      cte::testing::Watchdog watchdog("signing " + path);
+      result = SignFile(path, [&] {
+        asked = true;
+        return std::optional<polvenir::SigningCredential>();
+      });
+    }
+    EXPECT_EQ(result, -1) << path;
+    EXPECT_FALSE(asked) << path;
+    ASSERT_EQ(dialogs.messages.size(), 1u) << path;
+    EXPECT_EQ(dialogs.messages[0].toStdString(),
+              "Error: Could not read the file \"" + path + "\": it is larger than 64 MiB\nLine: 0\n");
+  }
+  EXPECT_EQ(std::filesystem::file_size(huge), static_cast<std::uintmax_t>(cte::testing::kTiB));
+}
+
 TEST_F(Signing, ExternalEntitiesAndDtdsAreNeverLoaded) {
   // A DTD and an entity pointing outside: nothing is fetched or expanded.
   testpki::WriteFile(dir.file("secret.txt"), "SEGREDO", 0644);
@@ -631,6 +662,38 @@ TEST_F(SigningExports, RememberedLineThatIsNotANumberFailsWithoutAWindow) {
     ASSERT_EQ(fncAssinarXML(&list, &text), 0);
     EXPECT_EQ(text, "-1  Erro durante assinatura da CTe") << line;
   }
+}
+
+// The remembered choice is read as any named file: a FIFO, a device or an
+// endless file of /proc in its place fails both exports at once.
+TEST_F(SigningExports, RememberedChoiceThatIsNotARegularFileFailsAtOnce) {
+  const std::string remembered = dir.file("DefCertificado.res");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(remembered.c_str(), 0600), 0); }},
+      {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", remembered); }},
+      {"a link to /proc/self/pagemap", [&] { std::filesystem::create_symlink("/proc/self/pagemap", remembered); }},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(remembered);
+    c.make();
+    std::string path = WriteDoc("cte.xml", CteXml());
+    polvenir::TStrings list;
+    list.SetText(CteXml());
+    std::string text;
+    int32_t result = 99;
+    {
+      cte::testing::Watchdog watchdog(std::string("signing with a remembered choice that is ") + c.what);
+      ASSERT_EQ(fncAssinarXML_(path.c_str(), &result), 0) << c.what;
+      ASSERT_EQ(fncAssinarXML(&list, &text), 0) << c.what;
+    }
+    EXPECT_EQ(result, -1) << c.what;
+    EXPECT_EQ(Read(path), CteXml()) << c.what;
+    EXPECT_EQ(text, "-1  Erro durante assinatura da CTe") << c.what;
+  }
+  std::filesystem::remove(remembered);
 }
 
 TEST_F(SigningExports, RefusedDocumentFailsBothExportsWithItsReasonShown) {

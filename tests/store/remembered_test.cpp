@@ -4,7 +4,15 @@
 #include "platform/store/remembered.h"
 #include "tests/store/test_certs.h"
 
+#include "tests/support/large_files.h"
+#include "tests/support/special_files.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 namespace cte::store {
 namespace {
@@ -53,6 +61,44 @@ TEST_F(RememberedTest, ReadsFirstLineByIntegerTextRule) {
       EXPECT_NE(r.problem.find("Exclua o arquivo"), std::string::npos) << c.why << ": " << r.problem;
     }
   }
+}
+
+// Read as any file a caller names, and the file is one short line: what is
+// not a regular file, or holds more than 1 KiB, is refused at once with a
+// text that says so; the picker is not shown.
+TEST_F(RememberedTest, WhatIsNotOneShortRegularFileIsRefusedAtOnce) {
+  const std::string bigger = "1\r\n" + std::string(1022, ' ');  // 1025 bytes
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* why;
+  } cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(File().c_str(), 0600), 0); }, "não é um arquivo comum"},
+      {"a folder", [&] { ASSERT_EQ(mkdir(File().c_str(), 0700), 0); }, "não é um arquivo comum"},
+      {"a link to /dev/zero", [&] { ASSERT_EQ(symlink("/dev/zero", File().c_str()), 0); }, "não é um arquivo comum"},
+      {"a link to /proc/self/pagemap", [&] { ASSERT_EQ(symlink("/proc/self/pagemap", File().c_str()), 0); },
+       "é maior que 1 KiB"},
+      {"a file of 1 TiB", [&] { ASSERT_TRUE(cte::testing::MakeSparseFile(File(), cte::testing::kTiB, "1\r\n")); },
+       "é maior que 1 KiB"},
+      {"1025 bytes", [&] { testing::WriteFile(File(), bigger, 0644); }, "é maior que 1 KiB"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(File());
+    c.make();
+    RememberedCertificate r;
+    {
+      cte::testing::Watchdog watchdog(std::string("reading a remembered choice that is ") + c.what);
+      r = ReadRememberedCertificate(3);
+    }
+    EXPECT_TRUE(r.exists) << c.what;
+    EXPECT_FALSE(r.position) << c.what;
+    EXPECT_NE(r.problem.find(File()), std::string::npos) << c.what << ": " << r.problem;
+    EXPECT_NE(r.problem.find(c.why), std::string::npos) << c.what << ": " << r.problem;
+    EXPECT_NE(r.problem.find("Exclua o arquivo"), std::string::npos) << c.what << ": " << r.problem;
+  }
+  std::filesystem::remove(File());
+  testing::WriteFile(File(), bigger.substr(0, 1024), 0644);  // at the bound
+  EXPECT_EQ(ReadRememberedCertificate(3).position, 1u);
 }
 
 TEST_F(RememberedTest, EmptyStoreHasNoValidPosition) {

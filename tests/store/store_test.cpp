@@ -4,12 +4,15 @@
 #include "platform/store/cert_store.h"
 #include "tests/store/test_certs.h"
 #include "tests/support/brazil_zone.h"
+#include "tests/support/large_files.h"
+#include "tests/support/special_files.h"
 
 #include <gtest/gtest.h>
 #include <openssl/x509.h>
 
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -358,6 +361,40 @@ TEST_F(StoreTest, DamagedFilesAreNamed) {
     unlink(At("a.pfx").c_str());
     WriteFile(At(c.file), c.bytes);
     EXPECT_NE(OpenError().find(At(c.file)), std::string::npos) << c.bytes;
+  }
+}
+
+// A store file is a few kilobytes: one past 1 MiB is refused unread and
+// named with the bound, also one of 1 TiB; one that never ends (a file of
+// /proc that shows size 0) is read as empty, and named as damaged.
+TEST_F(StoreTest, FilesPastTheSizeBoundAreNamedUnread) {
+  Made a = MakeCert(Fields("A", 1));
+  struct Case {
+    const char* file;
+    std::function<void(const std::string&)> make;
+    const char* why;
+  } cases[] = {
+      {"grande.pem",
+       [&](const std::string& path) {
+         ASSERT_TRUE(cte::testing::MakeSparseFile(path, cte::testing::kMiB + 1, PemOf({&a}, {&a})));
+       },
+       "é maior que 1 MiB"},
+      {"enorme.pfx",
+       [](const std::string& path) { ASSERT_TRUE(cte::testing::MakeSparseFile(path, cte::testing::kTiB)); },
+       "é maior que 1 MiB"},
+      {"sem-fim.pem", [](const std::string& path) { ASSERT_EQ(symlink("/proc/self/pagemap", path.c_str()), 0); },
+       ""},
+  };
+  for (const Case& c : cases) {
+    c.make(At(c.file));
+    std::string error;
+    {
+      cte::testing::Watchdog watchdog(std::string("listing a store with ") + c.file);
+      error = OpenError();
+    }
+    EXPECT_NE(error.find(At(c.file)), std::string::npos) << c.file << ": " << error;
+    EXPECT_NE(error.find(c.why), std::string::npos) << c.file << ": " << error;
+    unlink(At(c.file).c_str());
   }
 }
 

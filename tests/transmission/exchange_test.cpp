@@ -1,8 +1,15 @@
 // The message exports against a real TLS server on 127.0.0.1 that demands a
 // client certificate: what goes out, what comes back for each kind of
 // answer, and every way the exchange can fail.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "gundabel.h"
 #include "platform/http/soap_transport.h"
+#include "tests/support/large_files.h"
+#include "tests/support/special_files.h"
 #include "tests/transmission/exchange_fixture.h"
 #include "transmission/soap_routines.h"
 #include "transmission/string_list.h"
@@ -244,6 +251,42 @@ TEST_F(ExchangeMessage, UnreadableAuthorityFileIsNamed) {
   ExpectTransportFailure(result);
   EXPECT_NE(result.find("/nonexistent/ca.pem"), std::string::npos);
   EXPECT_EQ(source.asked, 0);
+}
+
+// The authorities' file is read as any named file, before anything is sent
+// or any certificate asked for: a FIFO in its place fails the call at once,
+// and so does a file past its bound (one of 1 TiB, one that never ends).
+TEST_F(ExchangeMessage, AuthorityFileThatIsNotARegularFileOrPastItsBoundIsNamedAtOnce) {
+  struct Folder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("gundabel-ca-" + std::to_string(::getpid()));
+    Folder() { std::filesystem::create_directories(path); }
+    ~Folder() { std::filesystem::remove_all(path); }
+  } folder;
+  const std::string fifo = folder.path / "ca.pem", huge = folder.path / "enorme.pem";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(cte::testing::MakeSparseFile(huge, cte::testing::kTiB));
+  struct Case {
+    std::string path;
+    const char* why;
+  } cases[] = {
+      {fifo, " não é um arquivo comum"},
+      {"/proc/self/pagemap", " é maior que 8 MiB"},
+      {huge, " é maior que 8 MiB"},
+  };
+  for (const Case& c : cases) {
+    setenv("CTE_CA_BUNDLE", c.path.c_str(), 1);
+    std::string result;
+    {
+      cte::testing::Watchdog watchdog("a call with the authorities' file " + c.path);
+      result = StatusQuery();
+    }
+    ExpectTransportFailure(result);
+    EXPECT_TRUE(result.starts_with(FailureText("O arquivo de autoridades certificadoras " + c.path + c.why)))
+        << result;
+  }
+  EXPECT_EQ(source.asked, 0);
+  EXPECT_EQ(server->Connections(), 0);
 }
 
 TEST_F(ExchangeMessage, QueryPartOfTheAddressIsSent) {

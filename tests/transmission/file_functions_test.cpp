@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "gundabel.h"
+#include "common/regular_file.h"
 #include "platform/boundary.h"
+#include "tests/support/large_files.h"
 #include "tests/support/special_files.h"
 #include "tests/transmission/exchange_fixture.h"
 #include "transmission/messages.h"
@@ -402,6 +404,28 @@ TEST_F(FileFunctions, InputThatIsNotARegularFileIsRefusedAtOnce) {
     EXPECT_FALSE(fs::exists(output)) << p.what;
   }
   EXPECT_EQ(source.asked, 0);
+}
+
+// A message file past the size bound is not read: -3, nothing sent, and the
+// answer of an earlier call gone. One byte past the bound (a whole message
+// before it), a file of 1 TiB, and one that never ends.
+TEST_F(FileFunctions, InputPastTheSizeBoundIsNotReadAndSendsNothing) {
+  const std::string past = (folder / "past.xml").string(), huge = (folder / "huge.xml").string();
+  ASSERT_TRUE(cte::testing::MakeSparseFile(past, cte::kDocumentSizeLimit + 1, kStatusQuery));
+  ASSERT_TRUE(cte::testing::MakeSparseFile(huge, cte::testing::kTiB, kStatusQuery));
+  for (const std::string& path : {past, huge, std::string("/proc/self/pagemap")}) {
+    input = path;
+    Write(output, "an answer of an earlier call");
+    int32_t result = 0;
+    {
+      cte::testing::Watchdog watchdog("the file function on " + path);
+      result = Status();
+    }
+    EXPECT_EQ(result, -3) << path;
+    EXPECT_FALSE(fs::exists(output)) << path;
+  }
+  EXPECT_EQ(source.asked, 0);
+  EXPECT_EQ(server->Connections(), 0);
 }
 
 // An input that exists but cannot be read gives -3, once the stale answer is

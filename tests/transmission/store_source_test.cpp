@@ -146,6 +146,26 @@ TEST_F(PersonalStoreRequest, RememberedPositionOutsideTheStoreSendsNothing) {
   EXPECT_EQ(Remembered(), "2\r\n");
 }
 
+// The remembered choice is read as any named file: a FIFO in its place is
+// not waited on; the call fails at once with the reason shown, and sends
+// nothing.
+TEST_F(PersonalStoreRequest, RememberedChoiceThatIsAFifoSendsNothingAtOnce) {
+  StoreClient("cliente.pem", true);
+  ASSERT_EQ(::mkfifo(RememberedFile().c_str(), 0600), 0);
+  std::string result;
+  {
+    cte::testing::Watchdog watchdog("a request with a remembered choice that is a FIFO");
+    result = StatusQuery();
+  }
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].text, "O arquivo \"" + RememberedFile() +
+                                       "\" não é um arquivo comum. Exclua o arquivo para escolher o certificado "
+                                       "novamente.");
+  EXPECT_EQ(result, FailureText(dialogs.shown[0].text));
+  EXPECT_EQ(server->Connections(), 0);
+  EXPECT_TRUE(fs::is_fifo(RememberedFile()));
+}
+
 TEST_F(PersonalStoreRequest, PickedCertificateIsAttachedThenRemembered) {
   StoreClient("cliente.pem", true);
   WhenPickerShows([](cte::gui::TfrmSelWinCert& picker) {
