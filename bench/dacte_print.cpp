@@ -140,21 +140,29 @@ static void BM_DactePage(benchmark::State& state) {
 }
 BENCHMARK(BM_DactePage)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
-// Both settings in turns, so the machine's load falls on both alike.
-static void BM_DacteBeforeAfter(benchmark::State& state) {
-  Setup setup;
-  double before = 0, after = 0;
-  PageMs(kAfter, setup);  // fonts and the project warm in either case
+// Two pages timed in turns, so the machine's load falls on both alike; the
+// counters give each one's mean and `ratio` = first / second.
+template <typename First, typename Second>
+static void TimeInTurns(benchmark::State& state, const char* firstName, const char* secondName,
+                        First first, Second second) {
+  first();  // fonts and the project warm in either case
+  double firstMs = 0, secondMs = 0;
   for (auto _ : state) {
-    double b = PageMs(kBefore, setup), a = PageMs(kAfter, setup);
-    if (b < 0 || a < 0) state.SkipWithError("the page failed");
-    before += b;
-    after += a;
+    double f = first(), s = second();
+    if (f < 0 || s < 0) state.SkipWithError("the page failed");
+    firstMs += f;
+    secondMs += s;
   }
   double n = static_cast<double>(state.iterations());
-  state.counters["before_ms"] = before / n;
-  state.counters["after_ms"] = after / n;
-  state.counters["ratio"] = after > 0 ? before / after : 0;
+  state.counters[firstName] = firstMs / n;
+  state.counters[secondName] = secondMs / n;
+  state.counters["ratio"] = secondMs > 0 ? firstMs / secondMs : 0;
+}
+
+static void BM_DacteBeforeAfter(benchmark::State& state) {
+  Setup setup;
+  TimeInTurns(state, "before_ms", "after_ms", [&] { return PageMs(kBefore, setup); },
+              [&] { return PageMs(kAfter, setup); });
 }
 BENCHMARK(BM_DacteBeforeAfter)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -189,23 +197,16 @@ static void BM_DacteLongHeaderTexts(benchmark::State& state) {
 }
 BENCHMARK(BM_DacteLongHeaderTexts)->Arg(1)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);
 
-// The 1 KB and 256 KB pages in turns, so the machine's load falls on both.
+// The 256 KB and 1 KB pages in turns (both layouts each); `ratio` is
+// 256 KB / 1 KB.
 static void BM_DacteLongHeaderRatio(benchmark::State& state) {
   Setup setup;
   dacte::HostHeader shortHeader = LongHeader(1), longHeader = LongHeader(256);
-  LongHeaderPageMs(shortHeader, false, setup);  // fonts and the project warm
-  double shortMs = 0, longMs = 0;
-  for (auto _ : state) {
-    for (bool landscape : {false, true}) {
-      double s = LongHeaderPageMs(shortHeader, landscape, setup), l = LongHeaderPageMs(longHeader, landscape, setup);
-      if (s < 0 || l < 0) state.SkipWithError("the page failed");
-      shortMs += s;
-      longMs += l;
-    }
-  }
-  double n = static_cast<double>(state.iterations());
-  state.counters["1KB_ms"] = shortMs / n;
-  state.counters["256KB_ms"] = longMs / n;
-  state.counters["ratio"] = shortMs > 0 ? longMs / shortMs : 0;
+  auto bothLayouts = [&](const dacte::HostHeader& header) {
+    double portrait = LongHeaderPageMs(header, false, setup), landscape = LongHeaderPageMs(header, true, setup);
+    return portrait < 0 || landscape < 0 ? -1.0 : portrait + landscape;
+  };
+  TimeInTurns(state, "256KB_ms", "1KB_ms", [&] { return bothLayouts(longHeader); },
+              [&] { return bothLayouts(shortHeader); });
 }
 BENCHMARK(BM_DacteLongHeaderRatio)->Unit(benchmark::kMillisecond)->MinTime(2.0);
