@@ -57,7 +57,7 @@ TEST(LibraryMadeApplication, NoneOnAHeadlessPlatformAndPortugueseOnARealOne) {
   }
 
   cte::testing::VirtualDisplay display;
-  if (display.Name().empty()) GTEST_SKIP() << display.Problem();
+  ASSERT_FALSE(display.Name().empty()) << display.Problem();
   setenv("DISPLAY", display.Name().c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   ASSERT_EQ(cte::gui::EnsureGuiAvailable(), "");
