@@ -1,7 +1,8 @@
 // The QApplication a library makes when its host has none. On a platform that
 // shows windows to nobody ("offscreen", "minimal") it makes none and a call
 // that would show a window answers at once, as with no display at all; on a
-// real display it makes one whose standard windows speak Portuguese.
+// real display it makes one whose standard windows speak Portuguese; the
+// virtual display it is shown on outlives each of its clients unchanged.
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -44,6 +45,17 @@ TEST(HostWithoutQt, SigningAMalformedDocumentAnswersAtOnceOnAHeadlessPlatform) {
                             dir.file("host") + "' '" POLVENIR_SO "' '" + doc + "' 2>/dev/null; echo rc=$?";
     EXPECT_EQ(Output(cmd), "hr=00000000 ret=-1\nrc=0\n");
   }
+}
+
+// The library's display check connects and leaves as the display's only
+// client: a server that reset then could refuse Qt's connection a moment
+// later. A mark left on the root window by one client is there for the next.
+TEST(VirtualDisplay, KeepsItsStateWhenItsLastClientLeaves) {
+  cte::testing::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << display.Problem();
+  const std::string xprop = "timeout 30 xprop -display '" + display.Name() + "' -root ";
+  EXPECT_EQ(Output(xprop + "-f CTE_TEST_MARK 8s -set CTE_TEST_MARK kept 2>&1; echo rc=$?"), "rc=0\n");
+  EXPECT_EQ(Output(xprop + "CTE_TEST_MARK 2>&1"), "CTE_TEST_MARK(STRING) = \"kept\"\n");
 }
 
 TEST(LibraryMadeApplication, NoneOnAHeadlessPlatformAndPortugueseOnARealOne) {
