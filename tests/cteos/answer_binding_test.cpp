@@ -2,7 +2,6 @@
 // members against a fixture, root values apart from the protocol's, answers
 // without protCTe, refused roots, and the group instantiated by a second unit
 // with its own types, as the receipt answer does.
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -31,7 +30,7 @@ namespace ret = retCTeOS_v300;
 const std::string kAllMembers = FixturePath("retcteos_all_members.xml");
 
 std::string WriteTemp(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + "answer_binding_" + name;
+  const std::string path = ScratchPath(name);
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

@@ -1,7 +1,7 @@
 // Test helpers for the CT-e OS binding units: a walk that visits members in
 // member order and either writes each one its label or checks that it reads
 // back its label, the shape of a tree for comparing documents regardless of
-// indentation, and file helpers for the fixtures.
+// indentation, and file helpers for the fixtures and scratch files.
 //
 // The fixtures give every member its accessor suffix as value ("Mod_" in
 // <mod>), so a member bound to a misspelt element reads empty, and a walk
@@ -9,6 +9,8 @@
 // and attribute name is right.
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -20,6 +22,23 @@ namespace cteos_test {
 
 inline std::string FixturePath(std::string_view name) {
   return std::string(CTE_FIXTURE_DIR) + "/" + std::string(name);
+}
+
+// A path for a scratch file: all of a program's lie in one folder of its
+// own under the temporary folder, removed with them when the program ends.
+inline std::string ScratchPath(std::string_view name) {
+  struct Folder {
+    std::string path = (std::filesystem::temp_directory_path() / "cteos_test_XXXXXX").string();
+    Folder() {
+      if (!mkdtemp(path.data())) std::abort();
+    }
+    ~Folder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Folder folder;
+  return folder.path + "/" + std::string(name);
 }
 
 // One line per element, attribute and text of the tree at node, indented by

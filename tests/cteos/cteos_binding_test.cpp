@@ -1,7 +1,6 @@
 // The CT-e OS binding unit cteOS_v300: every member against a fixture (read
 // and written), new documents, roots that must be refused, list bounds and
 // the deviations from the schema that the unit keeps.
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -19,9 +18,9 @@ namespace os = cteOS_v300;
 
 const std::string kAllMembers = FixturePath("cteos_all_members.xml");
 
-// Writes text to a fresh file in the test's temporary folder.
+// Writes text to a fresh file in the program's scratch folder.
 std::string WriteTemp(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + "cteos_binding_" + name;
+  const std::string path = ScratchPath(name);
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <regex>
@@ -467,14 +468,48 @@ TEST_F(DacteLayout, NoEmptyBandWhereABlockIsMissing) {
         ++pages;
         for (const auto& [x0, x1] : p.landscape ? landscape : portrait) {
           auto band = layout::TallestEmptyBand(pdf, x0, x1, 150);
-          EXPECT_LE(band.height, few) << p.where << ", " << modal[m].first << optional[o].first << ": "
-                                      << band.height << " mm of white from " << band.top << " mm in the column "
-                                      << x0 << "-" << x1 << " mm";
+          ASSERT_TRUE(band) << p.where << ", " << modal[m].first << optional[o].first << ": page not drawn";
+          EXPECT_LE(band->height, few) << p.where << ", " << modal[m].first << optional[o].first << ": "
+                                       << band->height << " mm of white from " << band->top << " mm in the column "
+                                       << x0 << "-" << x1 << " mm";
         }
       }
     }
   }
   EXPECT_EQ(pages, 2 * (5 * 2 + 4 * 4 * 3));
+}
+
+// Three optional blocks on a portrait page go two by two, and the third,
+// alone on its row, across the column: at half width it would leave the
+// room beside it empty. Its title's box as laid out, and its words as the
+// PDF has them, centred on the column.
+TEST_F(DacteLayout, ALoneLastBlockSpansThePortraitColumn) {
+  const Printed* rail = nullptr;
+  for (const Printed& p : *printed)
+    if (p.c->xml == OwnFixture("rail_full.xml") && !p.landscape) rail = &p;
+  ASSERT_NE(rail, nullptr);
+  const double left = 5, right = 205;
+  const auto texts = layout::DrawnTexts(rail->Report(), rail->params);
+  // The two before it, side by side on the row above.
+  for (const char* other : {"DOCUMENTOS DE TRANSPORTE ANTERIOR", "VEÍCULOS NOVOS"})
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const auto& t) { return t.text == other; })) << other;
+  int titles = 0;
+  for (const auto& t : texts) {
+    if (t.text != "CT-E SUBSTITUTO") continue;
+    ++titles;
+    EXPECT_NEAR(t.box.x, left, 0.1) << "project line " << t.sourceLine;
+    EXPECT_NEAR(t.box.Right(), right, 0.1) << "project line " << t.sourceLine;
+  }
+  EXPECT_EQ(titles, 1);
+  auto words = layout::PdfWords(rail->pdf);
+  int found = 0;
+  for (size_t i = 0; i + 1 < words.size(); ++i) {
+    const auto &first = words[i], &second = words[i + 1];
+    if (first.text != "CT-E" || second.text != "SUBSTITUTO" || std::abs(first.box.y - second.box.y) > 0.1) continue;
+    ++found;
+    EXPECT_NEAR((first.box.x + second.box.Right()) / 2, (left + right) / 2, 1.0) << "title at " << first.box.x << " mm";
+  }
+  EXPECT_EQ(found, 1);
 }
 
 // A 2,000-character observation: shown at 6 points or more down to the

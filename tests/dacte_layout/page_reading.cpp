@@ -141,13 +141,13 @@ QuietZone BarcodeQuietZone(const std::string& pdf, const Rect& box, int modules)
   return {(first - left - 1) / perModule, (right - last - 1) / perModule};
 }
 
-EmptyBand TallestEmptyBand(const std::string& pdf, double x0, double x1, int dpi) {
+std::optional<EmptyBand> TallestEmptyBand(const std::string& pdf, double x0, double x1, int dpi) {
   std::string prefix = pdf + ".rows" + std::to_string(dpi);
   cte::testing::CommandOutput("pdftoppm -r " + std::to_string(dpi) + " -gray -singlefile -f 1 -l 1 '" + pdf + "' '" +
                               prefix + "' 2>/dev/null");
   QImage page(QString::fromStdString(prefix + ".pgm"));
   std::filesystem::remove(prefix + ".pgm");
-  if (page.isNull()) return {};
+  if (page.isNull()) return std::nullopt;
   page = page.convertToFormat(QImage::Format_Grayscale8);
   // Ink is what a copier keeps: the light gray of the watermark and of the
   // titles' fill is not.
@@ -161,6 +161,7 @@ EmptyBand TallestEmptyBand(const std::string& pdf, double x0, double x1, int dpi
   int first = 0, last = page.height() - 1;
   while (first < last && !inked(first, 0, page.width())) ++first;
   while (last > first && !inked(last, 0, page.width())) --last;
+  if (first == last) return std::nullopt;  // nothing drawn
   // One pixel beyond the column on each side takes in its frame's lines.
   int from = px(x0) - 1, to = px(x1) + 2;
   EmptyBand tallest;

@@ -70,11 +70,12 @@ QuietZone BarcodeQuietZone(const std::string& pdf, const Rect& box, int modules)
 
 // The tallest run of pixel rows of the page drawn at dpi with no ink
 // between x0 and x1, looked for between the page's first and last rows with
-// ink: white across a whole column with no frame crossing it. Millimetres.
+// ink: white across a whole column with no frame crossing it. Millimetres;
+// none when the page could not be drawn or shows nothing.
 struct EmptyBand {
   double top = 0, height = 0;
 };
-EmptyBand TallestEmptyBand(const std::string& pdf, double x0, double x1, int dpi);
+std::optional<EmptyBand> TallestEmptyBand(const std::string& pdf, double x0, double x1, int dpi);
 
 // The font size in points of a word of DejaVu Sans from its box's height
 // (ascent and descent), as pdftotext gives it.

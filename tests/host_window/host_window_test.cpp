@@ -1,7 +1,8 @@
 // The QApplication a library makes when its host has none. On a platform that
 // shows windows to nobody ("offscreen", "minimal") it makes none and a call
 // that would show a window answers at once, as with no display at all; on a
-// real display it makes one whose standard windows speak Portuguese.
+// real display it makes one whose standard windows speak Portuguese; the
+// virtual display it is shown on outlives each of its clients unchanged.
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -46,6 +47,17 @@ TEST(HostWithoutQt, SigningAMalformedDocumentAnswersAtOnceOnAHeadlessPlatform) {
   }
 }
 
+// The library's display check connects and leaves as the display's only
+// client: a server that reset then could refuse Qt's connection a moment
+// later. A mark left on the root window by one client is there for the next.
+TEST(VirtualDisplay, KeepsItsStateWhenItsLastClientLeaves) {
+  cte::testing::VirtualDisplay display;
+  ASSERT_FALSE(display.Name().empty()) << display.Problem();
+  const std::string xprop = "timeout 30 xprop -display '" + display.Name() + "' -root ";
+  EXPECT_EQ(Output(xprop + "-f CTE_TEST_MARK 8s -set CTE_TEST_MARK kept 2>&1; echo rc=$?"), "rc=0\n");
+  EXPECT_EQ(Output(xprop + "CTE_TEST_MARK 2>&1"), "CTE_TEST_MARK(STRING) = \"kept\"\n");
+}
+
 TEST(LibraryMadeApplication, NoneOnAHeadlessPlatformAndPortugueseOnARealOne) {
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
@@ -57,7 +69,7 @@ TEST(LibraryMadeApplication, NoneOnAHeadlessPlatformAndPortugueseOnARealOne) {
   }
 
   cte::testing::VirtualDisplay display;
-  if (display.Name().empty()) GTEST_SKIP() << display.Problem();
+  ASSERT_FALSE(display.Name().empty()) << display.Problem();
   setenv("DISPLAY", display.Name().c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   ASSERT_EQ(cte::gui::EnsureGuiAvailable(), "");

@@ -2,8 +2,8 @@
 // scratch files written under the test's temporary folder.
 #pragma once
 
-#include <unistd.h>
-
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,10 +14,22 @@ namespace queries_test {
 
 inline std::string Fixture(const std::string& name) { return std::string(CTE_FIXTURE_DIR) + "/" + name; }
 
-// Writes text to a fresh file of that name under the temporary folder; the
-// process id keeps apart the tests of one program that CTest runs at once.
+// Writes text to a fresh file of that name in a folder of the program's own
+// under the temporary folder (CTest runs the tests of one program at once),
+// removed with its files when the program ends.
 inline std::string WriteTemp(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + "queries_" + std::to_string(getpid()) + "_" + name;
+  struct Folder {
+    std::string path = ::testing::TempDir() + "queries_XXXXXX";
+    Folder() {
+      if (!mkdtemp(path.data())) std::abort();
+    }
+    ~Folder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Folder folder;
+  const std::string path = folder.path + "/" + name;
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
   return path;
 }

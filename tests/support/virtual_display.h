@@ -1,6 +1,8 @@
 // A virtual X display (Xvfb) for tests where a screen's size matters: one X
 // screen per size given, on a free display number; stopped when the object
-// goes. Xvfb comes with scripts/setup.sh.
+// goes, and with the thread that made it should the test die first. It
+// writes nothing to the test's output and leaves nothing in /tmp. Xvfb
+// comes with scripts/setup.sh.
 #pragma once
 
 #include <string>
@@ -22,6 +24,8 @@ class VirtualDisplay {
   const std::string& Problem() const { return problem_; }
 
  private:
+  void Stop();  // asks Xvfb to end, and makes it when it does not
+
   pid_t pid_ = -1;
   std::string name_;
   std::string problem_;
