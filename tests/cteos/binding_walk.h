@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/xml/node.h"
+#include "tests/support/scratch_folder.h"
 
 namespace cteos_test {
 
@@ -27,18 +28,7 @@ inline std::string FixturePath(std::string_view name) {
 // A path for a scratch file: all of a program's lie in one folder of its
 // own under the temporary folder, removed with them when the program ends.
 inline std::string ScratchPath(std::string_view name) {
-  struct Folder {
-    std::string path = (std::filesystem::temp_directory_path() / "cteos_test_XXXXXX").string();
-    Folder() {
-      if (!mkdtemp(path.data())) std::abort();
-    }
-    ~Folder() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  };
-  static const Folder folder;
-  return folder.path + "/" + std::string(name);
+  return cte::testing::ScratchFolder("cteos_test_") + "/" + std::string(name);
 }
 
 // One line per element, attribute and text of the tree at node, indented by

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scratch_folder.h"
+
 namespace queries_test {
 
 inline std::string Fixture(const std::string& name) { return std::string(CTE_FIXTURE_DIR) + "/" + name; }
@@ -18,18 +20,7 @@ inline std::string Fixture(const std::string& name) { return std::string(CTE_FIX
 // under the temporary folder (CTest runs the tests of one program at once),
 // removed with its files when the program ends.
 inline std::string WriteTemp(const std::string& name, const std::string& text) {
-  struct Folder {
-    std::string path = ::testing::TempDir() + "queries_XXXXXX";
-    Folder() {
-      if (!mkdtemp(path.data())) std::abort();
-    }
-    ~Folder() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  };
-  static const Folder folder;
-  const std::string path = folder.path + "/" + name;
+  const std::string path = cte::testing::ScratchFolder("queries_") + "/" + name;
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
   return path;
 }
