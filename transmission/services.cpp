@@ -108,11 +108,10 @@ Outcome Call(Service service, std::string_view message, const RequestArgs& args)
 // the size bound must not be held many times over.
 std::string FileBytes(Outcome&& outcome, bool& isErrorText) {
   isErrorText = false;
-  std::string out = "\xEF\xBB\xBF";
   if (outcome.isExchange) {
     // The request is in list form already (as it was sent), ending in a line
     // break: the answer's lines start after it.
-    out += cte::Cp1252ToUtf8(outcome.request);
+    std::string out = Utf8WithBom(outcome.request);
     std::string().swap(outcome.request);
     out += IsWellFormedUtf8(outcome.answer) ? ListText(outcome.answer) : ListText(cte::Cp1252ToUtf8(outcome.answer));
     return out;
@@ -123,8 +122,7 @@ std::string FileBytes(Outcome&& outcome, bool& isErrorText) {
     return text;
   }
   std::string().swap(outcome.text);
-  out += cte::Cp1252ToUtf8(text);
-  return out;
+  return Utf8WithBom(text);
 }
 
 bool IsExistingFile(const fs::path& p) {

@@ -118,10 +118,11 @@ std::string ExtractElement(std::string_view text, std::string_view tag) {
   return Cut(text, start - 1, end + tag.size() + 5);
 }
 
+std::string Utf8WithBom(std::string_view listText) { return "\xEF\xBB\xBF" + cte::Cp1252ToUtf8(listText); }
+
 bool ToUtf8WithBom(StringList& list) {
   try {
-    std::string utf8 = "\xEF\xBB\xBF" + cte::Cp1252ToUtf8(list.Text());
-    list.SetText(utf8);
+    list.SetText(Utf8WithBom(list.Text()));
     return true;
   } catch (...) {
     return false;

@@ -38,4 +38,9 @@ std::string ExtractElement(std::string_view text, std::string_view tag);
 // bytes EF BB BF. False, and the list unchanged, when that failed.
 bool ToUtf8WithBom(StringList& list);
 
+// What ToUtf8WithBom makes of a list whose text is listText (as
+// StringList::Text or ListText give it), without a list in between. Throws
+// when the conversion fails.
+std::string Utf8WithBom(std::string_view listText);
+
 }  // namespace gundabel
