@@ -96,19 +96,6 @@ bool ScanDue(const std::string& folder) {
   return true;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // An extended attribute of the file being replaced.
 struct Attribute {
@@ -259,6 +246,20 @@ std::string ResolveLinks(const std::string& path) {
   }
   errno = ELOOP;
   return {};
+}
+
+bool WriteAll(int fd, std::string_view bytes) noexcept {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcept {

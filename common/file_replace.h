@@ -30,6 +30,10 @@ namespace cte {
 // links); on failure nothing is changed.
 int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcept;
 
+// Writes all of `bytes` to `fd` from its current offset, going on after
+// interrupted and short writes. False, with errno set, when a write fails.
+bool WriteAll(int fd, std::string_view bytes) noexcept;
+
 // The path of the file `path` names after following every symbolic link
 // (a missing last component is allowed: it names a file to be created).
 // Returns "" with errno set when a link cannot be read or loops.

@@ -65,17 +65,8 @@ OwnedFile::~OwnedFile() {
 }
 
 void OwnedFile::Write(std::string_view bytes) {
-  if (::ftruncate(fd_, 0) != 0) Fail("Cannot write file", path_);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      Fail("Cannot write file", path_);
-    }
-    done += static_cast<size_t>(n);
-  }
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0 || !cte::WriteAll(fd_, bytes))
+    Fail("Cannot write file", path_);
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& bytes) {
