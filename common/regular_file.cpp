@@ -1,12 +1,16 @@
 #include "common/regular_file.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <new>
+#include <utility>
 
 namespace cte {
 
@@ -22,6 +26,39 @@ std::function<void(const std::string&)>& BeforeOpen() {
   return hook;
 }
 
+std::function<ssize_t(int, void*, size_t)>& ReadSeam() {
+  static std::function<ssize_t(int, void*, size_t)> read;
+  return read;
+}
+
+ssize_t ReadSome(int fd, void* into, size_t most) {
+  return ReadSeam() ? ReadSeam()(fd, into, most) : ::read(fd, into, most);
+}
+
+// The kernel's own file systems, whose regular files may be endless or wait
+// for events (/proc/kmsg, a trace pipe): read without ever waiting. On any
+// other file system a regular file holds what it holds, though a network or
+// user-space one may need a moment to hand it over.
+bool KernelFileSystem(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return true;  // unknown: the careful way
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case BPF_FS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case EFIVARFS_MAGIC:
+    case PSTOREFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::string SizeText(std::size_t bytes) {
@@ -29,6 +66,66 @@ std::string SizeText(std::size_t bytes) {
   if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
   if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
   return std::to_string(bytes) + " bytes";
+}
+
+namespace {
+
+// What went wrong and what to do about it, for the errors both ways share.
+std::pair<std::string, std::string> CommonProblem(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+      return {"o arquivo ou a sua pasta não existe", "Verifique o nome e a pasta informados."};
+    case EACCES:
+    case EPERM:
+      return {"o usuário deste programa não tem permissão para isso",
+              "Peça acesso ao dono do arquivo ou use uma cópia numa pasta sua."};
+    case EISDIR:
+      return {"o caminho é de uma pasta, não de um arquivo", "Informe o caminho de um arquivo XML."};
+    case EINVAL:
+      return {"não é um arquivo comum (é um dispositivo, um FIFO ou um soquete)",
+              "Informe o caminho de um arquivo XML comum."};
+    case ELOOP:
+      return {"o caminho passa por links simbólicos que formam um ciclo", "Corrija os links ou informe o arquivo em si."};
+    case ENAMETOOLONG:
+      return {"o caminho é longo demais", "Use uma pasta com um caminho mais curto."};
+    case ENOMEM:
+      return {"falta memória", "Feche outros programas e tente novamente."};
+    case EIO:
+      return {"o disco ou a rede informou um erro de leitura ou gravação",
+              "Verifique o disco ou a conexão com a pasta e tente novamente."};
+    default:
+      return {std::string("o sistema informou o erro ") + std::to_string(err) + " (" + std::strerror(err) + ")",
+              "Verifique o arquivo e tente novamente."};
+  }
+}
+
+}  // namespace
+
+std::string ReadFailureText(const std::string& path, int err, std::size_t limit) {
+  std::pair<std::string, std::string> problem;
+  if (err == EFBIG)
+    problem = {"ele tem mais de " + SizeText(limit) + ", muito além do que um arquivo desse tipo tem",
+               "Verifique se é o arquivo certo."};
+  else if (err == EAGAIN || err == EWOULDBLOCK)
+    problem = {"o sistema de arquivos deixou de entregar o conteúdo no meio da leitura",
+               "Copie o arquivo para uma pasta local e tente novamente."};
+  else
+    problem = CommonProblem(err);
+  return "Não foi possível ler o arquivo \"" + path + "\": " + problem.first + ". " + problem.second;
+}
+
+std::string WriteFailureText(const std::string& path, int err) {
+  std::pair<std::string, std::string> problem;
+  if (err == ENOSPC || err == EDQUOT)
+    problem = {"não há espaço livre no disco (ou a cota do usuário acabou)", "Libere espaço e tente novamente."};
+  else if (err == EROFS)
+    problem = {"a pasta está num disco somente para leitura", "Grave o arquivo em outra pasta."};
+  else if (err == EXDEV || err == EMLINK || err == EEXIST)
+    problem = {"a pasta não aceitou o arquivo novo ao lado do antigo", "Grave o arquivo em outra pasta."};
+  else
+    problem = CommonProblem(err);
+  return "Não foi possível gravar o arquivo \"" + path + "\": " + problem.first + ". " + problem.second;
 }
 
 int OpenRegularFile(const std::string& path) noexcept {
@@ -41,11 +138,17 @@ int OpenRegularFile(const std::string& path) noexcept {
   }
   if (BeforeOpen()) BeforeOpen()(path);
   // Without blocking, should a FIFO have taken the name since; checked again
-  // on what was opened. It stays so for the reads: a file whose read would
-  // wait (/proc/kmsg) must not hold the call.
+  // on what was opened. It stays so for the reads on the kernel's own file
+  // systems: a file whose read would wait (/proc/kmsg) must not hold the
+  // call. Elsewhere reads wait for the data, as they must on a file system
+  // that would otherwise answer "try again" part-way through a document.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
   int err = ::fstat(fd, &st) != 0 ? errno : RefusalFor(st.st_mode);
+  if (!err && !KernelFileSystem(fd)) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) err = errno;
+  }
   if (err) {
     ::close(fd);
     errno = err;
@@ -66,9 +169,10 @@ int ReadToEnd(int fd, std::string& bytes, std::size_t limit) noexcept {
     for (;;) {
       // Whole chunks (some files of /proc take no other size): at most one
       // chunk past the limit is ever held.
-      ssize_t n = ::read(fd, chunk, sizeof chunk);
+      ssize_t n = ReadSome(fd, chunk, sizeof chunk);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+      // A read that would wait is no end of the file: what came so far may
+      // be a document cut short.
       if (n < 0) {
         const int err = errno;
         bytes.resize(start);
@@ -101,5 +205,9 @@ int ReadRegularFile(const std::string& path, std::string& bytes, std::size_t lim
 }
 
 void SetBeforeOpenForTesting(std::function<void(const std::string& path)> hook) { BeforeOpen() = std::move(hook); }
+
+void SetReadForTesting(std::function<ssize_t(int fd, void* into, size_t most)> read) {
+  ReadSeam() = std::move(read);
+}
 
 }  // namespace cte

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include <sys/types.h>
+
 namespace cte {
 
 // The most a document or a message file may hold. Far above any real one
@@ -19,10 +21,21 @@ inline constexpr std::size_t kDocumentSizeLimit = std::size_t{64} << 20;
 // A bound as people read it: "64 MiB", "1 KiB", else in bytes.
 std::string SizeText(std::size_t bytes);
 
+// Why a file could not be read, in words a clerk reads, from the errno of
+// OpenRegularFile, ReadToEnd or ReadRegularFile (`limit` the bound that
+// EFBIG passed): "Não foi possível ler o arquivo "<path>": <what is wrong>.
+// <what to do>".
+std::string ReadFailureText(const std::string& path, int err, std::size_t limit = kDocumentSizeLimit);
+
+// The same for a file that could not be written (cte::ReplaceFileContents).
+std::string WriteFailureText(const std::string& path, int err);
+
 // Opens the regular file `path` names for reading (close-on-exec). A path
 // that names anything else is refused before it is opened, and again on the
 // opened descriptor should the name have changed in between; opening never
-// waits. The descriptor stays non-blocking, so no read of it waits either.
+// waits. On the kernel's own file systems (/proc, /sys and the like), where
+// a read may wait for good, the descriptor stays non-blocking; elsewhere its
+// reads wait for the file's data.
 // Returns the descriptor, or -1 with errno set: EISDIR for a folder, EINVAL
 // for anything else that is not a regular file, else open's errno.
 int OpenRegularFile(const std::string& path) noexcept;
@@ -30,9 +43,10 @@ int OpenRegularFile(const std::string& path) noexcept;
 // Appends what the descriptor holds to `bytes`, at most `limit` bytes. A
 // file larger than that when looked at is refused unread; one that grows
 // past it while read (or never ends, as some files of /proc) stops within a
-// read of it. A read that would wait ends the file: what it holds now is all
-// there is. Returns 0, or EFBIG past the limit (nothing appended), or the
-// errno of the read that failed (ENOMEM when memory runs out).
+// read of it. A read that would wait fails (EAGAIN): what came before it may
+// be a part of the file. Returns 0, or EFBIG past the limit, or the errno of
+// the read that failed (ENOMEM when memory runs out); nothing is appended
+// on failure.
 int ReadToEnd(int fd, std::string& bytes, std::size_t limit) noexcept;
 
 // The whole regular file `path` names, in `bytes` (replaced; left empty on
@@ -44,5 +58,8 @@ int ReadRegularFile(const std::string& path, std::string& bytes,
 // For tests: runs between the look at the name and its opening, so that a
 // test can put something else under the name there. Empty to remove it.
 void SetBeforeOpenForTesting(std::function<void(const std::string& path)> hook);
+
+// For tests: stands in for read(2) in ReadToEnd. Empty to remove it.
+void SetReadForTesting(std::function<ssize_t(int fd, void* into, size_t most)> read);
 
 }  // namespace cte

@@ -120,13 +120,20 @@ class TStrings {
     }
     if (!line.empty()) Lines.push_back(line);
   }
-  /* False when the file cannot be read or written. */
+  /* False when the file cannot be read or written, or holds more than
+   * 64 MiB: far more than any document, and the library's own bound. */
   bool LoadFromFile(const std::string& path) {
+    const size_t limit = size_t{64} << 20;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    SetText(all.str());
+    std::string all;
+    std::vector<char> chunk(65536);
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
+      all.append(chunk.data(), static_cast<size_t>(in.gcount()));
+      if (all.size() > limit) return false;
+    }
+    if (in.bad()) return false;
+    SetText(all);
     return true;
   }
   bool SaveToFile(const std::string& path) const {

@@ -2,6 +2,7 @@
 
 #include "common/file_replace.h"
 #include "common/owned_files.h"
+#include "common/regular_file.h"
 
 #include <unistd.h>
 
@@ -67,6 +68,16 @@ OwnedFile::~OwnedFile() {
 void OwnedFile::Write(std::string_view bytes) {
   if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0 || !cte::WriteAll(fd_, bytes))
     Fail("Cannot write file", path_);
+}
+
+std::string OwnedFile::Read() const {
+  std::string bytes;
+  if (::lseek(fd_, 0, SEEK_SET) != 0) Fail("Cannot read file", path_);
+  if (int err = cte::ReadToEnd(fd_, bytes, cte::kDocumentSizeLimit)) {
+    errno = err;
+    Fail("Cannot read file", path_);
+  }
+  return bytes;
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& bytes) {

@@ -26,6 +26,11 @@ class OwnedFile {
   // Replaces the contents through the held descriptor: the file stays the
   // same file, and so stays held. Throws when it cannot.
   void Write(std::string_view bytes);
+  // The whole contents, read through the held descriptor: where a lock
+  // binds its descriptor alone (a share of another system), a second open
+  // of the name could not read it. At most cte::kDocumentSizeLimit; throws
+  // when it cannot read.
+  std::string Read() const;
 
  private:
   std::string path_;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
+#include <libxml/xmlsave.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "common/regular_file.h"
 #include "common/xml/document_io.h"
 #include "common/xml/node.h"
 #include "platform/boundary.h"
@@ -226,14 +228,21 @@ std::string TfrmMain::SaveXML() const {
   out += "?>";
   // The document's text is UTF-8 in memory and goes out as it is. libxml2
   // writes attribute characters beyond ASCII as character references when
-  // the document names no encoding, so it is named for the dump.
+  // the document names no encoding, so it is named for the dump. One saving
+  // context for all top-level nodes: dumping them one by one would look the
+  // document type up from the first node each time, a square cost in the
+  // number of nodes.
   const xmlChar* declared = doc_->encoding;
   doc_->encoding = X("UTF-8");
   xmlBufferPtr buf = xmlBufferCreate();
-  for (xmlNodePtr n = doc_->children; n; n = n->next) xmlNodeDump(buf, doc_, n, 0, 0);
+  xmlSaveCtxtPtr save = buf ? xmlSaveToBuffer(buf, "UTF-8", 0) : nullptr;
+  bool ok = save != nullptr;
+  for (xmlNodePtr n = doc_->children; ok && n; n = n->next) ok = xmlSaveTree(save, n) >= 0;
+  if (save && xmlSaveClose(save) < 0) ok = false;
   doc_->encoding = declared;
-  out.append(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
-  xmlBufferFree(buf);
+  if (ok) out.append(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
+  if (buf) xmlBufferFree(buf);
+  if (!ok) throw std::runtime_error("the signed document could not be written");
   return out;
 }
 
@@ -385,19 +394,31 @@ void TfrmMain::SignStrings(TStrings& List, std::string& Result) {
   Result.clear();
   std::optional<OwnedFile> copy;  // removed when the call ends, whatever the outcome
   try {
+    // The list's whole text is what saving it to a file writes: every line
+    // and its CR LF. Measured first, so that a list no document could fill
+    // never reaches the disk beside the host program.
+    size_t size = 0;
+    for (const std::string& line : List.Lines) size += line.size() + 2;
+    if (size > cte::kDocumentSizeLimit) {
+      ShowError("O documento recebido para assinatura tem mais de " + cte::SizeText(cte::kDocumentSizeLimit) +
+                ", muito além de qualquer CT-e, e não foi assinado. Verifique se o programa passou o documento certo.");
+      throw std::runtime_error("the list is larger than a document may be");
+    }
     // A file of our own beside the host program, never one of the host's.
     copy.emplace(cte::HostProgramFolder(), "cte~", ".xml");
     XMLFileName = copy->path();
-    // The list's whole text is what saving it to a file writes.
     copy->Write(List.Text());
-    btnLoadXMLClick();
+    // Read back, and later written, through the descriptor that holds the
+    // copy's lock: where a lock binds its descriptor alone (a share of
+    // another system), a second open of the name would be refused.
+    LoadXML(copy->Read());
     bool Signed = false;
     btnSignClick(Signed);
     // Saved as prcSalvaXML saves, but into the same file: a replaced copy
     // would no longer be held, and a cleaner could take it.
     copy->Write(SaveXML());
     TStrings signedList;
-    signedList.SetText(xmlb::detail::ReadFileBytes(copy->path()));
+    signedList.SetText(copy->Read());
     if (Signed) {
       List = signedList;
     } else {

@@ -77,9 +77,7 @@ void CollectError(void* userData, xmlErrorPtr error) {
   first->line = error->line;
 }
 
-std::string SystemError(const char* what, const std::string& fileName, int err) {
-  return std::string(what) + " \"" + fileName + "\": " + std::strerror(err);
-}
+const char* const kNoMemory = "Falta memória para ler o documento. Feche outros programas e tente novamente.";
 
 }  // namespace
 
@@ -97,10 +95,16 @@ std::string ParseErrorText(std::string_view reason, int line, std::string_view s
 
 xmlDocPtr ParseDocument(std::string_view bytes) {
   InitLibxml();
+  // libxml2 makes no parser for nothing at all, which would read as a lack
+  // of memory.
+  if (bytes.empty())
+    throw EXMLDocError(ParseErrorText(
+        "O documento está vazio: o arquivo não tem nenhum byte. Verifique se é o arquivo certo ou gere-o novamente.",
+        0, {}));
   if (bytes.size() > static_cast<size_t>(INT32_MAX))
-    throw EXMLDocError(ParseErrorText("The document is too large", 0, {}));
+    throw EXMLDocError(ParseErrorText("O documento é grande demais para ser lido.", 0, {}));
   xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
-  if (ctxt == nullptr) throw EXMLDocError(ParseErrorText("Out of memory", 0, {}));
+  if (ctxt == nullptr) throw EXMLDocError(ParseErrorText(kNoMemory, 0, {}));
   FirstError first;
   ctxt->_private = &first;
   ctxt->sax->serror = CollectError;
@@ -126,7 +130,7 @@ xmlDocPtr ParseDocument(std::string_view bytes) {
 
 std::string SerializeDocument(xmlDocPtr doc) {
   xmlBufferPtr buffer = xmlBufferCreate();
-  if (buffer == nullptr) throw EXMLDocError("Out of memory");
+  if (buffer == nullptr) throw EXMLDocError(kNoMemory);
   const char* encoding = doc->encoding != nullptr ? reinterpret_cast<const char*>(doc->encoding) : nullptr;
   xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, encoding, 0);
   long written = save != nullptr ? xmlSaveDoc(save, doc) : -1;
@@ -134,33 +138,23 @@ std::string SerializeDocument(xmlDocPtr doc) {
   std::string out;
   if (written >= 0) out.assign(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
   xmlBufferFree(buffer);
-  if (written < 0) throw EXMLDocError("The document could not be written in its encoding");
+  if (written < 0) throw EXMLDocError(
+        "O documento tem caracteres que a codificação declarada nele não representa, e não foi gravado. Declare a "
+        "codificação UTF-8 ou retire esses caracteres.");
   return out;
 }
 
 std::string ReadFileBytes(const std::string& fileName) {
-  int fd = cte::OpenRegularFile(fileName);
-  if (fd < 0) {
-    int err = errno;
-    std::string why = err == EINVAL ? "Could not open the file \"" + fileName + "\": Not a regular file"
-                                    : SystemError("Could not open the file", fileName, err);
-    throw EXMLDocError(ParseErrorText(why, 0, {}));
-  }
   std::string bytes;
-  int err = cte::ReadToEnd(fd, bytes, cte::kDocumentSizeLimit);
-  ::close(fd);
-  if (err == EFBIG) {
-    const std::string why = "Could not read the file \"" + fileName + "\": it is larger than " +
-                            cte::SizeText(cte::kDocumentSizeLimit);
-    throw EFileTooLarge(ParseErrorText(why, 0, {}));
-  }
-  if (err != 0) throw EXMLDocError(ParseErrorText(SystemError("Could not read the file", fileName, err), 0, {}));
+  const int err = cte::ReadRegularFile(fileName, bytes, cte::kDocumentSizeLimit);
+  if (err == EFBIG) throw EFileTooLarge(ParseErrorText(cte::ReadFailureText(fileName, err), 0, {}));
+  if (err != 0) throw EXMLDocError(ParseErrorText(cte::ReadFailureText(fileName, err), 0, {}));
   return bytes;
 }
 
 void WriteFileBytes(const std::string& fileName, std::string_view bytes) {
   if (int err = cte::ReplaceFileContents(fileName, bytes))
-    throw EXMLDocError(SystemError("Could not write the file", fileName, err));
+    throw EXMLDocError(cte::WriteFailureText(fileName, err));
 }
 
 }  // namespace xmlb::detail

@@ -9,6 +9,9 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <memory>
+#include <string>
+
+#include "common/regular_file.h"
 
 namespace cte::gui {
 
@@ -118,13 +121,17 @@ void XmlView::Navigate(const QString& path) {
   file_ = path;
   tree_->clear();
   raw_->clear();
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    raw_->setPlainText(QStringLiteral("Não foi possível abrir o arquivo %1: %2").arg(path, f.errorString()));
+  // Read as every file the toolkit is given: only a regular file, up to the
+  // document bound, so a FIFO or an endless file cannot hold the form.
+  const std::string name = QFile::encodeName(path).toStdString();
+  std::string read;
+  if (const int err = cte::ReadRegularFile(name, read)) {
+    raw_->setPlainText(QString::fromStdString(cte::ReadFailureText(name, err)));
     setCurrentWidget(raw_);
     return;
   }
-  const QByteArray bytes = f.readAll();
+  const QByteArray bytes = QByteArray::fromStdString(read);
+  std::string().swap(read);
   const QByteArray url = path.toUtf8();
   std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
       xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), url.constData(), nullptr,

@@ -17,8 +17,9 @@ class XmlView : public QStackedWidget {
  public:
   explicit XmlView(QWidget* parent = nullptr);
 
-  // Shows the file as it is on disk now. A file that cannot be read shows a
-  // line saying so; nothing is thrown.
+  // Shows the file as it is on disk now. A file that cannot be read (not a
+  // regular file, or past cte::kDocumentSizeLimit) shows a line saying why,
+  // at once; nothing is thrown.
   void Navigate(const QString& path);
 
   QString CurrentFile() const { return file_; }

@@ -41,6 +41,7 @@ size_t TagEnd(std::string_view body, size_t from) {
 bool EnvelopeCutShort(std::string_view body) {
   std::string_view envelope;  // its name as written, once opened
   int depth = 0;              // open elements of that name
+  bool elementSeen = false;   // a whole start tag has been read
   size_t pos = 0;
   while ((pos = body.find('<', pos)) != npos) {
     const std::string_view rest = body.substr(pos);
@@ -61,8 +62,13 @@ bool EnvelopeCutShort(std::string_view body) {
     while (nameEnd < body.size() && !EndsName(body[nameEnd])) ++nameEnd;
     const std::string_view name = body.substr(nameStart, nameEnd - nameStart);
     const size_t end = TagEnd(body, nameEnd);
-    // Ending inside the envelope's own start tag cuts it as well.
-    if (end == npos) return depth > 0 || (!isEndTag && LocalName(name) == "Envelope");
+    // Ending inside the first start tag cuts the answer as well, whatever
+    // part of its name arrived: an envelope's may have been cut anywhere.
+    if (end == npos) {
+      const bool startTag = !isEndTag && (name.empty() || (name[0] != '!' && name[0] != '?'));
+      return depth > 0 || (startTag && !elementSeen);
+    }
+    if (!isEndTag) elementSeen = true;
 
     const bool selfClosing = !isEndTag && body[end - 1] == '/';
     if (isEndTag) {

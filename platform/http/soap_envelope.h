@@ -8,7 +8,8 @@
 namespace cte::http {
 
 // True when body opens an Envelope element (with any prefix, or none) and
-// ends before that element's end tag. Comments, CDATA sections, processing
+// ends before that element's end tag, or ends inside its first start tag
+// (just after its "<" too), before the element could be told. Comments, CDATA sections, processing
 // instructions and quoted attribute values are passed over, so a tag that
 // only appears inside them counts for nothing. A body with no Envelope
 // element is not judged (false); neither is what follows the end tag.

@@ -185,7 +185,7 @@ TEST_F(DactePrint, FilesPastTheirSizeBoundsAreNotRead) {
   std::filesystem::create_symlink("/proc/self/pagemap", endless);
   for (const std::string& path : {huge, endless}) {
     cte::testing::Watchdog watchdog("the print of " + path);
-    EXPECT_EQ(Print(path), kFailure + "Could not read the file \"" + path + "\": it is larger than 64 MiB\nLine: 0\n");
+    EXPECT_EQ(Print(path), kFailure + "Não foi possível ler o arquivo \"" + path + "\": ele tem mais de 64 MiB, muito além do que um arquivo desse tipo tem. Verifique se é o arquivo certo.\nLine: 0\n");
   }
   EXPECT_TRUE(recorder.runs.empty());
 

@@ -1,11 +1,13 @@
 // Reading a file a caller names: a regular file (through links too) is read
 // whole up to its bound; a FIFO, a device or a folder is refused at once,
 // with the errno the safe replace gives for the same paths, also when it
-// takes the name after the look; no read waits, and memory stays near the
-// bound whatever the file.
+// takes the name after the look; no read of the kernel's files waits, a
+// read that would wait fails, and memory stays near the bound whatever the
+// file.
 #include "common/regular_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,16 +107,58 @@ TEST_F(RegularFileTest, FilesPastTheBoundAreRefusedWithMemoryBounded) {
   }
 }
 
-// The kernel's log is a regular file whose read waits for the next message:
-// it is read as far as it holds now (or refused to a reader not allowed it).
-TEST_F(RegularFileTest, AReadThatWouldWaitEndsTheFile) {
-  std::string got;
-  int err = 0;
-  {
-    cte::testing::Watchdog watchdog("reading /proc/kmsg");
-    err = cte::ReadRegularFile("/proc/kmsg", got);
+// Stands in for read(2) while it lives.
+class ReadsThrough {
+ public:
+  explicit ReadsThrough(std::function<ssize_t(int, void*, size_t)> read) { cte::SetReadForTesting(std::move(read)); }
+  ~ReadsThrough() { cte::SetReadForTesting(nullptr); }
+};
+
+// A file system that answers "try again" part-way through a regular file (a
+// user-space one may) has not ended the file: the read fails, with a text
+// that says so, and nothing read so far is kept as if it were the file.
+TEST_F(RegularFileTest, AReadThatWouldWaitFailsInsteadOfEndingTheFile) {
+  const std::string doc(200022, 'x');
+  std::ofstream(Path("doc.xml"), std::ios::binary) << doc;
+  int reads = 0;
+  ReadsThrough seam([&](int fd, void* into, size_t most) -> ssize_t {
+    if (++reads == 2) {
+      errno = EAGAIN;
+      return -1;
+    }
+    return ::read(fd, into, most);
+  });
+  std::string got = "stale";
+  EXPECT_EQ(cte::ReadRegularFile(Path("doc.xml"), got), EAGAIN);
+  EXPECT_EQ(got, "");
+  EXPECT_EQ(cte::ReadFailureText(Path("doc.xml"), EAGAIN),
+            "Não foi possível ler o arquivo \"" + Path("doc.xml") +
+                "\": o sistema de arquivos deixou de entregar o conteúdo no meio da leitura. Copie o arquivo para "
+                "uma pasta local e tente novamente.");
+}
+
+// Reads of the kernel's own files never wait (one of them, the kernel's log,
+// would wait for its next message); a document's reads wait for its data.
+// Seen on the descriptor each read is given, without reading anything that
+// another reader would miss.
+TEST_F(RegularFileTest, OnlyTheKernelsOwnFilesAreReadWithoutWaiting) {
+  std::ofstream(Path("doc.xml"), std::ios::binary) << "<a/>";
+  struct Case {
+    std::string path;
+    bool waits;
+  } cases[] = {{Path("doc.xml"), true}, {"/proc/self/status", false}, {"/sys/kernel/mm/transparent_hugepage/enabled", false}};
+  for (const Case& c : cases) {
+    if (!fs::exists(c.path)) continue;
+    std::vector<bool> nonBlocking;
+    ReadsThrough seam([&](int fd, void* into, size_t most) -> ssize_t {
+      nonBlocking.push_back((::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0);
+      return ::read(fd, into, most);
+    });
+    std::string got;
+    EXPECT_EQ(cte::ReadRegularFile(c.path, got), 0) << c.path;
+    ASSERT_FALSE(nonBlocking.empty()) << c.path;
+    for (bool nb : nonBlocking) EXPECT_EQ(nb, !c.waits) << c.path;
   }
-  EXPECT_TRUE(err == 0 || err == EPERM || err == EACCES) << std::strerror(err);
 }
 
 // Runs the swap between the look at the name and its opening, once.

@@ -7,6 +7,10 @@
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/support/large_files.h"
+#include "tests/support/special_files.h"
 
 namespace cte::gui {
 namespace {
@@ -89,7 +93,32 @@ TEST_F(XmlViewTest, NeverExpandsEntitiesOrLoadsADtd) {
 TEST_F(XmlViewTest, SaysSoWhenTheFileCannotBeRead) {
   view.Navigate(dir.filePath("missing.xml"));
   EXPECT_FALSE(view.ShowsTree());
-  EXPECT_TRUE(view.RawText()->toPlainText().startsWith(QStringLiteral("Não foi possível abrir o arquivo")));
+  EXPECT_TRUE(view.RawText()->toPlainText().startsWith(QStringLiteral("Não foi possível ler o arquivo")));
+}
+
+// A FIFO nobody writes to and a file past the document bound are refused at
+// once, with the reader's own words, instead of holding the form or filling
+// its memory.
+TEST_F(XmlViewTest, WhatTheReaderRefusesIsRefusedAtOnceWithItsText) {
+  const std::string fifo = dir.filePath("fifo.xml").toStdString(), huge = dir.filePath("huge.xml").toStdString();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(cte::testing::MakeSparseFile(huge, cte::testing::kTiB, "<a/>"));
+  struct Case {
+    std::string path, says;
+  } cases[] = {
+      {fifo, "não é um arquivo comum"},
+      {huge, "ele tem mais de 64 MiB"},
+  };
+  for (const Case& c : cases) {
+    {
+      cte::testing::Watchdog watchdog("showing " + c.path);
+      view.Navigate(QString::fromStdString(c.path));
+    }
+    EXPECT_FALSE(view.ShowsTree()) << c.path;
+    const std::string shown = view.RawText()->toPlainText().toStdString();
+    EXPECT_EQ(shown.rfind("Não foi possível ler o arquivo \"" + c.path + "\": ", 0), 0u) << shown;
+    EXPECT_NE(shown.find(c.says), std::string::npos) << shown;
+  }
 }
 
 }  // namespace

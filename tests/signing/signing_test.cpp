@@ -395,7 +395,7 @@ TEST_F(Signing, DocumentPastTheSizeBoundIsNotReadAndTheBoundIsShown) {
     EXPECT_FALSE(asked) << path;
     ASSERT_EQ(dialogs.messages.size(), 1u) << path;
     EXPECT_EQ(dialogs.messages[0].toStdString(),
-              "Error: Could not read the file \"" + path + "\": it is larger than 64 MiB\nLine: 0\n");
+              "Error: Não foi possível ler o arquivo \"" + path + "\": ele tem mais de 64 MiB, muito além do que um arquivo desse tipo tem. Verifique se é o arquivo certo.\nLine: 0\n");
   }
   EXPECT_EQ(std::filesystem::file_size(huge), static_cast<std::uintmax_t>(cte::testing::kTiB));
 }

@@ -137,6 +137,8 @@ TEST_F(FileFunctions, AnswerCutShortIsATransmissionFailure) {
       {"cut in the answer element, no TLS close", upTo("7</cStat>"), false, kCut},  // ends "<cStat>10"
       {"cut after the answer element, no TLS close", upTo("</soap:Body>"), false, kCut},
       {"cut, TLS close", upTo("7</cStat>"), true, kCut},
+      {"cut in the envelope's name", envelope.substr(0, envelope.find("Envelope") + 3), false, kCut},
+      {"cut just after the first \"<\"", envelope.substr(0, envelope.find("Envelope") - 5), false, kCut},
       {"no envelope, cut", "<retConsStatServCte><cStat>10", false, kAsArrived},
       {"chunked, whole", chunk(envelope) + "0\r\n\r\n", false, kAnswer, chunked, envelope},
       {"chunked, last chunk missing", chunk(envelope), false, kTransportFailure, chunked},

@@ -40,7 +40,13 @@ TEST(SoapEnvelope, CutShortOnlyWhenTheEnvelopeIsLeftOpen) {
       {"a start tag in a comment", "<!-- <s:Envelope> --><r/>", false},
       {"a start tag in a processing instruction", decl + "<?pi <s:Envelope>?><r/>", false},
       {"a longer name", "<s:Envelopes><r>", false},
-      {"cut before the envelope's name is whole", decl + "<soap:Enve", false},
+      // cut inside the first start tag: the envelope's, as far as can be told
+      {"cut before the envelope's name is whole", decl + "<soap:Env", true},
+      {"cut just after the first \"<\"", decl + "<", true},
+      {"only a \"<\"", "<", true},
+      {"cut in the first start tag's attributes", "<html lang=\"pt", true},
+      {"cut in an end tag before any element", "</s:Env", false},
+      {"cut in a declaration before any element", "<!DOCTYPE x", false},
   };
   for (const auto& c : cases) EXPECT_EQ(EnvelopeCutShort(c.body), c.cut) << c.what;
 }

@@ -307,12 +307,16 @@ TEST(Load, ParseErrorsUseTheReasonLineAndSourceFormat) {
   // An undeclared prefix is an error, as for any namespace-aware parser.
   EXPECT_EQ(ErrorOf([] { TXMLDocument::LoadDocumentXML("<p:a/>"); }).rfind("Namespace prefix p on a is not defined", 0),
             0u);
-  EXPECT_NE(ErrorOf([] { TXMLDocument::LoadDocumentXML(""); }), "(no error)");
+  EXPECT_EQ(ErrorOf([] { TXMLDocument::LoadDocumentXML(""); }),
+            "O documento está vazio: o arquivo não tem nenhum byte. Verifique se é o arquivo certo ou gere-o "
+            "novamente.\nLine: 0\n");
 }
 
 TEST(Load, MissingFileIsReportedInTheParseErrorFormat) {
   std::string error = ErrorOf([] { sample_a::LoadDoc("/nonexistent/cte.xml"); });
-  EXPECT_EQ(error, "Could not open the file \"/nonexistent/cte.xml\": No such file or directory\nLine: 0\n");
+  EXPECT_EQ(error,
+            "Não foi possível ler o arquivo \"/nonexistent/cte.xml\": o arquivo ou a sua pasta não existe. Verifique o "
+            "nome e a pasta informados.\nLine: 0\n");
 }
 
 TEST(Load, NothingOutsideTheDocumentIsRead) {
@@ -357,7 +361,8 @@ TEST(Save, FileRoundTripAndFailedWriteLeavesNothingBehind) {
   EXPECT_EQ(Saved(loaded), Saved(doc));
 
   std::string missing = (dir / "no" / "doc.xml").string();
-  EXPECT_EQ(ErrorOf([&] { doc.OwnerDocument().SaveToFile(missing); }).rfind("Could not write the file", 0), 0u);
+  EXPECT_EQ(ErrorOf([&] { doc.OwnerDocument().SaveToFile(missing); }).rfind("Não foi possível gravar o arquivo \"" + missing + "\": o arquivo ou a sua pasta não existe.", 0),
+            0u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
   std::filesystem::remove_all(dir);
 }
