@@ -6,7 +6,8 @@
 // serialise) read as ratios to it, and the export from 8 threads as a
 // throughput ratio to one thread (the core's too, which leaves the disk
 // out). The signed file lies among a host's other documents. The ratios are
-// printed after the runs.
+// printed after the runs. A document with 10,000 to 160,000 comments after
+// its root shows that its top-level nodes cost linear time.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <sys/resource.h>
@@ -91,6 +92,23 @@ void BM_SigningCore(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SigningCore)->UseRealTime()->Threads(1)->Threads(8);
+
+// The core on a document followed by many comments after its root: each is
+// a top-level node of its own, and saving must cost them linear time. Four
+// times the comments may cost at most a little more than four times the time.
+void BM_SigningCoreCommentsAfterRoot(benchmark::State& state) {
+  std::string data = F().document;
+  for (int64_t i = 0; i < state.range(0); ++i) data += "<!-- c" + std::to_string(i) + " -->";
+  polvenir::SigningCredential credential{F().signer.cert, F().signer.key};
+  for (auto _ : state) {
+    polvenir::TfrmMain form([&] { return credential; });
+    form.LoadXML(data);
+    if (!form.prcAssinaXML()) state.SkipWithError("not signed");
+    benchmark::DoNotOptimize(form.SaveXML());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SigningCoreCommentsAfterRoot)->UseRealTime()->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(40000)->Arg(160000);
 
 double ThreadCpuSeconds(bool kernel) {
   rusage r{};
@@ -193,6 +211,10 @@ void PrintRatios(const RatioReporter& rep) {
     line("signing core / bare signature, CPU", core->cpu / bare->cpu, "<=", 1.5);
     line("signing core / bare signature, wall", core->real / bare->real, "<=", 1.5);
   }
+  const auto* comments10k = get("BM_SigningCoreCommentsAfterRoot/10000/");
+  const auto* comments160k = get("BM_SigningCoreCommentsAfterRoot/160000/");
+  if (comments10k && comments160k)
+    line("160,000 comments after the root / 10,000, wall", comments160k->real / comments10k->real, "<=", 20);
   double cores = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
   if (one && eight && one->rate > 0)
     line("fncAssinarXML_ throughput, 8 threads / 1", eight->rate / one->rate, ">=", cores / 2);

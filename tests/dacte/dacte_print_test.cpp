@@ -84,6 +84,12 @@ TEST_F(DactePrint, DocumentsThatDoNotLoad) {
   std::string broken = host.File("broken.xml");
   cte::testing::WriteFile(broken, "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte>");
   EXPECT_EQ(Print(broken).rfind(kFailure, 0), 0u);
+  // libxml2 makes no parser for an empty file: that is no lack of memory.
+  std::string empty = host.File("empty.xml");
+  cte::testing::WriteFile(empty, "");
+  EXPECT_EQ(Print(empty), kFailure +
+                              "O documento está vazio: o arquivo não tem nenhum byte. Verifique se é o arquivo certo "
+                              "ou gere-o novamente.\nLine: 0\n");
   EXPECT_TRUE(recorder.runs.empty());
 }
 

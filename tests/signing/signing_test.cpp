@@ -14,6 +14,7 @@
 #include <string>
 
 #include <openssl/pem.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/errors.h>
@@ -735,6 +736,88 @@ TEST_F(SigningExports, NullArgumentsAreRefused) {
   std::string text = "x";
   EXPECT_EQ(fncAssinarXML(nullptr, &text), static_cast<int32_t>(0x8000FFFFu));
   EXPECT_EQ(text, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The list's copy beside the host is rewritten in place with the signed
+// text, which is shorter when the document's CR LF become LF: what the
+// host gets back must end where the signed document ends.
+TEST_F(SigningExports, ALongCrlfDocumentComesBackWholeFromTheList) {
+  Remember("0");
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">\r\n"
+                    "<infCte versao=\"3.00\" Id=\"CTe" + std::string(kKey) + "\">\r\n<compl>\r\n";
+  for (int i = 0; i < 4000; ++i) xml += "<ObsCont xCampo=\"linha\"><xTexto>" + std::to_string(i) + "</xTexto></ObsCont>\r\n";
+  xml += "</compl>\r\n</infCte>\r\n</CTe>\r\n";
+  polvenir::TStrings list;
+  list.SetText(xml);
+  ASSERT_EQ(list.Count(), 4007);
+  std::string text;
+  ASSERT_EQ(fncAssinarXML(&list, &text), 0);
+  ASSERT_NE(text.rfind("-1", 0), 0u) << text;
+  EXPECT_EQ(text, list.Text());
+  const size_t end = text.rfind("</CTe>");
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(text.substr(end), "</CTe>\r\n");
+  const std::string path = WriteDoc("signed.xml", text);
+  EXPECT_TRUE(Verifies(path));
+}
+
+// A list larger than any document is refused before the copy is made: the
+// host's disk is not filled first. The box names the bound.
+TEST_F(SigningExports, AListPastTheBoundIsRefusedBeforeAnyFileIsWritten) {
+  Remember("0");
+  polvenir::TStrings list;
+  list.Add("<?xml version=\"1.0\"?>");
+  for (int i = 0; i < 100; ++i) list.Add(std::string((1 << 20) - 2, 'x'));
+  const std::string before = list.Text();
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE | IN_MODIFY), 0);
+  std::string text;
+  ASSERT_EQ(fncAssinarXML(&list, &text), 0);
+  char events[4096];
+  EXPECT_LE(::read(watch, events, sizeof events), 0) << "a file was written beside the host";
+  ::close(watch);
+  EXPECT_EQ(text, "-1  Erro durante assinatura da CTe");
+  EXPECT_TRUE(list.Text() == before);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].toStdString(),
+            "Error: O documento recebido para assinatura tem mais de 64 MiB, muito além de qualquer CT-e, e não foi "
+            "assinado. Verifique se o programa passou o documento certo.");
+}
+
+// An empty file is said to be empty, in both exports.
+TEST_F(SigningExports, AnEmptyDocumentIsSaidToBeEmpty) {
+  Remember("0");
+  const std::string path = WriteDoc("empty.xml", "");
+  int32_t result = 99;
+  ASSERT_EQ(fncAssinarXML_(path.c_str(), &result), 0);
+  EXPECT_EQ(result, -1);
+  polvenir::TStrings list;
+  std::string text;
+  ASSERT_EQ(fncAssinarXML(&list, &text), 0);
+  EXPECT_EQ(text, "-1  Erro durante assinatura da CTe");
+  const QString box = QString::fromUtf8(
+      "Error: O documento está vazio: o arquivo não tem nenhum byte. Verifique se é o arquivo certo ou gere-o "
+      "novamente.\nLine: 0\n");
+  EXPECT_EQ(dialogs.messages, (std::vector<QString>{box, box}));
+}
+
+// The host's list reads a file up to the library's bound and no further:
+// a larger file is refused, whatever its size, without being held whole.
+TEST(StringList, LoadFromFileStopsAtTheDocumentBound) {
+  testpki::TempDir dir;
+  ASSERT_TRUE(cte::testing::MakeSparseFile(dir.file("at.xml"), std::int64_t{64} << 20, "<a/>\r\n"));
+  ASSERT_TRUE(cte::testing::MakeSparseFile(dir.file("huge.xml"), cte::testing::kTiB, "<a/>\r\n"));
+  polvenir::TStrings list;
+  EXPECT_TRUE(list.LoadFromFile(dir.file("at.xml")));
+  EXPECT_EQ(list.Lines[0], "<a/>");
+  list.SetText("antes");
+  EXPECT_FALSE(list.LoadFromFile(dir.file("huge.xml")));
+  EXPECT_EQ(list.Text(), "antes\r\n");
 }
 
 }  // namespace
