@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Builds everything and starts Mirendal, the CT-e builder.
+# Builds the two libraries and the four programs (no test, no benchmark) and
+# starts one program: Mirendal, the CT-e builder, unless another is named
+# (scripts/run.sh Oskatel|Quendrift|Brisquel). Further arguments go to it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+program=Mirendal
+case "${1:-}" in
+  Mirendal | Oskatel | Quendrift | Brisquel) program=$1; shift ;;
+esac
 scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j"$(nproc)"
-if [ ! -x build/bin/Mirendal ]; then
-  echo "Built everything; Mirendal is not part of this build yet."
-  exit 0
-fi
+cmake --build --preset default -j"$(nproc)" --target polvenir gundabel Mirendal Oskatel Quendrift Brisquel
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "No display: starting Mirendal on a virtual X display (xvfb-run)."
-  exec xvfb-run -a build/bin/Mirendal "$@"
+  echo "No display: starting $program on a virtual X display (xvfb-run)."
+  exec xvfb-run -a "build/bin/$program" "$@"
 fi
-exec build/bin/Mirendal "$@"
+exec "build/bin/$program" "$@"
