@@ -42,7 +42,8 @@ void SaveRoadModal(const cteModalRodoviario_v300::IXMLRodo& rodo) {
   const QString file = RoadModalFile();
   // A fresh home has no such folder; without it no new CT-e could ever be built.
   if (!QDir().mkpath(QFileInfo(file).path()))
-    throw std::runtime_error("Could not create the folder of " + LocalPath(file));
+    throw std::runtime_error("Não foi possível criar a pasta \"" + LocalPath(QFileInfo(file).path()) +
+                             "\" para o documento do modal rodoviário. Verifique as permissões da sua pasta pessoal.");
   rodo.OwnerDocument().SaveToFile(LocalPath(file));
 }
 

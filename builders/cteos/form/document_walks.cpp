@@ -1,6 +1,7 @@
 #include "builders/cteos/form/document_walks.h"
 
 #include <QDir>
+#include <QFile>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -86,7 +87,9 @@ QString RoadModalFile() { return QDir(QDir::homePath()).filePath(QStringLiteral(
 
 void SaveRoadModal(const cteModalRodoviarioOS_v300::TXMLRodoOS& rodo) {
   const QString folder = QDir(QDir::homePath()).filePath(QStringLiteral("Orvane"));
-  if (!QDir().mkpath(folder)) throw std::runtime_error("cannot create the folder " + folder.toStdString());
+  if (!QDir().mkpath(folder))
+    throw std::runtime_error("Não foi possível criar a pasta \"" + QFile::encodeName(folder).toStdString() +
+                             "\" para o documento do modal rodoviário. Verifique as permissões da sua pasta pessoal.");
   rodo.OwnerDocument().SaveToFile(RoadModalFile().toStdString());
 }
 
