@@ -44,8 +44,7 @@ std::vector<X509Ptr> LoadPemCertificates(const std::string& path) {
     const std::string file = "O arquivo de autoridades certificadoras " + path;
     if (err == EFBIG) throw std::runtime_error(file + " é maior que " + SizeText(kAuthoritiesSizeLimit));
     if (err == EINVAL || err == EISDIR) throw std::runtime_error(file + " não é um arquivo comum");
-    throw std::runtime_error("Não foi possível ler o arquivo de autoridades certificadoras " + path + ": " +
-                             std::strerror(err));
+    throw std::runtime_error(ReadFailureText(path, err, kAuthoritiesSizeLimit));
   }
   std::unique_ptr<BIO, int (*)(BIO*)> bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())), &BIO_free);
   if (!bio) throw std::bad_alloc();

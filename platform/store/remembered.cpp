@@ -23,7 +23,7 @@ std::string CannotRead(const std::string& path, int err) {
   if (err == EFBIG)
     return "O arquivo \"" + path + "\" é maior que " + SizeText(kRememberedSizeLimit) + "." + kDeleteToChoose;
   if (err == EINVAL || err == EISDIR) return "O arquivo \"" + path + "\" não é um arquivo comum." + kDeleteToChoose;
-  return "Não foi possível ler o arquivo \"" + path + "\": " + std::strerror(err) + ".";
+  return ReadFailureText(path, err, kRememberedSizeLimit);
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ void WriteRememberedCertificate(size_t position) {
   const std::string path = RememberedCertificatePath();
   const std::string text = std::to_string(position) + "\r\n";
   int err = cte::ReplaceFileContents(path, text);
-  if (err) throw std::runtime_error("Não foi possível gravar o arquivo \"" + path + "\": " + std::strerror(err) + ".");
+  if (err) throw std::runtime_error(WriteFailureText(path, err));
 }
 
 }  // namespace cte::store
