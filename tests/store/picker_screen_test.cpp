@@ -202,8 +202,8 @@ TEST(PickerOnScreen, HeadOfficeAndBranchShowDifferentHoldersOnSmallScreens) {
       ASSERT_FALSE(whole(1, 1)) << list->columnWidth(1);
       EXPECT_GT(list->columnWidth(1), list->columnWidth(2));  // the holder has the room
 
-      EXPECT_NE(CellPixels(list, 1, 1), CellPixels(list, 2, 1)) << "head office and branch look alike";
-      EXPECT_EQ(CellPixels(list, 1, 2), CellPixels(list, 2, 2)) << "one issuer drawn two ways";
+      EXPECT_TRUE(CellPixels(list, 1, 1) != CellPixels(list, 2, 1)) << "head office and branch look alike";
+      EXPECT_TRUE(CellPixels(list, 1, 2) == CellPixels(list, 2, 2)) << "one issuer drawn two ways";
 
       if (const char* dir = std::getenv("PICKER_SCREENSHOT_DIR"))
         screen->grabWindow(0).save(
@@ -234,7 +234,9 @@ TEST(PickerOnScreen, MissingStoreFolderTextFitsTheSmallestScreen) {
   EXPECT_TRUE(text->isVisible());
   EXPECT_TRUE(text->text().contains(QString::fromStdString(folder))) << text->text().toStdString();
   EXPECT_TRUE(f.lvCerificates->viewport()->rect().contains(text->geometry()));
-  EXPECT_LE(text->heightForWidth(text->width()), text->height()) << "the text is cut off";
+  const QSize need = text->hasHeightForWidth() ? QSize(text->width(), text->heightForWidth(text->width()))
+                                               : text->sizeHint();
+  EXPECT_TRUE(need.width() <= text->width() && need.height() <= text->height()) << "the text is cut off";
   EXPECT_GE(text->width(), QFontMetrics(text->font()).horizontalAdvance(QString::fromStdString(folder)));
   for (QPushButton* b : {f.btnOK, f.btnCancel})
     EXPECT_TRUE(f.screen()->geometry().contains(OnScreen(b))) << b->text().toStdString();

@@ -101,6 +101,13 @@ void Tick(TfrmSelWinCert& f) {
   QTest::mouseClick(f.CheckBox1, Qt::LeftButton, {}, QPoint(6, f.CheckBox1->height() / 2));
 }
 
+// A label's text fits in it: wrapped to its width when it wraps.
+bool ShowsWhole(const QLabel* label) {
+  const int w = label->width();
+  const QSize need = label->hasHeightForWidth() ? QSize(w, label->heightForWidth(w)) : label->sizeHint();
+  return need.width() <= w && need.height() <= label->height();
+}
+
 // Runs `drive` on the picker once it is shown modally; records whether it was.
 struct WhenShown {
   bool shown = false;
@@ -489,7 +496,7 @@ TEST_F(PickerTest, EmptyStoreSaysWhichFolderItReadAndWhatToDo) {
       if (!QTest::qWaitForWindowExposed(&f)) return;
       const QLabel* label = f.lblEmptyStore;
       seen.visible = label->isVisible() && f.lvCerificates->viewport()->rect().contains(label->geometry());
-      seen.whole = label->heightForWidth(label->width()) <= label->height();
+      seen.whole = ShowsWhole(label);
       seen.text = label->text();
       QTest::mouseClick(f.btnCancel, Qt::LeftButton);
     });
