@@ -40,7 +40,7 @@ CertificateChoice ChooseCertificate(const PickerVariant& variant, const store::C
     return choice;
   }
   if (std::string why = EnsureGuiAvailable(); !why.empty()) throw ChoiceError(why);
-  TfrmSelWinCert picker(variant, store.Entries());
+  TfrmSelWinCert picker(variant, store.Entries(), store.Folder());
   choice.accepted = picker.exec() == QDialog::Accepted;
   choice.position = picker.SelectedPosition();
   choice.rememberTicked = picker.RememberTicked();

@@ -48,7 +48,8 @@ class ShiftedPositionRefused : public ChoiceError {
 };
 
 // Remembered position, else the picker of this variant shown modally (with
-// the expiry check on OK).
+// the expiry check on OK; with no certificate listed it names the store's
+// folder).
 CertificateChoice ChooseCertificate(const PickerVariant& variant, const store::CertStore& store);
 
 // Writes "DefCertificado.res" when the box was ticked and a row was selected

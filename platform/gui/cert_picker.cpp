@@ -17,8 +17,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <numeric>
+#include <system_error>
 
 namespace cte::gui {
 
@@ -47,7 +49,22 @@ constexpr int kSerialColumn = 0, kHolderColumn = 1, kIssuerColumn = 2;
 const char* const kExpired = "ATENÇÃO: A data de validade do certificado selecionado expirou.";
 const char* const kCannotTest = "Erro ao testar data de validade do certificado selecionado.";
 
+// An empty list: %1 the folder read, %2 the same as one shell word.
+const char* const kNoCertificateInFolder = "Nenhum certificado foi encontrado na pasta \"%1\".\n\n";
+const char* const kNoFolder =
+    "Nenhum certificado foi encontrado: a pasta de certificados \"%1\" não existe.\n\n"
+    "Crie-a, fechada a outros usuários, com:\n"
+    "mkdir -p %2 && chmod 700 %2\n\n";
+const char* const kPutCertificateThere =
+    "Copie para ela o arquivo .pfx do certificado A1 da empresa, fechado a outros usuários. "
+    "Por exemplo, para o arquivo empresa.pfx:\n"
+    "cp empresa.pfx %2/ && chmod 600 %2/empresa.pfx\n\n"
+    "Depois clique em Cancelar e repita a operação.";
+
 QString FirstNonEmpty(const std::string& a, const std::string& b) { return QString::fromStdString(a.empty() ? b : a); }
+
+// A path as one shell word, for the commands the empty list suggests.
+QString ShellQuote(QString path) { return '\'' + path.replace('\'', QStringLiteral("'\\''")) + '\''; }
 
 // The list reports a double click anywhere on it, beside the rows too, once
 // the view has handled it (a double click on a row first selects that row).
@@ -71,7 +88,7 @@ const PickerVariant& SigningPicker() { return kSigning; }
 const PickerVariant& TransmissionPicker() { return kTransmission; }
 
 TfrmSelWinCert::TfrmSelWinCert(const PickerVariant& variant, const std::vector<store::CertEntry>& entries,
-                               QWidget* parent)
+                               const std::string& storeFolder, QWidget* parent)
     : QDialog(parent), variant_(variant), entries_(entries) {
   setObjectName("frmSelWinCert");
   setWindowTitle(QString::fromUtf8("Selecione um Certificado..."));
@@ -90,11 +107,31 @@ TfrmSelWinCert::TfrmSelWinCert(const PickerVariant& variant, const std::vector<s
   lvCerificates->setSelectionBehavior(QAbstractItemView::SelectRows);
   lvCerificates->setSelectionMode(QAbstractItemView::SingleSelection);
   lvCerificates->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Cut in the middle: a holder's name ends in the CNPJ, and a head office and
+  // its branch differ only there.
+  lvCerificates->setTextElideMode(Qt::ElideMiddle);
   lvCerificates->header()->setStretchLastSection(false);
   QStringList captions;
   for (const Column& c : kColumns) captions << QString::fromUtf8(c.caption ? c.caption : variant_.validFromCaption);
   lvCerificates->setHeaderLabels(captions);
   for (int i = 0; i < kColumnCount; ++i) lvCerificates->setColumnWidth(i, kColumns[i].width);
+
+  // Laid over the list's empty area, below the captions; its commands can be copied.
+  lblEmptyStore = new QLabel(lvCerificates->viewport());
+  lblEmptyStore->setObjectName("lblEmptyStore");
+  lblEmptyStore->setTextFormat(Qt::PlainText);
+  lblEmptyStore->setWordWrap(true);
+  lblEmptyStore->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lblEmptyStore->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A long folder name is clipped rather than widening the form past the screen.
+  lblEmptyStore->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  auto* overList = new QVBoxLayout(lvCerificates->viewport());
+  overList->setSizeConstraint(QLayout::SetNoConstraint);
+  overList->setContentsMargins(12, 12, 12, 12);
+  overList->addWidget(lblEmptyStore);
+  overList->addStretch();
+  if (entries_.empty() && !storeFolder.empty()) lblEmptyStore->setText(EmptyStoreText(storeFolder));
+  else lblEmptyStore->hide();
 
   auto* Panel1 = new QWidget(TabSheet1);
   Panel1->setFixedHeight(53);
@@ -157,6 +194,16 @@ QString TfrmSelWinCert::DateTimeText(std::chrono::sys_seconds t) {
   // the time is shown as the certificate states it.
   const QDateTime dt = QDateTime::fromSecsSinceEpoch(t.time_since_epoch().count(), Qt::UTC);
   return ::cte::gui::DateTimeText(dt, QLocale(QLocale::Portuguese, QLocale::Brazil), /*omitMidnight=*/true);
+}
+
+QString TfrmSelWinCert::EmptyStoreText(const std::string& storeFolder) {
+  // A folder that is there but not a folder, or closed to us, never gets
+  // here: the store refuses it with a text of its own.
+  std::error_code error;
+  const bool exists = std::filesystem::exists(storeFolder, error);
+  const QString folder = QString::fromStdString(storeFolder);
+  return (QString::fromUtf8(exists ? kNoCertificateInFolder : kNoFolder) + QString::fromUtf8(kPutCertificateThere))
+      .arg(folder, ShellQuote(folder));
 }
 
 QStringList TfrmSelWinCert::RowTexts(const PickerVariant& variant, const store::CertEntry& e) {
@@ -233,18 +280,11 @@ void TfrmSelWinCert::FitColumns() {
   int& issuer = widths[kIssuerColumn];
   const int names = room - (sum() - holder - issuer);  // what the other columns leave
   if (holder + issuer > names) {
-    // The shorter name stays whole when it needs no more than half of it.
-    const int half = names / 2;
-    if (holder <= half) {
-      issuer = names - holder;
-    } else if (issuer <= half) {
-      holder = names - issuer;
-    } else {
-      holder = half;
-      issuer = names - half;
-    }
-    holder = std::max(holder, kColumns[kHolderColumn].width);
-    issuer = std::max(issuer, kColumns[kIssuerColumn].width);
+    // Then the issuer, down to its designed width: it is often the same
+    // authority on every row, while the holder tells the rows apart. Then
+    // the holder, down to its own.
+    issuer = std::max(kColumns[kIssuerColumn].width, names - holder);
+    holder = std::max(kColumns[kHolderColumn].width, names - issuer);
   }
   for (int i = 0; i < kColumnCount; ++i) lvCerificates->setColumnWidth(i, widths[i]);
 }

@@ -6,9 +6,11 @@
 // and least widths and widen to show their whole texts. The form opens
 // centred in the screen's available area, frame included, as wide as its
 // columns need and no wider than that area; when the room is short the
-// serial number gives way first, then the holder's and issuer's names (cut
-// short, whole in a tooltip), so that the dates and the private-key column
-// always show whole.
+// serial number gives way first, then the issuer's name, then the holder's,
+// so that the dates and the private-key column always show whole. Texts are
+// cut in the middle (whole in a tooltip): a holder's name ends in the CNPJ,
+// which tells a head office from its branch. An empty list says which folder
+// was read and how to put a certificate there.
 #pragma once
 
 #include "platform/store/cert_store.h"
@@ -17,6 +19,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -47,8 +50,10 @@ inline constexpr const char* kPortalUrl = "https://www.cte.fazenda.gov.br/portal
 class TfrmSelWinCert : public QDialog {
   Q_OBJECT
  public:
+  // `storeFolder`: the folder the entries were read from, named when there
+  // are none ("" names none).
   TfrmSelWinCert(const PickerVariant& variant, const std::vector<store::CertEntry>& entries,
-                 QWidget* parent = nullptr);
+                 const std::string& storeFolder = {}, QWidget* parent = nullptr);
 
   // Selects a row in code, exactly as a click would.
   void SelectRow(int row);
@@ -65,6 +70,9 @@ class TfrmSelWinCert : public QDialog {
   // locale: "dd/MM/yyyy HH:mm:ss", the time left out when it is exactly
   // midnight.
   static QString DateTimeText(std::chrono::sys_seconds t);
+  // What the empty list says of the folder read: that it holds no
+  // certificate, or does not exist, and what to do.
+  static QString EmptyStoreText(const std::string& storeFolder);
 
   QTabWidget* PageControl1;
   QTreeWidget* lvCerificates;
@@ -73,6 +81,7 @@ class TfrmSelWinCert : public QDialog {
   QPushButton* btnCancel;
   QLabel* Label3;
   QLabel* Label4;
+  QLabel* lblEmptyStore;  // over the list's empty area; hidden while certificates are listed
 
  public slots:
   void Label4Click();

@@ -3,9 +3,11 @@
 // form, frame included, stays inside the screen's available area, centred,
 // with OK and "Cancelar" in sight; the serial number gives way first, so at
 // 1366x768 a 64-character holder name shows whole, and the dates and the
-// private-key column always do, without scrolling sideways. And on Qt's
-// offscreen platform with two screens side by side: the picker is centred
-// on the screen it opens on, wherever that screen's area starts.
+// private-key column always do, without scrolling sideways; a head office
+// and its branch, whose names differ only in the CNPJ at their end, show
+// different rows; an empty store's text fits the smallest screen. And on
+// Qt's offscreen platform with two screens side by side: the picker is
+// centred on the screen it opens on, wherever that screen's area starts.
 #include "platform/gui/cert_picker.h"
 #include "tests/support/test_pki.h"
 #include "tests/support/virtual_display.h"
@@ -15,6 +17,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
+#include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -44,12 +48,25 @@ store::CertEntry LongNamed(const char* subject, const char* issuer, std::vector<
 // Where a widget lies on its screen.
 QRect OnScreen(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
-TEST(PickerOnScreen, SerialThenNamesGiveWaySoTheFormFitsLaptopScreens) {
-  cte::testing::VirtualDisplay display({"1366x768x24", "1024x768x24"});
-  ASSERT_FALSE(display.Name().empty()) << display.Problem();
+// The next QApplication opens on this display.
+void UseDisplay(const cte::testing::VirtualDisplay& display) {
   setenv("DISPLAY", display.Name().c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   unsetenv("WAYLAND_DISPLAY");
+}
+
+// What the list draws of one cell.
+QImage CellPixels(QTreeWidget* list, int row, int col) {
+  const QRect line = list->visualItemRect(list->topLevelItem(row));
+  return list->viewport()
+      ->grab(QRect(list->header()->sectionViewportPosition(col), line.top(), list->columnWidth(col), line.height()))
+      .toImage();
+}
+
+TEST(PickerOnScreen, SerialThenNamesGiveWaySoTheFormFitsLaptopScreens) {
+  cte::testing::VirtualDisplay display({"1366x768x24", "1024x768x24"});
+  ASSERT_FALSE(display.Name().empty()) << display.Problem();
+  UseDisplay(display);
   int argc = 1;
   char name[] = "picker_screen_test";
   char* argv[] = {name, nullptr};
@@ -135,6 +152,96 @@ TEST(PickerOnScreen, SerialThenNamesGiveWaySoTheFormFitsLaptopScreens) {
         screen->grabWindow(0).save(QString("%1/picker-%2-%3.png").arg(dir).arg(area.width()).arg(variant->libraryName));
     }
   }
+}
+
+// One company's head office and branch: their names differ only in the
+// CNPJ at the end, and are too long for the smaller screens. The list must
+// draw two different holder cells where the cut would hide the CNPJ, the
+// serial number giving way first and then the issuer, the same on both rows.
+TEST(PickerOnScreen, HeadOfficeAndBranchShowDifferentHoldersOnSmallScreens) {
+  cte::testing::VirtualDisplay display({"1024x768x24", "800x600x24"});
+  ASSERT_FALSE(display.Name().empty()) << display.Problem();
+  UseDisplay(display);
+  int argc = 1;
+  char name[] = "picker_screen_test";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_EQ(screens.size(), 2);
+
+  const char* const issuer = "AUTORIDADE CERTIFICADORA DA RECEITA FEDERAL DO BR:00394460005887";
+  const std::vector<uint8_t> serial = {0x01, 0xA3, 0xFF, 0x00, 0x6C, 0x21, 0x9D, 0x44, 0x10, 0x7E,
+                                       0x52, 0x08, 0xB1, 0x3A, 0xC9, 0x0F, 0x77, 0x2E, 0x64, 0xD5};
+  // Row 0 takes the focus frame when the list gets the focus; rows 1 and 2
+  // are drawn alike but for their texts.
+  const std::vector<store::CertEntry> entries = {
+      LongNamed("COOPERATIVA DE TRANSPORTADORES AUTÔNOMOS DE CUIAB:98765432000110", issuer, serial),
+      LongNamed("EMPRESA EXEMPLO DE TRANSPORTES E LOGÍSTICA LTDA:12345678000190", issuer, serial),
+      LongNamed("EMPRESA EXEMPLO DE TRANSPORTES E LOGÍSTICA LTDA:12345678000270", issuer, serial),
+  };
+  for (QScreen* screen : screens) {
+    for (const PickerVariant* variant : {&SigningPicker(), &TransmissionPicker()}) {
+      const QRect area = screen->availableGeometry();
+      SCOPED_TRACE(std::to_string(area.width()) + "x" + std::to_string(area.height()) + " " + variant->libraryName);
+      TfrmSelWinCert f(*variant, entries);
+      f.setScreen(screen);
+      QCursor::setPos(screen->geometry().bottomRight());  // no row under the mouse
+      f.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+      QTest::qWait(50);
+      QTreeWidget* list = f.lvCerificates;
+      const QFontMetrics metrics(list->font());
+      auto whole = [&](int col, int row) {
+        return list->columnWidth(col) >= metrics.horizontalAdvance(list->topLevelItem(row)->text(col)) + 6;
+      };
+      // The serial number and the issuer are down to their designed widths,
+      // and the holders are cut all the same.
+      EXPECT_EQ(list->columnWidth(0), 92);
+      EXPECT_FALSE(whole(0, 1));
+      EXPECT_EQ(list->columnWidth(2), 162);
+      ASSERT_FALSE(whole(1, 1)) << list->columnWidth(1);
+      EXPECT_GT(list->columnWidth(1), list->columnWidth(2));  // the holder has the room
+
+      EXPECT_TRUE(CellPixels(list, 1, 1) != CellPixels(list, 2, 1)) << "head office and branch look alike";
+      EXPECT_TRUE(CellPixels(list, 1, 2) == CellPixels(list, 2, 2)) << "one issuer drawn two ways";
+
+      if (const char* dir = std::getenv("PICKER_SCREENSHOT_DIR"))
+        screen->grabWindow(0).save(
+            QString("%1/picker-branch-%2-%3.png").arg(dir).arg(area.width()).arg(variant->libraryName));
+    }
+  }
+}
+
+// A newcomer's first run on the smallest screen: the store's folder not made
+// yet. The empty list says where it looked, whole, with OK and "Cancelar" in
+// sight.
+TEST(PickerOnScreen, MissingStoreFolderTextFitsTheSmallestScreen) {
+  cte::testing::VirtualDisplay display({"800x600x24"});
+  ASSERT_FALSE(display.Name().empty()) << display.Problem();
+  UseDisplay(display);
+  int argc = 1;
+  char name[] = "picker_screen_test";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  testpki::TempDir dir;
+  const std::string folder = dir.file(".local/share/cte/MY");
+  const std::vector<store::CertEntry> none;
+  TfrmSelWinCert f(SigningPicker(), none, folder);
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  QTest::qWait(50);
+  const QLabel* text = f.lblEmptyStore;
+  EXPECT_TRUE(text->isVisible());
+  EXPECT_TRUE(text->text().contains(QString::fromStdString(folder))) << text->text().toStdString();
+  EXPECT_TRUE(f.lvCerificates->viewport()->rect().contains(text->geometry()));
+  const QSize need = text->hasHeightForWidth() ? QSize(text->width(), text->heightForWidth(text->width()))
+                                               : text->sizeHint();
+  EXPECT_TRUE(need.width() <= text->width() && need.height() <= text->height()) << "the text is cut off";
+  EXPECT_GE(text->width(), QFontMetrics(text->font()).horizontalAdvance(QString::fromStdString(folder)));
+  for (QPushButton* b : {f.btnOK, f.btnCancel})
+    EXPECT_TRUE(f.screen()->geometry().contains(OnScreen(b))) << b->text().toStdString();
+  if (const char* shots = std::getenv("PICKER_SCREENSHOT_DIR"))
+    f.screen()->grabWindow(0).save(QString("%1/picker-empty-800.png").arg(shots));
 }
 
 // A laptop with a larger monitor to its right, bottom edges in line: neither

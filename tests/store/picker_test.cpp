@@ -101,6 +101,13 @@ void Tick(TfrmSelWinCert& f) {
   QTest::mouseClick(f.CheckBox1, Qt::LeftButton, {}, QPoint(6, f.CheckBox1->height() / 2));
 }
 
+// A label's text fits in it: wrapped to its width when it wraps.
+bool ShowsWhole(const QLabel* label) {
+  const int w = label->width();
+  const QSize need = label->hasHeightForWidth() ? QSize(w, label->heightForWidth(w)) : label->sizeHint();
+  return need.width() <= w && need.height() <= label->height();
+}
+
 // Runs `drive` on the picker once it is shown modally; records whether it was.
 struct WhenShown {
   bool shown = false;
@@ -451,6 +458,65 @@ TEST_F(PickerTest, TwoDeclinedFilesRefuseEveryPositionFromTheFirstOn) {
   } catch (const ShiftedPositionRefused& e) {
     EXPECT_NE(std::string(e.what()).find("sem a senha de \"b.pfx\""), std::string::npos) << e.what();
   }
+}
+
+// A newcomer's first run: the store's folder not made yet, or made and
+// holding nothing usable. The empty list names the folder read and what to
+// do, with the commands as one would type them; Cancel still cancels. With
+// certificates listed, nothing is laid over the list.
+TEST_F(PickerTest, EmptyStoreSaysWhichFolderItReadAndWhatToDo) {
+  const std::string missing = storeDir / "d'Ávila/MY";  // a quote and an accent in the commands
+  const std::string there = storeDir.path();
+  testing::WriteFile(storeDir / "leia-me.txt", "nenhum certificado aqui");
+  const std::string putThere =
+      "Copie para ela o arquivo .pfx do certificado A1 da empresa, fechado a outros usuários. "
+      "Por exemplo, para o arquivo empresa.pfx:\n";
+  const std::string then = "Depois clique em Cancelar e repita a operação.";
+  const std::string quotedMissing = "'" + storeDir.path() + "/d'\\''Ávila/MY'";
+  struct Case {
+    std::string folder;
+    std::string text;
+  } cases[] = {
+      {missing, "Nenhum certificado foi encontrado: a pasta de certificados \"" + missing + "\" não existe.\n\n"
+                "Crie-a, fechada a outros usuários, com:\n"
+                "mkdir -p " + quotedMissing + " && chmod 700 " + quotedMissing + "\n\n" + putThere +
+                "cp empresa.pfx " + quotedMissing + "/ && chmod 600 " + quotedMissing + "/empresa.pfx\n\n" + then},
+      {there, "Nenhum certificado foi encontrado na pasta \"" + there + "\".\n\n" + putThere +
+              "cp empresa.pfx '" + there + "'/ && chmod 600 '" + there + "'/empresa.pfx\n\n" + then},
+  };
+  // What the picker of that folder's store laid over its list.
+  struct Seen {
+    bool shown = false, visible = false, whole = false;
+    QString text;
+  };
+  auto overTheList = [&](const std::string& folder) {
+    store::CertStore s = store::CertStore::OpenFolder(folder, nullptr);
+    Seen seen;
+    WhenShown picker([&](TfrmSelWinCert& f) {
+      if (!QTest::qWaitForWindowExposed(&f)) return;
+      const QLabel* label = f.lblEmptyStore;
+      seen.visible = label->isVisible() && f.lvCerificates->viewport()->rect().contains(label->geometry());
+      seen.whole = ShowsWhole(label);
+      seen.text = label->text();
+      QTest::mouseClick(f.btnCancel, Qt::LeftButton);
+    });
+    CertificateChoice choice = ChooseCertificate(SigningPicker(), s);
+    seen.shown = picker.shown;
+    EXPECT_FALSE(choice.accepted);
+    EXPECT_TRUE(dialogs.messages.empty());
+    return seen;
+  };
+  for (const Case& c : cases) {
+    const Seen seen = overTheList(c.folder);
+    EXPECT_TRUE(seen.shown) << c.folder;
+    EXPECT_TRUE(seen.visible) << c.folder;
+    EXPECT_TRUE(seen.whole) << c.folder;
+    EXPECT_EQ(seen.text.toStdString(), c.text);
+  }
+  ThreeCertificates();
+  const Seen listed = overTheList(there);
+  EXPECT_TRUE(listed.shown);
+  EXPECT_FALSE(listed.visible);
 }
 
 TEST_F(PickerTest, AboutPageLinkOpensThePortal) {
