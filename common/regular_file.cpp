@@ -128,6 +128,13 @@ std::string WriteFailureText(const std::string& path, int err) {
   return "Não foi possível gravar o arquivo \"" + path + "\": " + problem.first + ". " + problem.second;
 }
 
+std::string FolderFailureText(const std::string& what, const std::string& path, int err) {
+  const auto problem = err == ENOTDIR ? std::pair<std::string, std::string>{"o caminho não é de uma pasta",
+                                                                            "Verifique o caminho informado."}
+                                      : CommonProblem(err);
+  return "Não foi possível abrir " + what + " \"" + path + "\": " + problem.first + ". " + problem.second;
+}
+
 int OpenRegularFile(const std::string& path) noexcept {
   // Looked at before opening: opening some devices already acts on them.
   struct stat st {};

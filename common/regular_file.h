@@ -30,6 +30,10 @@ std::string ReadFailureText(const std::string& path, int err, std::size_t limit 
 // The same for a file that could not be written (cte::ReplaceFileContents).
 std::string WriteFailureText(const std::string& path, int err);
 
+// The same for a folder that could not be opened or listed; `what` names it
+// ("a pasta de certificados").
+std::string FolderFailureText(const std::string& what, const std::string& path, int err);
+
 // Opens the regular file `path` names for reading (close-on-exec). A path
 // that names anything else is refused before it is opened, and again on the
 // opened descriptor should the name have changed in between; opening never

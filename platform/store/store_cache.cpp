@@ -95,7 +95,7 @@ void CheckKeyFile(const std::string& path, const struct stat& st) {
 }
 
 [[noreturn]] void CannotRead(const std::string& path) {
-  throw StoreError("Não foi possível ler o arquivo de certificados \"" + path + "\": " + std::strerror(errno));
+  throw StoreError(ReadFailureText(path, errno, kMaxFileSize));
 }
 
 enum class Kind { None, Pem, Pkcs12 };
@@ -296,7 +296,7 @@ Caches& AllCaches() {
 Listing ListFolder(const std::string& folder) {
   std::vector<std::string> names;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-  if (!dir) throw StoreError("Não foi possível abrir a pasta de certificados \"" + folder + "\": " + std::strerror(errno));
+  if (!dir) throw StoreError(FolderFailureText("a pasta de certificados", folder, errno));
   while (dirent* d = readdir(dir.get()))
     if (KindOfName(d->d_name) != Kind::None) names.emplace_back(d->d_name);
   std::sort(names.begin(), names.end());
@@ -318,7 +318,7 @@ std::shared_ptr<const StoreSnapshot> CurrentSnapshot(const std::string& folder, 
   struct stat st {};
   if (stat(folder.c_str(), &st) != 0) {
     if (errno != ENOENT)
-      throw StoreError("Não foi possível abrir a pasta de certificados \"" + folder + "\": " + std::strerror(errno));
+      throw StoreError(FolderFailureText("a pasta de certificados", folder, errno));
     AllCaches().Drop(folder);  // no store (any more): nothing to list, nothing to keep
     auto empty = std::make_shared<StoreSnapshot>();
     empty->folder = folder;
