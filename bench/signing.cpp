@@ -80,8 +80,7 @@ void BM_BareRsa2048Sha1(benchmark::State& state) {
 BENCHMARK(BM_BareRsa2048Sha1)->UseRealTime();
 
 // Parse, sign, serialise: no file, no store.
-void BM_SigningCore(benchmark::State& state) {
-  const std::string& data = F().document;
+void SignInMemory(benchmark::State& state, const std::string& data) {
   polvenir::SigningCredential credential{F().signer.cert, F().signer.key};
   for (auto _ : state) {
     polvenir::TfrmMain form([&] { return credential; });
@@ -91,6 +90,8 @@ void BM_SigningCore(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_SigningCore(benchmark::State& state) { SignInMemory(state, F().document); }
 BENCHMARK(BM_SigningCore)->UseRealTime()->Threads(1)->Threads(8);
 
 // The core on a document followed by many comments after its root: each is
@@ -99,14 +100,7 @@ BENCHMARK(BM_SigningCore)->UseRealTime()->Threads(1)->Threads(8);
 void BM_SigningCoreCommentsAfterRoot(benchmark::State& state) {
   std::string data = F().document;
   for (int64_t i = 0; i < state.range(0); ++i) data += "<!-- c" + std::to_string(i) + " -->";
-  polvenir::SigningCredential credential{F().signer.cert, F().signer.key};
-  for (auto _ : state) {
-    polvenir::TfrmMain form([&] { return credential; });
-    form.LoadXML(data);
-    if (!form.prcAssinaXML()) state.SkipWithError("not signed");
-    benchmark::DoNotOptimize(form.SaveXML());
-  }
-  state.SetItemsProcessed(state.iterations());
+  SignInMemory(state, data);
 }
 BENCHMARK(BM_SigningCoreCommentsAfterRoot)->UseRealTime()->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(40000)->Arg(160000);
 
