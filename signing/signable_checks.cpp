@@ -13,11 +13,21 @@ namespace polvenir {
 
 namespace {
 
+// What the clerk does about a document the issuing system wrote wrongly.
+constexpr const char* kGenerateAgain =
+    " O arquivo não foi gerado como deve ser um documento do CT-e: gere-o novamente no sistema emissor e assine o "
+    "novo arquivo.";
+
 std::string Text(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
 
 std::string QualifiedName(const xmlChar* prefix, const xmlChar* name) {
   return prefix ? Text(prefix) + ":" + Text(name) : Text(name);
 }
+
+// An element as the clerk sees it in the file: "<infCte>".
+std::string Tag(xmlNodePtr e) { return "<" + QualifiedName(e->ns ? e->ns->prefix : nullptr, e->name) + ">"; }
+
+std::string AttributeName(xmlAttrPtr a) { return QualifiedName(a->ns ? a->ns->prefix : nullptr, a->name); }
 
 // Declarations a standard reader applies and our canonical form does not:
 // entities (it expands them), attribute defaults (it adds them), and an
@@ -26,19 +36,25 @@ std::string DocumentTypeProblem(xmlDocPtr doc) {
   xmlDtdPtr dtd = doc->intSubset;
   if (!dtd) return {};
   if (dtd->ExternalID || dtd->SystemID)
-    return "the document type declaration names an external subset; a verifier may apply its declarations";
+    return "O arquivo traz um DOCTYPE que aponta para o DTD externo \"" +
+           Text(dtd->SystemID ? dtd->SystemID : dtd->ExternalID) +
+           "\"; quem conferir a assinatura pode aplicar as declarações desse DTD e ler um conteúdo diferente do "
+           "que foi assinado." + kGenerateAgain;
   for (xmlNodePtr c = dtd->children; c; c = c->next) {
     if (c->type == XML_ENTITY_DECL) {
       auto* e = reinterpret_cast<xmlEntityPtr>(c);
       bool parameter = e->etype == XML_INTERNAL_PARAMETER_ENTITY || e->etype == XML_EXTERNAL_PARAMETER_ENTITY;
-      return std::string("the document type declaration declares the ") + (parameter ? "parameter " : "") +
-             "entity \"" + Text(e->name) + "\"; a verifier would expand it";
+      return std::string("O DOCTYPE do arquivo declara a entidade ") + (parameter ? "de parâmetro " : "") + "\"" +
+             Text(e->name) + "\"; quem conferir a assinatura a expandiria e leria um conteúdo diferente do que foi "
+             "assinado." + kGenerateAgain;
     }
     if (c->type == XML_ATTRIBUTE_DECL) {
       auto* a = reinterpret_cast<xmlAttributePtr>(c);
       if (a->defaultValue)
-        return "the document type declaration gives the attribute \"" + QualifiedName(a->prefix, a->name) +
-               "\" of \"" + Text(a->elem) + "\" a default value; a verifier would add it";
+        return "O DOCTYPE do arquivo dá ao atributo \"" + QualifiedName(a->prefix, a->name) + "\" do elemento <" +
+               Text(a->elem) + "> o valor padrão \"" + Text(a->defaultValue) +
+               "\"; quem conferir a assinatura acrescentaria esse atributo e leria um conteúdo diferente do que "
+               "foi assinado." + kGenerateAgain;
     }
   }
   return {};
@@ -46,14 +62,34 @@ std::string DocumentTypeProblem(xmlDocPtr doc) {
 
 // libxml2's canonicaliser writes a namespace name as stored, where the
 // standard escapes these characters; an "&" is even stored as "&#38;".
-bool NamespaceNameMisprinted(const xmlChar* href) {
-  return href && std::strpbrk(reinterpret_cast<const char*>(href), "&<\"\t\n\r") != nullptr;
+constexpr const char* kMisprintedInNamespace = "&<\"\t\n\r";
+
+// A namespace name as the file gives it: every "&" is stored as "&#38;".
+std::string NamespaceName(const xmlChar* href) {
+  std::string name = Text(href);
+  for (size_t at = name.find("&#38;"); at != std::string::npos; at = name.find("&#38;", at + 1))
+    name.replace(at, 5, "&");
+  return name;
+}
+
+const char* MisprintedCharacter(const xmlChar* href) {
+  return href ? std::strpbrk(reinterpret_cast<const char*>(href), kMisprintedInNamespace) : nullptr;
 }
 
 std::string NamespaceText(xmlNsPtr ns) {
-  std::string holds = " holds a character (&, <, \", tab, line break) that the canonical form would write wrongly";
-  return ns->prefix ? "the namespace name for the prefix \"" + Text(ns->prefix) + "\"" + holds
-                    : "the default namespace name" + holds;
+  std::string character;
+  switch (*MisprintedCharacter(ns->href)) {
+    case '&': character = "o caractere &"; break;
+    case '<': character = "o caractere <"; break;
+    case '"': character = "aspas (\")"; break;
+    case '\t': character = "uma tabulação"; break;
+    default: character = "uma quebra de linha"; break;
+  }
+  std::string which = ns->prefix ? "O namespace \"" + NamespaceName(ns->href) + "\", declarado para o prefixo \"" +
+                                       Text(ns->prefix) + "\","
+                                 : "O namespace padrão \"" + NamespaceName(ns->href) + "\"";
+  return which + " contém " + character + "; com esse caractere, quem conferir a assinatura a recusaria." +
+         kGenerateAgain;
 }
 
 // Calls visit on the element and every element beneath it, in document order.
@@ -78,7 +114,7 @@ std::string NamespaceProblem(xmlDocPtr doc, xmlNodePtr group) {
   auto scan = [&](xmlNodePtr node, bool withDefault) {
     xmlNsPtr* list = xmlGetNsList(doc, node);
     for (xmlNsPtr* ns = list; ns && *ns && problem.empty(); ++ns)
-      if ((withDefault || (*ns)->prefix) && NamespaceNameMisprinted((*ns)->href)) problem = NamespaceText(*ns);
+      if ((withDefault || (*ns)->prefix) && MisprintedCharacter((*ns)->href)) problem = NamespaceText(*ns);
     xmlFree(list);
   };
   scan(group, true);
@@ -86,7 +122,7 @@ std::string NamespaceProblem(xmlDocPtr doc, xmlNodePtr group) {
   if (problem.empty())
     ForEachElement(group, [&](xmlNodePtr e) {
       for (xmlNsPtr ns = e->nsDef; ns && problem.empty(); ns = ns->next)
-        if (NamespaceNameMisprinted(ns->href)) problem = NamespaceText(ns);
+        if (MisprintedCharacter(ns->href)) problem = NamespaceText(ns);
       return problem.empty();
     });
   return problem;
@@ -96,9 +132,11 @@ std::string NamespaceProblem(xmlDocPtr doc, xmlNodePtr group) {
 // may look it up by: one named Id in any namespace (as lookups by name do),
 // xml:id, or one the document type declaration makes of type ID, whatever its
 // name (matched by the qualified names as written, as libxml2 does); null
-// when none.
-xmlAttrPtr IdCarrier(xmlDocPtr doc, xmlNodePtr e, const std::string& id) {
+// when none. The group's own Id, in no namespace, is the one the reference
+// means and is passed over; any other of the group's attributes is not.
+xmlAttrPtr IdCarrier(xmlDocPtr doc, xmlNodePtr e, xmlNodePtr group, const std::string& id) {
   for (xmlAttrPtr a = e->properties; a; a = a->next) {
+    if (e == group && !a->ns && xmlStrEqual(a->name, BAD_CAST "Id")) continue;
     bool xmlId = a->ns && xmlStrEqual(a->ns->href, XML_XML_NAMESPACE) && xmlStrEqual(a->name, BAD_CAST "id");
     if (!xmlId && !xmlStrEqual(a->name, BAD_CAST "Id") && !(doc->intSubset && xmlIsID(doc, e, a))) continue;
     xmlChar* value = xmlNodeListGetString(doc, a->children, 1);
@@ -113,17 +151,17 @@ std::string AmbiguousIdProblem(xmlDocPtr doc, xmlNodePtr group, const std::strin
   xmlNodePtr other = nullptr;
   xmlAttrPtr carrier = nullptr;
   ForEachElement(xmlDocGetRootElement(doc), [&](xmlNodePtr e) {
-    if (e != group) carrier = IdCarrier(doc, e, id);
+    carrier = IdCarrier(doc, e, group, id);
     if (carrier) other = e;
     return carrier == nullptr;
   });
   if (!carrier) return {};
   bool byName = xmlStrEqual(carrier->name, BAD_CAST "Id") ||
                 (carrier->ns && xmlStrEqual(carrier->ns->href, XML_XML_NAMESPACE));
-  if (byName) return "more than one element carries the Id \"" + id + "\"; the reference would be ambiguous";
-  return "the element \"" + QualifiedName(other->ns ? other->ns->prefix : nullptr, other->name) + "\" carries \"" +
-         id + "\" in the attribute \"" + QualifiedName(carrier->ns ? carrier->ns->prefix : nullptr, carrier->name) +
-         "\", which the document type declaration makes an ID; the reference would be ambiguous";
+  return "O valor \"" + id + "\" do Id do grupo " + Tag(group) + " aparece também no atributo \"" +
+         AttributeName(carrier) + "\" " + (other == group ? "do próprio grupo" : "do elemento " + Tag(other)) +
+         (byName ? "" : ", que o DOCTYPE do arquivo declara como identificador (ID)") +
+         "; com dois identificadores iguais, quem conferir a assinatura a recusaria." + kGenerateAgain;
 }
 
 // A reader of another version takes other characters from the same bytes
@@ -131,22 +169,24 @@ std::string AmbiguousIdProblem(xmlDocPtr doc, xmlNodePtr group, const std::strin
 // reads, canonicalises and writes under 1.0's rules.
 std::string VersionProblem(xmlDocPtr doc) {
   if (!doc->version || xmlStrEqual(doc->version, BAD_CAST "1.0")) return {};
-  return "the XML declaration names the version \"" + Text(doc->version) +
-         "\"; the signature would follow the rules of version 1.0, and a verifier of that version may read other "
-         "characters";
+  return "A declaração XML do arquivo indica a versão \"" + Text(doc->version) +
+         "\"; um documento do CT-e é XML da versão 1.0, e quem conferisse a assinatura pela versão \"" +
+         Text(doc->version) + "\" poderia ler caracteres diferentes dos que foram assinados." + kGenerateAgain;
 }
 
 // The reference "#" + id is a bare name only when the id is an NCName; any
 // other text is written into the URI as it is and read as something else.
-std::string IdProblem(const std::string& id) {
+std::string IdProblem(xmlNodePtr group, const std::string& id) {
   if (xmlValidateNCName(BAD_CAST id.c_str(), 0) == 0) return {};
-  return "the Id \"" + id + "\" of the signed group is not an XML name without colon; the reference \"#" + id +
-         "\" would not name the group";
+  return "O Id \"" + id + "\" do grupo " + Tag(group) +
+         " não é um identificador válido: deve começar por letra ou \"_\" e ter só letras, dígitos, \"_\", \"-\" "
+         "e \".\", sem espaços nem \":\" (em um CT-e, \"CTe\" seguido da chave de acesso). Com ele a assinatura "
+         "não apontaria para o grupo." + kGenerateAgain;
 }
 
 }  // namespace
 
-std::string WhyBytesNotSignable(std::string_view bytes) {
+std::string WhyBytesNotLoadable(std::string_view bytes) {
   // libxml2 takes a NUL character for the end of the document. In UTF-16 and
   // UCS-4, which the parser recognises by the first bytes, every character
   // holds zero bytes: only a whole unit of zeros is a NUL there.
@@ -166,11 +206,14 @@ std::string WhyBytesNotSignable(std::string_view bytes) {
     default:
       break;
   }
-  bool nul = unit == 1 && std::memchr(bytes.data(), 0, bytes.size()) != nullptr;
-  for (size_t i = 0; unit > 1 && !nul && i + unit <= bytes.size(); i += unit)
-    nul = bytes.substr(i, unit).find_first_not_of('\0') == std::string_view::npos;
-  if (!nul) return {};
-  return "the file holds a NUL character; the document would be read only up to it and the rest dropped";
+  size_t at = std::string_view::npos;
+  if (unit == 1) at = bytes.find('\0');
+  for (size_t i = 0; unit > 1 && at == std::string_view::npos && i + unit <= bytes.size(); i += unit)
+    if (bytes.substr(i, unit).find_first_not_of('\0') == std::string_view::npos) at = i;
+  if (at == std::string_view::npos) return {};
+  return "O arquivo contém um caractere nulo (código 0) no byte " + std::to_string(at + 1) +
+         ", e o conteúdo a partir dele não seria lido. O arquivo está danificado: gere-o novamente no sistema "
+         "emissor ou obtenha uma cópia íntegra dele.";
 }
 
 std::string WhyNotCanonical(xmlDocPtr doc) {
@@ -182,20 +225,25 @@ std::string WhyNotCanonical(xmlDocPtr doc) {
       if (!ns->href || !*ns->href) continue;
       xmlURIPtr uri = xmlParseURI(reinterpret_cast<const char*>(ns->href));
       if (!uri || !uri->scheme || !*uri->scheme)
-        problem = "the namespace name \"" + Text(ns->href) + "\" is not an absolute URI; the document cannot be "
-                  "canonicalised";
+        problem = "O namespace \"" + NamespaceName(ns->href) + "\" declarado no elemento " + Tag(e) +
+                  " não é um endereço completo (como \"http://www.portalfiscal.inf.br/cte\"), e com ele o XML não "
+                  "pode ser preparado para a assinatura." + kGenerateAgain;
       xmlFreeURI(uri);
     }
     return problem.empty();
   });
-  return problem.empty() ? "the document cannot be canonicalised" : problem;
+  return problem.empty() ? std::string("O conteúdo do arquivo não pôde ser preparado para a assinatura "
+                                       "(canonicalização do XML).") + kGenerateAgain
+                         : problem;
 }
 
 std::string WhyNotSignable(xmlDocPtr doc, xmlNodePtr group, const std::string& id) {
   std::string problem = VersionProblem(doc);
-  if (problem.empty()) problem = IdProblem(id);
+  if (problem.empty()) problem = IdProblem(group, id);
   if (problem.empty() && (!group->parent || group->parent->type != XML_ELEMENT_NODE))
-    problem = "the signed group has no parent element";
+    problem = "O grupo " + Tag(group) + " é o elemento raiz do arquivo; a assinatura é gravada fora do grupo, "
+              "dentro do elemento que o contém (em um CT-e, <CTe>), e o arquivo não tem esse elemento." +
+              kGenerateAgain;
   if (problem.empty()) problem = DocumentTypeProblem(doc);
   if (problem.empty()) problem = NamespaceProblem(doc, group);
   if (problem.empty()) problem = AmbiguousIdProblem(doc, group, id);

@@ -5,6 +5,9 @@
 // differently, or find more than one element for the reference, and reject a
 // signature we report as made; such documents, and those whose signature
 // cannot be made, are refused before a certificate is chosen.
+//
+// Each refusal is the text a clerk reads in the error box: Portuguese, naming
+// what in the file stands in the way and what to do about it.
 #pragma once
 
 #include <libxml/tree.h>
@@ -19,9 +22,9 @@ namespace polvenir {
 // empty text when nothing stands in the way.
 std::string WhyNotSignable(xmlDocPtr doc, xmlNodePtr group, const std::string& id);
 
-// Why the document read from these bytes cannot be signed as the file
-// stands; empty when nothing stands in the way.
-std::string WhyBytesNotSignable(std::string_view bytes);
+// Why these bytes cannot be loaded: they hold a NUL character, at which
+// libxml2 would end the document. Checked before the parse; empty when none.
+std::string WhyBytesNotLoadable(std::string_view bytes);
 
 // Why the document cannot be canonicalised, once libxml2's canonicaliser has
 // refused it.

@@ -196,17 +196,21 @@ void TfrmMain::prcCarregaXML() {
 }
 
 void TfrmMain::LoadXML(std::string_view bytes) {
+  // A NUL ends the document for libxml2, which then drops what follows or
+  // fails with a message of its own: such bytes are a failed load, in our
+  // words, before any parse.
+  std::string failure = WhyBytesNotLoadable(bytes);
+  xmlDocPtr parsed = nullptr;
   // Read as the node layer reads: in the encoding the document declares (or
   // its byte-order mark), no network, no external DTD, no entity expansion.
-  xmlDocPtr parsed = nullptr;
-  std::string failure;
-  try {
-    parsed = xmlb::detail::ParseDocument(bytes);
-  } catch (const xmlb::EXMLDocError& e) {
-    failure = e.what();
+  if (failure.empty()) {
+    try {
+      parsed = xmlb::detail::ParseDocument(bytes);
+    } catch (const xmlb::EXMLDocError& e) {
+      failure = e.what();
+    }
   }
   TakeLoaded(parsed, failure);
-  if (parsed) bytesProblem_ = WhyBytesNotSignable(bytes);
 }
 
 void TfrmMain::TakeLoaded(xmlDocPtr parsed, const std::string& failure) {

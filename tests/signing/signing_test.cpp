@@ -27,6 +27,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/hostdir.h"
 #include "polvenir.h"
+#include "signing/signable_checks.h"
 #include "signing/signing_form.h"
 #include "tests/support/large_files.h"
 #include "tests/support/special_files.h"
@@ -49,6 +50,18 @@ std::string CteXml(const std::string& tail = "") {
                      "<infCte versao=\"3.00\" Id=\"CTe") +
          kKey + "\"><ide><cUF>35</cUF><xMunIni>S\xC3\xA3o Paulo</xMunIni></ide><compl><xObs>a &amp; b &lt; c</xObs>"
                 "</compl></infCte>" + tail + "</CTe>";
+}
+
+// The UTF-8 text in UTF-16 behind its byte-order mark, little-endian unless
+// told otherwise.
+std::string Utf16(const std::string& utf8, bool bigEndian = false) {
+  std::string out;
+  const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  for (char16_t u : u"\uFEFF" + text.toStdU16String()) {
+    char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+    out += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return out;
 }
 
 // Answers every window at once and remembers the messages shown.
@@ -187,7 +200,8 @@ TEST_F(Signing, SignedBytesStayTheSame) {
 // canonicalisation: namespaces and xml: attributes inherited from ancestors,
 // comments and processing instructions inside the group (dropped), CDATA,
 // characters escaped in text and attributes, a group deeper in the tree, a
-// document already signed, another declared encoding.
+// document already signed, other declared encodings (UTF-16 in both byte
+// orders, one with a character whose high byte is zero after an ASCII one).
 TEST_F(Signing, SameValuesAsXmlsecOnAwkwardDocuments) {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -210,6 +224,12 @@ TEST_F(Signing, SameValuesAsXmlsecOnAwkwardDocuments) {
                     "1123456788001\"><cOrgao>35</cOrgao></infEvento></eventoCTe>"},
       {"cp1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><CTe " + ns + "><infCte " + id +
                      "><xObs>S\xE3o Jo\xE3o \x80</xObs></infCte></CTe>"},
+      {"utf-16be", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><CTe " + ns + "><infCte " + id +
+                             "><xObs>S\xC3\xA3o Paulo</xObs></infCte></CTe>", true)},
+      // Little-endian "a\u0100" is 61 00 00 01: zero bytes side by side, but
+      // in two characters.
+      {"utf-16le", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><CTe " + ns + "><infCte " + id +
+                             "><xObs>a\xC4\x80" "b</xObs></infCte></CTe>")},
   };
   std::string signedOnce;
   for (const auto& c : cases) {
@@ -221,6 +241,7 @@ TEST_F(Signing, SameValuesAsXmlsecOnAwkwardDocuments) {
   // Signed again: the new signature goes beside the first.
   std::string twice = WriteDoc("twice.xml", signedOnce);
   ASSERT_EQ(SignFile(twice, Chooser()), 0);
+  EXPECT_TRUE(Verifies(twice));
 
   std::vector<std::string> paths;
   for (const auto& c : cases) paths.push_back(dir.file(std::string(c.name) + ".xml"));
@@ -419,102 +440,120 @@ TEST_F(Signing, ExternalEntitiesAndDtdsAreNeverLoaded) {
 
 // Documents whose signature a standard verifier would reject though libxml2's
 // canonical form (ours and xmlsec's) agrees with itself, or that cannot be
-// signed as they stand: refused before the certificate is chosen, the reason
-// in the failure and in an "Error: " box, the file untouched.
+// signed as they stand: refused before the certificate is chosen, the file
+// untouched, one "Error: " box naming what in the file stands in the way and
+// telling to generate it again (the exact texts: SigningExports). The reason
+// is also the failure's, unless the load already failed.
 TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker) {
   auto cte = [](const std::string& prolog, const std::string& rootAttrs, const std::string& groupAttrs,
                 const std::string& inGroup, const std::string& afterGroup = "") {
     return prolog + "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"" + rootAttrs + "><infCte Id=\"CTe1\"" +
            groupAttrs + "><ide><cUF>35</cUF>" + inGroup + "</ide></infCte>" + afterGroup + "</CTe>";
   };
-  const std::string entity = "the document type declaration declares the ";
-  const std::string badNs =
-      " holds a character (&, <, \", tab, line break) that the canonical form would write wrongly";
-  const std::string twice = "more than one element carries the Id \"CTe1\"; the reference would be ambiguous";
-  auto declaredId = [](const std::string& element, const std::string& attribute) {
-    return "the element \"" + element + "\" carries \"CTe1\" in the attribute \"" + attribute +
-           "\", which the document type declaration makes an ID; the reference would be ambiguous";
-  };
   auto withId = [&](const std::string& id) {
     std::string xml = cte("", "", "", "");
     return xml.replace(xml.find("Id=\"CTe1\""), 9, "Id=\"" + id + "\"");
   };
   auto notNcName = [](const std::string& id) {
-    return "the Id \"" + id + "\" of the signed group is not an XML name without colon; the reference \"#" + id +
-           "\" would not name the group";
+    return "O Id \"" + id + "\" do grupo <infCte> não é um identificador válido";
   };
-  auto utf16 = [](const std::string& ascii) {
-    std::string out = "\xFF\xFE";
-    for (char ch : ascii) out += {ch, '\0'};
-    return out;
+  auto alsoIn = [](const std::string& attribute, const std::string& where) {
+    return "O valor \"CTe1\" do Id do grupo <infCte> aparece também no atributo \"" + attribute + "\" " + where;
   };
-  const std::string nul =
-      "the file holds a NUL character; the document would be read only up to it and the rest dropped";
-  const std::string relative =
-      "the namespace name \"rel\" is not an absolute URI; the document cannot be canonicalised";
-  struct Case { const char* why; std::string xml; std::string reason; } cases[] = {
+  auto declaredIn = [&](const std::string& attribute, const std::string& where) {
+    return alsoIn(attribute, where) + ", que o DOCTYPE do arquivo declara como identificador (ID);";
+  };
+  auto ns = [](const std::string& name, const std::string& prefix, const std::string& character) {
+    return (prefix.empty() ? "O namespace padrão \"" + name + "\""
+                           : "O namespace \"" + name + "\", declarado para o prefixo \"" + prefix + "\",") +
+           " contém " + character + ";";
+  };
+  // The byte the NUL starts at, counted from 1, in the file made of this
+  // ASCII text: as it stands, or in UTF-16 behind its byte-order mark.
+  auto nulAt = [](const std::string& ascii, bool utf16 = false) {
+    size_t at = utf16 ? 2 + 2 * ascii.find('\0') : ascii.find('\0');
+    return "um caractere nulo (código 0) no byte " + std::to_string(at + 1) + ",";
+  };
+  const std::string nul(1, '\0');
+  const std::string nulAfter = cte("", "", "", "") + nul + "<!-- depois -->";
+  const std::string nulInText = cte("", "", "", "<xObs>a" + nul + "b</xObs>");
+  const std::string nulInComment = cte("", "", "", "<!-- a" + nul + " -->");
+  const std::string utf16Decl = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
+  const std::string nulAfterUtf16 = utf16Decl + cte("", "", "", "") + nul + "<!--x-->";
+  const std::string nulInUtf16Text = utf16Decl + cte("", "", "", "<xObs>a" + nul + "</xObs>");
+  const std::string relative = "O namespace \"rel\" declarado no elemento ";
+  struct Case { const char* why; std::string xml; std::string shown; } cases[] = {
       // A standard canonicaliser expands entities and adds attribute defaults;
       // ours reads the document as written.
       {"general entity", cte("<!DOCTYPE CTe [<!ENTITY e \"x\">]>", "", "", "<xObs>&e;</xObs>"),
-       entity + "entity \"e\"; a verifier would expand it"},
+       "O DOCTYPE do arquivo declara a entidade \"e\";"},
       {"parameter entity", cte("<!DOCTYPE CTe [<!ENTITY % p \"\">]>", "", "", ""),
-       entity + "parameter entity \"p\"; a verifier would expand it"},
+       "O DOCTYPE do arquivo declara a entidade de parâmetro \"p\";"},
       {"attribute default", cte("<!DOCTYPE CTe [<!ATTLIST ide x CDATA \"d\">]>", "", "", ""),
-       "the document type declaration gives the attribute \"x\" of \"ide\" a default value; a verifier would add it"},
+       "O DOCTYPE do arquivo dá ao atributo \"x\" do elemento <ide> o valor padrão \"d\";"},
       {"fixed attribute",
        cte("<!DOCTYPE CTe [<!ATTLIST infCte p:v CDATA #FIXED \"f\">]>", " xmlns:p=\"urn:p\"", "", ""),
-       "the document type declaration gives the attribute \"p:v\" of \"infCte\" a default value; a verifier "
-       "would add it"},
+       "O DOCTYPE do arquivo dá ao atributo \"p:v\" do elemento <infCte> o valor padrão \"f\";"},
       // Its declarations are unknown here; a verifier that loads it applies them.
       {"external subset", cte("<!DOCTYPE CTe SYSTEM \"cte.dtd\">", "", "", ""),
-       "the document type declaration names an external subset; a verifier may apply its declarations"},
+       "O arquivo traz um DOCTYPE que aponta para o DTD externo \"cte.dtd\";"},
       // libxml2 writes "&#38;" where the standard writes "&amp;".
       {"& in a namespace of the group", cte("", "", " xmlns:a=\"urn:a&amp;b\"", ""),
-       "the namespace name for the prefix \"a\"" + badNs},
+       ns("urn:a&b", "a", "o caractere &")},
       {"& in a default namespace inside the group", cte("", "", "", "<x xmlns=\"urn:&#38;\"/>"),
-       "the default namespace name" + badNs},
+       ns("urn:&", "", "o caractere &")},
       {"& in a namespace above the group", cte("", " xmlns:a=\"urn:a&amp;b\"", "", ""),
-       "the namespace name for the prefix \"a\"" + badNs},
+       ns("urn:a&b", "a", "o caractere &")},
       {"& in the default namespace the group inherits",
-       "<CTe xmlns=\"urn:a&amp;b\"><infCte Id=\"CTe1\"><ide/></infCte></CTe>", "the default namespace name" + badNs},
+       "<CTe xmlns=\"urn:a&amp;b\"><infCte Id=\"CTe1\"><ide/></infCte></CTe>", ns("urn:a&b", "", "o caractere &")},
       {"& in a namespace only SignedInfo inherits", cte("", " xmlns:a=\"urn:a&amp;b\"", " xmlns:a=\"urn:a\"", ""),
-       "the namespace name for the prefix \"a\"" + badNs},
-      // One verifier takes the first element, another the last.
-      {"Id repeated inside the group", cte("", "", "", "<x Id=\"CTe1\"/>"), twice},
-      {"Id repeated after the group", cte("", "", "", "", "<y Id=\"CTe1\"/>"), twice},
-      {"Id repeated in another namespace", cte("", " xmlns:p=\"urn:p\"", "", "", "<y p:Id=\"CTe1\"/>"), twice},
-      {"Id repeated as xml:id", cte("", "", "", "<x xml:id=\"CTe1\"/>"), twice},
+       ns("urn:a&b", "a", "o caractere &")},
+      // One verifier takes the first element, another the last; and xmlsec1
+      // cannot even load a group that carries its Id twice.
+      {"Id repeated inside the group", cte("", "", "", "<x Id=\"CTe1\"/>"), alsoIn("Id", "do elemento <x>;")},
+      {"Id repeated after the group", cte("", "", "", "", "<y Id=\"CTe1\"/>"), alsoIn("Id", "do elemento <y>;")},
+      {"Id repeated in another namespace", cte("", " xmlns:p=\"urn:p\"", "", "", "<y p:Id=\"CTe1\"/>"),
+       alsoIn("p:Id", "do elemento <y>;")},
+      {"Id repeated as xml:id", cte("", "", "", "<x xml:id=\"CTe1\"/>"), alsoIn("xml:id", "do elemento <x>;")},
+      {"the group's own xml:id", cte("", "", " xml:id=\"CTe1\"", ""), alsoIn("xml:id", "do próprio grupo;")},
+      {"the group's own Id again in another namespace", cte("", " xmlns:p=\"urn:p\"", " p:Id=\"CTe1\"", ""),
+       alsoIn("p:Id", "do próprio grupo;")},
       // An attribute the document type makes an ID, whatever its name, is
       // what a verifier reading the declaration looks the reference up by.
       {"ID-typed ref after the group", cte("<!DOCTYPE CTe [<!ATTLIST x ref ID #IMPLIED>]>", "", "", "",
-                                           "<x ref=\"CTe1\"/>"), declaredId("x", "ref")},
+                                           "<x ref=\"CTe1\"/>"), declaredIn("ref", "do elemento <x>")},
       {"ID-typed ID inside the group", cte("<!DOCTYPE CTe [<!ATTLIST x ID ID #IMPLIED>]>", "", "",
-                                           "<x ID=\"CTe1\"/>"), declaredId("x", "ID")},
+                                           "<x ID=\"CTe1\"/>"), declaredIn("ID", "do elemento <x>")},
       {"ID-typed prefixed id", cte("<!DOCTYPE CTe [<!ATTLIST p:x p:id ID #IMPLIED>]>", " xmlns:p=\"urn:p\"", "", "",
-                                   "<p:x p:id=\"CTe1\"/>"), declaredId("p:x", "p:id")},
+                                   "<p:x p:id=\"CTe1\"/>"), declaredIn("p:id", "do elemento <p:x>")},
       {"ID-typed value with spaces a reader strips",
        cte("<!DOCTYPE CTe [<!ATTLIST x ref ID #IMPLIED>]>", "", "", "", "<x ref=\"  CTe1 \"/>"),
-       declaredId("x", "ref")},
+       declaredIn("ref", "do elemento <x>")},
+      {"ID-typed second attribute of the group",
+       cte("<!DOCTYPE CTe [<!ATTLIST infCte chave ID #IMPLIED>]>", "", " chave=\"CTe1\"", ""),
+       declaredIn("chave", "do próprio grupo")},
       // "#" + Id is a bare name only for an NCName.
       {"Id of two names", withId("CTe1 CTe2"), notNcName("CTe1 CTe2")},
       {"Id between spaces", withId(" CTe1 "), notNcName(" CTe1 ")},
       {"Id with #", withId("CTe#1"), notNcName("CTe#1")},
       {"Id as a pointer", withId("xpointer(/)"), notNcName("xpointer(/)")},
+      {"Id with a colon: a name, not an NCName", withId("CTe:1"), notNcName("CTe:1")},
       // Read under 1.1 a verifier sees other characters (NEL is a line end).
       {"version 1.1", cte("<?xml version=\"1.1\"?>", "", "", "<xObs>a\xC2\x85" "b</xObs>"),
-       "the XML declaration names the version \"1.1\"; the signature would follow the rules of version 1.0, and a "
-       "verifier of that version may read other characters"},
-      // The parser stops at a NUL, and what follows would be dropped.
-      {"NUL after the document", cte("", "", "", "") + std::string(1, '\0') + "<!-- depois -->", nul},
-      {"NUL after a UTF-16 document",
-       utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + cte("", "", "", "") + std::string(1, '\0') + "<!--x-->"),
-       nul},
+       "A declaração XML do arquivo indica a versão \"1.1\";"},
+      // The parser stops at a NUL: what follows would be dropped, or the parse
+      // fail. Found before the parse, in UTF-16 by whole units.
+      {"NUL after the document", nulAfter, nulAt(nulAfter)},
+      {"NUL inside a text", nulInText, nulAt(nulInText)},
+      {"NUL inside a comment", nulInComment, nulAt(nulInComment)},
+      {"NUL after a UTF-16 document", Utf16(nulAfterUtf16), nulAt(nulAfterUtf16, true)},
+      {"NUL inside a UTF-16BE text", Utf16(nulInUtf16Text, true), nulAt(nulInUtf16Text, true)},
       // No place for the signature, or no canonical form to sign: found before
       // the picker too.
       {"group as the root", "<infCte xmlns=\"http://www.portalfiscal.inf.br/cte\" Id=\"CTe1\"><ide/></infCte>",
-       "the signed group has no parent element"},
-      {"relative namespace in scope of the group", cte("", " xmlns:r=\"rel\"", "", ""), relative},
-      {"relative namespace outside the group", cte("", "", "", "", "<b xmlns=\"rel\"/>"), relative},
+       "O grupo <infCte> é o elemento raiz do arquivo;"},
+      {"relative namespace in scope of the group", cte("", " xmlns:r=\"rel\"", "", ""), relative + "<CTe>"},
+      {"relative namespace outside the group", cte("", "", "", "", "<b xmlns=\"rel\"/>"), relative + "<b>"},
   };
   for (const auto& c : cases) {
     int pickerShown = 0;
@@ -527,10 +566,13 @@ TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker)
     EXPECT_EQ(SignFile(path, chooser), -1) << c.why;
     EXPECT_EQ(Read(path), c.xml) << c.why;
     EXPECT_EQ(pickerShown, 0) << c.why;
-    std::vector<std::string> shown;
-    for (const QString& m : dialogs.messages) shown.push_back(m.toStdString());
-    EXPECT_EQ(shown, std::vector<std::string>{"Error: " + c.reason}) << c.why;
+    ASSERT_EQ(dialogs.messages.size(), 1u) << c.why;
+    const std::string box = dialogs.messages[0].toStdString();
+    EXPECT_EQ(box.rfind("Error: ", 0), 0u) << c.why;
+    EXPECT_NE(box.find(c.shown), std::string::npos) << c.why << ": " << box;
+    EXPECT_NE(box.find("gere-o novamente no sistema emissor"), std::string::npos) << c.why << ": " << box;
 
+    dialogs.messages.clear();
     polvenir::TfrmMain form(chooser);
     form.XMLFileName = path;
     form.prcCarregaXML();
@@ -538,8 +580,40 @@ TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker)
       form.prcAssinaXML();
       ADD_FAILURE() << c.why << ": signed";
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(e.what(), c.reason) << c.why;
+      // A document refused at its load is left empty: the failure is then that
+      // nothing is there to sign.
+      if (xmlDocGetRootElement(form.Document())) {
+        EXPECT_EQ("Error: " + std::string(e.what()), box) << c.why;
+      }
     }
+    EXPECT_EQ(pickerShown, 0) << c.why;
+    EXPECT_EQ(dialogs.messages, std::vector<QString>{QString::fromStdString(box)}) << c.why;
+  }
+}
+
+// A namespace name holding any character the canonical form would write
+// wrongly is refused, with that character named. libxml2 2.9's parser lets
+// only the "&" through (it refuses the others as not valid URIs), so the tree a
+// parser that lets them through would give is built by hand.
+TEST_F(Signing, NamespaceNameWithACharacterTheCanonicalFormMisprintsIsRefused) {
+  const std::string again = " O arquivo não foi gerado como deve ser um documento do CT-e: gere-o novamente no "
+                            "sistema emissor e assine o novo arquivo.";
+  struct Case { const char* name; const char* prefix; std::string want; } cases[] = {
+      {"urn:a&#38;b", "a", "O namespace \"urn:a&b\", declarado para o prefixo \"a\", contém o caractere &;"},
+      {"urn:a<b", "a", "O namespace \"urn:a<b\", declarado para o prefixo \"a\", contém o caractere <;"},
+      {"urn:a\"b", "a", "O namespace \"urn:a\"b\", declarado para o prefixo \"a\", contém aspas (\");"},
+      {"urn:a\tb", "t", "O namespace \"urn:a\tb\", declarado para o prefixo \"t\", contém uma tabulação;"},
+      {"urn:a\nb", nullptr, "O namespace padrão \"urn:a\nb\" contém uma quebra de linha;"},
+      {"urn:a\rb", nullptr, "O namespace padrão \"urn:a\rb\" contém uma quebra de linha;"},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(xmlReadDoc(BAD_CAST CteXml().c_str(), nullptr, nullptr, 0),
+                                                       xmlFreeDoc);
+    xmlNodePtr group = xmlDocGetRootElement(doc.get())->children;
+    ASSERT_TRUE(xmlNewNs(group, BAD_CAST c.name, BAD_CAST c.prefix)) << c.name;
+    EXPECT_EQ(polvenir::WhyNotSignable(doc.get(), group, std::string("CTe") + kKey),
+              c.want + " com esse caractere, quem conferir a assinatura a recusaria." + again)
+        << c.name;
   }
 }
 
@@ -562,6 +636,8 @@ TEST_F(Signing, GroupsOwnIdIsReferencedAndHarmlessDeclarationsStillSign) {
       {"& in namespaces out of the signature's scope, Id values elsewhere",
        "<cteProc xmlns:a=\"urn:a\"><CTe xmlns=\"urn:&amp;\"><infCte " + ns + " Id=\"CTe1\" a:ref=\"CTe1\"><ide/>"
        "</infCte></CTe><protCTe " + ns + " xmlns:b=\"urn:b&amp;\"><infProt Id=\"CTe2\"/></protCTe></cteProc>"},
+      {"the group's xml:id with another value", "<CTe " + ns + "><infCte Id=\"CTe1\" xml:id=\"outro\"><ide/>"
+                                                 "</infCte></CTe>"},
       {"other ID-typed attributes with other values",
        "<!DOCTYPE CTe [<!ATTLIST infCte Id ID #REQUIRED><!ATTLIST x ref ID #IMPLIED>]><CTe " + ns +
            "><infCte Id=\"CTe1\"><ide><x ref=\"CTe2\"/></ide></infCte><x ref=\"CTe3\"/></CTe>"},
@@ -577,6 +653,13 @@ TEST_F(Signing, GroupsOwnIdIsReferencedAndHarmlessDeclarationsStillSign) {
     std::string cmd = "xmlsec1 --verify --trusted-pem " + dir.file("ca.pem") + " --dtd-file " + dir.file("id.dtd") +
                       " " + path + " >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << c.why;
+    // Loaded with every attribute named Id made an ID (--id-attr), as the other
+    // tables verify: a second ID of the group's value fails the load there,
+    // where the DTD lets the first one win.
+    std::string load = "xmlsec1 --verify --trusted-pem " + dir.file("ca.pem") +
+                       " --id-attr:Id http://www.portalfiscal.inf.br/cte:infCte " + path +
+                       " 2>&1 | grep -q 'failed to load document'";
+    EXPECT_NE(std::system(load.c_str()), 0) << c.why;
   }
   EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -697,34 +780,92 @@ TEST_F(SigningExports, RememberedChoiceThatIsNotARegularFileFailsAtOnce) {
   std::filesystem::remove(remembered);
 }
 
+// Every refusal of a document, as the clerk reads it in the box: Portuguese,
+// what in the file stands in the way and what to do. Both exports fail, the
+// file and the host's list untouched.
 TEST_F(SigningExports, RefusedDocumentFailsBothExportsWithItsReasonShown) {
   Remember("0");
-  const std::string cte = "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte Id=\"CTe1\"><ide/></infCte>";
-  struct Case { std::string xml; std::string reason; } cases[] = {
-      {cte + "<x Id=\"CTe1\"/></CTe>",
-       "more than one element carries the Id \"CTe1\"; the reference would be ambiguous"},
-      {cte + "</CTe>" + std::string(1, '\0') + "<!-- depois -->",
-       "the file holds a NUL character; the document would be read only up to it and the rest dropped"},
-      {"<infCte xmlns=\"http://www.portalfiscal.inf.br/cte\" Id=\"CTe1\"/>", "the signed group has no parent element"},
+  const std::string ns = "xmlns=\"http://www.portalfiscal.inf.br/cte\"";
+  auto cte = [&](const std::string& prolog, const std::string& groupAttrs, const std::string& inGroup = "<ide/>",
+                 const std::string& afterGroup = "") {
+    return prolog + "<CTe " + ns + "><infCte Id=\"CTe1\"" + groupAttrs + ">" + inGroup + "</infCte>" + afterGroup +
+           "</CTe>";
+  };
+  const std::string again = " O arquivo não foi gerado como deve ser um documento do CT-e: gere-o novamente no "
+                            "sistema emissor e assine o novo arquivo.";
+  const std::string damaged = ", e o conteúdo a partir dele não seria lido. O arquivo está danificado: gere-o "
+                              "novamente no sistema emissor ou obtenha uma cópia íntegra dele.";
+  const std::string nul(1, '\0');
+  struct Case { std::string xml; std::string box; } cases[] = {
+      {cte("<!DOCTYPE CTe [<!ENTITY e \"x\">]>", ""),
+       "O DOCTYPE do arquivo declara a entidade \"e\"; quem conferir a assinatura a expandiria e leria um "
+       "conteúdo diferente do que foi assinado." + again},
+      {cte("<!DOCTYPE CTe [<!ENTITY % p \"\">]>", ""),
+       "O DOCTYPE do arquivo declara a entidade de parâmetro \"p\"; quem conferir a assinatura a expandiria e "
+       "leria um conteúdo diferente do que foi assinado." + again},
+      {cte("<!DOCTYPE CTe [<!ATTLIST ide x CDATA \"d\">]>", ""),
+       "O DOCTYPE do arquivo dá ao atributo \"x\" do elemento <ide> o valor padrão \"d\"; quem conferir a "
+       "assinatura acrescentaria esse atributo e leria um conteúdo diferente do que foi assinado." + again},
+      {cte("<!DOCTYPE CTe SYSTEM \"cte.dtd\">", ""),
+       "O arquivo traz um DOCTYPE que aponta para o DTD externo \"cte.dtd\"; quem conferir a assinatura pode "
+       "aplicar as declarações desse DTD e ler um conteúdo diferente do que foi assinado." + again},
+      {cte("", " xmlns:a=\"urn:a&amp;b\""),
+       "O namespace \"urn:a&b\", declarado para o prefixo \"a\", contém o caractere &; com esse caractere, quem "
+       "conferir a assinatura a recusaria." + again},
+      {cte("", "", "<ide xmlns=\"urn:a&amp;b\"/>"),
+       "O namespace padrão \"urn:a&b\" contém o caractere &; com esse caractere, quem conferir a assinatura a "
+       "recusaria." + again},
+      {cte("", "", "<ide/>", "<x Id=\"CTe1\"/>"),
+       "O valor \"CTe1\" do Id do grupo <infCte> aparece também no atributo \"Id\" do elemento <x>; com dois "
+       "identificadores iguais, quem conferir a assinatura a recusaria." + again},
+      {"<eventoCTe " + ns + "><infEvento Id=\"ID1\" xml:id=\"ID1\"><tpAmb>2</tpAmb></infEvento></eventoCTe>",
+       "O valor \"ID1\" do Id do grupo <infEvento> aparece também no atributo \"xml:id\" do próprio grupo; com "
+       "dois identificadores iguais, quem conferir a assinatura a recusaria." + again},
+      {cte("<!DOCTYPE CTe [<!ATTLIST x ref ID #IMPLIED>]>", "", "<ide/>", "<x ref=\"CTe1\"/>"),
+       "O valor \"CTe1\" do Id do grupo <infCte> aparece também no atributo \"ref\" do elemento <x>, que o DOCTYPE "
+       "do arquivo declara como identificador (ID); com dois identificadores iguais, quem conferir a assinatura a "
+       "recusaria." + again},
+      {cte("<!DOCTYPE CTe [<!ATTLIST infCte chave ID #IMPLIED>]>", " chave=\"CTe1\""),
+       "O valor \"CTe1\" do Id do grupo <infCte> aparece também no atributo \"chave\" do próprio grupo, que o "
+       "DOCTYPE do arquivo declara como identificador (ID); com dois identificadores iguais, quem conferir a "
+       "assinatura a recusaria." + again},
+      {"<?xml version=\"1.1\"?>" + cte("", ""),
+       "A declaração XML do arquivo indica a versão \"1.1\"; um documento do CT-e é XML da versão 1.0, e quem "
+       "conferisse a assinatura pela versão \"1.1\" poderia ler caracteres diferentes dos que foram assinados." +
+           again},
+      {"<CTe " + ns + "><infCte Id=\"CTe:1\"/></CTe>",
+       "O Id \"CTe:1\" do grupo <infCte> não é um identificador válido: deve começar por letra ou \"_\" e ter só "
+       "letras, dígitos, \"_\", \"-\" e \".\", sem espaços nem \":\" (em um CT-e, \"CTe\" seguido da chave de "
+       "acesso). Com ele a assinatura não apontaria para o grupo." + again},
+      {"<infCte " + ns + " Id=\"CTe1\"/>",
+       "O grupo <infCte> é o elemento raiz do arquivo; a assinatura é gravada fora do grupo, dentro do elemento "
+       "que o contém (em um CT-e, <CTe>), e o arquivo não tem esse elemento." + again},
       {"<CTe xmlns=\"cte\"><infCte Id=\"CTe1\"/></CTe>",
-       "the namespace name \"cte\" is not an absolute URI; the document cannot be canonicalised"},
+       "O namespace \"cte\" declarado no elemento <CTe> não é um endereço completo (como "
+       "\"http://www.portalfiscal.inf.br/cte\"), e com ele o XML não pode ser preparado para a assinatura." + again},
+      // A NUL after the document, inside a text, inside a comment: our text,
+      // not the parser's.
+      {cte("", "", "<ide/>") + nul + "<!-- depois -->",
+       "O arquivo contém um caractere nulo (código 0) no byte 88" + damaged},
+      {cte("", "", "<xObs>" + nul + "</xObs>"), "O arquivo contém um caractere nulo (código 0) no byte 73" + damaged},
+      {cte("", "", "<!--" + nul + "-->"), "O arquivo contém um caractere nulo (código 0) no byte 71" + damaged},
   };
   for (const auto& c : cases) {
     dialogs.messages.clear();
     std::string path = WriteDoc("cte.xml", c.xml);
     int32_t result = 99;
-    ASSERT_EQ(fncAssinarXML_(path.c_str(), &result), 0) << c.reason;
-    EXPECT_EQ(result, -1) << c.reason;
-    EXPECT_EQ(Read(path), c.xml) << c.reason;
+    ASSERT_EQ(fncAssinarXML_(path.c_str(), &result), 0) << c.box;
+    EXPECT_EQ(result, -1) << c.box;
+    EXPECT_EQ(Read(path), c.xml) << c.box;
 
     polvenir::TStrings list;
     list.SetText(c.xml);
     std::string text;
-    ASSERT_EQ(fncAssinarXML(&list, &text), 0) << c.reason;
-    EXPECT_EQ(text, "-1  Erro durante assinatura da CTe") << c.reason;
-    EXPECT_EQ(list.Text(), c.xml + "\r\n") << c.reason;
-    const QString box = QString::fromStdString("Error: " + c.reason);
-    EXPECT_EQ(dialogs.messages, (std::vector<QString>{box, box})) << c.reason;
+    ASSERT_EQ(fncAssinarXML(&list, &text), 0) << c.box;
+    EXPECT_EQ(text, "-1  Erro durante assinatura da CTe") << c.box;
+    EXPECT_EQ(list.Text(), c.xml + "\r\n") << c.box;
+    const QString box = QString::fromStdString("Error: " + c.box);
+    EXPECT_EQ(dialogs.messages, (std::vector<QString>{box, box})) << c.box;
   }
 }
 
