@@ -216,7 +216,6 @@ void TfrmMain::LoadXML(std::string_view bytes) {
 void TfrmMain::TakeLoaded(xmlDocPtr parsed, const std::string& failure) {
   xmlFreeDoc(doc_);
   doc_ = parsed ? parsed : xmlNewDoc(X("1.0"));
-  bytesProblem_.clear();
   RebuildTree();
   if (!parsed) ShowError(failure);
 }
@@ -274,7 +273,7 @@ bool TfrmMain::prcAssinaXML() {
   // Refused before the certificate is chosen: no picker for a document whose
   // signature would not verify or cannot be made. The signature goes outside
   // the group, so the group's canonical form, and its digest, are taken now.
-  std::string why = bytesProblem_.empty() ? WhyNotSignable(doc_, group, id) : bytesProblem_;
+  std::string why = WhyNotSignable(doc_, group, id);
   std::string canonical;
   if (why.empty() && !Canonical(doc_, group, canonical)) why = WhyNotCanonical(doc_);
   if (!why.empty()) {

@@ -106,9 +106,6 @@ class TfrmMain {
   void TakeLoaded(xmlDocPtr parsed, const std::string& failure);
 
   xmlDocPtr doc_ = nullptr;
-  // Why the bytes the document was loaded from cannot be signed; empty when
-  // nothing in them stands in the way.
-  std::string bytesProblem_;
   mutable std::vector<Entry> mirror_;
   mutable bool mirrorCurrent_ = false;
   CredentialChooser chooser_;
