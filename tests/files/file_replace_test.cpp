@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -639,6 +640,43 @@ TEST_F(ReplaceFileTest, AFileStaysItsOwnersWhoeverWritesIt) {
     fs::remove(doc);
     fs::remove(link);
   }
+}
+
+// Root in a user namespace of its own may give no id the namespace does not
+// map, as root of a share that squashes root may give none: a file whose
+// owner it cannot give is written over, and stays its owner's.
+TEST_F(ReplaceFileTest, AFileWhoseOwnerCannotBeGivenAfterAllIsWrittenOver) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root";
+  const fs::path shared = dir_ / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  const std::string doc = (shared / "doc.xml").string();
+  Write(doc, "old");
+  ASSERT_EQ(::chown(doc.c_str(), 1001, 1001), 0);
+  ASSERT_EQ(::chmod(doc.c_str(), 0666), 0);
+  const ino_t inode = Inode(doc);
+  enum : int { kNoNamespace = 200 };
+  const int answer = InChild([&] {
+    auto write = [](const char* file, const std::string& text) {
+      const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+      const bool done = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      if (fd >= 0) ::close(fd);
+      return done;
+    };
+    if (::unshare(CLONE_NEWUSER) != 0 || !write("/proc/self/setgroups", "deny") ||
+        !write("/proc/self/uid_map", "0 0 1") || !write("/proc/self/gid_map", "0 0 1") || ::geteuid() != 0)
+      return static_cast<int>(kNoNamespace);
+    return cte::ReplaceFileContents(doc, "new");
+  });
+  if (answer == kNoNamespace) GTEST_SKIP() << "no user namespace";
+  EXPECT_EQ(answer, 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(doc.c_str(), &st), 0);
+  EXPECT_EQ(Read(doc), "new");
+  EXPECT_EQ(st.st_uid, 1001u);
+  EXPECT_EQ(st.st_gid, 1001u);
+  EXPECT_EQ(st.st_ino, inode);
+  EXPECT_EQ(NamesIn(shared), std::vector<std::string>{"doc.xml"});
 }
 
 // A writer killed at each step of writing over a file leaves the whole old
