@@ -40,6 +40,8 @@ std::atomic<const char*> refusedAttribute{nullptr};
 std::atomic<bool> noAttributes{false};
 // How many truncations still fail, as on a failing disk.
 std::atomic<int> failingTruncations{0};
+// Whether the kernel's copy between files is missing, as on old kernels.
+std::atomic<bool> noKernelCopy{false};
 }  // namespace
 
 // These stand in for the C library's: the replace's calls reach them.
@@ -57,6 +59,13 @@ extern "C" ssize_t llistxattr(const char* path, char* list, size_t size) noexcep
     return -1;
   }
   return ::syscall(SYS_llistxattr, path, list, size);
+}
+extern "C" ssize_t copy_file_range(int in, off64_t* inAt, int out, off64_t* outAt, size_t length, unsigned flags) {
+  if (noKernelCopy) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return ::syscall(SYS_copy_file_range, in, inAt, out, outAt, length, flags);
 }
 extern "C" int ftruncate(int fd, off_t length) noexcept {
   if (failingTruncations > 0) {
@@ -795,6 +804,32 @@ TEST_F(ReplaceFileTest, AFailedWriteOverPutsTheOldBytesBack) {
     fs::remove(Path("doc.xml"));
     fs::remove(Path("link.xml"));
   }
+}
+
+// Where the kernel cannot copy between files, the copy is read and written
+// piece by piece, and put back so when a write over the file fails.
+TEST_F(ReplaceFileTest, WhereTheKernelCannotCopyTheBytesAreReadAndWritten) {
+  std::string old(600 << 10, '\0');  // more than one piece
+  for (size_t i = 0; i < old.size(); ++i) old[i] = static_cast<char>(i % 251);
+  Write(Path("doc.xml"), old);
+  fs::create_hard_link(dir_ / "doc.xml", dir_ / "link.xml");
+  std::string copied;
+  cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep step, const std::string& file) {
+    if (step == cte::ReplaceStep::kCopyDurable) copied = Read(file);
+  });
+  noKernelCopy = true;
+  failingTruncations = 1;
+  EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "<new/>"), EIO);
+  failingTruncations = 0;
+  EXPECT_TRUE(copied == old) << copied.size() << " bytes copied";
+  EXPECT_TRUE(Read(Path("link.xml")) == old);
+  copied.clear();
+  EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "<new/>"), 0);
+  noKernelCopy = false;
+  cte::SetReplaceStepHookForTesting(nullptr);
+  EXPECT_TRUE(copied == old) << copied.size() << " bytes copied";
+  EXPECT_EQ(Read(Path("link.xml")), "<new/>");
+  EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"}));
 }
 
 // The copy takes the first free name of "<name>.original", "-2", "-3"...:
