@@ -41,7 +41,9 @@ namespace cte {
 // cannot give; one with more than one hard link), and one whose new file
 // was refused its owner or group after all, keeps its inode: the new bytes
 // are written over it, as careful editors do.
-//  1. The file is opened and checked to be the regular file looked at.
+//  1. The file is opened and checked to be the regular file looked at (one
+//     the caller may write but not read is refused with EACCES: it cannot
+//     be copied).
 //  2. A whole copy of its bytes is made beside it, open to the caller alone
 //     (0600), synced and named, with the folder synced: "<name>.original",
 //     or "<name>.original-2", "-3"... where that name is taken (an existing
@@ -56,9 +58,10 @@ namespace cte {
 // and removes the copy; where that fails too, the copy stays, holding the
 // whole original, and the error is returned. A process killed at any moment
 // leaves the whole original, the whole new file, or the whole original in
-// its copy; no cleaner removes a copy. The owner, group, ACL, attributes and
-// hard links stay as they were; the system itself clears set-id bits when
-// someone other than the owner writes, and a file capability on any write.
+// its copy; no cleaner removes a copy. The owner, group, mode, ACL,
+// attributes and hard links stay as they were; the system itself clears
+// set-id bits when someone other than the owner writes, and a file
+// capability on any write.
 int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcept;
 
 // Writes all of `bytes` to `fd` from its current offset, going on after
@@ -81,7 +84,8 @@ enum class ReplaceStep {
   kStandInHeld,     // named stand-in held, still empty
   kStandInWritten,  // the new bytes in it; its owner, mode and attributes not yet set
   kStandInReady,    // synced and named, about to be renamed over the file
-  // Writing over the file; `file` is the file, then its copy.
+  // Writing over the file; `file` is the file at kOriginal steps, its copy
+  // at kCopy ones.
   kOriginalOpened,   // the file open and checked
   kCopyCreated,      // the copy made, empty ("" while it has no name)
   kCopyFilled,       // the old bytes in it and synced ("" while it has no name)
