@@ -6,12 +6,14 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -36,11 +38,15 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// ".<name>.~" : temporary files of one file share it. The name is shortened
-// so that the whole temporary name stays within NAME_MAX.
-std::string TempPrefix(const std::string& name) { return "." + name.substr(0, 200) + ".~"; }
+// What stand-ins carry after ".<name>": a tag no person types, so that a
+// cleaner takes no person's file for one.
+constexpr std::string_view kStandInTag = ".~#cte#";
 
-// A counter as the temporary names write it: decimal, no leading zero.
+// ".<name>.~#cte#" : stand-ins of one file share it. The name is shortened
+// so that the whole stand-in's name stays within NAME_MAX.
+std::string TempPrefix(const std::string& name) { return "." + name.substr(0, 200) + std::string(kStandInTag); }
+
+// A counter as the stand-ins' names write it: decimal, no leading zero.
 bool IsCount(std::string_view s) {
   if (s.empty() || s.size() > 10 || (s.size() > 1 && s[0] == '0')) return false;
   for (char c : s)
@@ -48,20 +54,20 @@ bool IsCount(std::string_view s) {
   return true;
 }
 
-// Removes the folder's temporary files (".<name>.~<owner mark><n>.tmp")
-// whose writing process has ended.
+// Removes the folder's stand-ins (".<name>.~#cte#<owner mark><n>.tmp")
+// whose writing process has ended; no other name.
 void RemoveStaleTemps(const std::string& folder) {
   RemoveFilesOfEndedOwners(folder, [](std::string_view n) -> std::string_view {
     if (!n.starts_with('.') || !n.ends_with(".tmp")) return {};
-    size_t at = n.rfind(".~");
-    if (at == std::string_view::npos || at < 2) return {};
-    std::string_view rest = n.substr(at + 2, n.size() - at - 2 - 4);
+    size_t at = n.rfind(kStandInTag);
+    if (at == std::string_view::npos || at < 2 || at + kStandInTag.size() + 4 > n.size()) return {};
+    std::string_view rest = n.substr(at + kStandInTag.size(), n.size() - at - kStandInTag.size() - 4);
     std::string_view mark = LeadingOwnerMark(rest);
     return !mark.empty() && IsCount(rest.substr(mark.size())) ? mark : std::string_view();
   });
 }
 
-// A temporary file goes stale only when its writer dies, which is rare, while
+// A stand-in goes stale only when its writer dies, which is rare, while
 // a folder of documents may hold thousands of names: reading it on every
 // rewrite would cost more than the rewrite. So a folder is scanned at the
 // first rewrite in it by this process, and again on a rewrite at least
@@ -228,9 +234,305 @@ void SyncFolder(const std::string& folder) {
 
 std::atomic<bool> namedTemporaryOnly{false};
 
+std::mutex stepHookLock;
+std::function<void(ReplaceStep, const std::string&)> stepHook;
+
+void Step(ReplaceStep step, const std::string& file) {
+  std::function<void(ReplaceStep, const std::string&)> hook;
+  {
+    std::lock_guard lock(stepHookLock);
+    hook = stepHook;
+  }
+  if (hook) hook(step, file);
+}
+
+// Outcomes of the two ways that send the caller on: the file was not the one
+// looked at, or the whole replace could not keep its owner or group.
+constexpr int kFileChanged = -1;
+constexpr int kOwnerNotKept = -2;
+
+// Closes a descriptor when it goes.
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The descriptor's file as a path that names it, for linkat.
+std::string SelfPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Whether a new file of the caller's can be given `st`'s owner and group:
+// root may give any; anyone else keeps his own owner and may give a group
+// he is in.
+bool CanGiveOwnerAndGroup(const struct stat& st) {
+  const uid_t euid = ::geteuid();
+  if (euid == 0) return true;
+  if (euid != st.st_uid) return false;
+  if (::getegid() == st.st_gid) return true;
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  const int n = ::getgroups(count, groups.data());
+  return n > 0 && std::find(groups.begin(), groups.begin() + n, st.st_gid) != groups.begin() + n;
+}
+
+// Copies what `from` holds from its start into `to` from its start, through
+// neither descriptor's offset. Returns 0 with `copied` set, or the errno of
+// the step that failed.
+int CopyContents(int from, int to, off_t& copied) {
+  loff_t in = 0, out = 0;
+  bool plain = false;  // read and write, where the kernel cannot copy
+  std::vector<char> buffer;
+  for (;;) {
+    if (!plain) {
+      const ssize_t n = ::copy_file_range(from, &in, to, &out, size_t{1} << 30, 0);
+      if (n > 0) continue;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != ENOSYS && errno != EXDEV && errno != EOPNOTSUPP && errno != EINVAL) return errno;
+      if (n == 0) {
+        // Some file systems answer 0 where they cannot copy: the size tells.
+        struct stat st {};
+        if (::fstat(from, &st) != 0) return errno;
+        if (in >= st.st_size) break;
+      }
+      plain = true;
+      buffer.resize(size_t{256} << 10);
+    }
+    const ssize_t n = ::pread(from, buffer.data(), buffer.size(), in);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::pwrite(to, buffer.data() + done, static_cast<size_t>(n - done), out);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return w == 0 ? EIO : errno;
+      done += w;
+      out += w;
+    }
+    in += n;
+  }
+  copied = out;
+  return 0;
+}
+
+// The name of the n-th copy of the file `name` (from 1): "<name>.original",
+// then "<name>.original-<n>"; <name> is cut, at a character's start, so
+// that the whole stays within NAME_MAX.
+std::string CopyName(const std::string& name, int n) {
+  const std::string suffix = ".original" + (n > 1 ? "-" + std::to_string(n) : std::string());
+  size_t keep = std::min(name.size(), size_t{NAME_MAX} - suffix.size());
+  while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  return name.substr(0, keep) + suffix;
+}
+
+constexpr int kMaxCopies = 1000;
+
+// A whole copy of the file `fd`, beside it as CopyName(name, n) for the
+// first n free, synced with its folder.
+struct Copy {
+  Descriptor file;
+  std::string path;
+  off_t size = 0;
+};
+
+// Fills the copy from `fd` and syncs it.
+int FillCopy(int fd, Copy& copy) {
+  if (int err = CopyContents(fd, copy.file.fd, copy.size)) return err;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  if (st.st_size != copy.size) return EIO;  // the file changed meanwhile, or the copy came short
+  return ::fsync(copy.file.fd) == 0 ? 0 : errno;
+}
+
+// Makes the copy without a name, fills it, and then names it: a name taken
+// meanwhile is passed over, never replaced. Returns 0, ENOTSUP where the file
+// system cannot (the caller makes it named), or an errno.
+int MakeUnnamedCopy(int fd, const std::string& folder, const std::string& name, Copy& copy) {
+  if (namedTemporaryOnly) return ENOTSUP;
+  copy.file.fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (copy.file.fd < 0) return ENOTSUP;
+  Step(ReplaceStep::kCopyCreated, "");
+  if (int err = FillCopy(fd, copy)) return err;
+  Step(ReplaceStep::kCopyFilled, "");
+  const std::string self = SelfPath(copy.file.fd);
+  for (int n = 1; n <= kMaxCopies; ++n) {
+    copy.path = folder + "/" + CopyName(name, n);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, copy.path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno != EEXIST) break;
+  }
+  copy.path.clear();
+  ::close(copy.file.fd);
+  copy.file.fd = -1;
+  return ENOTSUP;
+}
+
+// Makes the copy under its name from the start and fills it. Returns 0 or
+// an errno; on failure nothing is left.
+int MakeNamedCopy(int fd, const std::string& folder, const std::string& name, Copy& copy) {
+  for (int n = 1; copy.file.fd < 0; ++n) {
+    if (n > kMaxCopies) return EEXIST;
+    copy.path = folder + "/" + CopyName(name, n);
+    copy.file.fd = ::open(copy.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (copy.file.fd < 0 && errno != EEXIST) return errno;
+  }
+  Step(ReplaceStep::kCopyCreated, copy.path);
+  if (int err = FillCopy(fd, copy)) {
+    ::unlink(copy.path.c_str());
+    return err;
+  }
+  Step(ReplaceStep::kCopyFilled, copy.path);
+  return 0;
+}
+
+// Removes the copy's name, if it still names the copy.
+void RemoveCopy(const Copy& copy) {
+  struct stat named {}, held {};
+  if (::lstat(copy.path.c_str(), &named) == 0 && ::fstat(copy.file.fd, &held) == 0 &&
+      named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+    ::unlink(copy.path.c_str());
+}
+
+// Writes `bytes` over the file `target` (looked at as `st`) in its own inode,
+// with a copy of its bytes beside it meanwhile (see ReplaceFileContents).
+int WriteInPlace(const std::string& target, const struct stat& st, std::string_view bytes) {
+  // Not blocking while it is not known to be a regular file: another kind
+  // put there meanwhile is not waited on.
+  Descriptor file{::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)};
+  const int fd = file.fd;
+  if (fd < 0) return errno == ELOOP ? kFileChanged : errno;
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0) return errno;
+  if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino || !S_ISREG(opened.st_mode)) return kFileChanged;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
+  Step(ReplaceStep::kOriginalOpened, target);
+
+  const std::string folder = FolderOf(target);
+  const std::string name = NameOf(target);
+  Copy copy;
+  int err = MakeUnnamedCopy(fd, folder, name, copy);
+  if (err == ENOTSUP) err = MakeNamedCopy(fd, folder, name, copy);
+  if (err) return err;
+  SyncFolder(folder);
+  Step(ReplaceStep::kCopyDurable, copy.path);
+
+  if (!WriteAll(fd, bytes)) {
+    err = errno;
+  } else {
+    Step(ReplaceStep::kOriginalWritten, target);
+    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+      err = errno;
+    } else {
+      Step(ReplaceStep::kOriginalCut, target);
+      if (::fsync(fd) != 0) err = errno;
+    }
+  }
+  if (err) {
+    // The old bytes back; failing that, they stay in the copy.
+    off_t restored = 0;
+    if (CopyContents(copy.file.fd, fd, restored) != 0 || restored != copy.size || ::ftruncate(fd, copy.size) != 0 ||
+        ::fsync(fd) != 0)
+      return err;
+    RemoveCopy(copy);
+    SyncFolder(folder);
+    return err;
+  }
+  Step(ReplaceStep::kOriginalSynced, target);
+  RemoveCopy(copy);
+  Step(ReplaceStep::kCopyRemoved, copy.path);
+  SyncFolder(folder);
+  return 0;
+}
+
+// Replaces the file `target` (looked at as `st` where it `exists`) by a new
+// one renamed over it (see ReplaceFileContents). Returns 0, an errno, or
+// kOwnerNotKept with nothing changed.
+int ReplaceByRename(const std::string& target, bool exists, const struct stat& st,
+                    const std::vector<Attribute>& attributes, std::string_view bytes) {
+  const std::string folder = FolderOf(target);
+  const std::string prefix = TempPrefix(NameOf(target));
+  static std::atomic<unsigned> counter{0};
+  auto tempName = [&] { return folder + "/" + prefix + OwnerMark() + std::to_string(counter++) + ".tmp"; };
+
+  // A new file gets what any new file of the user gets; an existing one's
+  // stand-in is closed to others until it has the old file's mode.
+  const mode_t createMode = exists ? 0600 : 0666;
+  std::string temp;
+  auto fill = [&](int fd) {
+    if (!WriteAll(fd, bytes)) return errno;
+    Step(ReplaceStep::kStandInWritten, temp);
+    if (exists) {
+      // The owner first: a change of owner clears set-id bits the mode
+      // restores. A file that would change hands is written over instead.
+      struct stat made {};
+      if (::fstat(fd, &made) != 0) return errno;
+      if ((made.st_uid != st.st_uid || made.st_gid != st.st_gid) && ::fchown(fd, st.st_uid, st.st_gid) != 0)
+        return kOwnerNotKept;
+      if (int err = WriteAttributes(fd, attributes, st.st_mode & 07777)) return err;
+    }
+    return ::fsync(fd) != 0 ? errno : 0;
+  };
+
+  // Written and synced while it has no name, the file costs the folder one
+  // sync, after the rename, instead of two; and a writer killed before the
+  // rename leaves nothing behind. Where the file system cannot make a file
+  // without a name, or it cannot be named afterwards (no /proc), a named
+  // stand-in is used. Either is held (HoldAsOwner) from before it has a
+  // name until it has the file's: a cleaner in another PID namespace, where
+  // the owner mark tells nothing, leaves it alone.
+  int err = 0;
+  int fd = namedTemporaryOnly ? -1 : ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
+  if (fd >= 0) {
+    HoldAsOwner(fd);
+    err = fill(fd);
+    if (err) {
+      ::close(fd);
+      return err;
+    }
+    temp = tempName();
+    if (::linkat(AT_FDCWD, SelfPath(fd).c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      ::close(fd);
+      fd = -1;
+      temp.clear();
+    }
+  }
+  if (fd < 0) {
+    for (int attempt = 0; fd < 0; ++attempt) {
+      temp = tempName();
+      fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+      if (fd < 0) {
+        if (errno != EEXIST || attempt == 10) return errno;
+        continue;
+      }
+      Step(ReplaceStep::kStandInCreated, temp);
+      if (!HoldAsOwner(fd, temp.c_str())) {  // a cleaner took it first: another name
+        ::close(fd);
+        fd = -1;
+        if (attempt == 10) return EEXIST;
+      }
+    }
+    Step(ReplaceStep::kStandInHeld, temp);
+    err = fill(fd);
+  }
+  if (!err) Step(ReplaceStep::kStandInReady, temp);
+  if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+  if (err) ::unlink(temp.c_str());
+  // Only now let go: the file was synced, closing it reports nothing more.
+  ::close(fd);
+  if (err) return err;
+  SyncFolder(folder);
+  return 0;
+}
+
 }  // namespace
 
 void UseNamedTemporaryFilesForTesting(bool named) { namedTemporaryOnly = named; }
+
+void SetReplaceStepHookForTesting(std::function<void(ReplaceStep step, const std::string& file)> hook) {
+  std::lock_guard lock(stepHookLock);
+  stepHook = std::move(hook);
+}
 
 std::string ResolveLinks(const std::string& path) {
   std::string p = path;
@@ -264,84 +566,31 @@ bool WriteAll(int fd, std::string_view bytes) noexcept {
 
 int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcept {
   try {
-    const std::string target = ResolveLinks(path);
-    if (target.empty()) return errno ? errno : ENOENT;
-    struct stat st {};
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT) return errno;
-    if (exists) {
-      if (int err = CheckWritable(target, st)) return err;
-    }
-
-    std::vector<Attribute> attributes;
-    if (exists) {
-      if (int err = ReadAttributes(target, attributes)) return err;
-    }
-
-    const std::string folder = FolderOf(target);
-    const std::string prefix = TempPrefix(NameOf(target));
-    if (ScanDue(folder)) RemoveStaleTemps(folder);
-    static std::atomic<unsigned> counter{0};
-    auto tempName = [&] { return folder + "/" + prefix + OwnerMark() + std::to_string(counter++) + ".tmp"; };
-
-    // A new file gets what any new file of the user gets; an existing one's
-    // stand-in is closed to others until it has the old file's mode.
-    const mode_t createMode = exists ? 0600 : 0666;
-    auto fill = [&](int fd) {
-      if (!WriteAll(fd, bytes)) return errno;
+    // Again when the file was swapped between the look and the open.
+    for (int attempt = 0;; ++attempt) {
+      const std::string target = ResolveLinks(path);
+      if (target.empty()) return errno ? errno : ENOENT;
+      struct stat st {};
+      const bool exists = ::stat(target.c_str(), &st) == 0;
+      if (!exists && errno != ENOENT) return errno;
       if (exists) {
-        // The owner first: a change of owner clears set-id bits the mode restores.
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-        if (int err = WriteAttributes(fd, attributes, st.st_mode & 07777)) return err;
+        if (int err = CheckWritable(target, st)) return err;
       }
-      return ::fsync(fd) != 0 ? errno : 0;
-    };
+      const std::string folder = FolderOf(target);
+      if (ScanDue(folder)) RemoveStaleTemps(folder);
 
-    // Written and synced while it has no name, the file costs the folder one
-    // sync, after the rename, instead of two; and a writer killed before the
-    // rename leaves nothing behind. Where the file system cannot make a file
-    // without a name, or it cannot be named afterwards (no /proc), a named
-    // temporary file is used. Either is held (HoldAsOwner) from before it
-    // has a name until it has the file's: a cleaner in another PID
-    // namespace, where the owner mark tells nothing, leaves it alone.
-    int err = 0;
-    std::string temp;
-    int fd = namedTemporaryOnly ? -1 : ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode);
-    if (fd >= 0) {
-      HoldAsOwner(fd);
-      err = fill(fd);
-      if (err) {
-        ::close(fd);
-        return err;
-      }
-      const std::string self = "/proc/self/fd/" + std::to_string(fd);
-      temp = tempName();
-      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        ::close(fd);
-        fd = -1;
-      }
-    }
-    if (fd < 0) {
-      for (int attempt = 0; fd < 0; ++attempt) {
-        temp = tempName();
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
-        if (fd < 0) {
-          if (errno != EEXIST || attempt == 10) return errno;
-        } else if (!HoldAsOwner(fd, temp.c_str())) {  // a cleaner took it first: another name
-          ::close(fd);
-          fd = -1;
-          if (attempt == 10) return EEXIST;
+      int err = kOwnerNotKept;
+      if (!exists || (st.st_nlink == 1 && CanGiveOwnerAndGroup(st))) {
+        std::vector<Attribute> attributes;
+        if (exists) {
+          if (int failed = ReadAttributes(target, attributes)) return failed;
         }
+        err = ReplaceByRename(target, exists, st, attributes, bytes);
       }
-      err = fill(fd);
+      if (err == kOwnerNotKept) err = WriteInPlace(target, st, bytes);
+      if (err != kFileChanged) return err;
+      if (attempt == 3) return EAGAIN;
     }
-    if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-    if (err) ::unlink(temp.c_str());
-    // Only now let go: the file was synced, closing it reports nothing more.
-    ::close(fd);
-    if (err) return err;
-    SyncFolder(folder);
-    return 0;
   } catch (...) {
     return ENOMEM;
   }

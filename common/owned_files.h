@@ -1,9 +1,10 @@
 // Files a process keeps only while it runs (temporary files of a replace, the
 // signing's copy of a document), named so that a later process can tell the
 // leftovers of one that was killed from the files of one still running. The
-// name carries an owner mark, "<pid>-<start>-", then a part that makes it
-// unique. <start> is the owner's start time: a later process given the same
-// id has another, so its files are not mistaken for the dead one's.
+// name carries a fixed tag no person types (a person's "cte~2024-10-filial.xml"
+// must never pass for one), an owner mark, "<pid>-<start>-", then a part that
+// makes it unique. <start> is the owner's start time: a later process given
+// the same id has another, so its files are not mistaken for the dead one's.
 //
 // A process id means nothing in another PID namespace (a container sharing
 // the folder may run another process under the same id, or none), so the
@@ -45,8 +46,8 @@ bool OwnerHasEnded(std::string_view mark);
 bool HoldAsOwner(int fd, const char* path = nullptr) noexcept;
 
 // Removes from `folder` each file whose name `markOf` accepts (it returns the
-// owner mark cut from a name of exactly the caller's form, "" for any other
-// name), whose owner has ended (OwnerHasEnded) and which no process holds
+// owner mark cut from a name of exactly the caller's tagged form, "" for any
+// other name), whose owner has ended (OwnerHasEnded) and which no process holds
 // (HoldAsOwner): a file that cannot be opened to look is left. Never fails:
 // what cannot be read or removed stays.
 void RemoveFilesOfEndedOwners(const std::string& folder,

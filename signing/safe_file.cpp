@@ -32,17 +32,18 @@ bool IsUniquePart(std::string_view s) {
 }  // namespace
 
 OwnedFile::OwnedFile(const std::string& folder, const std::string& prefix, const std::string& suffix) {
-  // Only names of exactly the form made below: a host's own files that only
-  // look alike ("cte~2024-05.xml") are not ours.
+  // Only names of exactly the form made below, tag and all: a host's own
+  // files that only look alike ("cte~2024-10-filial.xml") are not ours.
+  const std::string tagged = prefix + std::string(kOwnedFileTag);
   cte::RemoveFilesOfEndedOwners(folder, [&](std::string_view name) -> std::string_view {
-    if (!name.starts_with(prefix) || !name.ends_with(suffix) || name.size() < prefix.size() + suffix.size())
+    if (!name.starts_with(tagged) || !name.ends_with(suffix) || name.size() < tagged.size() + suffix.size())
       return {};
-    std::string_view middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    std::string_view middle = name.substr(tagged.size(), name.size() - tagged.size() - suffix.size());
     std::string_view mark = cte::LeadingOwnerMark(middle);
     return !mark.empty() && IsUniquePart(middle.substr(mark.size())) ? mark : std::string_view();
   });
   for (int attempt = 0;; ++attempt) {
-    std::string pattern = folder + prefix + cte::OwnerMark() + std::string(kUniqueLength, 'X') + suffix;
+    std::string pattern = folder + tagged + cte::OwnerMark() + std::string(kUniqueLength, 'X') + suffix;
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     fd_ = ::mkstemps(buf.data(), static_cast<int>(suffix.size()));  // mode 0600

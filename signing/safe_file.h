@@ -8,12 +8,18 @@
 
 namespace polvenir {
 
-// A new, empty file folder + prefix + (this process's owner mark and six
-// letters or digits) + suffix, open to its owner only (0600), held while the
-// object lives (cte::HoldAsOwner) and removed with it. Making one first
-// removes the folder's files of exactly that form whose processes have ended
-// (killed during a call) and that nobody holds, leaving those of live ones
-// alone, in this PID namespace or another; see cte::OwnerMark.
+// What the library's own files carry after their prefix: a tag no person
+// types, so that no file of a person's is taken for one.
+inline constexpr std::string_view kOwnedFileTag = "#polvenir#";
+
+// A new, empty file folder + prefix + "#polvenir#" + (this process's owner
+// mark and six letters or digits) + suffix, such as
+// "cte~#polvenir#4242-98765-a1B2c3.xml", open to its owner only (0600),
+// held while the object lives (cte::HoldAsOwner) and removed with it. Making
+// one first removes the folder's files of exactly that form whose processes
+// have ended (killed during a call) and that nobody holds, leaving those of
+// live ones alone, in this PID namespace or another (see cte::OwnerMark),
+// and every other name, however like it.
 class OwnedFile {
  public:
   // Throws when it cannot make the file.

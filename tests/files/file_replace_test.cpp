@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <sstream>
@@ -27,12 +30,21 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/special_files.h"
+
 namespace {
 // The attribute whose setting fails, as on a file system out of room for it.
 std::atomic<const char*> refusedAttribute{nullptr};
+// Whether listing attributes answers ENOTSUP, as on a file system that keeps
+// none.
+std::atomic<bool> noAttributes{false};
+// How many truncations still fail, as on a failing disk.
+std::atomic<int> failingTruncations{0};
+// Whether the kernel's copy between files is missing, as on old kernels.
+std::atomic<bool> noKernelCopy{false};
 }  // namespace
 
-// Stands in for the C library's: the replace's calls reach it.
+// These stand in for the C library's: the replace's calls reach them.
 extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
   const char* refused = refusedAttribute.load();
   if (refused && std::strcmp(name, refused) == 0) {
@@ -40,6 +52,28 @@ extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t siz
     return -1;
   }
   return static_cast<int>(::syscall(SYS_fsetxattr, fd, name, value, size, flags));
+}
+extern "C" ssize_t llistxattr(const char* path, char* list, size_t size) noexcept {
+  if (noAttributes) {
+    errno = ENOTSUP;
+    return -1;
+  }
+  return ::syscall(SYS_llistxattr, path, list, size);
+}
+extern "C" ssize_t copy_file_range(int in, off64_t* inAt, int out, off64_t* outAt, size_t length, unsigned flags) {
+  if (noKernelCopy) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return ::syscall(SYS_copy_file_range, in, inAt, out, outAt, length, flags);
+}
+extern "C" int ftruncate(int fd, off_t length) noexcept {
+  if (failingTruncations > 0) {
+    --failingTruncations;
+    errno = EIO;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_ftruncate, fd, length));
 }
 
 namespace {
@@ -93,6 +127,11 @@ class ReplaceFileTest : public ::testing::Test {
     ::stat(path.c_str(), &st);
     return st.st_mode & 07777;
   }
+  static ino_t Inode(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_ino;
+  }
   // Only the file itself is left in the folder: no temporary file behind.
   size_t Entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
 
@@ -128,6 +167,41 @@ std::string Output(const std::string& command) {
 std::string Acl(const fs::path& file) { return Output("getfacl -n -p '" + file.string() + "'"); }
 std::string Attributes(const fs::path& file) {
   return Output("getfattr -d -e hex -m '^(user|trusted)\\.' --absolute-names '" + file.string() + "'");
+}
+
+// Runs `work` in a child process; its answer (0 to 254), or -1 when the
+// child did not end by itself.
+int InChild(const std::function<int()>& work) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) ::_exit(work() & 0xff);
+  int status = 0;
+  cte::testing::Watchdog watchdog("a child process");
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
+}
+
+// Runs `work` in a child process as user `uid` of group `gid` with the
+// supplementary `groups`: InChild's answer, -1 too when the child could not
+// become that user.
+int AsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<int()>& work) {
+  return InChild([&] {
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+        ::setresuid(uid, uid, uid) != 0)
+      return 255;
+    return work();
+  });
+}
+
+// The names in `folder` but `except`, sorted.
+std::vector<std::string> NamesIn(const fs::path& folder, const std::vector<std::string>& except = {}) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (std::find(except.begin(), except.end(), name) == except.end()) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 TEST_F(ReplaceFileTest, CreatesANewFileWithTheUsualMode) {
@@ -203,32 +277,48 @@ TEST_F(ReplaceFileTest, RemovesWhatAKilledWriterLeftBehind) {
   Write(Path("doc.xml"), "old");
   const pid_t ended = EndedProcess();
   const std::string endedMark = std::to_string(ended) + "-" + StartTimeField("/proc/self/stat") + "-";
-  const std::string stale = Path(".doc.xml.~" + endedMark + "0.tmp");
-  const std::string live = Path(".doc.xml.~" + std::to_string(::getppid()) + "-" +
+  const std::string stale = Path(".doc.xml.~#cte#" + endedMark + "0.tmp");
+  const std::string live = Path(".doc.xml.~#cte#" + std::to_string(::getppid()) + "-" +
                                 StartTimeField("/proc/" + std::to_string(::getppid()) + "/stat") + "-0.tmp");
   Write(stale, "half");
   Write(live, "busy");
-  // Another file's leftover goes too; a name of another form stays.
-  const std::string otherStale = Path(".other.xml.~" + endedMark + "7.tmp");
+  // Another file's leftover goes too; any other name stays, however like one.
+  const std::string otherStale = Path(".other.xml.~#cte#" + endedMark + "7.tmp");
   Write(otherStale, "half");
-  const std::vector<std::string> otherForms = {
-      Path(".notes.~" + endedMark + "x.tmp"),   Path(".notes.~" + endedMark + "07.tmp"),
-      Path(".notes.~" + std::to_string(ended) + "-05.tmp"), Path(".notes.~" + std::to_string(ended) + "-0.tmp"),
-      Path(".notes.~0" + endedMark + "5.tmp"),  Path(".notes.~" + endedMark + "5.tmp~"),
-      Path("notes.~" + endedMark + "5.tmp"),    Path("..~" + endedMark + "5.tmp")};
-  for (const auto& f : otherForms) Write(f, "mine");
+  const std::string e = std::to_string(ended);
+  const struct {
+    std::string name;
+    const char* why;
+  } peoples[] = {
+      {".notes.~2024-5-1.tmp", "a person's name of the untagged form"},
+      {".notes.~" + endedMark + "5.tmp", "the untagged form, of an ended process"},
+      {".notes.~#cte#" + endedMark + "x.tmp", "no count"},
+      {".notes.~#cte#" + endedMark + "07.tmp", "a count with a leading zero"},
+      {".notes.~#cte#" + e + "-05.tmp", "no start time"},
+      {".notes.~#cte#" + e + "-0.tmp", "no count"},
+      {".notes.~#cte#0" + endedMark + "5.tmp", "an id with a leading zero"},
+      {".notes.~#cte#" + endedMark + "5.tmp~", "not ending in .tmp"},
+      {"notes.~#cte#" + endedMark + "5.tmp", "not hidden"},
+      {"..~#cte#" + endedMark + "5.tmp", "no file's name"},
+      {".notes.~#CTE#" + endedMark + "5.tmp", "another tag"},
+      {".notes.~cte#" + endedMark + "5.tmp", "half the tag"},
+      {".notes.~#cte" + endedMark + "5.tmp", "half the tag"},
+      {".notes.#cte#" + endedMark + "5.tmp", "no ~"},
+      {".notes.~#cte##cte#" + endedMark + "5.tmp", "the tag twice"},
+  };
+  for (const auto& f : peoples) Write(Path(f.name), "mine");
   // Names carry the writer's start time: a writer whose id came round again
   // to this process is told from this process, whose own file stays.
   const std::string mark = cte::OwnerMark();  // "<pid>-<start>-"
   const std::string start = StartTimeField("/proc/self/stat");
   const std::string reused =
-      Path(".doc.xml.~" + std::to_string(::getpid()) + "-" + std::to_string(std::stoull(start) + 1) + "-3.tmp");
-  const std::string own = Path(".doc.xml.~" + mark + "3.tmp");
+      Path(".doc.xml.~#cte#" + std::to_string(::getpid()) + "-" + std::to_string(std::stoull(start) + 1) + "-3.tmp");
+  const std::string own = Path(".doc.xml.~#cte#" + mark + "3.tmp");
   Write(reused, "half");
   Write(own, "busy");
   // A writer in another PID namespace: its mark names no process here,
   // but it holds its file.
-  const std::string held = Path(".doc.xml.~" + endedMark + "9.tmp");
+  const std::string held = Path(".doc.xml.~#cte#" + endedMark + "9.tmp");
   Write(held, "busy");
   const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);
@@ -238,7 +328,7 @@ TEST_F(ReplaceFileTest, RemovesWhatAKilledWriterLeftBehind) {
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_FALSE(fs::exists(otherStale));
   EXPECT_FALSE(fs::exists(reused));
-  for (const auto& f : otherForms) EXPECT_TRUE(fs::exists(f)) << f;
+  for (const auto& f : peoples) EXPECT_EQ(Read(Path(f.name)), "mine") << f.name << ": " << f.why;
   EXPECT_TRUE(fs::exists(live));  // its writer is still running
   EXPECT_TRUE(fs::exists(own));
   EXPECT_TRUE(fs::exists(held));
@@ -252,7 +342,7 @@ TEST_F(ReplaceFileTest, AFolderMadeAnewIsLookedThroughAgain) {
   fs::remove_all(dir_);
   fs::create_directories(dir_);
   const std::string stale =
-      Path(".doc.xml.~" + std::to_string(EndedProcess()) + "-" + StartTimeField("/proc/self/stat") + "-0.tmp");
+      Path(".doc.xml.~#cte#" + std::to_string(EndedProcess()) + "-" + StartTimeField("/proc/self/stat") + "-0.tmp");
   Write(stale, "half");
   EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "second"), 0);
   EXPECT_FALSE(fs::exists(stale));
@@ -302,7 +392,7 @@ TEST_F(ReplaceFileTest, AKilledWritersTemporaryFileCarriesItsOwnIdAndStartTime) 
   for (const auto& e : fs::directory_iterator(dir_))
     if (e.path().filename() != "doc.xml") left.push_back(e.path().filename().string());
   ASSERT_EQ(left.size(), 1u);
-  const std::string named = ".doc.xml.~" + std::to_string(child) + "-" + childStart + "-";
+  const std::string named = ".doc.xml.~#cte#" + std::to_string(child) + "-" + childStart + "-";
   EXPECT_TRUE(std::regex_match(left[0], std::regex(std::regex_replace(named, std::regex("\\."), "\\.") +
                                                    "(0|[1-9][0-9]*)\\.tmp")))
       << "left " << left[0] << ", want " << named << "<n>.tmp";
@@ -346,12 +436,24 @@ TEST(OwnedFiles, ALiveProcessOfAnotherUserHasNotEnded) {
                                      "/proc/" + std::to_string(owner) + "/stat")) + 1) + "-"));
 }
 
-TEST_F(ReplaceFileTest, AHardLinkKeepsTheOldContents) {
-  Write(Path("doc.xml"), "old");
-  fs::create_hard_link(dir_ / "doc.xml", dir_ / "other.xml");
-  EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "new"), 0);
-  EXPECT_EQ(Read(Path("doc.xml")), "new");
-  EXPECT_EQ(Read(Path("other.xml")), "old");
+// A file with another hard link is written over in its own inode: the other
+// name shows the new contents, and nothing is left beside them.
+TEST_F(ReplaceFileTest, AHardLinkSharesTheNewContents) {
+  for (bool named : {false, true}) {
+    Write(Path("doc.xml"), "old");
+    fs::create_hard_link(dir_ / "doc.xml", dir_ / "other.xml");
+    const ino_t inode = Inode(Path("doc.xml"));
+    cte::UseNamedTemporaryFilesForTesting(named);
+    EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "new"), 0);
+    cte::UseNamedTemporaryFilesForTesting(false);
+    EXPECT_EQ(Read(Path("doc.xml")), "new");
+    EXPECT_EQ(Read(Path("other.xml")), "new") << (named ? "named" : "unnamed");
+    EXPECT_EQ(Inode(Path("doc.xml")), inode);
+    EXPECT_EQ(Inode(Path("other.xml")), inode);
+    EXPECT_EQ(Entries(), 2u);
+    fs::remove(Path("doc.xml"));
+    fs::remove(Path("other.xml"));
+  }
 }
 
 // Where the file system cannot make a file without a name, a named
@@ -370,7 +472,7 @@ TEST_F(ReplaceFileTest, NamedTemporaryFileGivesTheSameOutcome) {
   EXPECT_EQ(Read(Path("new.xml")), "<a/>");
   EXPECT_EQ(Read(Path("doc.xml")), "new");
   EXPECT_EQ(Mode(Path("doc.xml")), 0600u);
-  EXPECT_EQ(Read(Path("other.xml")), "old");
+  EXPECT_EQ(Read(Path("other.xml")), "new");
   EXPECT_EQ(Entries(), 3u);
 }
 
@@ -476,6 +578,412 @@ TEST_F(ReplaceFileTest, ThreadsReplacingInOneFolderAtOnce) {
   ASSERT_EQ(shared.size(), 4096u);
   EXPECT_EQ(shared.find_first_not_of(shared[0]), std::string::npos);
   EXPECT_EQ(Entries(), static_cast<size_t>(kThreads + 1));
+}
+
+// Whether the new file can be given the old one's owner and group decides
+// how a file is replaced: renamed over (a new inode) where it can, written
+// over (the same inode) where not. Either way the file stays its owner's,
+// with its group, mode and ACL, and its owner reads the new contents.
+TEST_F(ReplaceFileTest, AFileStaysItsOwnersWhoeverWritesIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
+  const fs::path shared = AttributesFolder() / "shared", setGid = shared / "set-gid";
+  fs::create_directories(setGid);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chown(setGid.c_str(), 0, 1002), 0);
+  ASSERT_EQ(::chmod(setGid.c_str(), 02777), 0);
+  const struct Case {
+    const char* why;
+    fs::path folder;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    const char* acl;  // setfacl's entries, or ""
+    bool secondLink;
+    uid_t uid;  // the writer
+    gid_t gid;
+    std::vector<gid_t> groups;
+    bool renamed;
+  } cases[] = {
+      {"the writer's own file", shared, 1003, 1003, 0644, "", false, 1003, 1003, {}, true},
+      {"the writer's own file, of a group of his", shared, 1003, 1002, 0640, "", false, 1003, 1003, {1002}, true},
+      {"root writing anyone's file", shared, 1001, 1001, 0600, "u:1003:rw", false, 0, 0, {}, true},
+      {"a colleague's file written through a named ACL entry", shared, 1001, 1001, 0600, "u:1003:rw", false, 1003,
+       1003, {}, false},
+      {"a colleague's file written through the group bits of a set-group-id folder", setGid, 1001, 1002, 0660, "",
+       false, 1003, 1003, {1002}, false},
+      {"the writer's own file, of a set-group-id folder's group he is not in", setGid, 1003, 1002, 0640, "", false,
+       1003, 1003, {}, false},
+      {"the writer's own file with a second hard link", shared, 1003, 1003, 0644, "", true, 1003, 1003, {}, false},
+      {"root writing a file with a second hard link", shared, 1001, 1001, 0640, "", true, 0, 0, {}, false},
+  };
+  for (const auto& c : cases) {
+    const std::string doc = (c.folder / "doc.xml").string(), link = (c.folder / "link.xml").string();
+    Write(doc, "old");
+    ASSERT_EQ(::chown(doc.c_str(), c.owner, c.group), 0);
+    ASSERT_EQ(::chmod(doc.c_str(), c.mode), 0);
+    if (*c.acl) {
+      ASSERT_EQ(std::system(("setfacl -m " + std::string(c.acl) + " '" + doc + "'").c_str()), 0);
+    }
+    if (c.secondLink) fs::create_hard_link(doc, link);
+    struct stat before {};
+    ASSERT_EQ(::stat(doc.c_str(), &before), 0);
+    const std::string acl = Acl(doc);
+
+    EXPECT_EQ(AsUser(c.uid, c.gid, c.groups, [&] { return cte::ReplaceFileContents(doc, "new"); }), 0) << c.why;
+    struct stat after {};
+    ASSERT_EQ(::stat(doc.c_str(), &after), 0);
+    EXPECT_EQ(Read(doc), "new") << c.why;
+    EXPECT_EQ(after.st_ino != before.st_ino, c.renamed) << c.why;
+    EXPECT_EQ(after.st_uid, c.owner) << c.why;
+    EXPECT_EQ(after.st_gid, c.group) << c.why;
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777) << c.why;
+    EXPECT_EQ(Acl(doc), acl) << c.why;
+    if (c.secondLink) {
+      EXPECT_EQ(Read(link), "new") << c.why;
+    }
+    EXPECT_EQ(AsUser(c.owner, c.group, {}, [&] { return Read(doc) == "new" ? 0 : 1; }), 0)
+        << c.why << ": its owner cannot read it";
+    const std::vector<std::string> names = {"doc.xml", "link.xml"};
+    EXPECT_EQ(NamesIn(c.folder, {"set-gid"}), std::vector<std::string>(names.begin(), names.begin() + (c.secondLink ? 2 : 1)))
+        << c.why;
+    fs::remove(doc);
+    fs::remove(link);
+  }
+}
+
+// Root in a user namespace of its own may give no id the namespace does not
+// map, as root of a share that squashes root may give none: a file whose
+// owner it cannot give is written over, and stays its owner's.
+TEST_F(ReplaceFileTest, AFileWhoseOwnerCannotBeGivenAfterAllIsWrittenOver) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root";
+  const fs::path shared = dir_ / "shared";
+  fs::create_directory(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  const std::string doc = (shared / "doc.xml").string();
+  Write(doc, "old");
+  ASSERT_EQ(::chown(doc.c_str(), 1001, 1001), 0);
+  ASSERT_EQ(::chmod(doc.c_str(), 0666), 0);
+  const ino_t inode = Inode(doc);
+  enum : int { kNoNamespace = 200 };
+  const int answer = InChild([&] {
+    auto write = [](const char* file, const std::string& text) {
+      const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+      const bool done = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      if (fd >= 0) ::close(fd);
+      return done;
+    };
+    if (::unshare(CLONE_NEWUSER) != 0 || !write("/proc/self/setgroups", "deny") ||
+        !write("/proc/self/uid_map", "0 0 1") || !write("/proc/self/gid_map", "0 0 1") || ::geteuid() != 0)
+      return static_cast<int>(kNoNamespace);
+    return cte::ReplaceFileContents(doc, "new");
+  });
+  if (answer == kNoNamespace) GTEST_SKIP() << "no user namespace";
+  EXPECT_EQ(answer, 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(doc.c_str(), &st), 0);
+  EXPECT_EQ(Read(doc), "new");
+  EXPECT_EQ(st.st_uid, 1001u);
+  EXPECT_EQ(st.st_gid, 1001u);
+  EXPECT_EQ(st.st_ino, inode);
+  EXPECT_EQ(NamesIn(shared), std::vector<std::string>{"doc.xml"});
+}
+
+// A writer killed at each step of writing over a file leaves the whole old
+// file, the whole new one, or the whole old one in its copy beside it, named
+// "<name>.original"; the next replace finishes and leaves that copy alone.
+// The last case is killed inside its write of the new bytes, by the signal
+// of the file size limit.
+TEST_F(ReplaceFileTest, AKillAtEachStepOfWritingOverLosesNothing) {
+  using cte::ReplaceStep;
+  const ReplaceStep steps[] = {ReplaceStep::kOriginalOpened,   ReplaceStep::kCopyCreated,
+                               ReplaceStep::kCopyFilled,       ReplaceStep::kCopyDurable,
+                               ReplaceStep::kOriginalWritten,  ReplaceStep::kOriginalCut,
+                               ReplaceStep::kOriginalSynced,   ReplaceStep::kCopyRemoved};
+  constexpr int kInsideTheWrite = std::size(steps);
+  const std::string old = "<old>" + std::string(5000, 'o');
+  const fs::path folder = dir_ / "kill";
+  const std::string doc = (folder / "doc.xml").string(), link = (folder / "link.xml").string();
+  for (bool named : {false, true})
+    for (const std::string& fresh : {std::string("<new/>"), "<new>" + std::string(9000, 'n')})
+      for (int at = 0; at <= kInsideTheWrite; ++at) {
+        if (at == kInsideTheWrite && fresh.size() < old.size()) continue;
+        const std::string where = std::string(named ? "named" : "unnamed") + " copy, " +
+                                  std::to_string(fresh.size()) + " new bytes, killed at step " + std::to_string(at);
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        Write(doc, old);
+        fs::create_hard_link(doc, link);
+        const ino_t inode = Inode(doc);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+          cte::UseNamedTemporaryFilesForTesting(named);
+          if (at == kInsideTheWrite) {
+            const rlimit limit{6000, 6000}, noCore{0, 0};  // above the old file, below the new one
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::setrlimit(RLIMIT_CORE, &noCore);
+          } else {
+            cte::SetReplaceStepHookForTesting([step = steps[at]](ReplaceStep s, const std::string&) {
+              if (s == step) ::raise(SIGKILL);
+            });
+          }
+          cte::ReplaceFileContents(doc, fresh);
+          ::_exit(0);
+        }
+        int status = 0;
+        {
+          cte::testing::Watchdog watchdog("a writer killed at " + where);
+          ASSERT_EQ(::waitpid(child, &status, 0), child);
+        }
+        ASSERT_TRUE(WIFSIGNALED(status)) << where;
+
+        const std::string now = Read(doc);
+        const auto left = NamesIn(folder, {"doc.xml", "link.xml"});
+        ASSERT_LE(left.size(), 1u) << where;
+        if (!left.empty()) {
+          EXPECT_EQ(left[0], "doc.xml.original") << where;
+        }
+        const std::string copy = left.empty() ? "" : Read((folder / left[0]).string());
+        EXPECT_TRUE(now == old || now == fresh || copy == old) << where << ": " << now.size() << " bytes in the file, "
+                                                               << copy.size() << " in its copy";
+        if (at < 4) {
+          EXPECT_EQ(now, old) << where;  // not yet touched
+        }
+        if (!named && !left.empty()) {
+          EXPECT_EQ(copy, old) << where << ": a copy is named once whole";
+        }
+        EXPECT_EQ(Inode(doc), inode) << where;
+        EXPECT_EQ(Inode(link), inode) << where;
+
+        EXPECT_EQ(cte::ReplaceFileContents(doc, fresh), 0) << where;
+        EXPECT_EQ(Read(link), fresh) << where;
+        EXPECT_EQ(NamesIn(folder, {"doc.xml", "link.xml"}), left) << where;
+        if (!left.empty()) {
+          EXPECT_EQ(Read((folder / left[0]).string()), copy) << where;
+        }
+      }
+}
+
+// A write over the file that fails puts the old bytes back and removes the
+// copy; where putting them back fails too, the copy stays, holding them.
+TEST_F(ReplaceFileTest, AFailedWriteOverPutsTheOldBytesBack) {
+  const std::string old = "<old>" + std::string(5000, 'o');
+  for (bool named : {false, true}) {
+    const std::string how = named ? "named copy" : "unnamed copy";
+    cte::UseNamedTemporaryFilesForTesting(named);
+    for (int failures : {1, 1000}) {  // the cut fails, and then again when the old bytes go back
+      Write(Path("doc.xml"), old);
+      fs::create_hard_link(dir_ / "doc.xml", dir_ / "link.xml");
+      failingTruncations = failures;
+      EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "<new/>"), EIO) << how;
+      failingTruncations = 0;
+      if (failures == 1) {
+        EXPECT_EQ(Read(Path("link.xml")), old) << how;
+        EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"})) << how;
+      } else {
+        EXPECT_EQ(Read(Path("doc.xml.original")), old) << how;
+        EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "doc.xml.original", "link.xml"})) << how;
+      }
+      for (const auto& name : NamesIn(dir_)) fs::remove(dir_ / name);
+    }
+
+    // A write past the file size limit fails with EFBIG; the old bytes,
+    // within it, go back.
+    Write(Path("doc.xml"), old);
+    fs::create_hard_link(dir_ / "doc.xml", dir_ / "link.xml");
+    const int answer = InChild([&] {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{6000, 6000};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      return cte::ReplaceFileContents(Path("doc.xml"), "<new>" + std::string(9000, 'n'));
+    });
+    cte::UseNamedTemporaryFilesForTesting(false);
+    EXPECT_EQ(answer, EFBIG) << how;
+    EXPECT_EQ(Read(Path("link.xml")), old) << how;
+    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"})) << how;
+    fs::remove(Path("doc.xml"));
+    fs::remove(Path("link.xml"));
+  }
+}
+
+// Where the kernel cannot copy between files, the copy is read and written
+// piece by piece, and put back so when a write over the file fails.
+TEST_F(ReplaceFileTest, WhereTheKernelCannotCopyTheBytesAreReadAndWritten) {
+  std::string old(600 << 10, '\0');  // more than one piece
+  for (size_t i = 0; i < old.size(); ++i) old[i] = static_cast<char>(i % 251);
+  Write(Path("doc.xml"), old);
+  fs::create_hard_link(dir_ / "doc.xml", dir_ / "link.xml");
+  std::string copied;
+  cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep step, const std::string& file) {
+    if (step == cte::ReplaceStep::kCopyDurable) copied = Read(file);
+  });
+  noKernelCopy = true;
+  failingTruncations = 1;
+  EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "<new/>"), EIO);
+  failingTruncations = 0;
+  EXPECT_TRUE(copied == old) << copied.size() << " bytes copied";
+  EXPECT_TRUE(Read(Path("link.xml")) == old);
+  copied.clear();
+  EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "<new/>"), 0);
+  noKernelCopy = false;
+  cte::SetReplaceStepHookForTesting(nullptr);
+  EXPECT_TRUE(copied == old) << copied.size() << " bytes copied";
+  EXPECT_EQ(Read(Path("link.xml")), "<new/>");
+  EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"}));
+}
+
+// The copy takes the first free name of "<name>.original", "-2", "-3"...:
+// a file of that name (a person's, or a link) is never written; a long name
+// is cut, at a character's start, so that the copy's fits NAME_MAX.
+TEST_F(ReplaceFileTest, TheCopyTakesAFreeRecognisableName) {
+  const std::string longName = std::string(245, 'a') + "\xC3\xA7o.xml";  // "ç" across the cut
+  const struct Case {
+    std::string name;
+    std::vector<std::string> taken;
+    bool takenByALink;  // a link to a file that does not exist
+    std::string copy;
+  } cases[] = {
+      {"doc.xml", {}, false, "doc.xml.original"},
+      {"doc.xml", {"doc.xml.original", "doc.xml.original-2"}, false, "doc.xml.original-3"},
+      {"doc.xml", {"doc.xml.original"}, true, "doc.xml.original-2"},
+      {longName, {}, false, std::string(245, 'a') + ".original"},
+      {longName, {std::string(245, 'a') + ".original"}, false, std::string(244, 'a') + ".original-2"},
+  };
+  for (bool named : {false, true})
+    for (const auto& c : cases) {
+      const std::string where = c.copy + (named ? ", named" : ", unnamed");
+      Write(Path(c.name), "old");
+      fs::create_hard_link(dir_ / c.name, dir_ / "link");
+      for (const auto& t : c.taken) {
+        if (c.takenByALink)
+          fs::create_symlink(dir_ / "nowhere", dir_ / t);
+        else
+          Write(Path(t), "da pessoa");
+      }
+      std::string copyName, copied;
+      cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep step, const std::string& file) {
+        if (step != cte::ReplaceStep::kCopyDurable) return;
+        copyName = fs::path(file).filename().string();
+        copied = Read(file);
+      });
+      cte::UseNamedTemporaryFilesForTesting(named);
+      EXPECT_EQ(cte::ReplaceFileContents(Path(c.name), "new"), 0) << where;
+      cte::UseNamedTemporaryFilesForTesting(false);
+      cte::SetReplaceStepHookForTesting(nullptr);
+      EXPECT_EQ(copyName, c.copy) << where;
+      EXPECT_EQ(copied, "old") << where;
+      EXPECT_EQ(Read(Path("link")), "new") << where;
+      for (const auto& t : c.taken) {
+        if (c.takenByALink)
+          EXPECT_TRUE(fs::is_symlink(dir_ / t)) << where;
+        else
+          EXPECT_EQ(Read(Path(t)), "da pessoa") << where;
+      }
+      EXPECT_FALSE(fs::exists(dir_ / "nowhere")) << where;
+      EXPECT_EQ(Entries(), 2 + c.taken.size()) << where;
+      for (const auto& name : NamesIn(dir_)) fs::remove(dir_ / name);
+    }
+}
+
+// A file system that keeps no attributes answers ENOTSUP to their listing:
+// the file is replaced all the same.
+TEST_F(ReplaceFileTest, AFileSystemWithoutAttributesStillReplaces) {
+  for (bool named : {false, true}) {
+    Write(Path("doc.xml"), "old");
+    ::chmod(Path("doc.xml").c_str(), 0640);
+    noAttributes = true;
+    cte::UseNamedTemporaryFilesForTesting(named);
+    EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "new"), 0) << (named ? "named" : "unnamed");
+    cte::UseNamedTemporaryFilesForTesting(false);
+    noAttributes = false;
+    EXPECT_EQ(Read(Path("doc.xml")), "new");
+    EXPECT_EQ(Mode(Path("doc.xml")), 0640u);
+    EXPECT_EQ(Entries(), 1u);
+  }
+}
+
+// A named stand-in of a file open to its owner alone is closed to others
+// while it holds the new contents, before it has the file's mode.
+TEST_F(ReplaceFileTest, AStandInIsClosedToOthersWhileItHoldsTheNewContents) {
+  Write(Path("doc.xml"), "old");
+  ::chmod(Path("doc.xml").c_str(), 0600);
+  std::string held;
+  mode_t mode = 0;
+  int othersOpen = -1;
+  cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep step, const std::string& file) {
+    if (step != cte::ReplaceStep::kStandInWritten) return;
+    held = Read(file);
+    mode = Mode(file);
+    if (::geteuid() == 0) othersOpen = AsUser(65534, 65534, {}, [&] { return ::open(file.c_str(), O_RDONLY) >= 0; });
+  });
+  cte::UseNamedTemporaryFilesForTesting(true);
+  const mode_t mask = ::umask(022);
+  EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "new"), 0);
+  ::umask(mask);
+  cte::UseNamedTemporaryFilesForTesting(false);
+  cte::SetReplaceStepHookForTesting(nullptr);
+  EXPECT_EQ(held, "new");
+  EXPECT_EQ(mode & 077, 0u) << std::oct << mode;
+  if (::geteuid() == 0) {
+    EXPECT_EQ(othersOpen, 0) << "another user opened the stand-in";
+  }
+  EXPECT_EQ(Mode(Path("doc.xml")), 0600u);
+}
+
+// A file capability belongs to the contents it was given for: it does not
+// pass to new contents, whether the file is renamed over or written over.
+TEST_F(ReplaceFileTest, AFileCapabilityDoesNotPassToNewContents) {
+  if (::geteuid() != 0) GTEST_SKIP() << "setting a file capability needs root";
+  for (bool secondLink : {false, true}) {
+    const std::string how = secondLink ? "written over" : "renamed over";
+    Write(Path("prog"), "old");
+    ::chmod(Path("prog").c_str(), 0755);
+    if (secondLink) fs::create_hard_link(dir_ / "prog", dir_ / "link");
+    ASSERT_EQ(std::system(("setcap cap_net_raw+ep '" + Path("prog") + "'").c_str()), 0);
+    ASSERT_NE(Output("getcap '" + Path("prog") + "'").find("cap_net_raw"), std::string::npos);
+    EXPECT_EQ(cte::ReplaceFileContents(Path("prog"), "new"), 0) << how;
+    EXPECT_EQ(Read(Path("prog")), "new") << how;
+    EXPECT_EQ(Output("getcap '" + Path("prog") + "'"), "") << how;
+    EXPECT_EQ(Mode(Path("prog")), 0755u) << how;
+    fs::remove(Path("prog"));
+    fs::remove(Path("link"));
+  }
+}
+
+// A cleaner in another PID namespace, where the writer's mark names an ended
+// process, meets a named stand-in: before its writer holds it, when it may
+// take it (the writer then makes another), and after, when it leaves it.
+// The replace comes out whole either way.
+TEST_F(ReplaceFileTest, ACleanerRacingTheWriterTakesNoStandInInUse) {
+  using cte::ReplaceStep;
+  const std::string ended = std::to_string(EndedProcess()) + "-" + StartTimeField("/proc/self/stat") + "-";
+  auto clean = [&] {
+    cte::RemoveFilesOfEndedOwners(dir_.string(), [&](std::string_view name) {
+      return name.starts_with(".doc.xml.~#cte#") ? std::string_view(ended) : std::string_view();
+    });
+  };
+  for (ReplaceStep at : {ReplaceStep::kStandInCreated, ReplaceStep::kStandInHeld, ReplaceStep::kStandInReady}) {
+    Write(Path("doc.xml"), "old");
+    int made = 0;
+    bool cleaned = false, taken = false;
+    cte::SetReplaceStepHookForTesting([&](ReplaceStep step, const std::string& file) {
+      if (step == ReplaceStep::kStandInCreated) ++made;
+      if (step != at || cleaned) return;
+      cleaned = true;
+      clean();
+      taken = !fs::exists(file);
+    });
+    cte::UseNamedTemporaryFilesForTesting(true);
+    EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "new"), 0) << static_cast<int>(at);
+    cte::UseNamedTemporaryFilesForTesting(false);
+    cte::SetReplaceStepHookForTesting(nullptr);
+    ASSERT_TRUE(cleaned);
+    const bool beforeTheLock = at == ReplaceStep::kStandInCreated;
+    EXPECT_EQ(taken, beforeTheLock) << static_cast<int>(at);
+    EXPECT_EQ(made, beforeTheLock ? 2 : 1) << static_cast<int>(at);
+    EXPECT_EQ(Read(Path("doc.xml")), "new") << static_cast<int>(at);
+    EXPECT_EQ(Entries(), 1u) << static_cast<int>(at);
+  }
 }
 
 }  // namespace

@@ -82,14 +82,18 @@ class SignHost : public ::testing::Test {
     testpki::WriteFile(docs.file("ca.pem"), testpki::CertPem(ca->cert), 0644);
   }
 
-  // Runs the host on the paths; its output lines.
-  std::vector<std::string> Run(const std::vector<std::string>& paths) {
+  // Runs the host (or `program`) on the library and `args`, as the user
+  // setpriv's options `as` make it, else as this one; its output lines.
+  std::vector<std::string> Run(const std::vector<std::string>& args, const std::string& as = "",
+                               const std::string& program = "") {
     // A host without a display: a window the library would open cannot
     // keep the call waiting.
-    std::string cmd = "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY CTE_CERT_STORE='" + store.path() +
-                      "' '" + host + "' '" POLVENIR_SO "'";
-    for (const auto& p : paths) cmd += " '" + p + "'";
+    std::string cmd = (as.empty() ? "" : "setpriv " + as + " env -u XDG_RUNTIME_DIR ") +
+                      "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY CTE_CERT_STORE='" + store.path() + "' '" +
+                      (program.empty() ? host : program) + "' '" POLVENIR_SO "'";
+    for (const auto& a : args) cmd += " '" + a + "'";
     std::vector<std::string> lines;
+    cte::testing::Watchdog watchdog(cmd, std::chrono::seconds(60));
     FILE* out = popen(cmd.c_str(), "r");
     char line[256];
     while (out && fgets(line, sizeof line, out)) {
@@ -100,10 +104,28 @@ class SignHost : public ::testing::Test {
     EXPECT_EQ(out ? pclose(out) : -1, 0) << cmd;
     return lines;
   }
-  // The one result line of signing one file.
-  std::string Sign(const std::string& path) {
-    auto lines = Run({path});
+  // The one result line of signing one file in place, as `as` makes the host.
+  std::string Sign(const std::string& path, const std::string& as = "") {
+    auto lines = Run({path}, as);
     return lines.size() == 3 ? lines[2] : "no result";
+  }
+
+  // A folder that keeps ACLs and user attributes: the documents' folder,
+  // else one in the build tree where the system's temporary folder keeps
+  // none (tmpfs keeps user attributes only from Linux 6.6 on).
+  std::string AttributesFolder() {
+    const std::string probe = docs.file("probe");
+    testpki::WriteFile(probe, "");
+    const bool kept = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0 &&
+                      std::system(("setfacl -m u:1001:r '" + probe + "' 2>/dev/null").c_str()) == 0;
+    fs::remove(probe);
+    if (kept) return docs.path();
+    inBuildTree = (fs::current_path() / ("sign_host_acl_" + std::to_string(::getpid()))).string();
+    fs::create_directories(inBuildTree);
+    return inBuildTree;
+  }
+  void TearDown() override {
+    if (!inBuildTree.empty()) fs::remove_all(inBuildTree);
   }
 
   bool Verifies(const std::string& path) {
@@ -115,8 +137,18 @@ class SignHost : public ::testing::Test {
   static inline testpki::Identity* ca = nullptr;
   static inline testpki::Identity* signer = nullptr;
   testpki::TempDir hostDir, store, docs;
-  std::string host;
+  std::string host, inBuildTree;
 };
+
+// What a command prints.
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  char buf[4096];
+  for (size_t n; p && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  EXPECT_EQ(p ? ::pclose(p) : -1, 0) << command;
+  return out;
+}
 
 constexpr const char* kSigned = "hr=00000000 ret=0";
 constexpr const char* kFailed = "hr=00000000 ret=-1";
@@ -202,47 +234,133 @@ TEST_F(SignHost, PathGivenAsUtf8OrWindows1252) {
 // the owning group's rights) and a user attribute, signed in place, keeps
 // both: the named user keeps its access and the group gains nothing.
 TEST_F(SignHost, AclAndUserAttributeKept) {
-  auto output = [](const std::string& command) {
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    char buf[4096];
-    for (size_t n; p && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    EXPECT_EQ(p ? ::pclose(p) : -1, 0) << command;
-    return out;
-  };
-  // The documents' folder, else one in the build tree where the system's
-  // temporary folder keeps no ACLs or user attributes (tmpfs before 6.6).
-  std::string folder = docs.path();
-  const std::string probe = docs.file("probe");
-  testpki::WriteFile(probe, "");
-  const bool kept = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0 &&
-                    std::system(("setfacl -m u:1001:r '" + probe + "' 2>/dev/null").c_str()) == 0;
-  fs::remove(probe);
-  struct Remove {
-    std::string path;
-    ~Remove() {
-      if (!path.empty()) fs::remove_all(path);
-    }
-  } inBuildTree;
-  if (!kept) {
-    folder = inBuildTree.path = (fs::current_path() / ("sign_host_acl_" + std::to_string(::getpid()))).string();
-    fs::create_directories(folder);
-  }
+  const std::string folder = AttributesFolder();
   const std::string doc = folder + "/cte.xml";
   testpki::WriteFile(doc, Cte(kUtf8Decl, "S\xC3\xA3o Paulo"), 0640);
   ASSERT_EQ(std::system(("setfacl -m u:1001:rw,g:1002:r,m:rw- '" + doc + "'").c_str()), 0);
   ASSERT_EQ(::setxattr(doc.c_str(), "user.origem", "Mirendal", 8, 0), 0);
-  const std::string acl = output("getfacl -n -p '" + doc + "'");
-  const std::string attributes = output("getfattr -d -m '^user\\.' --absolute-names '" + doc + "'");
+  const std::string acl = Output("getfacl -n -p '" + doc + "'");
+  const std::string attributes = Output("getfattr -d -m '^user\\.' --absolute-names '" + doc + "'");
   ASSERT_NE(attributes.find("user.origem=\"Mirendal\""), std::string::npos) << attributes;
 
   EXPECT_EQ(Sign(doc), kSigned);
   EXPECT_TRUE(Verifies(doc));
-  EXPECT_EQ(output("getfacl -n -p '" + doc + "'"), acl);
+  EXPECT_EQ(Output("getfacl -n -p '" + doc + "'"), acl);
   EXPECT_NE(acl.find("\nuser:1001:rw-\n"), std::string::npos) << acl;
   EXPECT_NE(acl.find("\ngroup::r--\n"), std::string::npos) << acl;
-  EXPECT_EQ(output("getfattr -d -m '^user\\.' --absolute-names '" + doc + "'"), attributes);
+  EXPECT_EQ(Output("getfattr -d -m '^user\\.' --absolute-names '" + doc + "'"), attributes);
   EXPECT_EQ(Mode(doc), 0660u);  // the mask's bits, as before
+}
+
+// A colleague's document that the signer may write (through a named ACL
+// entry, or the group bits in a set-group-id folder), and the signer's own
+// document with a second hard link, signed in place by a host running as the
+// signer, stay what they were: the owner's, of their group, with their mode,
+// ACL and attributes, one file under every name. The owner reads the signed
+// document, and it verifies.
+TEST_F(SignHost, AColleaguesDocumentSignedInPlaceStaysHers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "signing as another user needs root";
+  // The signer, 1003, reaches the host, its certificate and the documents.
+  ASSERT_EQ(::chmod(hostDir.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(docs.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chown(store.path().c_str(), 1003, 1003), 0);
+  ASSERT_EQ(::chown(store.file("empresa.pem").c_str(), 1003, 1003), 0);
+  const std::string shared = AttributesFolder() + "/shared", setGid = shared + "/set-gid";
+  fs::create_directories(setGid);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chown(setGid.c_str(), 0, 1002), 0);
+  ASSERT_EQ(::chmod(setGid.c_str(), 02777), 0);
+  const struct Case {
+    const char* why;
+    std::string folder;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    const char* acl;     // setfacl's entries, or ""
+    const char* signer;  // setpriv's options
+    bool secondLink;
+  } cases[] = {
+      {"a colleague's, written through a named ACL entry", shared, 1001, 1001, 0600, "u:1003:rw",
+       "--reuid=1003 --regid=1003 --clear-groups", false},
+      {"a colleague's, written through the group bits in a set-group-id folder", setGid, 1001, 1002, 0660, "",
+       "--reuid=1003 --regid=1003 --groups=1002", false},
+      {"the signer's own, with a second hard link", shared, 1003, 1003, 0644, "",
+       "--reuid=1003 --regid=1003 --clear-groups", true},
+  };
+  for (const auto& c : cases) {
+    const std::string doc = c.folder + "/cte.xml", link = c.folder + "/outro.xml";
+    testpki::WriteFile(doc, Cte(kUtf8Decl, "S\xC3\xA3o Paulo"), c.mode);
+    ASSERT_EQ(::chown(doc.c_str(), c.owner, c.group), 0);
+    if (*c.acl) {
+      ASSERT_EQ(std::system(("setfacl -m " + std::string(c.acl) + " '" + doc + "'").c_str()), 0);
+    }
+    ASSERT_EQ(::setxattr(doc.c_str(), "user.origem", "Mirendal", 8, 0), 0);
+    if (c.secondLink) fs::create_hard_link(doc, link);
+    struct stat before {};
+    ASSERT_EQ(::stat(doc.c_str(), &before), 0);
+    const std::string acl = Output("getfacl -n -p '" + doc + "'");
+    const std::string attributes = Output("getfattr -d -m '^user\\.' --absolute-names '" + doc + "'");
+
+    EXPECT_EQ(Sign(doc, c.signer), kSigned) << c.why;
+    EXPECT_TRUE(Verifies(doc)) << c.why;
+    struct stat after {};
+    ASSERT_EQ(::stat(doc.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, c.owner) << c.why;
+    EXPECT_EQ(after.st_gid, c.group) << c.why;
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777) << c.why;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.why;
+    EXPECT_EQ(Output("getfacl -n -p '" + doc + "'"), acl) << c.why;
+    EXPECT_EQ(Output("getfattr -d -m '^user\\.' --absolute-names '" + doc + "'"), attributes) << c.why;
+    EXPECT_EQ(Output("setpriv --reuid=" + std::to_string(c.owner) + " --regid=" + std::to_string(c.group) +
+                     " --clear-groups cat '" + doc + "'"),
+              Read(doc))
+        << c.why << ": its owner cannot read it";
+    if (c.secondLink) {
+      EXPECT_TRUE(Verifies(link)) << c.why;
+    }
+    std::vector<std::string> left;  // no copy of the document left beside it
+    for (const auto& e : fs::directory_iterator(c.folder))
+      if (e.path() != setGid) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    const std::vector<std::string> names = {"cte.xml", "outro.xml"};
+    EXPECT_EQ(left, std::vector<std::string>(names.begin(), names.begin() + (c.secondLink ? 2 : 1))) << c.why;
+    fs::remove(doc);
+    fs::remove(link);
+  }
+}
+
+// Names people give that look like the library's files survive a signing
+// beside them, from memory (beside the host) and in place (beside the
+// document), while what an ended host or writer of the library left goes.
+TEST_F(SignHost, PeoplesLookAlikeNamesSurviveASigning) {
+  const std::string stringsHost = hostDir.file("strings_host");
+  fs::copy_file(STRINGS_HOST, stringsHost);
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  const std::string ended = std::to_string(child) + "-1-";  // the owner mark of a process that has ended
+  const std::vector<std::string> peoples = {hostDir.file("cte~2024-10-filial.xml"),
+                                            hostDir.file("cte~2023-12-vendas.xml"),
+                                            hostDir.file("cte~2024-1-backup.xml"),
+                                            hostDir.file("cte~" + ended + "Ab12Cd.xml"),
+                                            docs.file(".notes.~2024-5-1.tmp"),
+                                            docs.file(".cte.xml.~" + ended + "0.tmp")};
+  for (const auto& f : peoples) testpki::WriteFile(f, "da pessoa");
+  const std::string endedCopy = hostDir.file("cte~#polvenir#" + ended + "Ab12Cd.xml");
+  const std::string endedStandIn = docs.file(".cte.xml.~#cte#" + ended + "0.tmp");
+  testpki::WriteFile(endedCopy, "deixado");
+  testpki::WriteFile(endedStandIn, "deixado");
+  const std::string doc = docs.file("cte.xml"), go = docs.file("go");
+  testpki::WriteFile(doc, Cte(kUtf8Decl, "S\xC3\xA3o Paulo"), 0644);
+  testpki::WriteFile(go, "");
+
+  EXPECT_EQ(Run({doc, "1", go, docs.file("assinado.xml")}, "", stringsHost),
+            (std::vector<std::string>{"ready", "signed 1 of 1"}));
+  EXPECT_EQ(Sign(doc), kSigned);
+  EXPECT_TRUE(Verifies(doc));
+  for (const auto& f : peoples) EXPECT_EQ(Read(f), "da pessoa") << f;
+  EXPECT_FALSE(fs::exists(endedCopy));
+  EXPECT_FALSE(fs::exists(endedStandIn));
 }
 
 // Two hosts in PID namespaces of their own, as in two containers, sharing

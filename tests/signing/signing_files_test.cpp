@@ -106,7 +106,7 @@ class SigningCopy : public ::testing::Test {
   // The copies in the host's folder written by process pid.
   std::vector<std::string> CopiesOf(pid_t pid) const {
     std::vector<std::string> found;
-    const std::string start = "cte~" + std::to_string(pid) + "-";
+    const std::string start = "cte~#polvenir#" + std::to_string(pid) + "-";
     for (const auto& e : fs::directory_iterator(host.path()))
       if (e.path().filename().string().starts_with(start)) found.push_back(e.path().string());
     return found;
@@ -121,7 +121,7 @@ class SigningCopy : public ::testing::Test {
     form.SignStrings(list, result);
     ASSERT_EQ(list.Count(), 1);
     for (const auto& e : fs::directory_iterator(host.path()))
-      EXPECT_FALSE(e.path().filename().string().starts_with("cte~" + cte::OwnerMark())) << e.path();
+      EXPECT_FALSE(e.path().filename().string().starts_with("cte~#polvenir#" + cte::OwnerMark())) << e.path();
   }
 
   testpki::TempDir host;
@@ -148,22 +148,27 @@ TEST_F(SigningCopy, KilledHostsCopyIsRemovedByTheNextCallAndALiveHostsStays) {
   const std::string mark = cte::OwnerMark();  // "<pid>-<start>-"
   const size_t dash = mark.find('-');
   const std::string start = mark.substr(dash + 1, mark.size() - dash - 2);
-  const std::string reused =
-      host.file("cte~" + std::to_string(::getpid()) + "-" + std::to_string(std::stoull(start) + 1) + "-Ab12Cd.xml");
+  const std::string reused = host.file("cte~#polvenir#" + std::to_string(::getpid()) + "-" +
+                                       std::to_string(std::stoull(start) + 1) + "-Ab12Cd.xml");
   testpki::WriteFile(reused, kCte);
-  // The host's own files, some only near the form of a copy (a dead
-  // process's id in them): only what the library writes is taken.
-  const std::string k = std::to_string(killed);
+  // The host's own files: names people give, the untagged form the copies
+  // once had, and names near the form of a copy (a dead process's id in
+  // them). Only what the library writes is taken.
+  const std::string k = std::to_string(killed), tagged = "cte~#polvenir#";
   const std::vector<std::string> hostsOwn = {
-      host.file("cte~.xml"),                host.file("cte~notas.xml"),          host.file("cte~2024-05.xml"),
-      host.file("cte~" + k + "-05.xml"),    host.file("cte~" + k + ".xml"),      host.file("cte~" + k + "-1-Ab12Cd.txt"),
-      host.file("cte~" + k + "-1-Ab12C.xml"), host.file("cte~" + k + "-1-Ab12Cde.xml"),
-      host.file("cte~" + k + "-1-Ab_2Cd.xml"), host.file("cte~" + k + "-01-Ab12Cd.xml"),
-      host.file("cte~0" + k + "-1-Ab12Cd.xml"), host.file("cte~" + k + "-1-Ab12Cd.xml.bak")};
+      host.file("cte~.xml"),                 host.file("cte~notas.xml"),           host.file("cte~2024-05.xml"),
+      host.file("cte~2024-10-filial.xml"),   host.file("cte~2023-12-vendas.xml"),  host.file("cte~2024-1-backup.xml"),
+      host.file("cte~" + k + "-1-Ab12Cd.xml"), host.file("cte~#polvenir#.xml"),
+      host.file(tagged + k + "-05.xml"),     host.file(tagged + k + ".xml"),       host.file(tagged + k + "-1-Ab12Cd.txt"),
+      host.file(tagged + k + "-1-Ab12C.xml"), host.file(tagged + k + "-1-Ab12Cde.xml"),
+      host.file(tagged + k + "-1-Ab_2Cd.xml"), host.file(tagged + k + "-01-Ab12Cd.xml"),
+      host.file(tagged + "0" + k + "-1-Ab12Cd.xml"), host.file(tagged + k + "-1-Ab12Cd.xml.bak"),
+      host.file("cte~#Polvenir#" + k + "-1-Ab12Cd.xml"), host.file("cte~polvenir#" + k + "-1-Ab12Cd.xml"),
+      host.file("cte~#polvenir" + k + "-1-Ab12Cd.xml"), host.file("cte#polvenir#" + k + "-1-Ab12Cd.xml")};
   for (const auto& f : hostsOwn) testpki::WriteFile(f, "do programa");
   // A host in another PID namespace: its mark names no process here (the
   // killed one's id), but it holds its copy.
-  const std::string held = host.file("cte~" + k + "-1-Hd34Ef.xml");
+  const std::string held = host.file(tagged + k + "-1-Hd34Ef.xml");
   testpki::WriteFile(held, kCte);
   const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(::flock(holder, LOCK_EX), 0);

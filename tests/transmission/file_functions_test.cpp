@@ -288,8 +288,8 @@ TEST_F(SameFileOutput, AnswerReplacesTheDocumentOnlyOnceItWasSent) {
     EXPECT_EQ(Read(n.output), kBom + kDeclaration + StatusAnswerElement() + "\r\n") << n.what;
     EXPECT_TRUE(n.link.empty() || fs::is_symlink(n.link)) << n.what;
   }
-  // A hard link is replaced by a new file: the other name keeps the document.
-  EXPECT_EQ(Read(doc), kStatusQuery);
+  // A hard link is written over, never split: the other name shows the answer too.
+  EXPECT_EQ(Read(doc), kBom + kDeclaration + StatusAnswerElement() + "\r\n");
 }
 
 TEST_F(SameFileOutput, FailureLeavesTheDocumentAsItWas) {
