@@ -121,6 +121,9 @@ std::string WriteFailureText(const std::string& path, int err) {
     problem = {"não há espaço livre no disco (ou a cota do usuário acabou)", "Libere espaço e tente novamente."};
   else if (err == EROFS)
     problem = {"a pasta está num disco somente para leitura", "Grave o arquivo em outra pasta."};
+  else if (err == EAGAIN)
+    problem = {"o arquivo foi trocado por outro várias vezes enquanto era gravado",
+               "Espere o outro programa terminar e tente novamente."};
   else if (err == EXDEV || err == EMLINK || err == EEXIST)
     problem = {"a pasta não aceitou o arquivo novo ao lado do antigo", "Grave o arquivo em outra pasta."};
   else
