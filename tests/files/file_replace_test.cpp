@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/shared_folders.h"
 #include "tests/support/special_files.h"
 
 namespace {
@@ -586,11 +587,9 @@ TEST_F(ReplaceFileTest, ThreadsReplacingInOneFolderAtOnce) {
 // with its group, mode and ACL, and its owner reads the new contents.
 TEST_F(ReplaceFileTest, AFileStaysItsOwnersWhoeverWritesIt) {
   if (::geteuid() != 0) GTEST_SKIP() << "acting as other users needs root";
-  const fs::path shared = AttributesFolder() / "shared", setGid = shared / "set-gid";
-  fs::create_directories(setGid);
-  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
-  ASSERT_EQ(::chown(setGid.c_str(), 0, 1002), 0);
-  ASSERT_EQ(::chmod(setGid.c_str(), 02777), 0);
+  cte::testing::SharedFolders folders;
+  ASSERT_TRUE(cte::testing::MakeSharedFolders(AttributesFolder().string(), folders));
+  const fs::path shared = folders.open, setGid = folders.setGroupId;
   const struct Case {
     const char* why;
     fs::path folder;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/shared_folders.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_pki.h"
 
@@ -265,11 +266,9 @@ TEST_F(SignHost, AColleaguesDocumentSignedInPlaceStaysHers) {
   ASSERT_EQ(::chmod(docs.path().c_str(), 0755), 0);
   ASSERT_EQ(::chown(store.path().c_str(), 1003, 1003), 0);
   ASSERT_EQ(::chown(store.file("empresa.pem").c_str(), 1003, 1003), 0);
-  const std::string shared = AttributesFolder() + "/shared", setGid = shared + "/set-gid";
-  fs::create_directories(setGid);
-  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
-  ASSERT_EQ(::chown(setGid.c_str(), 0, 1002), 0);
-  ASSERT_EQ(::chmod(setGid.c_str(), 02777), 0);
+  cte::testing::SharedFolders folders;
+  ASSERT_TRUE(cte::testing::MakeSharedFolders(AttributesFolder(), folders));
+  const std::string shared = folders.open, setGid = folders.setGroupId;
   const struct Case {
     const char* why;
     std::string folder;

@@ -48,6 +48,18 @@ store::CertEntry LongNamed(const char* subject, const char* issuer, std::vector<
 // Where a widget lies on its screen.
 QRect OnScreen(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
+// The test's QApplication, on the platform the environment names now.
+class TestApplication {
+ public:
+  TestApplication() : app_(argc_, argv_) {}
+
+ private:
+  int argc_ = 1;
+  char name_[19] = "picker_screen_test";
+  char* argv_[2] = {name_, nullptr};
+  QApplication app_;
+};
+
 // The next QApplication opens on this display.
 void UseDisplay(const cte::testing::VirtualDisplay& display) {
   setenv("DISPLAY", display.Name().c_str(), 1);
@@ -67,10 +79,7 @@ TEST(PickerOnScreen, SerialThenNamesGiveWaySoTheFormFitsLaptopScreens) {
   cte::testing::VirtualDisplay display({"1366x768x24", "1024x768x24"});
   ASSERT_FALSE(display.Name().empty()) << display.Problem();
   UseDisplay(display);
-  int argc = 1;
-  char name[] = "picker_screen_test";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  TestApplication app;
   const QList<QScreen*> screens = QGuiApplication::screens();
   ASSERT_EQ(screens.size(), 2);
   ASSERT_EQ(screens[0]->geometry().size(), QSize(1366, 768));
@@ -162,10 +171,7 @@ TEST(PickerOnScreen, HeadOfficeAndBranchShowDifferentHoldersOnSmallScreens) {
   cte::testing::VirtualDisplay display({"1024x768x24", "800x600x24"});
   ASSERT_FALSE(display.Name().empty()) << display.Problem();
   UseDisplay(display);
-  int argc = 1;
-  char name[] = "picker_screen_test";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  TestApplication app;
   const QList<QScreen*> screens = QGuiApplication::screens();
   ASSERT_EQ(screens.size(), 2);
 
@@ -219,10 +225,7 @@ TEST(PickerOnScreen, MissingStoreFolderTextFitsTheSmallestScreen) {
   cte::testing::VirtualDisplay display({"800x600x24"});
   ASSERT_FALSE(display.Name().empty()) << display.Problem();
   UseDisplay(display);
-  int argc = 1;
-  char name[] = "picker_screen_test";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  TestApplication app;
   testpki::TempDir dir;
   const std::string folder = dir.file(".local/share/cte/MY");
   const std::vector<store::CertEntry> none;
@@ -254,10 +257,7 @@ TEST(PickerOnScreen, CentredOnTheScreenItOpensOnWhereverThatScreenStarts) {
       {"name": "laptop", "x": 0, "y": 312, "width": 1366, "height": 768},
       {"name": "monitor", "x": 1366, "y": 0, "width": 1920, "height": 1080}]})";
   setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).c_str(), 1);
-  int argc = 1;
-  char name[] = "picker_screen_test";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  TestApplication app;
   const QList<QScreen*> screens = QGuiApplication::screens();
   ASSERT_EQ(screens.size(), 2);
   ASSERT_EQ(screens[0]->availableGeometry(), QRect(0, 312, 1366, 768));
