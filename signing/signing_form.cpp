@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <limits>
 #include <string_view>
 
 #include "common/regular_file.h"
@@ -211,6 +212,7 @@ void TfrmMain::LoadXML(std::string_view bytes) {
     }
   }
   TakeLoaded(parsed, failure);
+  loadedSize_ = parsed ? bytes.size() : 0;
 }
 
 void TfrmMain::TakeLoaded(xmlDocPtr parsed, const std::string& failure) {
@@ -237,14 +239,22 @@ std::string TfrmMain::SaveXML() const {
   // number of nodes.
   const xmlChar* declared = doc_->encoding;
   doc_->encoding = X("UTF-8");
-  xmlBufferPtr buf = xmlBufferCreate();
-  xmlSaveCtxtPtr save = buf ? xmlSaveToBuffer(buf, "UTF-8", 0) : nullptr;
+  // Straight into the text, sized for the document read and its signature.
+  out.reserve(out.size() + loadedSize_ + 16384);
+  xmlSaveCtxtPtr save = xmlSaveToIO(
+      [](void* sink, const char* data, int len) {
+        try {
+          static_cast<std::string*>(sink)->append(data, static_cast<size_t>(len));
+          return len;
+        } catch (...) {  // no exception through libxml2: the save fails instead
+          return -1;
+        }
+      },
+      nullptr, &out, "UTF-8", 0);
   bool ok = save != nullptr;
   for (xmlNodePtr n = doc_->children; ok && n; n = n->next) ok = xmlSaveTree(save, n) >= 0;
   if (save && xmlSaveClose(save) < 0) ok = false;
   doc_->encoding = declared;
-  if (ok) out.append(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<size_t>(xmlBufferLength(buf)));
-  if (buf) xmlBufferFree(buf);
   if (!ok) throw std::runtime_error("the signed document could not be written");
   return out;
 }
@@ -253,10 +263,10 @@ bool TfrmMain::prcAssinaXML() {
   xmlNodePtr group = nullptr;
   for (const char* name : kSignedGroups) {
     int pos = fncgetNode(name, 0);
-    while (pos > 0 && Mirror()[static_cast<size_t>(pos)].node->type != XML_ELEMENT_NODE)
+    while (pos > 0 && mirror_[static_cast<size_t>(pos)].node->type != XML_ELEMENT_NODE)
       pos = fncgetNode(name, pos + 1);
     if (pos > 0) {
-      group = Mirror()[static_cast<size_t>(pos)].node;
+      group = mirror_[static_cast<size_t>(pos)].node;
       break;
     }
   }
@@ -314,8 +324,7 @@ bool TfrmMain::prcAssinaXML() {
 
 int TfrmMain::fncgetNode(const std::string& Name, int Start) const {
   if (Start < 0) Start = 0;
-  const std::vector<Entry>& mirror = Mirror();
-  for (size_t i = static_cast<size_t>(Start); i < mirror.size(); ++i)
+  for (size_t i = static_cast<size_t>(Start); HasEntry(i); ++i)
     if (EntryTextIs(i, Name)) return static_cast<int>(i);
   return 0;
 }
@@ -340,18 +349,61 @@ void TfrmMain::prcremoveNode(const std::string& Name) {
   }
 }
 
-// The mirror follows every change of the document, but is only walked when
-// a lookup needs it: a signing looks up its group once.
+// The mirror follows every change of the document, but is only walked as
+// far as a lookup needs it: a signing looks up its group once, most often
+// near the document's start, and a document may hold thousands of nodes
+// after it.
 void TfrmMain::RebuildTree() { mirrorCurrent_ = false; }
 
 const std::vector<TfrmMain::Entry>& TfrmMain::Mirror() const {
+  HasEntry(std::numeric_limits<size_t>::max());
+  return mirror_;
+}
+
+bool TfrmMain::HasEntry(size_t position) const {
   if (!mirrorCurrent_) {
     mirror_.clear();
     mirror_.push_back({reinterpret_cast<xmlNodePtr>(doc_), -1});
-    for (xmlNodePtr c = doc_->children; c; c = c->next) AddTreeNode(0, c);
+    walk_.assign(1, {doc_->children, 0});
     mirrorCurrent_ = true;
   }
-  return mirror_;
+  while (mirror_.size() <= position)
+    if (!GrowMirror()) return false;
+  return true;
+}
+
+bool TfrmMain::GrowMirror() const {
+  while (!walk_.empty()) {
+    const xmlNodePtr node = walk_.back().next;
+    const int parent = walk_.back().parent;
+    if (!node) {
+      walk_.pop_back();
+      continue;
+    }
+    walk_.back().next = node->next;
+    switch (node->type) {
+      case XML_ELEMENT_NODE:
+      case XML_ENTITY_REF_NODE:
+        break;
+      case XML_TEXT_NODE:
+      case XML_CDATA_SECTION_NODE:
+      case XML_COMMENT_NODE:
+        if (IsBlankText(node->content)) continue;
+        break;
+      default:
+        continue;  // processing instructions, document types and the like
+    }
+    const int self = static_cast<int>(mirror_.size());
+    mirror_.push_back({node, parent});
+    if (node->type == XML_ELEMENT_NODE) {
+      for (xmlAttrPtr a = node->properties; a; a = a->next)
+        mirror_.push_back({reinterpret_cast<xmlNodePtr>(a), self});
+      // Its children come before its next sibling.
+      if (node->children) walk_.push_back({node->children, self});
+    }
+    return true;
+  }
+  return false;
 }
 
 bool TfrmMain::EntryTextIs(size_t position, std::string_view text) const {
@@ -370,27 +422,6 @@ bool TfrmMain::EntryTextIs(size_t position, std::string_view text) const {
     default:
       return text == "#text";
   }
-}
-
-void TfrmMain::AddTreeNode(int parent, xmlNodePtr node) const {
-  switch (node->type) {
-    case XML_ELEMENT_NODE:
-    case XML_ENTITY_REF_NODE:
-      break;
-    case XML_TEXT_NODE:
-    case XML_CDATA_SECTION_NODE:
-    case XML_COMMENT_NODE:
-      if (IsBlankText(node->content)) return;
-      break;
-    default:
-      return;  // processing instructions, document types and the like
-  }
-  int self = static_cast<int>(mirror_.size());
-  mirror_.push_back({node, parent});
-  if (node->type != XML_ELEMENT_NODE) return;
-  for (xmlAttrPtr a = node->properties; a; a = a->next)
-    mirror_.push_back({reinterpret_cast<xmlNodePtr>(a), self});
-  for (xmlNodePtr c = node->children; c; c = c->next) AddTreeNode(self, c);
 }
 
 void TfrmMain::SignStrings(TStrings& List, std::string& Result) {

@@ -94,11 +94,22 @@ class TfrmMain {
     xmlNodePtr node;
     int parent;
   };
+  // Where the walk that builds the mirror goes on, per open level: the next
+  // sibling to look at, and its parent's position.
+  struct Pending {
+    xmlNodePtr next;
+    int parent;
+  };
   // Marks the mirror as no longer describing the document; the next lookup
   // builds it again.
   void RebuildTree();
+  // The whole mirror.
   const std::vector<Entry>& Mirror() const;
-  void AddTreeNode(int parent, xmlNodePtr node) const;
+  // Whether the mirror has the position, built as far as that and no further.
+  bool HasEntry(size_t position) const;
+  // Adds the next node in document order (an element with its attributes);
+  // false when the whole document is mirrored.
+  bool GrowMirror() const;
   bool EntryTextIs(size_t position, std::string_view text) const;
   void ShowError(const std::string& message) const;
   // The document becomes `parsed`, or an empty one with "Error: " and the
@@ -106,7 +117,9 @@ class TfrmMain {
   void TakeLoaded(xmlDocPtr parsed, const std::string& failure);
 
   xmlDocPtr doc_ = nullptr;
+  size_t loadedSize_ = 0;  // the bytes it was loaded from: the saved text's size, near enough
   mutable std::vector<Entry> mirror_;
+  mutable std::vector<Pending> walk_;
   mutable bool mirrorCurrent_ = false;
   CredentialChooser chooser_;
 };
