@@ -107,6 +107,17 @@ void AppendKeyInfo(xmlNodePtr sig, X509* cert) {
   xmlAddChild(certNode, xmlNewText(X(b64.c_str())));
 }
 
+// libxml2's output callback writing into a std::string (the sink). No
+// exception may pass through libxml2: running out of memory fails the output.
+int AppendToText(void* sink, const char* data, int len) {
+  try {
+    static_cast<std::string*>(sink)->append(data, static_cast<size_t>(len));
+    return len;
+  } catch (...) {
+    return -1;
+  }
+}
+
 // Whether a node lies in the subtree under the root: the node set a
 // same-document reference "#Id" selects. Namespace and attribute nodes
 // belong to their element.
@@ -123,12 +134,7 @@ int InSubtree(void* root, xmlNodePtr node, xmlNodePtr parent) {
 // false when libxml2 cannot canonicalise the document.
 bool Canonical(xmlDocPtr doc, xmlNodePtr root, std::string& out) {
   out.clear();
-  xmlOutputBufferPtr buf = xmlOutputBufferCreateIO(
-      [](void* sink, const char* data, int len) {
-        static_cast<std::string*>(sink)->append(data, static_cast<size_t>(len));
-        return len;
-      },
-      nullptr, &out, nullptr);
+  xmlOutputBufferPtr buf = xmlOutputBufferCreateIO(AppendToText, nullptr, &out, nullptr);
   if (!buf) throw std::runtime_error("out of memory");
   xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) {});  // the failure is reported instead
   int rc = xmlC14NExecute(doc, InSubtree, root, XML_C14N_1_0, nullptr, 0, buf);
@@ -241,16 +247,7 @@ std::string TfrmMain::SaveXML() const {
   doc_->encoding = X("UTF-8");
   // Straight into the text, sized for the document read and its signature.
   out.reserve(out.size() + loadedSize_ + 16384);
-  xmlSaveCtxtPtr save = xmlSaveToIO(
-      [](void* sink, const char* data, int len) {
-        try {
-          static_cast<std::string*>(sink)->append(data, static_cast<size_t>(len));
-          return len;
-        } catch (...) {  // no exception through libxml2: the save fails instead
-          return -1;
-        }
-      },
-      nullptr, &out, "UTF-8", 0);
+  xmlSaveCtxtPtr save = xmlSaveToIO(AppendToText, nullptr, &out, "UTF-8", 0);
   bool ok = save != nullptr;
   for (xmlNodePtr n = doc_->children; ok && n; n = n->next) ok = xmlSaveTree(save, n) >= 0;
   if (save && xmlSaveClose(save) < 0) ok = false;
