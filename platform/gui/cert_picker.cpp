@@ -2,6 +2,7 @@
 
 #include "platform/gui/dialogs.h"
 #include "platform/gui/locale_dates.h"
+#include "platform/store/store_cache.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -62,9 +63,6 @@ const char* const kPutCertificateThere =
     "Depois clique em Cancelar e repita a operação.";
 
 QString FirstNonEmpty(const std::string& a, const std::string& b) { return QString::fromStdString(a.empty() ? b : a); }
-
-// A path as one shell word, for the commands the empty list suggests.
-QString ShellQuote(QString path) { return '\'' + path.replace('\'', QStringLiteral("'\\''")) + '\''; }
 
 // The list reports a double click anywhere on it, beside the rows too, once
 // the view has handled it (a double click on a row first selects that row).
@@ -203,7 +201,7 @@ QString TfrmSelWinCert::EmptyStoreText(const std::string& storeFolder) {
   const bool exists = std::filesystem::exists(storeFolder, error);
   const QString folder = QString::fromStdString(storeFolder);
   return (QString::fromUtf8(exists ? kNoCertificateInFolder : kNoFolder) + QString::fromUtf8(kPutCertificateThere))
-      .arg(folder, ShellQuote(folder));
+      .arg(folder, QString::fromStdString(store::ShellQuote(storeFolder)));
 }
 
 QStringList TfrmSelWinCert::RowTexts(const PickerVariant& variant, const store::CertEntry& e) {

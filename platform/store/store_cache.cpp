@@ -28,6 +28,12 @@
 
 namespace cte::store {
 
+std::string ShellQuote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
 StoredKey::StoredKey(EvpPkeyPtr plain, std::string encryptedPem)
     : plain_(std::move(plain)), encryptedPem_(std::move(encryptedPem)) {}
 
@@ -59,13 +65,6 @@ constexpr size_t kMaxFileSize = 1 << 20;  // a store file is a few kilobytes
 std::string UserName() {
   if (passwd* pw = getpwuid(geteuid())) return pw->pw_name;
   return std::to_string(geteuid());
-}
-
-// A path as one shell word, for the commands our messages suggest.
-std::string ShellQuote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
 }
 
 std::string Octal(mode_t mode) {

@@ -19,6 +19,9 @@
 
 namespace cte::store {
 
+// A path as one shell word, for the commands the store's texts suggest.
+std::string ShellQuote(const std::string& s);
+
 // One private key of a store file: decoded when the file was parsed (stored
 // in the clear, or from a PKCS#12 file), else the encrypted PEM block, which
 // is unlocked at its first use and then kept.
