@@ -78,6 +78,10 @@ class SignHost : public ::testing::Test {
     // certificate: the library looks for it beside the running program.
     host = hostDir.file("sign_host");
     fs::copy_file(SIGN_HOST, host);
+    // The library beside it too: a host run as another user cannot reach a
+    // build tree inside a folder closed to others (root's home is 0700).
+    library = hostDir.file("libpolvenir.so");
+    fs::copy_file(POLVENIR_SO, library);
     testpki::WriteFile(hostDir.file("DefCertificado.res"), "0\r\n", 0644);
     testpki::WriteFile(store.file("empresa.pem"), testpki::CertPem(signer->cert) + testpki::KeyPem(signer->key));
     testpki::WriteFile(docs.file("ca.pem"), testpki::CertPem(ca->cert), 0644);
@@ -91,7 +95,7 @@ class SignHost : public ::testing::Test {
     // keep the call waiting.
     std::string cmd = (as.empty() ? "" : "setpriv " + as + " env -u XDG_RUNTIME_DIR ") +
                       "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY CTE_CERT_STORE='" + store.path() + "' '" +
-                      (program.empty() ? host : program) + "' '" POLVENIR_SO "'";
+                      (program.empty() ? host : program) + "' '" + library + "'";
     for (const auto& a : args) cmd += " '" + a + "'";
     std::vector<std::string> lines;
     cte::testing::Watchdog watchdog(cmd, std::chrono::seconds(60));
@@ -138,6 +142,7 @@ class SignHost : public ::testing::Test {
   static inline testpki::Identity* ca = nullptr;
   static inline testpki::Identity* signer = nullptr;
   testpki::TempDir hostDir, store, docs;
+  std::string library;
   std::string host, inBuildTree;
 };
 
@@ -394,7 +399,7 @@ TEST_F(SignHost, HostsInSeparatePidNamespacesKeepEachOthersCopies) {
     for (std::string a : {"--pid", "--fork", "--mount-proc", "--kill-child", "env", "-u", "QT_QPA_PLATFORM", "-u",
                           "DISPLAY", "-u", "WAYLAND_DISPLAY"})
       args.push_back(a);
-    args.insert(args.end(), {"CTE_CERT_STORE=" + store.path(), stringsHost, POLVENIR_SO, doc,
+    args.insert(args.end(), {"CTE_CERT_STORE=" + store.path(), stringsHost, library, doc,
                              std::to_string(kCalls), go, docs.file(name + ".xml")});
     const std::string out = docs.file(name + ".out");
     const pid_t pid = ::fork();
@@ -446,7 +451,8 @@ TEST_F(SignHost, HostsInSeparatePidNamespacesKeepEachOthersCopies) {
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(hostDir.path())) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"DefCertificado.res", "cte~2024-05.xml", "sign_host", "strings_host"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"DefCertificado.res", "cte~2024-05.xml", "libpolvenir.so", "sign_host",
+                                              "strings_host"}));
   EXPECT_EQ(Read(hostsOwn), "do programa");
 }
 
