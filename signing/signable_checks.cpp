@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace polvenir {
 
@@ -128,6 +131,79 @@ std::string NamespaceProblem(xmlDocPtr doc, xmlNodePtr group) {
   return problem;
 }
 
+// Canonicalising a group costs, at each element, time that grows with the
+// square of the namespace declarations in scope there (libxml2's canonical
+// form, and a verifier's too). A CT-e declares one or two; 256 leaves room
+// for any generator and keeps the cost far below the signature's own.
+constexpr size_t kNamespacesInScopeLimit = 256;
+
+size_t DeclarationCount(xmlNodePtr e) {
+  size_t n = 0;
+  for (xmlNsPtr ns = e->nsDef; ns; ns = ns->next) ++n;
+  return n;
+}
+
+// Counted before anything else looks at the namespaces: every later check
+// and the canonical form pay for each one again.
+std::string NamespaceCountProblem(xmlNodePtr group) {
+  size_t above = 0;
+  for (xmlNodePtr e = group->parent; e && e->type == XML_ELEMENT_NODE; e = e->parent) above += DeclarationCount(e);
+  // The most in scope at any element of the group: those above it, and those
+  // on the path down to the element.
+  std::vector<size_t> inScope{above};  // at each open element's parent
+  size_t most = 0;
+  for (xmlNodePtr n = group; n && most <= kNamespacesInScopeLimit;) {
+    if (n->type == XML_ELEMENT_NODE) {
+      const size_t here = inScope.back() + DeclarationCount(n);
+      most = std::max(most, here);
+      if (n->children) {
+        inScope.push_back(here);
+        n = n->children;
+        continue;
+      }
+    }
+    while (n != group && !n->next) {
+      n = n->parent;
+      inScope.pop_back();
+    }
+    if (n == group) break;
+    n = n->next;
+  }
+  if (most <= kNamespacesInScopeLimit) return {};
+  return "O arquivo declara mais de " + std::to_string(kNamespacesInScopeLimit) +
+         " namespaces (atributos xmlns) que valem dentro do grupo " + Tag(group) +
+         "; um documento do CT-e declara poucos, e com tantos a assinatura levaria minutos para ser feita e "
+         "conferida." + kGenerateAgain;
+}
+
+std::string AttributeValue(xmlAttrPtr a) {
+  xmlChar* value = xmlNodeListGetString(a->doc, a->children, 1);
+  std::string text = Text(value);
+  xmlFree(value);
+  return text;
+}
+
+// The canonical form gives the group the xml: attributes of its ancestors,
+// each with the value of the nearest ancestor that has it; some verifiers
+// take the farthest instead. The two readings differ when ancestors give
+// one such attribute different values.
+std::string InheritedXmlAttributeProblem(xmlNodePtr group) {
+  std::map<std::string, std::pair<xmlNodePtr, std::string>> nearest;  // by local name: where, and the value
+  for (xmlNodePtr e = group->parent; e && e->type == XML_ELEMENT_NODE; e = e->parent) {
+    for (xmlAttrPtr a = e->properties; a; a = a->next) {
+      if (!a->ns || !xmlStrEqual(a->ns->href, XML_XML_NAMESPACE)) continue;
+      const std::string value = AttributeValue(a);
+      auto [it, first] = nearest.try_emplace(Text(a->name), e, value);
+      if (first || it->second.second == value) continue;
+      return "O atributo \"xml:" + it->first + "\" tem valores diferentes em dois elementos acima do grupo " +
+             Tag(group) + ": \"" + it->second.second + "\" em " + Tag(it->second.first) + " e \"" + value +
+             "\" em " + Tag(e) + "; quem conferir a assinatura pode dar ao grupo um ou outro valor e ler um "
+             "conteúdo diferente do que foi assinado." + kGenerateAgain;
+    }
+  }
+  return {};
+}
+
 // The attribute in which the element carries the id under a name a verifier
 // may look it up by: one named Id in any namespace (as lookups by name do),
 // xml:id, or one the document type declaration makes of type ID, whatever its
@@ -237,14 +313,27 @@ std::string WhyNotCanonical(xmlDocPtr doc) {
                          : problem;
 }
 
+std::string WhyGroupHasNoId(xmlNodePtr group, xmlNodePtr idHolder) {
+  return "O grupo " + Tag(group) + " não tem o atributo Id, pelo qual a assinatura aponta para ele (em um CT-e, "
+         "\"CTe\" seguido da chave de acesso); o Id que o arquivo traz, no elemento " + Tag(idHolder) +
+         ", faria a assinatura apontar para outro elemento." + kGenerateAgain;
+}
+
+std::string WhyIdIsEmpty(xmlNodePtr group) {
+  return "O atributo Id do grupo " + Tag(group) + " está vazio; a assinatura aponta para o grupo pelo Id (em um "
+         "CT-e, \"CTe\" seguido da chave de acesso), e sem ele não teria para onde apontar." + kGenerateAgain;
+}
+
 std::string WhyNotSignable(xmlDocPtr doc, xmlNodePtr group, const std::string& id) {
-  std::string problem = VersionProblem(doc);
+  std::string problem = NamespaceCountProblem(group);
+  if (problem.empty()) problem = VersionProblem(doc);
   if (problem.empty()) problem = IdProblem(group, id);
   if (problem.empty() && (!group->parent || group->parent->type != XML_ELEMENT_NODE))
     problem = "O grupo " + Tag(group) + " é o elemento raiz do arquivo; a assinatura é gravada fora do grupo, "
               "dentro do elemento que o contém (em um CT-e, <CTe>), e o arquivo não tem esse elemento." +
               kGenerateAgain;
   if (problem.empty()) problem = DocumentTypeProblem(doc);
+  if (problem.empty()) problem = InheritedXmlAttributeProblem(group);
   if (problem.empty()) problem = NamespaceProblem(doc, group);
   if (problem.empty()) problem = AmbiguousIdProblem(doc, group, id);
   return problem;

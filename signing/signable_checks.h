@@ -22,6 +22,12 @@ namespace polvenir {
 // empty text when nothing stands in the way.
 std::string WhyNotSignable(xmlDocPtr doc, xmlNodePtr group, const std::string& id);
 
+// Why the group cannot be signed for want of an Id of its own, when an Id
+// elsewhere (on idHolder, the element that carries it or is named so) would
+// make the signature point at another element; and when its Id is empty.
+std::string WhyGroupHasNoId(xmlNodePtr group, xmlNodePtr idHolder);
+std::string WhyIdIsEmpty(xmlNodePtr group);
+
 // Why these bytes cannot be loaded: they hold a NUL character, at which
 // libxml2 would end the document. Checked before the parse; empty when none.
 std::string WhyBytesNotLoadable(std::string_view bytes);

@@ -190,13 +190,18 @@ void ShowErrorBox(const std::string& message) {
 
 void TfrmMain::ShowError(const std::string& message) const { ShowErrorBox(message); }
 
+void TfrmMain::Refuse(const std::string& why) const {
+  ShowError(why);
+  throw std::runtime_error(why);
+}
+
 void TfrmMain::prcCarregaXML() {
   std::string bytes;
   try {
     bytes = xmlb::detail::ReadFileBytes(XMLFileName);
   } catch (const xmlb::detail::EFileTooLarge& e) {
     // It opened, but what it holds is not loaded: a failed load.
-    TakeLoaded(nullptr, e.what());
+    TakeLoaded(nullptr, e.Reason());
     return;
   }
   LoadXML(bytes);
@@ -213,6 +218,8 @@ void TfrmMain::LoadXML(std::string_view bytes) {
   if (failure.empty()) {
     try {
       parsed = xmlb::detail::ParseDocument(bytes);
+    } catch (const xmlb::detail::ELoadRefused& e) {
+      failure = e.Reason();  // our own words: no parser's line to point at
     } catch (const xmlb::EXMLDocError& e) {
       failure = e.what();
     }
@@ -272,21 +279,25 @@ bool TfrmMain::prcAssinaXML() {
   // always agree: its own Id, in no namespace (a prefixed Id is another
   // attribute).
   xmlAttrPtr idAttr = xmlHasNsProp(group, X("Id"), nullptr);
-  if (!idAttr) throw std::runtime_error("the signed group has no Id");
+  if (!idAttr) {
+    // A document with no Id at all simply fails; one whose Id is elsewhere
+    // would have the signature point away from the group.
+    const int elsewhere = fncgetNode("Id", 0);
+    if (elsewhere == 0) throw std::runtime_error("the document holds no Id");
+    xmlNodePtr holder = mirror_[static_cast<size_t>(elsewhere)].node;
+    Refuse(WhyGroupHasNoId(group, holder->type == XML_ATTRIBUTE_NODE ? holder->parent : holder));
+  }
   xmlChar* idValue = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(idAttr));
   std::string id = idValue ? reinterpret_cast<const char*>(idValue) : "";
   xmlFree(idValue);
-  if (id.empty()) throw std::runtime_error("the signed group has an empty Id");
+  if (id.empty()) Refuse(WhyIdIsEmpty(group));
   // Refused before the certificate is chosen: no picker for a document whose
   // signature would not verify or cannot be made. The signature goes outside
   // the group, so the group's canonical form, and its digest, are taken now.
   std::string why = WhyNotSignable(doc_, group, id);
   std::string canonical;
   if (why.empty() && !Canonical(doc_, group, canonical)) why = WhyNotCanonical(doc_);
-  if (!why.empty()) {
-    ShowError(why);
-    throw std::runtime_error(why);
-  }
+  if (!why.empty()) Refuse(why);
   const std::string digest = Digest(canonical);
 
   std::optional<SigningCredential> credential = chooser_();

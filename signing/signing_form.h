@@ -112,6 +112,8 @@ class TfrmMain {
   bool GrowMirror() const;
   bool EntryTextIs(size_t position, std::string_view text) const;
   void ShowError(const std::string& message) const;
+  // A document the signing will not take: its reason shown, then thrown.
+  [[noreturn]] void Refuse(const std::string& why) const;
   // The document becomes `parsed`, or an empty one with "Error: " and the
   // failure shown when nothing was loaded.
   void TakeLoaded(xmlDocPtr parsed, const std::string& failure);

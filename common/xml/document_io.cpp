@@ -58,12 +58,50 @@ std::string_view SourceLine(std::string_view bytes, int line) {
   return bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
+// A count as a person reads it in Brazil: "50.000".
+std::string Thousands(size_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ".");
+  return digits;
+}
+
+std::string PastLimitText(const std::string& what, const std::string& limit) {
+  return "O documento tem " + what + " " + limit + ", muito além de qualquer documento desse tipo, e não foi "
+         "lido. Verifique se é o arquivo certo ou gere-o novamente.";
+}
+
+// Our text for an error that only says the parser's limit was passed by a
+// document that may well be well-formed; "" for any other error. libxml2 2.9
+// reports a value past its length limit under the code of an unfinished
+// one, told apart by its own text, and the depth limit as an internal error.
+std::string ParserLimitText(xmlParserCtxtPtr ctxt, const xmlError& error) {
+  if (error.code == XML_ERR_NAME_TOO_LONG)
+    return PastLimitText("um nome de elemento, de atributo ou de prefixo", "com mais de " +
+                         Thousands(XML_MAX_NAME_LENGTH) + " caracteres");
+  if (error.code == XML_ERR_INTERNAL_ERROR && ctxt->nameNr >= static_cast<int>(xmlParserMaxDepth))
+    return PastLimitText("elementos aninhados", "em mais de " + std::to_string(xmlParserMaxDepth) + " níveis");
+  const char* what = nullptr;
+  switch (error.code) {
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED: what = "um valor de atributo"; break;
+    case XML_ERR_COMMENT_NOT_FINISHED: what = "um comentário"; break;
+    case XML_ERR_CDATA_NOT_FINISHED: what = "uma seção CDATA"; break;
+    case XML_ERR_PI_NOT_FINISHED: what = "uma instrução de processamento"; break;
+    case XML_ERR_ENTITY_NOT_FINISHED: what = "o valor de uma entidade"; break;
+    default: return {};
+  }
+  const std::string_view message = error.message != nullptr ? error.message : "";
+  if (message.find("too long") == std::string_view::npos && message.find("too big") == std::string_view::npos)
+    return {};
+  return PastLimitText(what, "com mais de " + Thousands(XML_MAX_TEXT_LENGTH) + " caracteres");
+}
+
 // The first error of a parse (warnings are not failures). Installed as the
 // context's structured handler, which also keeps libxml2 from printing.
 struct FirstError {
   bool seen = false;
   std::string message;
   int line = 0;
+  std::string pastLimit;  // our text when the error is the parser's limit
 };
 
 void CollectError(void* userData, xmlErrorPtr error) {
@@ -75,11 +113,15 @@ void CollectError(void* userData, xmlErrorPtr error) {
   while (!first->message.empty() && (first->message.back() == '\n' || first->message.back() == ' '))
     first->message.pop_back();
   first->line = error->line;
+  first->pastLimit = ParserLimitText(ctxt, *error);
 }
 
 const char* const kNoMemory = "Falta memória para ler o documento. Feche outros programas e tente novamente.";
 
 }  // namespace
+
+ELoadRefused::ELoadRefused(const std::string& reason, int line, std::string_view sourceLine)
+    : EXMLDocError(ParseErrorText(reason, line, sourceLine)), reason_(reason) {}
 
 std::string ParseErrorText(std::string_view reason, int line, std::string_view sourceLine) {
   constexpr const char* kLineBreak = "\n";
@@ -98,13 +140,11 @@ xmlDocPtr ParseDocument(std::string_view bytes) {
   // libxml2 makes no parser for nothing at all, which would read as a lack
   // of memory.
   if (bytes.empty())
-    throw EXMLDocError(ParseErrorText(
-        "O documento está vazio: o arquivo não tem nenhum byte. Verifique se é o arquivo certo ou gere-o novamente.",
-        0, {}));
-  if (bytes.size() > static_cast<size_t>(INT32_MAX))
-    throw EXMLDocError(ParseErrorText("O documento é grande demais para ser lido.", 0, {}));
+    throw ELoadRefused(
+        "O documento está vazio: o arquivo não tem nenhum byte. Verifique se é o arquivo certo ou gere-o novamente.");
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) throw ELoadRefused("O documento é grande demais para ser lido.");
   xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
-  if (ctxt == nullptr) throw EXMLDocError(ParseErrorText(kNoMemory, 0, {}));
+  if (ctxt == nullptr) throw ELoadRefused(kNoMemory);
   FirstError first;
   ctxt->_private = &first;
   ctxt->sax->serror = CollectError;
@@ -125,6 +165,7 @@ xmlDocPtr ParseDocument(std::string_view bytes) {
   if (ok) return doc;
   xmlFreeDoc(doc);
   if (!first.seen) first.message = "The document is not well-formed XML";
+  if (!first.pastLimit.empty()) throw ELoadRefused(first.pastLimit, first.line, SourceLine(bytes, first.line));
   throw EXMLDocError(ParseErrorText(first.message, first.line, SourceLine(bytes, first.line)));
 }
 
@@ -147,8 +188,8 @@ std::string SerializeDocument(xmlDocPtr doc) {
 std::string ReadFileBytes(const std::string& fileName) {
   std::string bytes;
   const int err = cte::ReadRegularFile(fileName, bytes, cte::kDocumentSizeLimit);
-  if (err == EFBIG) throw EFileTooLarge(ParseErrorText(cte::ReadFailureText(fileName, err), 0, {}));
-  if (err != 0) throw EXMLDocError(ParseErrorText(cte::ReadFailureText(fileName, err), 0, {}));
+  if (err == EFBIG) throw EFileTooLarge(cte::ReadFailureText(fileName, err));
+  if (err != 0) throw ELoadRefused(cte::ReadFailureText(fileName, err));
   return bytes;
 }
 

@@ -19,7 +19,9 @@ std::string ParseErrorText(std::string_view reason, int line, std::string_view s
 
 // Parses a document held in memory, never reaching the network, loading no
 // DTD and substituting no entity. Throws EXMLDocError with ParseErrorText
-// when the bytes are not a well-formed, namespace-well-formed document.
+// when the bytes are not a well-formed, namespace-well-formed document, and
+// ELoadRefused when they are empty or pass the parser's limits (depth, name
+// length, length of a value), which are named in Portuguese.
 xmlDocPtr ParseDocument(std::string_view bytes);
 
 // The document's bytes: the XML declaration with the document's version and,
@@ -27,14 +29,27 @@ xmlDocPtr ParseDocument(std::string_view bytes);
 // UTF-8); no indentation added.
 std::string SerializeDocument(xmlDocPtr doc);
 
-// A file that opened but holds more than cte::kDocumentSizeLimit: its
-// content is not loaded.
-class EFileTooLarge : public EXMLDocError {
+// A load refused for a reason in our own words rather than the parser's
+// word on a fault of the XML: an empty input, a file that cannot be read, a
+// document past the parser's limits. what() is in the parse-error format;
+// Reason() is the text alone.
+class ELoadRefused : public EXMLDocError {
  public:
-  using EXMLDocError::EXMLDocError;
+  explicit ELoadRefused(const std::string& reason, int line = 0, std::string_view sourceLine = {});
+  const std::string& Reason() const noexcept { return reason_; }
+
+ private:
+  std::string reason_;
 };
 
-// The whole file; throws EXMLDocError in the parse-error format (line 0)
+// A file that opened but holds more than cte::kDocumentSizeLimit: its
+// content is not loaded.
+class EFileTooLarge : public ELoadRefused {
+ public:
+  using ELoadRefused::ELoadRefused;
+};
+
+// The whole file; throws ELoadRefused in the parse-error format (line 0)
 // when it cannot be read, EFileTooLarge past cte::kDocumentSizeLimit. Only a
 // regular file is read: a folder, a FIFO or a device is refused at once
 // (cte::OpenRegularFile).

@@ -373,7 +373,6 @@ TEST_F(Signing, FailuresAndCancelLeaveTheFileUntouched) {
       {"no signed group", "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><outro Id=\"1\"/></CTe>", Chooser()},
       {"group without Id", "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte versao=\"3.00\"/></CTe>",
        Chooser()},
-      {"empty Id", "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte Id=\"\"/></CTe>", Chooser()},
       {"only a prefixed Id",
        "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\" xmlns:x=\"urn:x\"><infCte x:Id=\"CTe1\"/></CTe>", Chooser()},
       {"not well-formed", "<CTe><infCte Id=\"1\">", Chooser()},
@@ -387,7 +386,7 @@ TEST_F(Signing, FailuresAndCancelLeaveTheFileUntouched) {
     EXPECT_EQ(SignFile(path, c.chooser), -1) << c.why;
     EXPECT_EQ(Read(path), c.xml) << c.why;
   }
-  ASSERT_EQ(dialogs.messages.size(), 1u);  // the parse failure was shown
+  ASSERT_EQ(dialogs.messages.size(), 1u);  // the parse failure was shown; no Id anywhere is a bare failure
   EXPECT_TRUE(dialogs.messages[0].startsWith("Error: ")) << dialogs.messages[0].toStdString();
   std::string missing = dir.file("missing.xml");
   EXPECT_EQ(SignFile(missing, Chooser()), -1);
@@ -417,7 +416,7 @@ TEST_F(Signing, DocumentPastTheSizeBoundIsNotReadAndTheBoundIsShown) {
     EXPECT_FALSE(asked) << path;
     ASSERT_EQ(dialogs.messages.size(), 1u) << path;
     EXPECT_EQ(dialogs.messages[0].toStdString(),
-              "Error: Não foi possível ler o arquivo \"" + path + "\": ele tem mais de 64 MiB, muito além do que um arquivo desse tipo tem. Verifique se é o arquivo certo.\nLine: 0\n");
+              "Error: Não foi possível ler o arquivo \"" + path + "\": ele tem mais de 64 MiB, muito além do que um arquivo desse tipo tem. Verifique se é o arquivo certo.");
   }
   EXPECT_EQ(std::filesystem::file_size(huge), static_cast<std::uintmax_t>(cte::testing::kTiB));
 }
@@ -482,7 +481,44 @@ TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker)
   const std::string nulAfterUtf16 = utf16Decl + cte("", "", "", "") + nul + "<!--x-->";
   const std::string nulInUtf16Text = utf16Decl + cte("", "", "", "<xObs>a" + nul + "</xObs>");
   const std::string relative = "O namespace \"rel\" declarado no elemento ";
+  const std::string twoNuls = cte("", "", "", "<xObs>a" + nul + "b" + nul + "</xObs>");
+  const std::string twoNulsUtf16 = utf16Decl + cte("", "", "", "<xObs>" + nul + "b" + nul + "</xObs>");
+  auto declarations = [](int count, const std::string& prefix = "n") {
+    std::string attrs;
+    for (int i = 0; i < count; ++i)
+      attrs += " xmlns:" + prefix + std::to_string(i) + "=\"urn:" + prefix + std::to_string(i) + "\"";
+    return attrs;
+  };
+  auto xmlAbove = [](const std::string& outer, const std::string& middle, const std::string& parent) {
+    return "<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\"" + outer + "><lote" + middle + "><CTe" + parent +
+           "><infCte Id=\"CTe1\"><ide/></infCte></CTe></lote></cteProc>";
+  };
+  const std::string differ = " tem valores diferentes em dois elementos acima do grupo <infCte>: ";
   struct Case { const char* why; std::string xml; std::string shown; } cases[] = {
+      // The reference names the group by its Id: none of its own, or an
+      // empty one, leaves nothing to point at.
+      {"empty Id", withId(""), "O atributo Id do grupo <infCte> está vazio;"},
+      {"Id elsewhere only", "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte versao=\"3.00\"><ide Id=\"CTe1\"/>"
+                            "</infCte></CTe>",
+       "O grupo <infCte> não tem o atributo Id, pelo qual a assinatura aponta para ele"},
+      {"an element named Id elsewhere", "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte><ide/></infCte>"
+                                        "<Id>CTe1</Id></CTe>",
+       "o Id que o arquivo traz, no elemento <Id>,"},
+      // Each ancestor's xml: attribute is inherited; verifiers differ on which
+      // value wins when two give different ones.
+      {"xml:lang on two ancestors", xmlAbove(" xml:lang=\"en\"", "", " xml:lang=\"pt-BR\""),
+       "O atributo \"xml:lang\"" + differ + "\"pt-BR\" em <CTe> e \"en\" em <cteProc>;"},
+      {"xml:space two levels apart", xmlAbove("", " xml:space=\"preserve\"", " xml:space=\"default\""),
+       "O atributo \"xml:space\"" + differ + "\"default\" em <CTe> e \"preserve\" em <lote>;"},
+      {"xml:base on three ancestors, the middle one differing",
+       xmlAbove(" xml:base=\"http://a/\"", " xml:base=\"http://b/\"", " xml:base=\"http://a/\""),
+       "O atributo \"xml:base\"" + differ + "\"http://a/\" em <CTe> e \"http://b/\" em <lote>;"},
+      // Each declaration in scope costs the canonical form at every element.
+      {"257 namespace declarations above the group", cte("", declarations(256), "", ""),
+       "O arquivo declara mais de 256 namespaces (atributos xmlns) que valem dentro do grupo <infCte>;"},
+      {"257 in scope deep inside the group",
+       cte("", declarations(100), "", "<a" + declarations(100, "m") + "><b" + declarations(56, "k") + "/></a>"),
+       "O arquivo declara mais de 256 namespaces"},
       // A standard canonicaliser expands entities and adds attribute defaults;
       // ours reads the document as written.
       {"general entity", cte("<!DOCTYPE CTe [<!ENTITY e \"x\">]>", "", "", "<xObs>&e;</xObs>"),
@@ -497,6 +533,10 @@ TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker)
       // Its declarations are unknown here; a verifier that loads it applies them.
       {"external subset", cte("<!DOCTYPE CTe SYSTEM \"cte.dtd\">", "", "", ""),
        "O arquivo traz um DOCTYPE que aponta para o DTD externo \"cte.dtd\";"},
+      // The file is what the clerk can look for, not the public name.
+      {"external subset with a public identifier",
+       cte("<!DOCTYPE CTe PUBLIC \"-//Portal//DTD CTe 3.00//PT\" \"dtd/cte.dtd\">", "", "", ""),
+       "O arquivo traz um DOCTYPE que aponta para o DTD externo \"dtd/cte.dtd\";"},
       // libxml2 writes "&#38;" where the standard writes "&amp;".
       {"& in a namespace of the group", cte("", "", " xmlns:a=\"urn:a&amp;b\"", ""),
        ns("urn:a&b", "a", "o caractere &")},
@@ -548,6 +588,9 @@ TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker)
       {"NUL inside a comment", nulInComment, nulAt(nulInComment)},
       {"NUL after a UTF-16 document", Utf16(nulAfterUtf16), nulAt(nulAfterUtf16, true)},
       {"NUL inside a UTF-16BE text", Utf16(nulInUtf16Text, true), nulAt(nulInUtf16Text, true)},
+      // Where the damage starts: the first of two.
+      {"two NULs", twoNuls, nulAt(twoNuls)},
+      {"two NULs in UTF-16", Utf16(twoNulsUtf16), nulAt(twoNulsUtf16, true)},
       // No place for the signature, or no canonical form to sign: found before
       // the picker too.
       {"group as the root", "<infCte xmlns=\"http://www.portalfiscal.inf.br/cte\" Id=\"CTe1\"><ide/></infCte>",
@@ -641,6 +684,19 @@ TEST_F(Signing, GroupsOwnIdIsReferencedAndHarmlessDeclarationsStillSign) {
       {"other ID-typed attributes with other values",
        "<!DOCTYPE CTe [<!ATTLIST infCte Id ID #REQUIRED><!ATTLIST x ref ID #IMPLIED>]><CTe " + ns +
            "><infCte Id=\"CTe1\"><ide><x ref=\"CTe2\"/></ide></infCte><x ref=\"CTe3\"/></CTe>"},
+      // The xml: attributes a verifier inherits the same way whichever
+      // ancestor it reads them from.
+      {"one xml:lang on two ancestors, one xml:space on a third",
+       "<cteProc " + ns + " xml:lang=\"pt-BR\"><lote xml:space=\"preserve\"><CTe xml:lang=\"pt-BR\"><infCte Id=\"CTe1\">"
+       "<ide/></infCte></CTe></lote></cteProc>"},
+      {"the group's own xml:lang over its parent's", "<CTe " + ns + " xml:lang=\"en\"><infCte Id=\"CTe1\" "
+                                                     "xml:lang=\"pt-BR\"><ide/></infCte></CTe>"},
+      // As many namespace declarations in scope as are taken.
+      {"256 namespace declarations in scope", [] {
+         std::string attrs;
+         for (int i = 0; i < 255; ++i) attrs += " xmlns:n" + std::to_string(i) + "=\"urn:n" + std::to_string(i) + "\"";
+         return "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"" + attrs + "><infCte Id=\"CTe1\"><ide/></infCte></CTe>";
+       }()},
       {"CT-e of layout 1.04", Read(DACTE_FIXTURES "/mt_road_104.xml"),
        "#CTe51110708765432000103570010000045211004521872"},
       {"CT-e of layout 3.00", road300, "#CTe41190303214567000159570010000876131087613423"},
@@ -809,6 +865,31 @@ TEST_F(SigningExports, RefusedDocumentFailsBothExportsWithItsReasonShown) {
       {cte("<!DOCTYPE CTe SYSTEM \"cte.dtd\">", ""),
        "O arquivo traz um DOCTYPE que aponta para o DTD externo \"cte.dtd\"; quem conferir a assinatura pode "
        "aplicar as declarações desse DTD e ler um conteúdo diferente do que foi assinado." + again},
+      {cte("<!DOCTYPE CTe PUBLIC \"-//Portal//DTD CTe//PT\" \"cte.dtd\">", ""),
+       "O arquivo traz um DOCTYPE que aponta para o DTD externo \"cte.dtd\"; quem conferir a assinatura pode "
+       "aplicar as declarações desse DTD e ler um conteúdo diferente do que foi assinado." + again},
+      {"<CTe " + ns + "><infCte versao=\"3.00\" Id=\"\"><ide/></infCte></CTe>",
+       "O atributo Id do grupo <infCte> está vazio; a assinatura aponta para o grupo pelo Id (em um CT-e, \"CTe\" "
+       "seguido da chave de acesso), e sem ele não teria para onde apontar." + again},
+      {"<eventoCTe " + ns + "><infEvento Id=\"\"><tpAmb>2</tpAmb></infEvento></eventoCTe>",
+       "O atributo Id do grupo <infEvento> está vazio; a assinatura aponta para o grupo pelo Id (em um CT-e, "
+       "\"CTe\" seguido da chave de acesso), e sem ele não teria para onde apontar." + again},
+      {"<CTe " + ns + "><infCte versao=\"3.00\"><ide Id=\"CTe1\"/></infCte></CTe>",
+       "O grupo <infCte> não tem o atributo Id, pelo qual a assinatura aponta para ele (em um CT-e, \"CTe\" "
+       "seguido da chave de acesso); o Id que o arquivo traz, no elemento <ide>, faria a assinatura apontar para "
+       "outro elemento." + again},
+      {"<cteProc " + ns + " xml:lang=\"en\"><CTe xml:lang=\"pt-BR\"><infCte Id=\"CTe1\"><ide/></infCte></CTe></cteProc>",
+       "O atributo \"xml:lang\" tem valores diferentes em dois elementos acima do grupo <infCte>: \"pt-BR\" em "
+       "<CTe> e \"en\" em <cteProc>; quem conferir a assinatura pode dar ao grupo um ou outro valor e ler um "
+       "conteúdo diferente do que foi assinado." + again},
+      {cte("", " xmlns:a=\"urn:a\"", "<ide" + [] {
+         std::string attrs;
+         for (int i = 0; i < 256; ++i) attrs += " xmlns:n" + std::to_string(i) + "=\"urn:n\"";
+         return attrs;
+       }() + "/>"),
+       "O arquivo declara mais de 256 namespaces (atributos xmlns) que valem dentro do grupo <infCte>; um "
+       "documento do CT-e declara poucos, e com tantos a assinatura levaria minutos para ser feita e conferida." +
+           again},
       {cte("", " xmlns:a=\"urn:a&amp;b\""),
        "O namespace \"urn:a&b\", declarado para o prefixo \"a\", contém o caractere &; com esse caractere, quem "
        "conferir a assinatura a recusaria." + again},
@@ -867,6 +948,96 @@ TEST_F(SigningExports, RefusedDocumentFailsBothExportsWithItsReasonShown) {
     const QString box = QString::fromStdString("Error: " + c.box);
     EXPECT_EQ(dialogs.messages, (std::vector<QString>{box, box})) << c.box;
   }
+}
+
+// Well-formed documents past the parser's limits are refused in our words,
+// as the size bound is, with no line of the parser's after them; a document
+// that is not well-formed keeps the parser's own text and line.
+TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
+  Remember("0");
+  auto cte = [](const std::string& inGroup) {
+    return "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte Id=\"CTe1\"><ide/>" + inGroup +
+           "</infCte></CTe>";
+  };
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "<a>";
+  for (int i = 0; i < 300; ++i) deep += "</a>";
+  const std::string name(50001, 'n'), value(12'000'000, 'v');
+  const std::string beyond = ", muito além de qualquer documento desse tipo, e não foi lido. Verifique se é o "
+                             "arquivo certo ou gere-o novamente.";
+  struct Case { const char* why; std::string xml; std::string box; } cases[] = {
+      {"300 levels", cte(deep), "O documento tem elementos aninhados em mais de 256 níveis" + beyond},
+      {"a 50,001-character element name", cte("<" + name + "/>"),
+       "O documento tem um nome de elemento, de atributo ou de prefixo com mais de 50.000 caracteres" + beyond},
+      {"a 50,001-character attribute name", cte("<x " + name + "=\"1\"/>"),
+       "O documento tem um nome de elemento, de atributo ou de prefixo com mais de 50.000 caracteres" + beyond},
+      {"a 12 MB attribute value", cte("<x a=\"" + value + "\"/>"),
+       "O documento tem um valor de atributo com mais de 10.000.000 caracteres" + beyond},
+      {"a 12 MB comment", cte("<!--" + value + "-->"),
+       "O documento tem um comentário com mais de 10.000.000 caracteres" + beyond},
+      {"a 12 MB CDATA section", cte("<x><![CDATA[" + value + "]]></x>"),
+       "O documento tem uma seção CDATA com mais de 10.000.000 caracteres" + beyond},
+  };
+  for (const auto& c : cases) {
+    dialogs.messages.clear();
+    const std::string path = WriteDoc("cte.xml", c.xml);
+    int32_t result = 99;
+    ASSERT_EQ(fncAssinarXML_(path.c_str(), &result), 0) << c.why;
+    EXPECT_EQ(result, -1) << c.why;
+    polvenir::TStrings list;
+    list.SetText(c.xml);
+    std::string text;
+    ASSERT_EQ(fncAssinarXML(&list, &text), 0) << c.why;
+    EXPECT_EQ(text, "-1  Erro durante assinatura da CTe") << c.why;
+    const QString box = QString::fromStdString("Error: " + c.box);
+    EXPECT_EQ(dialogs.messages, (std::vector<QString>{box, box})) << c.why;
+  }
+  // Just within the limits: signed.
+  std::string within;
+  for (int i = 0; i < 250; ++i) within += "<a>";
+  for (int i = 0; i < 250; ++i) within += "</a>";
+  within += "<" + std::string(50000, 'n') + " a=\"" + std::string(9'000'000, 'v') + "\"/>";
+  const std::string signable = WriteDoc("within.xml", cte(within));
+  int32_t result = 99;
+  ASSERT_EQ(fncAssinarXML_(signable.c_str(), &result), 0);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(Verifies(signable));
+
+  dialogs.messages.clear();
+  const std::string broken = WriteDoc("broken.xml", "<CTe>\n<infCte Id=\"CTe1\"><ide></infCte></CTe>");
+  ASSERT_EQ(fncAssinarXML_(broken.c_str(), &result), 0);
+  EXPECT_EQ(result, -1);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].toStdString(),
+            "Error: Opening and ending tag mismatch: ide line 2 and infCte\nLine: 2\n<infCte Id=\"CTe1\"><ide></infCte></CTe>");
+}
+
+// Thousands of namespace declarations on the root of a real CT-e are refused
+// before the canonical form, whose cost grows with their square, is taken.
+TEST_F(SigningExports, ThousandsOfNamespaceDeclarationsAreRefusedAtOnce) {
+  Remember("0");
+  std::string xml = Read(std::string(SIGNING_FIXTURES) + "/cte.xml");
+  std::string attrs;
+  for (int i = 0; i < 8000; ++i) attrs += " xmlns:p" + std::to_string(i) + "=\"http://example.com/" + std::to_string(i) + "\"";
+  xml.insert(xml.find("<CTe ") + 4, attrs);
+  const std::string path = WriteDoc("cte.xml", xml);
+  const auto start = std::chrono::steady_clock::now();
+  int32_t result = 99;
+  std::string text;
+  {
+    cte::testing::Watchdog watchdog("signing a CT-e with 8,000 namespace declarations", std::chrono::seconds(120));
+    ASSERT_EQ(fncAssinarXML_(path.c_str(), &result), 0);
+    polvenir::TStrings list;
+    list.SetText(xml);
+    ASSERT_EQ(fncAssinarXML(&list, &text), 0);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(text, "-1  Erro durante assinatura da CTe");
+  EXPECT_EQ(Read(path), xml);
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_TRUE(dialogs.messages[0].startsWith("Error: O arquivo declara mais de 256 namespaces (atributos xmlns) que "
+                                             "valem dentro do grupo <infCte>;")) << dialogs.messages[0].toStdString();
 }
 
 TEST_F(SigningExports, NullArgumentsAreRefused) {
@@ -943,7 +1114,7 @@ TEST_F(SigningExports, AnEmptyDocumentIsSaidToBeEmpty) {
   EXPECT_EQ(text, "-1  Erro durante assinatura da CTe");
   const QString box = QString::fromUtf8(
       "Error: O documento está vazio: o arquivo não tem nenhum byte. Verifique se é o arquivo certo ou gere-o "
-      "novamente.\nLine: 0\n");
+      "novamente.");
   EXPECT_EQ(dialogs.messages, (std::vector<QString>{box, box}));
 }
 
