@@ -7,7 +7,9 @@
 // throughput ratio to one thread (the core's too, which leaves the disk
 // out). The signed file lies among a host's other documents. The ratios are
 // printed after the runs. A document with 10,000 to 160,000 comments after
-// its root shows that its top-level nodes cost linear time.
+// its root shows that its top-level nodes cost linear time; one with as many
+// namespace declarations in scope of its group as a signing takes (64)
+// shows that they stay cheap.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <sys/resource.h>
@@ -103,6 +105,20 @@ void BM_SigningCoreCommentsAfterRoot(benchmark::State& state) {
   SignInMemory(state, data);
 }
 BENCHMARK(BM_SigningCoreCommentsAfterRoot)->UseRealTime()->Unit(benchmark::kMillisecond)->Arg(10000)->Arg(40000)->Arg(160000);
+
+// The core on the document with namespace declarations on its root up to
+// the most a signing takes in scope of the group: the canonical form pays
+// the square of their number at every element, and at the bound that stays
+// within a few times the signing.
+void BM_SigningCoreNamespacesAtTheBound(benchmark::State& state) {
+  std::string data = F().document;
+  std::string declarations;
+  for (int i = 1; i < 64; ++i)  // the document declares its default one
+    declarations += " xmlns:n" + std::to_string(i) + "=\"http://example.com/n" + std::to_string(i) + "\"";
+  data.insert(data.find("<CTe ") + 4, declarations);
+  SignInMemory(state, data);
+}
+BENCHMARK(BM_SigningCoreNamespacesAtTheBound)->UseRealTime();
 
 double ThreadCpuSeconds(bool kernel) {
   rusage r{};
@@ -209,6 +225,9 @@ void PrintRatios(const RatioReporter& rep) {
   const auto* comments160k = get("BM_SigningCoreCommentsAfterRoot/160000/");
   if (comments10k && comments160k)
     line("160,000 comments after the root / 10,000, wall", comments160k->real / comments10k->real, "<=", 20);
+  const auto* declarations = get("BM_SigningCoreNamespacesAtTheBound");
+  if (core && declarations)
+    line("64 namespace declarations / signing core, wall", declarations->real / core->real, "<=", 10);
   double cores = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
   if (one && eight && one->rate > 0)
     line("fncAssinarXML_ throughput, 8 threads / 1", eight->rate / one->rate, ">=", cores / 2);

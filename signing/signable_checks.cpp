@@ -131,11 +131,12 @@ std::string NamespaceProblem(xmlDocPtr doc, xmlNodePtr group) {
   return problem;
 }
 
-// Canonicalising a group costs, at each element, time that grows with the
-// square of the namespace declarations in scope there (libxml2's canonical
-// form, and a verifier's too). A CT-e declares one or two; 256 leaves room
-// for any generator and keeps the cost far below the signature's own.
-constexpr size_t kNamespacesInScopeLimit = 256;
+// Canonicalising a group costs, at each of its elements, time that grows
+// with the square of the namespace declarations in scope there (libxml2's
+// canonical form, and a verifier's too). A CT-e declares one to three; 64
+// leaves room for any generator, and keeps a signing of a few milliseconds
+// on a common CT-e and well under a second on one of thousands of elements.
+constexpr size_t kNamespacesInScopeLimit = 64;
 
 size_t DeclarationCount(xmlNodePtr e) {
   size_t n = 0;

@@ -514,11 +514,11 @@ TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker)
        xmlAbove(" xml:base=\"http://a/\"", " xml:base=\"http://b/\"", " xml:base=\"http://a/\""),
        "O atributo \"xml:base\"" + differ + "\"http://a/\" em <CTe> e \"http://b/\" em <lote>;"},
       // Each declaration in scope costs the canonical form at every element.
-      {"257 namespace declarations above the group", cte("", declarations(256), "", ""),
-       "O arquivo declara mais de 256 namespaces (atributos xmlns) que valem dentro do grupo <infCte>;"},
-      {"257 in scope deep inside the group",
-       cte("", declarations(100), "", "<a" + declarations(100, "m") + "><b" + declarations(56, "k") + "/></a>"),
-       "O arquivo declara mais de 256 namespaces"},
+      {"65 namespace declarations above the group", cte("", declarations(64), "", ""),
+       "O arquivo declara mais de 64 namespaces (atributos xmlns) que valem dentro do grupo <infCte>;"},
+      {"65 in scope deep inside the group",
+       cte("", declarations(30), "", "<a" + declarations(20, "m") + "><b" + declarations(14, "k") + "/></a>"),
+       "O arquivo declara mais de 64 namespaces"},
       // A standard canonicaliser expands entities and adds attribute defaults;
       // ours reads the document as written.
       {"general entity", cte("<!DOCTYPE CTe [<!ENTITY e \"x\">]>", "", "", "<xObs>&e;</xObs>"),
@@ -692,9 +692,9 @@ TEST_F(Signing, GroupsOwnIdIsReferencedAndHarmlessDeclarationsStillSign) {
       {"the group's own xml:lang over its parent's", "<CTe " + ns + " xml:lang=\"en\"><infCte Id=\"CTe1\" "
                                                      "xml:lang=\"pt-BR\"><ide/></infCte></CTe>"},
       // As many namespace declarations in scope as are taken.
-      {"256 namespace declarations in scope", [] {
+      {"64 namespace declarations in scope", [] {
          std::string attrs;
-         for (int i = 0; i < 255; ++i) attrs += " xmlns:n" + std::to_string(i) + "=\"urn:n" + std::to_string(i) + "\"";
+         for (int i = 0; i < 63; ++i) attrs += " xmlns:n" + std::to_string(i) + "=\"urn:n" + std::to_string(i) + "\"";
          return "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"" + attrs + "><infCte Id=\"CTe1\"><ide/></infCte></CTe>";
        }()},
       {"CT-e of layout 1.04", Read(DACTE_FIXTURES "/mt_road_104.xml"),
@@ -884,10 +884,10 @@ TEST_F(SigningExports, RefusedDocumentFailsBothExportsWithItsReasonShown) {
        "conteúdo diferente do que foi assinado." + again},
       {cte("", " xmlns:a=\"urn:a\"", "<ide" + [] {
          std::string attrs;
-         for (int i = 0; i < 256; ++i) attrs += " xmlns:n" + std::to_string(i) + "=\"urn:n\"";
+         for (int i = 0; i < 64; ++i) attrs += " xmlns:n" + std::to_string(i) + "=\"urn:n\"";
          return attrs;
        }() + "/>"),
-       "O arquivo declara mais de 256 namespaces (atributos xmlns) que valem dentro do grupo <infCte>; um "
+       "O arquivo declara mais de 64 namespaces (atributos xmlns) que valem dentro do grupo <infCte>; um "
        "documento do CT-e declara poucos, e com tantos a assinatura levaria minutos para ser feita e conferida." +
            again},
       {cte("", " xmlns:a=\"urn:a&amp;b\""),
@@ -1036,7 +1036,7 @@ TEST_F(SigningExports, ThousandsOfNamespaceDeclarationsAreRefusedAtOnce) {
   EXPECT_EQ(text, "-1  Erro durante assinatura da CTe");
   EXPECT_EQ(Read(path), xml);
   ASSERT_EQ(dialogs.messages.size(), 2u);
-  EXPECT_TRUE(dialogs.messages[0].startsWith("Error: O arquivo declara mais de 256 namespaces (atributos xmlns) que "
+  EXPECT_TRUE(dialogs.messages[0].startsWith("Error: O arquivo declara mais de 64 namespaces (atributos xmlns) que "
                                              "valem dentro do grupo <infCte>;")) << dialogs.messages[0].toStdString();
 }
 
