@@ -183,9 +183,8 @@ TfrmMain::TfrmMain(CredentialChooser chooser) : chooser_(std::move(chooser)) {
 TfrmMain::~TfrmMain() { xmlFreeDoc(doc_); }
 
 void ShowErrorBox(const std::string& message) {
-  if (cte::gui::EnsureGuiAvailable().empty())
-    cte::gui::CurrentDialogs().Message(nullptr, cte::gui::MsgKind::Error, QStringLiteral("Error"),
-                                       QString::fromStdString("Error: " + message));
+  cte::gui::LibraryMessage(cte::gui::MsgKind::Error, QStringLiteral("Error"),
+                           QString::fromStdString("Error: " + message));
 }
 
 void TfrmMain::ShowError(const std::string& message) const { ShowErrorBox(message); }

@@ -40,7 +40,8 @@ using CredentialChooser = std::function<std::optional<SigningCredential>()>;
 // may have shifted are shown in the "Error: " box before they are thrown.
 std::optional<SigningCredential> ChooseFromPersonalStore();
 
-// "Error: " and the message in an error box, where a window can be shown.
+// "Error: " and the message in an error box; on standard error where no
+// window can be shown.
 void ShowErrorBox(const std::string& message);
 
 class TfrmMain {

@@ -12,10 +12,10 @@ namespace {
 
 CertificateSource* installedSource = nullptr;
 
-// A message box on the calling thread, when a window can be shown at all.
+// A message box on the calling thread (on standard error where no window
+// can be shown); the message also reaches the caller.
 void Tell(cte::gui::MsgKind kind, const std::string& message) {
-  if (!cte::gui::EnsureGuiAvailable().empty()) return;  // the message still reaches the caller
-  cte::gui::CurrentDialogs().Message(nullptr, kind, QStringLiteral("Gundabel"), QString::fromStdString(message));
+  cte::gui::LibraryMessage(kind, QStringLiteral("Gundabel"), QString::fromStdString(message));
 }
 
 }  // namespace

@@ -54,9 +54,7 @@ void RememberChoice(const CertificateChoice& choice) {
     // before this row, and the position would name another certificate.
     const std::string why = "O certificado escolhido não foi guardado como padrão: sem a senha de \"" +
                             BaseName(choice.declinedFile) + "\", a posição dele na lista pode mudar.";
-    if (EnsureGuiAvailable().empty())
-      CurrentDialogs().Message(nullptr, MsgKind::Warning, QString::fromUtf8(choice.libraryName),
-                               QString::fromStdString(why));
+    LibraryMessage(MsgKind::Warning, QString::fromUtf8(choice.libraryName), QString::fromStdString(why));
     return;
   }
   store::WriteRememberedCertificate(*choice.position);

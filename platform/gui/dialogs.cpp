@@ -10,8 +10,13 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <vector>
 
 namespace cte::gui {
@@ -97,6 +102,47 @@ std::string EnsureGuiAvailable() {
   new QApplication(argc, argv.data());
   InstallQtTranslations();  // ours to set up; a host's application keeps its own translators
   return {};
+}
+
+std::string LibraryName() {
+  // Each library links this layer in: the object that holds this function is
+  // the library whose box it is.
+  static const std::string name = [] {
+    Dl_info info{};
+    std::string file;
+    if (dladdr(reinterpret_cast<const void*>(&LibraryName), &info) != 0 && info.dli_fname) file = info.dli_fname;
+    if (file.empty()) file = program_invocation_name;
+    file = file.substr(file.rfind('/') + 1);
+    return file.substr(0, file.find(".so"));
+  }();
+  return name;
+}
+
+std::string StandardErrorLine(const QString& text) {
+  QStringList lines = text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")), Qt::SkipEmptyParts);
+  QString line = lines.join(QStringLiteral(" | "));
+  // Nothing of the text (a name from a file, say) may steer the terminal.
+  for (QChar& c : line)
+    if ((c < u' ' && c != u'\t') || c == QChar(0x7F)) c = u' ';
+  return LibraryName() + ": " + line.toStdString();
+}
+
+MsgResult LibraryMessage(MsgKind kind, const QString& title, const QString& text, MsgButtons buttons) {
+  if (EnsureGuiAvailable().empty()) return CurrentDialogs().Message(nullptr, kind, title, text, buttons);
+  // One write, so that lines of calls on other threads do not mix with it.
+  const std::string line = StandardErrorLine(text) + "\n";
+  for (size_t done = 0; done < line.size();) {
+    const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // nowhere to tell it: the call fails as it would anyway
+    done += static_cast<size_t>(n);
+  }
+  switch (buttons) {
+    case MsgButtons::Ok: return MsgResult::Ok;
+    case MsgButtons::OkCancel: return MsgResult::Cancel;
+    case MsgButtons::YesNo: return MsgResult::No;
+  }
+  return MsgResult::Cancel;
 }
 
 }  // namespace cte::gui

@@ -1,7 +1,8 @@
 // The windows a handler or a library call asks a person to answer (message
 // boxes, file dialogs, a passphrase, opening a web link) behind one small
 // interface, so tests answer them headless. Also the guard that library calls
-// go through before they show any window.
+// go through before they show any window, and the message box of a library
+// call, which a host with no screen reads on its standard error.
 #pragma once
 
 #include <QString>
@@ -45,5 +46,20 @@ void SetDialogsForTesting(Dialogs* d);
 // it never aborts the host. A host's own QApplication is used as it is,
 // whatever its platform.
 std::string EnsureGuiAvailable();
+
+// A library call's message box, where EnsureGuiAvailable lets a window be
+// shown. Where it does not, the text goes to standard error instead, as one
+// line: the library's name (LibraryName), ": ", and the text with its lines
+// joined by " | "; the answer is then the one a person who never saw the box
+// gives: OK for a box with OK alone, else Cancel or No.
+MsgResult LibraryMessage(MsgKind kind, const QString& title, const QString& text,
+                         MsgButtons buttons = MsgButtons::Ok);
+
+// The name of the library this layer is linked into ("libpolvenir" for
+// libpolvenir.so), or of the program when it is linked into a program.
+std::string LibraryName();
+
+// The line LibraryMessage writes for the text, without its line end.
+std::string StandardErrorLine(const QString& text);
 
 }  // namespace cte::gui

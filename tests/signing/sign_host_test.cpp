@@ -456,4 +456,57 @@ TEST_F(SignHost, HostsInSeparatePidNamespacesKeepEachOthersCopies) {
   EXPECT_EQ(Read(hostsOwn), "do programa");
 }
 
+// A host without a screen, or whose Qt draws for nobody, gets no window:
+// each text a box would show reaches its standard error instead, one line
+// under the library's name, and each call fails as before.
+TEST_F(SignHost, WithoutAScreenEveryRefusalReachesStandardError) {
+  const std::string listHost = hostDir.file("list_host");
+  fs::copy_file(LIST_HOST, listHost);
+  const std::string ns = "xmlns=\"http://www.portalfiscal.inf.br/cte\"";
+  const std::string emptyId = docs.file("id-vazio.xml"), idElsewhere = docs.file("id-fora.xml"),
+                    broken = docs.file("quebrado.xml");
+  testpki::WriteFile(emptyId, "<CTe " + ns + "><infCte versao=\"3.00\" Id=\"\"><ide/></infCte></CTe>", 0644);
+  testpki::WriteFile(idElsewhere, "<eventoCTe " + ns + "><infEvento><tpAmb Id=\"ID1\">2</tpAmb></infEvento></eventoCTe>",
+                     0644);
+  testpki::WriteFile(broken, "<CTe>\n<infCte Id=\"CTe1\"><ide></infCte></CTe>", 0644);
+  const std::string again = " O arquivo não foi gerado como deve ser um documento do CT-e: gere-o novamente no "
+                            "sistema emissor e assine o novo arquivo.";
+  const std::vector<std::string> told = {
+      "libpolvenir: Error: O documento recebido para assinatura tem mais de 64 MiB, muito além de qualquer CT-e, e "
+      "não foi assinado. Verifique se o programa passou o documento certo.",
+      "libpolvenir: Error: O atributo Id do grupo <infCte> está vazio; a assinatura aponta para o grupo pelo Id (em "
+      "um CT-e, \"CTe\" seguido da chave de acesso), e sem ele não teria para onde apontar." + again,
+      "libpolvenir: Error: O grupo <infEvento> não tem o atributo Id, pelo qual a assinatura aponta para ele (em um "
+      "CT-e, \"CTe\" seguido da chave de acesso); o Id que o arquivo traz, no elemento <tpAmb>, faria a assinatura "
+      "apontar para outro elemento." + again,
+      // The parser's text keeps its lines, joined on one.
+      "libpolvenir: Error: Opening and ending tag mismatch: ide line 2 and infCte | Line: 2 | "
+      "<infCte Id=\"CTe1\"><ide></infCte></CTe>",
+  };
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  };
+  for (const std::string platform : {"", "offscreen", "minimal"}) {
+    const std::string err = docs.file("stderr.txt");
+    const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY " +
+                            (platform.empty() ? "-u QT_QPA_PLATFORM" : "QT_QPA_PLATFORM=" + platform) +
+                            " CTE_CERT_STORE='" + store.path() + "' ";
+    std::string out;
+    {
+      cte::testing::Watchdog watchdog("hosts without a screen, QT_QPA_PLATFORM=" + platform, std::chrono::seconds(60));
+      out = Output(env + "'" + listHost + "' '" + library + "' 100 2>'" + err + "'");
+      out += Output(env + "'" + host + "' '" + library + "' '" + emptyId + "' '" + idElsewhere + "' '" + broken +
+                    "' 2>>'" + err + "'");
+    }
+    EXPECT_EQ(lines(out), (std::vector<std::string>{"hr=00000000 -1  Erro durante assinatura da CTe",
+                                                    "fncAssinarXML_ found", "fncAssinarXML found", kFailed, kFailed,
+                                                    kFailed}))
+        << platform;
+    EXPECT_EQ(lines(Read(err)), told) << platform;
+  }
+}
+
 }  // namespace

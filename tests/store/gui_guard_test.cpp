@@ -31,6 +31,27 @@ TEST(GuiGuard, NoDisplayAtAll) {
   EXPECT_EQ(QCoreApplication::instance(), nullptr);
 }
 
+// Where no window can be shown, a library's box is one line on standard
+// error under the name of what the layer is linked into (this program here),
+// and nobody's answer is the cautious one.
+TEST(GuiGuard, WithoutADisplayABoxIsALineOnStandardError) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  ::testing::internal::CaptureStderr();
+  const MsgResult ok = LibraryMessage(MsgKind::Error, QStringLiteral("Error"), QStringLiteral("Error: um\r\ndois"));
+  const MsgResult cancel = LibraryMessage(MsgKind::Warning, QStringLiteral("Gundabel"),
+                                          QStringLiteral("Não há certificado.\n"), MsgButtons::OkCancel);
+  const MsgResult no = LibraryMessage(MsgKind::Confirmation, QStringLiteral("x"),
+                                      QString::fromUtf8("linha\n\nseguinte \x1b[31mvermelha\ttab"), MsgButtons::YesNo);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "gui_guard_test: Error: um | dois\n"
+            "gui_guard_test: Não há certificado.\n"
+            "gui_guard_test: linha | seguinte  [31mvermelha\ttab\n");
+  EXPECT_EQ(ok, MsgResult::Ok);
+  EXPECT_EQ(cancel, MsgResult::Cancel);
+  EXPECT_EQ(no, MsgResult::No);
+  EXPECT_EQ(QCoreApplication::instance(), nullptr);
+}
+
 TEST(GuiGuard, OffscreenIsNoDisplayButAHostApplicationIsUsedOnItsThread) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   std::string why = EnsureGuiAvailable();  // nobody could answer a window there
