@@ -173,7 +173,7 @@ std::string NamespaceCountProblem(xmlNodePtr group) {
   if (most <= kNamespacesInScopeLimit) return {};
   return "O arquivo declara mais de " + std::to_string(kNamespacesInScopeLimit) +
          " namespaces (atributos xmlns) que valem dentro do grupo " + Tag(group) +
-         "; um documento do CT-e declara poucos, e com tantos a assinatura levaria minutos para ser feita e "
+         "; um documento do CT-e declara poucos, e com tantos a assinatura ficaria lenta para ser feita e "
          "conferida." + kGenerateAgain;
 }
 

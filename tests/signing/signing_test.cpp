@@ -888,7 +888,7 @@ TEST_F(SigningExports, RefusedDocumentFailsBothExportsWithItsReasonShown) {
          return attrs;
        }() + "/>"),
        "O arquivo declara mais de 64 namespaces (atributos xmlns) que valem dentro do grupo <infCte>; um "
-       "documento do CT-e declara poucos, e com tantos a assinatura levaria minutos para ser feita e conferida." +
+       "documento do CT-e declara poucos, e com tantos a assinatura ficaria lenta para ser feita e conferida." +
            again},
       {cte("", " xmlns:a=\"urn:a&amp;b\""),
        "O namespace \"urn:a&b\", declarado para o prefixo \"a\", contém o caractere &; com esse caractere, quem "
