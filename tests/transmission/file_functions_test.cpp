@@ -438,7 +438,10 @@ TEST_F(FileFunctions, UnreadableInputReturnsMinusThreeAndLeavesNoOutput) {
   enum : int { kCannotDrop = 100, kStillReadable, kFolderClosed };
   Write(output, "an answer of an earlier call");
   fs::permissions(input, fs::perms::none);
-  fs::permissions(folder, fs::perms::all);  // the stale answer is the child's to remove
+  // The stale answer is the child's to write and to remove: one it may not
+  // write would be refused and kept.
+  fs::permissions(folder, fs::perms::all);
+  fs::permissions(output, fs::perms::all);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
