@@ -21,6 +21,8 @@
 
 #include "common/file_replace.h"
 #include "common/regular_file.h"
+#include "common/xml/document_io.h"
+#include "common/xml/node.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_pki.h"
 
@@ -154,6 +156,20 @@ TEST_F(OpenFolders, AStrangersFileIsRefusedAndTheCallersOrTheFolderOwnersIsWritt
       EXPECT_EQ(LookAt(path).uid, c.owner ? c.owner : c.writer) << c.why;
     }
   }
+}
+
+// The programs' save tells the clerk what it met, in the clerk's words.
+TEST_F(OpenFolders, TheProgramsSaveNamesTheRefusal) {
+  const std::string path = sticky + "/cte.xml";
+  Owned(path, kStranger, kStranger, 0666);
+  std::string told;
+  try {
+    xmlb::detail::WriteFileBytes(path, "new");
+  } catch (const xmlb::EXMLDocError& e) {
+    told = e.what();
+  }
+  EXPECT_EQ(told, cte::WriteFailureText(path, cte::kStrangersEntry));
+  EXPECT_EQ(Read(path), "old");
 }
 
 // A planted link, named as the file to write and pointing at a colleague's
