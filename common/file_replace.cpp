@@ -20,12 +20,11 @@
 #include <vector>
 
 #include "common/owned_files.h"
+#include "common/path_rules.h"
 
 namespace cte {
 
 namespace {
-
-constexpr int kMaxLinks = 40;  // as the kernel's own limit on a path
 
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -177,15 +176,6 @@ int WriteAttributes(int fd, const std::vector<Attribute>& attributes, mode_t mod
   if (acl) return ::fsetxattr(fd, kAccessAcl, acl->value.data(), acl->value.size(), 0) == 0 ? 0 : errno;
   if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP && errno != ENOSYS) return errno;
   return 0;
-}
-
-// May the caller write this existing file? Root passes every permission
-// check, but a file with no write bit was made read-only on purpose.
-int CheckWritable(const std::string& path, const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) return EISDIR;
-  if (!S_ISREG(st.st_mode)) return EINVAL;
-  if (::geteuid() == 0) return (st.st_mode & 0222) ? 0 : EACCES;
-  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 void SyncFolderNow(const std::string& folder) {
@@ -534,22 +524,6 @@ void SetReplaceStepHookForTesting(std::function<void(ReplaceStep step, const std
   stepHook = std::move(hook);
 }
 
-std::string ResolveLinks(const std::string& path) {
-  std::string p = path;
-  for (int hops = 0; hops <= kMaxLinks; ++hops) {
-    struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0) return errno == ENOENT ? p : std::string();
-    if (!S_ISLNK(st.st_mode)) return p;
-    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
-    ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
-    if (n < 0) return {};
-    target.resize(static_cast<size_t>(n));
-    p = target.starts_with('/') ? target : FolderOf(p) + "/" + target;
-  }
-  errno = ELOOP;
-  return {};
-}
-
 bool WriteAll(int fd, std::string_view bytes) noexcept {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -568,14 +542,10 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcep
   try {
     // Again when the file was swapped between the look and the open.
     for (int attempt = 0;; ++attempt) {
-      const std::string target = ResolveLinks(path);
-      if (target.empty()) return errno ? errno : ENOENT;
+      std::string target;
+      bool exists = false;
       struct stat st {};
-      const bool exists = ::stat(target.c_str(), &st) == 0;
-      if (!exists && errno != ENOENT) return errno;
-      if (exists) {
-        if (int err = CheckWritable(target, st)) return err;
-      }
+      if (int err = LookAtWriteTarget(path, target, exists, st)) return err;
       const std::string folder = FolderOf(target);
       if (ScanDue(folder)) RemoveStaleTemps(folder);
 

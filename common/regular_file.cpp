@@ -12,6 +12,8 @@
 #include <new>
 #include <utility>
 
+#include "common/path_rules.h"
+
 namespace cte {
 
 namespace {
@@ -74,8 +76,9 @@ namespace {
 std::pair<std::string, std::string> CommonProblem(int err) {
   switch (err) {
     case ENOENT:
-    case ENOTDIR:
       return {"o arquivo ou a sua pasta não existe", "Verifique o nome e a pasta informados."};
+    case ENOTDIR:
+      return {"uma parte do caminho que deveria ser uma pasta é um arquivo", "Verifique o nome e a pasta informados."};
     case EACCES:
     case EPERM:
       return {"o usuário deste programa não tem permissão para isso",
@@ -117,8 +120,15 @@ std::string ReadFailureText(const std::string& path, int err, std::size_t limit)
 
 std::string WriteFailureText(const std::string& path, int err) {
   std::pair<std::string, std::string> problem;
-  if (err == ENOSPC || err == EDQUOT)
-    problem = {"não há espaço livre no disco (ou a cota do usuário acabou)", "Libere espaço e tente novamente."};
+  if (err == kStrangersEntry)
+    problem = {"o arquivo, ou um link simbólico no caminho, é de outro usuário e está numa pasta em que todos podem "
+               "criar arquivos (como /tmp), onde pode ter sido posto para desviar a gravação",
+               "Grave em outra pasta ou com outro nome, ou peça ao dono que o remova."};
+  else if (err == ENOSPC)
+    problem = {"não há espaço livre no disco", "Libere espaço no disco e tente novamente."};
+  else if (err == EDQUOT)
+    problem = {"a cota de espaço do usuário neste disco acabou",
+               "Apague arquivos seus que não servem mais ou peça uma cota maior ao administrador, e tente novamente."};
   else if (err == EROFS)
     problem = {"a pasta está num disco somente para leitura", "Grave o arquivo em outra pasta."};
   else if (err == EAGAIN)

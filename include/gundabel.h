@@ -35,9 +35,14 @@
  * file itself is only ever replaced by an answer). They return 0 (answer written as UTF-8 behind a byte-order
  * mark), -1 (no input file), -2 (an error text, written as it is), -3 (the
  * input could not be read, the answer not converted or the output not
- * written; no output file is left then). They keep no pointer after they
- * return. An output path that names a device, a FIFO or a socket, by itself
- * or through links, gives -3 before anything is sent and is left as it is.
+ * written; no output file is left then, but for an output refused as it
+ * stands). They keep no pointer after they return. An output path that
+ * names a device, a FIFO or a socket, by itself or through links, gives -3
+ * before anything is sent and is left as it is; so does an existing file
+ * there that the caller may not write (a colleague's read-only answer, by
+ * itself or behind a link), and a file or a symbolic link of another user
+ * (neither the caller's nor the folder owner's) in a folder with the sticky
+ * bit where everybody, or a whole group, may create files, as /tmp.
  *
  * Calls may show modal windows on the calling thread (the certificate
  * picker, message boxes). Make one call into the library at a time.
@@ -117,9 +122,10 @@ GUNDABEL_API const char* fncCTeRecepcaoEvento(const char* pXML, int32_t iUF, int
  * than the input is deleted first; an output that names the input file
  * itself (the same path, a symbolic or hard link, another spelling) is never
  * deleted: an answer replaces it (a symbolic link stays and the file it names
- * gets the answer; a hard link becomes a file of its own, and the other name
- * keeps the document), and on an error text (-2) the document is left as it
- * was. With
+ * gets the answer; a file with several hard links is written over and keeps
+ * them, so every name of it shows the answer and the document is gone), and
+ * on an error text (-2) the document is left as it was. An output that the
+ * caller may not write is never deleted: -3, and it stays as it was. With
  * bRetornoCompleto set, or for an answer without its answer element, the
  * file holds the request converted to UTF-8 and the answer as it arrived, so
  * it is UTF-8 throughout. */

@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
 
 #include "common/file_replace.h"
+#include "common/path_rules.h"
 #include "common/regular_file.h"
 #include "platform/boundary.h"
 #include "platform/http/soap_transport.h"
@@ -145,6 +147,17 @@ bool IsSpecialFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
+// An existing output the caller may not write (the one replace refuses it,
+// by itself or behind a link), or a file or link of another user in a folder
+// open to everybody, is not the caller's to delete: it is refused as it is.
+bool IsRefusedOutput(const std::string& path) {
+  std::string target;
+  bool exists = false;
+  struct stat st {};
+  const int err = cte::LookAtWriteTarget(path, target, exists, st);
+  return err == EACCES || err == EPERM || err == cte::kStrangersEntry;
+}
+
 // An answer of an earlier call must not pass for this call's.
 void RemoveStaleOutput(const fs::path& output) {
   std::error_code ec;
@@ -194,7 +207,7 @@ int32_t CallServiceWithFiles(Service service, std::string_view inputPath, std::s
       } catch (...) {  // -3, once a stale output is gone
       }
     }
-    if (IsSpecialFile(output)) return -3;
+    if (IsSpecialFile(output) || IsRefusedOutput(output)) return -3;
     const bool sameFile = inputExists && SameFile(input, output);
     if (!sameFile) RemoveStaleOutput(output);
     if (!inputExists) return -1;

@@ -5,6 +5,7 @@
 // read that would wait fails, and memory stays near the bound whatever the
 // file.
 #include "common/regular_file.h"
+#include "common/path_rules.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -135,6 +136,48 @@ TEST_F(RegularFileTest, AReadThatWouldWaitFailsInsteadOfEndingTheFile) {
             "Não foi possível ler o arquivo \"" + Path("doc.xml") +
                 "\": o sistema de arquivos deixou de entregar o conteúdo no meio da leitura. Copie o arquivo para "
                 "uma pasta local e tente novamente.");
+}
+
+// The clerk's texts for the errors of a read and of a write: what is wrong
+// and what to do, in the words of each case (never the system's number).
+// A read gives no quota, full-disk or read-only-disk error.
+TEST(FailureTexts, SayWhatIsWrongAndWhatToDo) {
+  const std::string path = "/dados/cte.xml";
+  const struct Case {
+    int err;
+    const char* reading;  // nullptr where a read cannot fail so
+    const char* writing;
+  } cases[] = {
+      {EISDIR, "o caminho é de uma pasta, não de um arquivo. Informe o caminho de um arquivo XML.",
+       "o caminho é de uma pasta, não de um arquivo. Informe o caminho de um arquivo XML."},
+      {EAGAIN,
+       "o sistema de arquivos deixou de entregar o conteúdo no meio da leitura. Copie o arquivo para uma pasta "
+       "local e tente novamente.",
+       "o arquivo foi trocado por outro várias vezes enquanto era gravado. Espere o outro programa terminar e "
+       "tente novamente."},
+      {EDQUOT, nullptr,
+       "a cota de espaço do usuário neste disco acabou. Apague arquivos seus que não servem mais ou peça uma cota "
+       "maior ao administrador, e tente novamente."},
+      {ENOSPC, nullptr, "não há espaço livre no disco. Libere espaço no disco e tente novamente."},
+      {EROFS, nullptr, "a pasta está num disco somente para leitura. Grave o arquivo em outra pasta."},
+      {ENOTDIR,
+       "uma parte do caminho que deveria ser uma pasta é um arquivo. Verifique o nome e a pasta informados.",
+       "uma parte do caminho que deveria ser uma pasta é um arquivo. Verifique o nome e a pasta informados."},
+      {ENOENT, "o arquivo ou a sua pasta não existe. Verifique o nome e a pasta informados.",
+       "o arquivo ou a sua pasta não existe. Verifique o nome e a pasta informados."},
+      {cte::kStrangersEntry, nullptr,
+       "o arquivo, ou um link simbólico no caminho, é de outro usuário e está numa pasta em que todos podem criar "
+       "arquivos (como /tmp), onde pode ter sido posto para desviar a gravação. Grave em outra pasta ou com outro "
+       "nome, ou peça ao dono que o remova."},
+  };
+  for (const auto& c : cases) {
+    if (c.reading) {
+      EXPECT_EQ(cte::ReadFailureText(path, c.err), "Não foi possível ler o arquivo \"" + path + "\": " + c.reading)
+          << std::strerror(c.err);
+    }
+    EXPECT_EQ(cte::WriteFailureText(path, c.err), "Não foi possível gravar o arquivo \"" + path + "\": " + c.writing)
+        << c.err;
+  }
 }
 
 // Reads of the kernel's own files never wait (one of them, the kernel's log,

@@ -18,6 +18,7 @@
 #include "common/owned_files.h"
 #include "platform/hostdir.h"
 #include "polvenir.h"
+#include "signing/safe_file.h"
 #include "signing/signing_form.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_pki.h"
@@ -52,6 +53,23 @@ TEST(SigningPaths, FileExportRefusesWhatIsNotARegularFileAtOnce) {
   }
   EXPECT_TRUE(fs::is_directory(dir.file("folder.xml")));
   EXPECT_TRUE(fs::is_fifo(dir.file("fifo.xml")));
+}
+
+// The in-memory signing's copy is read back through the descriptor that
+// holds it, never by its name: where a lock binds its descriptor alone, a
+// second open of the name would be refused, and whatever has the name
+// meanwhile is not the copy.
+TEST(SigningCopyFile, IsReadThroughItsOwnDescriptorWhateverHasItsName) {
+  testpki::TempDir dir;
+  polvenir::OwnedFile copy(dir.path() + "/", "cte~", ".xml");
+  copy.Write(kCte);
+  testpki::WriteFile(dir.file("other.xml"), "<outro/>");
+  fs::rename(dir.file("other.xml"), copy.path());  // another file under its name
+  EXPECT_EQ(copy.Read(), kCte);
+  fs::remove(copy.path());  // no file under its name
+  EXPECT_EQ(copy.Read(), kCte);
+  copy.Write("<assinado/>");
+  EXPECT_EQ(copy.Read(), "<assinado/>");
 }
 
 // The host program's folder, with hosts that sign from the string list and

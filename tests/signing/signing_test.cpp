@@ -393,6 +393,28 @@ TEST_F(Signing, FailuresAndCancelLeaveTheFileUntouched) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+// A document another user put in a sticky folder open to all is not signed
+// in place, by root either: the call fails and the file stays the planter's,
+// as it was. The folder owner's document there is signed.
+TEST_F(Signing, AStrangersDocumentInAStickyFolderOpenToAllIsNotWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+  const std::string open = dir.file("open");
+  std::filesystem::create_directory(open);
+  ASSERT_EQ(::chmod(open.c_str(), 01777), 0);
+  const std::string planted = open + "/planted.xml", owners = open + "/owners.xml";
+  testpki::WriteFile(planted, CteXml(), 0666);
+  ASSERT_EQ(::chown(planted.c_str(), 1002, 1002), 0);
+  testpki::WriteFile(owners, CteXml(), 0644);
+  struct stat before {}, after {};
+  ASSERT_EQ(::stat(planted.c_str(), &before), 0);
+  EXPECT_EQ(SignFile(planted, Chooser()), -1);
+  ASSERT_EQ(::stat(planted.c_str(), &after), 0);
+  EXPECT_EQ(Read(planted), CteXml());
+  EXPECT_TRUE(after.st_ino == before.st_ino && after.st_uid == 1002u && after.st_mode == before.st_mode);
+  EXPECT_EQ(SignFile(owners, Chooser()), 0);
+  EXPECT_TRUE(Verifies(owners));
+}
+
 // A document past the size bound is not read: one of 1 TiB, far more than
 // memory could hold, and one that never ends. The load fails as a document
 // that does not parse does, the bound named in its "Error: " box; no

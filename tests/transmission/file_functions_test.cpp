@@ -14,6 +14,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <ostream>
 #include <sstream>
 #include <vector>
 
@@ -438,7 +440,10 @@ TEST_F(FileFunctions, UnreadableInputReturnsMinusThreeAndLeavesNoOutput) {
   enum : int { kCannotDrop = 100, kStillReadable, kFolderClosed };
   Write(output, "an answer of an earlier call");
   fs::permissions(input, fs::perms::none);
-  fs::permissions(folder, fs::perms::all);  // the stale answer is the child's to remove
+  // The stale answer is the child's to write and to remove: one it may not
+  // write would be refused and kept.
+  fs::permissions(folder, fs::perms::all);
+  fs::permissions(output, fs::perms::all);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -458,6 +463,162 @@ TEST_F(FileFunctions, UnreadableInputReturnsMinusThreeAndLeavesNoOutput) {
   EXPECT_EQ(static_cast<signed char>(code), -3);
   EXPECT_FALSE(fs::exists(output));
   EXPECT_EQ(source.asked, 0);
+}
+
+// Answer paths where others may have put a file or a link. Needs root: the
+// calls are made from children that run as the clerk (or as root), against
+// files of other users. The children's calls name an unknown state, so that
+// an answer path that is taken gets the error text (-2) with nothing sent.
+class OthersAnswerFiles : public FileFunctions {
+ protected:
+  static constexpr uid_t kColleague = 1001, kStranger = 1002, kClerk = 1003;
+  static constexpr gid_t kOffice = 1004;  // the clerk's and the colleague's group
+
+  void SetUp() override {
+    FileFunctions::SetUp();
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root";
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(input.c_str(), 0644), 0);
+  }
+
+  std::string Folder(const std::string& name, uid_t owner, gid_t group, mode_t mode) {
+    const std::string path = (folder / name).string();
+    fs::create_directory(path);
+    EXPECT_EQ(::chown(path.c_str(), owner, group), 0);
+    EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+    return path;
+  }
+  static void Owned(const std::string& path, const std::string& bytes, uid_t owner, gid_t group, mode_t mode) {
+    fs::remove(path);
+    Write(path, bytes);
+    EXPECT_EQ(::chown(path.c_str(), owner, group), 0);
+    EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+  }
+  static void Link(const std::string& to, const std::string& path, uid_t owner) {
+    fs::remove(path);
+    fs::create_symlink(to, path);
+    EXPECT_EQ(::lchown(path.c_str(), owner, owner), 0);
+  }
+
+  // The file function's result, called as `uid` (in the office's group)
+  // with an unknown state; 99 when the child could not run as `uid`.
+  int32_t StatusAs(uid_t uid) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const gid_t groups[] = {kOffice};
+      if (::setgroups(uid == 0 ? 0 : 1, groups) != 0 || ::setresgid(uid, uid, uid) != 0 ||
+          ::setresuid(uid, uid, uid) != 0)
+        ::_exit(99);
+      ::_exit(static_cast<unsigned char>(Status(26, 1)));
+    }
+    int status = 0;
+    cte::testing::Watchdog watchdog("a file function called as another user");
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : 99;
+  }
+
+  // What a test compares of a name: the entry itself and what it holds.
+  struct Look {
+    ino_t ino = 0;
+    uid_t uid = 0;
+    mode_t mode = 0;
+    std::string bytes;  // a file's bytes, a link's target
+    bool operator==(const Look&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Look& l) {
+      return out << "inode " << l.ino << ", owner " << l.uid << ", mode " << std::oct << l.mode << std::dec
+                 << ", \"" << l.bytes << "\"";
+    }
+  };
+  static Look LookAt(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return {};
+    return {st.st_ino, st.st_uid, st.st_mode, S_ISLNK(st.st_mode) ? fs::read_symlink(path).string() : Read(path)};
+  }
+
+  const std::string errorText = "-4 ERRO: Valor do par\xE2metro iUF desconhecido pela Gundabel.dll\r\n";
+};
+
+// In a sticky folder open to all, a file (mode 0666) or a link that another
+// user put at the answer path is neither removed nor written nor followed,
+// by the clerk or by root: -3 before anything is sent, and the file, the
+// link and the colleague's document it points at stay as they were. The
+// clerk's own answer of an earlier call, the folder owner's file and a new
+// file are written.
+TEST_F(OthersAnswerFiles, AStrangersFileOrLinkInAStickyFolderOpenToAllIsKept) {
+  const std::string sticky = Folder("open", kColleague, kColleague, 01777);
+  const std::string office = Folder("office", kColleague, kOffice, 0770);
+  const std::string document = office + "/cte.xml";  // the clerk may write it, the stranger may not
+  output = sticky + "/ret-sta.xml";
+  enum Entry { kNone, kFile, kLinkToDocument };
+  const struct Case {
+    const char* why;
+    Entry entry;
+    uid_t owner;
+    uid_t caller;
+    int32_t result;
+  } cases[] = {
+      {"a stranger's file, the clerk calling", kFile, kStranger, kClerk, -3},
+      {"a stranger's file, root calling", kFile, kStranger, 0, -3},
+      {"a stranger's link to a colleague's document, the clerk calling", kLinkToDocument, kStranger, kClerk, -3},
+      {"a stranger's link to a colleague's document, root calling", kLinkToDocument, kStranger, 0, -3},
+      {"the clerk's own answer of an earlier call", kFile, kClerk, kClerk, -2},
+      {"the folder owner's file", kFile, kColleague, kClerk, -2},
+      {"no file yet", kNone, 0, kClerk, -2},
+  };
+  for (const auto& c : cases) {
+    Owned(document, "the colleague's document", kColleague, kOffice, 0660);
+    fs::remove(output);
+    if (c.entry == kFile) Owned(output, "planted", c.owner, c.owner, 0666);
+    if (c.entry == kLinkToDocument) Link(document, output, c.owner);
+    const Look before = LookAt(output), documentBefore = LookAt(document);
+
+    EXPECT_EQ(StatusAs(c.caller), c.result) << c.why;
+    EXPECT_EQ(LookAt(document), documentBefore) << c.why;
+    if (c.result == -3) {
+      EXPECT_EQ(LookAt(output), before) << c.why;
+      if (c.caller == 0) {  // with a message the authorities would take: still nothing sent
+        EXPECT_EQ(Status(), -3) << c.why;
+        EXPECT_EQ(LookAt(output), before) << c.why;
+      }
+    } else {
+      EXPECT_EQ(Read(output), errorText) << c.why;
+    }
+  }
+  EXPECT_TRUE(server->Requests().empty());
+}
+
+// An answer file the caller may not write (a colleague's read-only answer
+// in their group's folder, by itself or behind the clerk's own link; a file
+// with no write bit, to root) is refused with -3 and left as it was: it is
+// not deleted first, with a message file or without.
+TEST_F(OthersAnswerFiles, AnAnswerFileTheCallerMayNotWriteIsKept) {
+  const std::string office = Folder("office", kColleague, kOffice, 02770);
+  const std::string answer = office + "/ret-sta.xml", link = office + "/ret-link.xml";
+  const struct Case {
+    const char* why;
+    bool throughLink;
+    uid_t caller;
+    bool withInput;
+  } cases[] = {
+      {"the clerk calling", false, kClerk, true},
+      {"the clerk calling, through his own link", true, kClerk, true},
+      {"the clerk calling, no message file", false, kClerk, false},
+      {"root calling", false, 0, true},
+  };
+  for (const auto& c : cases) {
+    Owned(answer, "the colleague's answer", kColleague, kOffice, 0444);
+    if (c.throughLink) Link(answer, link, kClerk);
+    output = c.throughLink ? link : answer;
+    if (!c.withInput) fs::remove(input);
+    const Look before = LookAt(output), answerBefore = LookAt(answer);
+
+    EXPECT_EQ(StatusAs(c.caller), -3) << c.why;
+    EXPECT_EQ(LookAt(output), before) << c.why;
+    EXPECT_EQ(LookAt(answer), answerBefore) << c.why;
+    Write(input, kStatusQuery);
+    ASSERT_EQ(::chmod(input.c_str(), 0644), 0);
+  }
+  EXPECT_TRUE(server->Requests().empty());
 }
 
 }  // namespace
