@@ -1,6 +1,7 @@
 #include "platform/http/soap_transport.h"
 
 #include <curl/curl.h>
+#include <curl/header.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
@@ -198,6 +199,14 @@ std::string AddressProblem(const std::string& url) {
   return "";
 }
 
+// Whether the last answer's body ran until the connection ended: neither a
+// Content-Length nor a Transfer-Encoding told where it stops.
+bool FramedByTheConnection(CURL* h) {
+  curl_header* header = nullptr;
+  return curl_easy_header(h, "Content-Length", 0, CURLH_HEADER, -1, &header) == CURLHE_MISSING &&
+         curl_easy_header(h, "Transfer-Encoding", 0, CURLH_HEADER, -1, &header) == CURLHE_MISSING;
+}
+
 bool IsRefusedContentType(const char* type) {
   return type && (strcasecmp(type, "text/plain") == 0 || strcasecmp(type, "text/html") == 0);
 }
@@ -283,9 +292,11 @@ void HttpReqResp::Execute(std::string_view request, std::string& response) {
   if (status >= 300 && status != 500)
     throw TransportError(statusText + " (" + std::to_string(status) + ") - '" + Url + "'");
   // A body framed by the end of the connection ends wherever the connection
-  // does, with or without a TLS close: an envelope left open tells it ended
-  // too soon.
-  if (EnvelopeCutShort(sink.body)) throw AnswerCutShort(sink.body.size());
+  // does, with or without a TLS close: markup left open tells it ended too
+  // soon, and so does a body that never began. An empty body that its
+  // length or its chunks announced is an answer, if an empty one.
+  if (EnvelopeCutShort(sink.body) || (sink.body.empty() && status != 204 && FramedByTheConnection(h)))
+    throw AnswerCutShort(sink.body.size());
 
   if (response.empty())
     response = std::move(sink.body);  // no second copy of a large answer

@@ -38,9 +38,11 @@ class AnswerTooLarge : public TransportError {
   std::size_t limit_;
 };
 
-// A post whose answer body opened a SOAP envelope and ended before closing
-// it, as a body framed by the end of the connection does when the
-// connection ends too soon; none of the body is kept.
+// A post whose answer body opened a SOAP envelope, or an XML declaration, and
+// ended before closing it (or before an element followed the declaration),
+// as a body framed by the end of the connection does when the connection
+// ends too soon; also a body so framed that is empty. None of the body is
+// kept.
 class AnswerCutShort : public TransportError {
  public:
   explicit AnswerCutShort(std::size_t received);
@@ -93,7 +95,8 @@ class HttpReqResp {
 
   // Posts request byte for byte and appends the answer body to response.
   // Throws AnswerTooLarge for a body past the limit; AnswerCutShort for a
-  // body whose SOAP envelope is not closed; else TransportError:
+  // body whose SOAP envelope or XML declaration is not closed, or an empty
+  // one framed by the end of the connection; else TransportError:
   // "%s (%d) - '%s'" for a status of 300 or more
   // other than 500; the invalid Content-Type text for a bare text/plain or
   // text/html answer (the body is appended first); "%s - URL:%s -

@@ -176,6 +176,60 @@ TEST_F(ExchangeMessage, ServerThatClosesMidAnswer) {
   ExpectTransportFailure(StatusQuery());
 }
 
+// Answers framed by the end of the connection (no TLS close), judged by how
+// they begin: ending inside the XML declaration, or after it before any
+// element, or before a byte arrived, is ending too soon; plain text is
+// handed on (or refused for its content type) with a "<" in it or not, and
+// so are an HTML page cut after its first tags and an empty body its
+// Content-Length announced.
+TEST_F(ExchangeMessage, AnswerEndedByTheConnectionIsJudgedByItsMarkup) {
+  enum Expect { kCut, kAsArrived, kRefusedType };
+  const std::string xml = "text/xml; charset=utf-8";
+  struct Case {
+    const char* what;
+    std::string body;
+    std::string contentType;
+    Expect expect;
+    ScriptedReply::Mode mode = ScriptedReply::Mode::UntilClose;
+  } cases[] = {
+      {"cut in the declaration", "<?xml version=\"1.0\" encoding=\"utf-8\"", xml, kCut},
+      {"cut in the declaration's encoding", "<?xml version=\"1.0\" encoding=\"ut", xml, kCut},
+      {"cut in \"<?xml\"", "<?xm", xml, kCut},
+      {"the declaration and a line break", kDeclaration + "\r\n", xml, kCut},
+      {"nothing", "", xml, kCut},
+      {"nothing, as its Content-Length said", "", xml, kAsArrived, ScriptedReply::Mode::Full},
+      {"plain text with a lone \"<\"", "Limite de consultas < 10 por minuto", xml, kAsArrived},
+      {"plain text with a lone \"<\", as text/plain", "Limite de consultas < 10 por minuto", "text/plain",
+       kRefusedType},
+      {"HTML page cut in a later tag", "<html><body><p>Servi&ccedil;o</p><div class=\"aviso", "text/html; charset=utf-8",
+       kAsArrived},
+  };
+  for (const auto& c : cases) {
+    ScriptedReply reply;
+    reply.mode = c.mode;
+    reply.closeNotify = false;
+    reply.contentType = c.contentType;
+    reply.body = c.body;
+    server->Script(reply);
+    const std::string result = StatusQuery();
+    switch (c.expect) {
+      case kCut:
+        EXPECT_EQ(result, FailureText("Resposta do webservice incompleta: terminou antes de fechar o envelope SOAP (" +
+                                      std::to_string(c.body.size()) + " bytes recebidos)."))
+            << c.what;
+        break;
+      case kAsArrived:
+        EXPECT_EQ(result, server->Requests().back().body + c.body) << c.what;
+        break;
+      case kRefusedType:
+        EXPECT_EQ(result, FailureText("Received content of invalid Content-Type setting: " + c.contentType +
+                                      " - SOAP expects \"text/xml\""))
+            << c.what;
+        break;
+    }
+  }
+}
+
 TEST_F(ExchangeMessage, ServerThatNeverAnswersEndsInTheFailureText) {
   ScriptedReply reply;
   reply.mode = ScriptedReply::Mode::Silent;
