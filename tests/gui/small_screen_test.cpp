@@ -111,18 +111,22 @@ TEST(SmallScreen, EveryButtonBarInSightAt800x600AndNothingScrollsOnALaptop) {
         outer->setCurrentIndex(tab);
         Settle();
         SCOPED_TRACE(outer->tabText(tab).toStdString());
-        const QList<QPushButton*> buttons = bar->findChildren<QPushButton*>();
-        ASSERT_FALSE(buttons.empty());
-        for (QPushButton* b : buttons) {
-          SCOPED_TRACE(b->text().toStdString());
-          EXPECT_TRUE(b->isVisible());
-          EXPECT_EQ(b->visibleRegion().boundingRect(), b->rect());  // not clipped by the window
-          EXPECT_TRUE(screen->geometry().contains(OnScreen(b)));
-          EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()));  // the caption whole
+        // Its buttons, and Mirendal's radio group.
+        const QList<QWidget*> controls = bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_FALSE(controls.empty());
+        for (QWidget* c : controls) {
+          auto* b = qobject_cast<QPushButton*>(c);
+          SCOPED_TRACE(b ? b->text().toStdString() : c->objectName().toStdString());
+          EXPECT_TRUE(c->isVisible());
+          EXPECT_EQ(c->visibleRegion().boundingRect(), c->rect());  // not clipped by the window
+          EXPECT_TRUE(screen->geometry().contains(OnScreen(c)));
+          if (b) EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()));  // the caption whole
         }
-        // The area above the bar: on the laptop it shows all at once.
-        for (QScrollArea* area : outer->widget(tab)->findChildren<QScrollArea*>(QStringLiteral("ScrollBox"))) {
-          if (!smallest) {
+        // On the laptop: one row of buttons as designed, and the area above
+        // shows all at once.
+        if (!smallest) {
+          EXPECT_EQ(bar->height(), 54);
+          for (QScrollArea* area : outer->widget(tab)->findChildren<QScrollArea*>(QStringLiteral("ScrollBox"))) {
             EXPECT_FALSE(area->verticalScrollBar()->isVisible());
             EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
           }
