@@ -283,7 +283,7 @@ class BarLayout : public QLayout {
   // As narrow as the widest control: the rows take the rest.
   QSize minimumSize() const override {
     int width = 0;
-    for (const QLayoutItem* item : Visible()) width = std::max(width, item->minimumSize().width());
+    for (const QLayoutItem* item : Visible()) width = std::max(width, item->sizeHint().width());
     return {kBarMargins.left() + width + kBarMargins.right(), kBarHeight};
   }
   void setGeometry(const QRect& rect) override {

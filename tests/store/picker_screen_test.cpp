@@ -5,7 +5,9 @@
 // 1366x768 a 64-character holder name shows whole, and the dates and the
 // private-key column always do, without scrolling sideways; a head office
 // and its branch, whose names differ only in the CNPJ at their end, show
-// different rows; an empty store's text fits the smallest screen. And on
+// different rows, and so do two companies whose names differ only at their
+// start; an empty store's text, wrapped inside a long folder name, shows
+// whole on the smallest screen and its commands copy as they run. And on
 // Qt's offscreen platform with two screens side by side: the picker is
 // centred on the screen it opens on, wherever that screen's area starts.
 #include "platform/gui/cert_picker.h"
