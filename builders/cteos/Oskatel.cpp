@@ -1,6 +1,7 @@
 // Oskatel, the CT-e OS 3.00 builder: one form, run until it is closed.
 #include "builders/cteos/form/unit1.h"
 #include "platform/gui/error_handler.h"
+#include "platform/gui/form_kit.h"
 #include "platform/gui/locale_dates.h"
 
 int main(int argc, char** argv) {
@@ -8,7 +9,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("Oskatel"));
   cte::gui::UseProgramLocale();
   oskatel::TForm1 form;
-  form.showMaximized();
+  cte::gui::ShowMainForm(&form);
   const int status = QApplication::exec();
   oskatel::CurrentCTeOS = {};
   oskatel::CurrentRodoOS = {};

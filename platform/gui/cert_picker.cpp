@@ -6,18 +6,24 @@
 
 #include <QCheckBox>
 #include <QDateTime>
-#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <numeric>
@@ -46,6 +52,7 @@ const Column kColumns[] = {
 };
 constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 constexpr int kSerialColumn = 0, kHolderColumn = 1, kIssuerColumn = 2;
+constexpr int kEmptyStoreMargin = 12;  // around the empty list's text
 
 const char* const kExpired = "ATENÇÃO: A data de validade do certificado selecionado expirou.";
 const char* const kCannotTest = "Erro ao testar data de validade do certificado selecionado.";
@@ -65,20 +72,49 @@ const char* const kPutCertificateThere =
 QString FirstNonEmpty(const std::string& a, const std::string& b) { return QString::fromStdString(a.empty() ? b : a); }
 
 // The list reports a double click anywhere on it, beside the rows too, once
-// the view has handled it (a double click on a row first selects that row).
+// the view has handled it (a double click on a row first selects that row),
+// and Enter pressed on it: both choose the selected row.
 class CertificateList : public QTreeWidget {
  public:
-  CertificateList(QWidget* parent, std::function<void()> onDouble) : QTreeWidget(parent), onDouble_(std::move(onDouble)) {}
+  CertificateList(QWidget* parent, std::function<void()> onChoose) : QTreeWidget(parent), onChoose_(std::move(onChoose)) {}
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     QTreeWidget::mouseDoubleClickEvent(e);
-    onDouble_();
+    onChoose_();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+      e->accept();  // the dialog does not see it: no second answer from a default button
+      onChoose_();
+      return;
+    }
+    QTreeWidget::keyPressEvent(e);
   }
 
  private:
-  std::function<void()> onDouble_;
+  std::function<void()> onChoose_;
 };
+
+// The height that text takes, wrapped to width as a plain text editor wraps
+// it: at blanks, and inside a word longer than the width.
+int WrappedTextHeight(const QString& text, const QFont& font, int width) {
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  qreal height = 0;
+  for (const QString& paragraph : text.split(u'\n')) {
+    QTextLayout layout(paragraph, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      height += line.height() + std::max<qreal>(0, line.leading());
+    }
+    layout.endLayout();
+  }
+  return static_cast<int>(std::ceil(height));
+}
 
 }  // namespace
 
@@ -98,7 +134,7 @@ TfrmSelWinCert::TfrmSelWinCert(const PickerVariant& variant, const std::vector<s
   PageControl1->addTab(TabSheet1, QString::fromUtf8("Lista de Certificados"));
   PageControl1->addTab(TabSheet2, QString::fromUtf8("Sobre"));
 
-  lvCerificates = new CertificateList(TabSheet1, [this] { lvCerificatesDblClick(); });
+  lvCerificates = new CertificateList(TabSheet1, [this] { lvCerificatesChoose(); });
   lvCerificates->setObjectName("lvCerificates");
   lvCerificates->setRootIsDecorated(false);
   lvCerificates->setItemsExpandable(false);
@@ -114,22 +150,25 @@ TfrmSelWinCert::TfrmSelWinCert(const PickerVariant& variant, const std::vector<s
   lvCerificates->setHeaderLabels(captions);
   for (int i = 0; i < kColumnCount; ++i) lvCerificates->setColumnWidth(i, kColumns[i].width);
 
-  // Laid over the list's empty area, below the captions; its commands can be copied.
-  lblEmptyStore = new QLabel(lvCerificates->viewport());
-  lblEmptyStore->setObjectName("lblEmptyStore");
-  lblEmptyStore->setTextFormat(Qt::PlainText);
-  lblEmptyStore->setWordWrap(true);
-  lblEmptyStore->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  lblEmptyStore->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  // A long folder name is clipped rather than widening the form past the screen.
-  lblEmptyStore->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // Laid over the list's empty area, below the captions. A long folder name
+  // wraps inside itself where no blank is near, rather than widening the
+  // form past the screen or being cut; the wrapping adds nothing to the
+  // text, so a command selected and copied runs as shown.
+  memoEmptyStore = new QPlainTextEdit(lvCerificates->viewport());
+  memoEmptyStore->setObjectName("memoEmptyStore");
+  memoEmptyStore->setReadOnly(true);
+  memoEmptyStore->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  memoEmptyStore->setFrameShape(QFrame::NoFrame);
+  memoEmptyStore->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  memoEmptyStore->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  memoEmptyStore->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memoEmptyStore->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
   auto* overList = new QVBoxLayout(lvCerificates->viewport());
   overList->setSizeConstraint(QLayout::SetNoConstraint);
-  overList->setContentsMargins(12, 12, 12, 12);
-  overList->addWidget(lblEmptyStore);
-  overList->addStretch();
-  if (entries_.empty() && !storeFolder.empty()) lblEmptyStore->setText(EmptyStoreText(storeFolder));
-  else lblEmptyStore->hide();
+  overList->setContentsMargins(kEmptyStoreMargin, kEmptyStoreMargin, kEmptyStoreMargin, kEmptyStoreMargin);
+  overList->addWidget(memoEmptyStore);
+  if (entries_.empty() && !storeFolder.empty()) memoEmptyStore->setPlainText(EmptyStoreText(storeFolder));
+  else memoEmptyStore->hide();
 
   auto* Panel1 = new QWidget(TabSheet1);
   Panel1->setFixedHeight(53);
@@ -258,7 +297,21 @@ void TfrmSelWinCert::FitToScreen() {
   const int columns = std::accumulate(whole_.begin(), whole_.end(), 0);
   const int besideColumns = width() - lvCerificates->viewport()->width();
   const int w = std::min(std::max(width(), besideColumns + columns), area.width() - frame.left() - frame.right());
-  const int h = std::min(height(), area.height() - frame.top() - frame.bottom());
+  // An empty list's text shows whole where the screen has the room: the
+  // form grows as tall as its wrapped lines need at the width it takes.
+  int wanted = height();
+  if (!memoEmptyStore->isHidden()) {
+    QWidget* room = lvCerificates->viewport();
+    // Measured beside a scroll bar, which is then never needed.
+    const int textWidth = room->width() + (w - width()) - 2 * kEmptyStoreMargin -
+                          2 * static_cast<int>(std::ceil(memoEmptyStore->document()->documentMargin())) -
+                          memoEmptyStore->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int textHeight =
+        WrappedTextHeight(memoEmptyStore->toPlainText(), memoEmptyStore->font(), std::max(textWidth, 1)) +
+        2 * static_cast<int>(std::ceil(memoEmptyStore->document()->documentMargin())) + 2 * kEmptyStoreMargin;
+    wanted = std::max(wanted, height() - room->height() + textHeight);
+  }
+  const int h = std::min(wanted, area.height() - frame.top() - frame.bottom());
   resize(w, h);
   FitColumns();
   // move() places the frame's corner.
@@ -299,7 +352,7 @@ void TfrmSelWinCert::lvCerificatesChange() {
   else selected_ = static_cast<size_t>(sel.front()->data(0, Qt::UserRole).toULongLong());
 }
 
-void TfrmSelWinCert::lvCerificatesDblClick() {
+void TfrmSelWinCert::lvCerificatesChoose() {
   if (selected_) accept();
 }
 

@@ -9,8 +9,9 @@
 // serial number gives way first, then the issuer's name, then the holder's,
 // so that the dates and the private-key column always show whole. Texts are
 // cut in the middle (whole in a tooltip): a holder's name ends in the CNPJ,
-// which tells a head office from its branch. An empty list says which folder
-// was read and how to put a certificate there.
+// which tells a head office from its branch. A double click or Enter on a
+// row chooses it. An empty list says which folder was read and how to put a
+// certificate there, its text wrapped to the form's width.
 #pragma once
 
 #include "platform/store/cert_store.h"
@@ -24,6 +25,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
@@ -81,7 +83,7 @@ class TfrmSelWinCert : public QDialog {
   QPushButton* btnCancel;
   QLabel* Label3;
   QLabel* Label4;
-  QLabel* lblEmptyStore;  // over the list's empty area; hidden while certificates are listed
+  QPlainTextEdit* memoEmptyStore;  // over the list's empty area; hidden while certificates are listed
 
  public slots:
   void Label4Click();
@@ -99,7 +101,8 @@ class TfrmSelWinCert : public QDialog {
   // Whole widths where the list has room, else the serial number narrower, then the names.
   void FitColumns();
   void lvCerificatesChange();
-  void lvCerificatesDblClick();
+  // A double click or Enter on the list: the selected row, if any, is chosen as OK would.
+  void lvCerificatesChoose();
   void ExpiryCheck();
 
   const PickerVariant& variant_;

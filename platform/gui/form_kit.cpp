@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -246,22 +248,113 @@ QStringList MemoLines(const QPlainTextEdit* memo) {
   return text.isEmpty() ? QStringList() : text.split(u'\n');
 }
 
+namespace {
+
+constexpr int kBarHeight = 54;
+constexpr QMargins kBarMargins(8, 4, 8, 4);
+constexpr int kBarSpacing = 6;
+
+// The bar's controls left to right, at their own sizes. Where the window is
+// too narrow for one row, they go on in a second row (and more), and the bar
+// grows taller, so that every one stays whole and in sight.
+class BarLayout : public QLayout {
+ public:
+  using QLayout::QLayout;
+  ~BarLayout() override {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+  }
+
+  void addItem(QLayoutItem* item) override { items_.append(item); }
+  int count() const override { return static_cast<int>(items_.size()); }
+  QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+  QLayoutItem* takeAt(int index) override {
+    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+  }
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return Arrange(QRect(0, 0, width, 0), false); }
+
+  // One row, as designed.
+  QSize sizeHint() const override {
+    int width = 0;
+    for (const QLayoutItem* item : Visible()) width += item->sizeHint().width() + kBarSpacing;
+    return {kBarMargins.left() + std::max(0, width - kBarSpacing) + kBarMargins.right(), kBarHeight};
+  }
+  // As narrow as the widest control: the rows take the rest.
+  QSize minimumSize() const override {
+    int width = 0;
+    for (const QLayoutItem* item : Visible()) width = std::max(width, item->sizeHint().width());
+    return {kBarMargins.left() + width + kBarMargins.right(), kBarHeight};
+  }
+  void setGeometry(const QRect& rect) override {
+    QLayout::setGeometry(rect);
+    Arrange(rect, true);
+  }
+
+ private:
+  QList<QLayoutItem*> Visible() const {
+    QList<QLayoutItem*> out;
+    for (QLayoutItem* item : items_)
+      if (!item->isEmpty()) out.append(item);
+    return out;
+  }
+
+  // Places the controls in rect when place is set; returns the height they take.
+  int Arrange(const QRect& rect, bool place) const {
+    const QRect inner = rect.marginsRemoved(kBarMargins);
+    // Rows of controls, each row as tall as its tallest.
+    QList<QList<QLayoutItem*>> rows(1);
+    int x = 0;
+    for (QLayoutItem* item : Visible()) {
+      const int w = item->sizeHint().width();
+      if (!rows.last().isEmpty() && x + w > inner.width()) {
+        rows.append(QList<QLayoutItem*>());
+        x = 0;
+      }
+      rows.last().append(item);
+      x += w + kBarSpacing;
+    }
+    QList<int> heights;
+    int total = 0;
+    for (const auto& row : rows) {
+      int h = 0;
+      for (const QLayoutItem* item : row) h = std::max(h, item->sizeHint().height());
+      heights.append(h);
+      total += h;
+    }
+    total += kBarSpacing * (static_cast<int>(rows.size()) - 1);
+    const int height = std::max(kBarHeight, kBarMargins.top() + total + kBarMargins.bottom());
+    if (place) {
+      // One row fills the designed height, as a row of the panel did.
+      if (rows.size() == 1) heights[0] = std::max(heights[0], inner.height());
+      int y = inner.top();
+      for (int r = 0; r < rows.size(); ++r) {
+        int left = inner.left();
+        for (QLayoutItem* item : rows[r]) {
+          const QSize hint = item->sizeHint();
+          const int h = std::min(heights[r], item->maximumSize().height());
+          item->setGeometry(QRect(left, y + (heights[r] - h) / 2, hint.width(), h));
+          left += hint.width() + kBarSpacing;
+        }
+        y += heights[r] + kBarSpacing;
+      }
+    }
+    return height;
+  }
+
+  QList<QLayoutItem*> items_;
+};
+
+void AddToBar(QWidget* bar, QWidget* w) { bar->layout()->addWidget(w); }
+
+}  // namespace
+
 QWidget* BuildButtonBar() {
   auto* bar = new QWidget;
   bar->setObjectName(QStringLiteral("Panel1"));
-  bar->setFixedHeight(54);
-  auto* layout = new QHBoxLayout(bar);
-  layout->setContentsMargins(8, 4, 8, 4);
-  layout->addStretch(1);
+  new BarLayout(bar);
   return bar;
 }
-
-namespace {
-void AddToBar(QWidget* bar, QWidget* w) {
-  auto* layout = static_cast<QHBoxLayout*>(bar->layout());
-  layout->insertWidget(layout->count() - 1, w);  // before the closing stretch
-}
-}  // namespace
 
 QPushButton* AddBarButton(QWidget* bar, const char* objectName, const QString& caption) {
   auto* button = new QPushButton(caption);
@@ -275,14 +368,36 @@ QPushButton* AddBarButton(QWidget* bar, const char* objectName, const QString& c
 }
 
 QWidget* BuildDocumentTab(const char* objectName, QWidget* top, QWidget* body, QWidget* bar) {
+  auto* content = new QWidget;
+  auto* contentLayout = new QVBoxLayout(content);
+  contentLayout->setContentsMargins(0, 0, 0, 0);
+  if (top) contentLayout->addWidget(top);
+  contentLayout->addWidget(body, 1);
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("ScrollBox"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(content);
+
   auto* tab = new QWidget;
   if (objectName) tab->setObjectName(QString::fromUtf8(objectName));
   auto* layout = new QVBoxLayout(tab);
   layout->setContentsMargins(0, 0, 0, 0);
-  if (top) layout->addWidget(top);
-  layout->addWidget(body, 1);
+  layout->addWidget(scroll, 1);
   layout->addWidget(bar);
   return tab;
+}
+
+void ShowMainForm(QWidget* form) {
+  if (QScreen* screen = form->screen()) {
+    // The frame is known only once a window manager has framed the window:
+    // a common one is assumed.
+    const QMargins frame(8, 31, 8, 8);
+    const QRect area = screen->availableGeometry().marginsRemoved(frame);
+    form->resize(area.size().expandedTo(form->minimumSizeHint()));
+    form->move(area.topLeft() - QPoint(frame.left(), frame.top()));  // the frame's corner
+  }
+  form->showMaximized();
 }
 
 QGroupBox* AddBarRadioGroup(QWidget* bar, const char* objectName, const QString& title, const QStringList& items) {

@@ -88,13 +88,21 @@ void SetMemoLines(QPlainTextEdit* memo, const QStringList& lines);
 QStringList MemoLines(const QPlainTextEdit* memo);
 
 // The panel along the bottom of a document tab (54 pixels high) and its
-// bold-captioned buttons, left to right in the order added.
+// bold-captioned buttons, left to right in the order added. Where the window
+// is too narrow for them in one row, they wrap to a second row and the panel
+// grows, each staying whole and in sight.
 QWidget* BuildButtonBar();
 QPushButton* AddBarButton(QWidget* bar, const char* objectName, const QString& caption);
 // A document tab, no margins: top (may be null) at its own height, body
 // taking the spare height, the button bar along the bottom. The object name
-// is set when given.
+// is set when given. Top and body lie in a scroll area ("ScrollBox") that
+// scrolls when the window is smaller than they need, so that the bar stays
+// in sight on a small screen.
 QWidget* BuildDocumentTab(const char* objectName, QWidget* top, QWidget* body, QWidget* bar);
+// Shows a program's main form maximised, first made to fill its screen's
+// available area, frame included: where no window manager maximises it, it
+// lies there all the same, not past the screen's edges.
+void ShowMainForm(QWidget* form);
 // A titled group of radio items side by side; the first is selected.
 QGroupBox* AddBarRadioGroup(QWidget* bar, const char* objectName, const QString& title, const QStringList& items);
 

@@ -1,5 +1,6 @@
 // Brisquel, the status-query tool: one form, run until it is closed.
 #include "platform/gui/error_handler.h"
+#include "platform/gui/form_kit.h"
 #include "platform/gui/locale_dates.h"
 #include "queries/brisquel/unit1.h"
 
@@ -8,7 +9,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("Brisquel"));
   cte::gui::UseProgramLocale();
   brisquel::TForm1 form;
-  form.showMaximized();
+  cte::gui::ShowMainForm(&form);
   const int status = QApplication::exec();
   brisquel::ConsSitCTeDoc = {};
   brisquel::RetConsSitCTeDoc = {};

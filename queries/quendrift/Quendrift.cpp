@@ -1,5 +1,6 @@
 // Quendrift, the receipt-query tool: one form, run until it is closed.
 #include "platform/gui/error_handler.h"
+#include "platform/gui/form_kit.h"
 #include "platform/gui/locale_dates.h"
 #include "queries/quendrift/unit1.h"
 
@@ -8,7 +9,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("Quendrift"));
   cte::gui::UseProgramLocale();
   quendrift::TForm1 form;
-  form.showMaximized();
+  cte::gui::ShowMainForm(&form);
   const int status = QApplication::exec();
   quendrift::ConsReciCTeDoc = {};
   quendrift::RetConsReciCTeDoc = {};

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "builders/cte/form/field_table.h"
@@ -106,7 +107,11 @@ TEST(Form, ButtonBarAndFuncoesDiversas) {
     if (bar->itemAt(i)->widget()) order << bar->itemAt(i)->widget();
   EXPECT_EQ(order, QList<QWidget*>({form.Button1, form.Button3, form.Button2, form.Button6, form.Button5,
                                      form.RadioGroup1, form.Button4}));
+  // One row at the window's usual size.
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   EXPECT_EQ(form.Button1->parentWidget()->height(), 54);
+  for (QWidget* w : order) EXPECT_EQ(w->y(), order[0]->y() + (order[0]->height() - w->height()) / 2);
   // Keyboard order: 1, 2, 3, 4, 5, the radio group, 6.
   QWidget* radio = form.RadioGroup1->findChild<QRadioButton*>();
   QList<QWidget*> chain;

@@ -161,7 +161,7 @@ TEST(OskatelFieldTable, SampleIdIsTheKeyOfTheSampleValues) {
   ASSERT_EQ(key.size(), 43u);
   EXPECT_EQ(v["ValueListEditor3.DhEmi"].substr(2, 5), "25-03");  // year and month of the key
   EXPECT_EQ(v["ValueListEditor3.CDV"], std::string(1, CheckDigit(key)));
-  EXPECT_EQ(v["ValueListEditor2.Id"], "CTe" + key + CheckDigit(key));
+  EXPECT_EQ(v["ValueListEditor2.Id"], key + CheckDigit(key));  // bare: "1. Calcular Id" adds "CTe"
 }
 
 }  // namespace

@@ -55,7 +55,12 @@ class OskatelHandlers : public ::testing::Test {
   QTemporaryDir dir;
 };
 
-TEST_F(OskatelHandlers, NewThenSaveWritesTheSampleCTeOSAndTheRoadModalFile) {
+// The numbered buttons in order, on the start values: the sample key gets
+// its prefix once.
+TEST_F(OskatelHandlers, OneTwoThreeWritesTheSampleCTeOSAndTheRoadModalFile) {
+  EXPECT_EQ(form.Editor(2).Values("Id"), QStringLiteral("29250311222333000181670010000012341102030402"));
+  Click(form.Button2);
+  EXPECT_EQ(form.Editor(2).Values("Id"), QStringLiteral("CTe29250311222333000181670010000012341102030402"));
   Click(form.Button10);
   EXPECT_EQ(Log(), QStringList({kNewLine}));
   EXPECT_EQ(form.PageControl25->currentIndex(), 1);

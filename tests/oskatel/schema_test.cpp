@@ -45,9 +45,11 @@ class OskatelSchema : public ::testing::Test {
   TForm1 form;
 };
 
+// The road a person follows: "1. Calcular Id", "2. Novo", "3. Salvar".
 TEST_F(OskatelSchema, TheSavedSampleCTeOSWithAmountsTypedTheBrazilianWayPassesTheSchema) {
   form.Editor(12).SetValues(QStringLiteral("VTPrest"), QStringLiteral("4.800,00"));
   form.Editor(12).SetValues(QStringLiteral("VRec"), QStringLiteral("1.234,56"));
+  QTest::mouseClick(form.Button2, Qt::LeftButton);
   QTest::mouseClick(form.Button10, Qt::LeftButton);
   ASSERT_FALSE(CurrentCTeOS.IsNull());
   ASSERT_TRUE(LastBuildFailure.isEmpty());
@@ -57,6 +59,9 @@ TEST_F(OskatelSchema, TheSavedSampleCTeOSWithAmountsTypedTheBrazilianWayPassesTh
   const std::string saved = testing::ReadFile(path).toStdString();
   EXPECT_NE(saved.find("<vTPrest>4800.00</vTPrest>"), std::string::npos) << saved;
   EXPECT_NE(saved.find("<vRec>1234.56</vRec>"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<infCte versao=\"3.00\" Id=\"CTe29250311222333000181670010000012341102030402\">"),
+            std::string::npos)
+      << saved;
 
   const auto errors = cte::testing::ValidateAgainstSchema("cteOS_v3.00.xsd", saved);
   for (const auto& e : errors) {

@@ -5,24 +5,29 @@
 // 1366x768 a 64-character holder name shows whole, and the dates and the
 // private-key column always do, without scrolling sideways; a head office
 // and its branch, whose names differ only in the CNPJ at their end, show
-// different rows; an empty store's text fits the smallest screen. And on
+// different rows, and so do two companies whose names differ only at their
+// start; an empty store's text, wrapped inside a long folder name, shows
+// whole on the smallest screen and its commands copy as they run. And on
 // Qt's offscreen platform with two screens side by side: the picker is
 // centred on the screen it opens on, wherever that screen's area starts.
 #include "platform/gui/cert_picker.h"
+#include "platform/store/store_cache.h"
 #include "tests/support/test_pki.h"
 #include "tests/support/virtual_display.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QHeaderView>
 #include <QImage>
-#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextCursor>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <fstream>
@@ -167,6 +172,9 @@ TEST(PickerOnScreen, SerialThenNamesGiveWaySoTheFormFitsLaptopScreens) {
 // CNPJ at the end, and are too long for the smaller screens. The list must
 // draw two different holder cells where the cut would hide the CNPJ, the
 // serial number giving way first and then the issuer, the same on both rows.
+// And two companies whose long names differ only in their first word (the
+// same tail, to see what the start alone shows): a cut that hides the start
+// of a name draws them alike.
 TEST(PickerOnScreen, HeadOfficeAndBranchShowDifferentHoldersOnSmallScreens) {
   cte::testing::VirtualDisplay display({"1024x768x24", "800x600x24"});
   ASSERT_FALSE(display.Name().empty()) << display.Problem();
@@ -184,6 +192,8 @@ TEST(PickerOnScreen, HeadOfficeAndBranchShowDifferentHoldersOnSmallScreens) {
       LongNamed("COOPERATIVA DE TRANSPORTADORES AUTÔNOMOS DE CUIAB:98765432000110", issuer, serial),
       LongNamed("EMPRESA EXEMPLO DE TRANSPORTES E LOGÍSTICA LTDA:12345678000190", issuer, serial),
       LongNamed("EMPRESA EXEMPLO DE TRANSPORTES E LOGÍSTICA LTDA:12345678000270", issuer, serial),
+      LongNamed("ALFA EXPRESSO MODERNO DE TRANSPORTES E LOGÍSTICA:12345678000190", issuer, serial),
+      LongNamed("BETA EXPRESSO MODERNO DE TRANSPORTES E LOGÍSTICA:12345678000190", issuer, serial),
   };
   for (QScreen* screen : screens) {
     for (const PickerVariant* variant : {&SigningPicker(), &TransmissionPicker()}) {
@@ -209,6 +219,8 @@ TEST(PickerOnScreen, HeadOfficeAndBranchShowDifferentHoldersOnSmallScreens) {
       EXPECT_GT(list->columnWidth(1), list->columnWidth(2));  // the holder has the room
 
       EXPECT_TRUE(CellPixels(list, 1, 1) != CellPixels(list, 2, 1)) << "head office and branch look alike";
+      ASSERT_FALSE(whole(1, 3));
+      EXPECT_TRUE(CellPixels(list, 3, 1) != CellPixels(list, 4, 1)) << "the holders' names shown without their start";
       EXPECT_TRUE(CellPixels(list, 1, 2) == CellPixels(list, 2, 2)) << "one issuer drawn two ways";
 
       if (const char* dir = std::getenv("PICKER_SCREENSHOT_DIR"))
@@ -219,32 +231,77 @@ TEST(PickerOnScreen, HeadOfficeAndBranchShowDifferentHoldersOnSmallScreens) {
 }
 
 // A newcomer's first run on the smallest screen: the store's folder not made
-// yet. The empty list says where it looked, whole, with OK and "Cancelar" in
-// sight.
+// yet, under a short home folder or a long one without blanks. The empty
+// list says where it looked, every line in sight without scrolling, the
+// last ones too, with OK and "Cancelar" in sight; the long folder wraps
+// inside itself, and a command selected with the mouse across its wrapped
+// lines, and copied, is the command itself.
 TEST(PickerOnScreen, MissingStoreFolderTextFitsTheSmallestScreen) {
   cte::testing::VirtualDisplay display({"800x600x24"});
   ASSERT_FALSE(display.Name().empty()) << display.Problem();
   UseDisplay(display);
   TestApplication app;
   testpki::TempDir dir;
-  const std::string folder = dir.file(".local/share/cte/MY");
+  const std::vector<std::string> folders = {
+      dir.file(".local/share/cte/MY"),
+      // One folder name wider than the screen, with no blank, hyphen or slash to break at.
+      dir.file("transportadora_exemplo_de_cargas_e_encomendas_do_centro_oeste_operador_de_faturamento_e_"
+               "emissao_de_conhecimentos_de_transporte_eletronicos/.local/share/cte/MY"),
+  };
   const std::vector<store::CertEntry> none;
-  TfrmSelWinCert f(SigningPicker(), none, folder);
-  f.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-  QTest::qWait(50);
-  const QLabel* text = f.lblEmptyStore;
-  EXPECT_TRUE(text->isVisible());
-  EXPECT_TRUE(text->text().contains(QString::fromStdString(folder))) << text->text().toStdString();
-  EXPECT_TRUE(f.lvCerificates->viewport()->rect().contains(text->geometry()));
-  const QSize need = text->hasHeightForWidth() ? QSize(text->width(), text->heightForWidth(text->width()))
-                                               : text->sizeHint();
-  EXPECT_TRUE(need.width() <= text->width() && need.height() <= text->height()) << "the text is cut off";
-  EXPECT_GE(text->width(), QFontMetrics(text->font()).horizontalAdvance(QString::fromStdString(folder)));
-  for (QPushButton* b : {f.btnOK, f.btnCancel})
-    EXPECT_TRUE(f.screen()->geometry().contains(OnScreen(b))) << b->text().toStdString();
-  if (const char* shots = std::getenv("PICKER_SCREENSHOT_DIR"))
-    f.screen()->grabWindow(0).save(QString("%1/picker-empty-800.png").arg(shots));
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder);
+    TfrmSelWinCert f(SigningPicker(), none, folder);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QTest::qWait(50);
+    QPlainTextEdit* text = f.memoEmptyStore;
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_TRUE(f.lvCerificates->viewport()->rect().contains(text->geometry()));
+    EXPECT_TRUE(f.screen()->availableGeometry().contains(f.frameGeometry()));
+    EXPECT_EQ(text->verticalScrollBar()->maximum(), 0) << "the text scrolls";
+    const QString all = text->toPlainText();
+    EXPECT_TRUE(all.contains(QString::fromStdString(folder))) << all.toStdString();
+    const QString widest = QString::fromStdString(folder).section(u'/', -5, -5);
+    if (folder == folders[1]) ASSERT_GT(text->fontMetrics().horizontalAdvance(widest), f.screen()->size().width());
+    // Every character in sight, the last lines' too.
+    int hidden = -1;
+    for (int at = 0; at <= all.size() && hidden < 0; ++at) {
+      QTextCursor c(text->document());
+      c.setPosition(at);
+      if (!text->viewport()->rect().contains(text->cursorRect(c))) hidden = at;
+    }
+    EXPECT_EQ(hidden, -1) << "hidden from: " << all.mid(hidden).toStdString();
+    QString command;
+    for (const QString& line : all.split(u'\n'))
+      if (line.startsWith("cp ")) command = line;
+    for (QPushButton* b : {f.btnOK, f.btnCancel})
+      EXPECT_TRUE(f.screen()->geometry().contains(OnScreen(b))) << b->text().toStdString();
+
+    // The copy command, dragged over from its first character to its last.
+    ASSERT_TRUE(command.contains(QString::fromStdString(store::ShellQuote(folder))));
+    QTextCursor first(text->document()), last(text->document());
+    first.setPosition(static_cast<int>(all.indexOf(command)));
+    last.setPosition(first.position() + static_cast<int>(command.size()));
+    if (folder == folders[1]) {
+      EXPECT_GT(text->cursorRect(last).top(), text->cursorRect(first).top()) << "the command does not wrap";
+    }
+    const QPoint from = text->cursorRect(first).center(), to = text->cursorRect(last).center();
+    QTest::mousePress(text->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(text->viewport(), (from + to) / 2);
+    QTest::mouseMove(text->viewport(), to);
+    QTest::mouseRelease(text->viewport(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(text->textCursor().selectedText().toStdString(), command.toStdString());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection()) {
+      EXPECT_EQ(clipboard->text(QClipboard::Selection).toStdString(), command.toStdString());  // middle-click paste
+    }
+    text->copy();
+    EXPECT_EQ(clipboard->text().toStdString(), command.toStdString());
+
+    if (const char* shots = std::getenv("PICKER_SCREENSHOT_DIR"))
+      f.screen()->grabWindow(0).save(QString("%1/picker-empty-800-%2.png").arg(shots).arg(folder.size()));
+  }
 }
 
 // A laptop with a larger monitor to its right, bottom edges in line: neither

@@ -15,8 +15,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -101,11 +103,9 @@ void Tick(TfrmSelWinCert& f) {
   QTest::mouseClick(f.CheckBox1, Qt::LeftButton, {}, QPoint(6, f.CheckBox1->height() / 2));
 }
 
-// A label's text fits in it: wrapped to its width when it wraps.
-bool ShowsWhole(const QLabel* label) {
-  const int w = label->width();
-  const QSize need = label->hasHeightForWidth() ? QSize(w, label->heightForWidth(w)) : label->sizeHint();
-  return need.width() <= w && need.height() <= label->height();
+// A text area shows all its text, wrapped to its width, without scrolling.
+bool ShowsWhole(const QPlainTextEdit* text) {
+  return text->verticalScrollBar()->maximum() == 0 && text->horizontalScrollBar()->maximum() == 0;
 }
 
 // Runs `drive` on the picker once it is shown modally; records whether it was.
@@ -263,6 +263,58 @@ TEST_F(PickerTest, DoubleClickBesideTheRowsWithNothingSelectedDoesNothing) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
   QTest::mouseDClick(f.lvCerificates->viewport(), Qt::LeftButton, {},
                      QPoint(10, f.lvCerificates->viewport()->height() - 5));
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Enter on the list chooses the selected row as a double click does, the
+// expiry check included, whether the row was clicked or reached with the
+// arrow keys; with no row selected it does nothing.
+TEST_F(PickerTest, EnterChoosesTheSelectedRow) {
+  store::CertStore s = ThreeCertificates();
+  struct Case {
+    const char* how;
+    std::function<void(TfrmSelWinCert&)> select;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int row;
+    std::vector<QString> messages;
+  } cases[] = {
+      {"click, Return", [](TfrmSelWinCert& f) { ClickRow(f, 2); }, Qt::Key_Return, Qt::NoModifier, 2, {}},
+      {"click, keypad Enter", [](TfrmSelWinCert& f) { ClickRow(f, 0); }, Qt::Key_Enter, Qt::KeypadModifier, 0, {}},
+      // Focus puts the current row on the first without selecting it; Down
+      // selects the second, the expired one.
+      {"arrow, Return",
+       [](TfrmSelWinCert& f) {
+         f.lvCerificates->setFocus();
+         QTest::keyClick(f.lvCerificates, Qt::Key_Down);
+       },
+       Qt::Key_Return, Qt::NoModifier, 1, {QString::fromUtf8(kExpired)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    dialogs.messages.clear();
+    TfrmSelWinCert f(SigningPicker(), s.Entries());
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    c.select(f);
+    ASSERT_EQ(f.SelectedPosition(), static_cast<size_t>(c.row));
+    QTest::keyClick(f.lvCerificates, c.key, c.modifiers);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(f.SelectedPosition(), static_cast<size_t>(c.row));
+    std::vector<QString> texts;
+    for (auto& m : dialogs.messages) texts.push_back(m.text);
+    EXPECT_EQ(texts, c.messages);
+  }
+
+  dialogs.messages.clear();
+  TfrmSelWinCert f(SigningPicker(), s.Entries());
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+  f.lvCerificates->setFocus();
+  ASSERT_FALSE(f.SelectedPosition());
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(f.lvCerificates, key);
   EXPECT_TRUE(f.isVisible());
   EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -494,10 +546,10 @@ TEST_F(PickerTest, EmptyStoreSaysWhichFolderItReadAndWhatToDo) {
     Seen seen;
     WhenShown picker([&](TfrmSelWinCert& f) {
       if (!QTest::qWaitForWindowExposed(&f)) return;
-      const QLabel* label = f.lblEmptyStore;
-      seen.visible = label->isVisible() && f.lvCerificates->viewport()->rect().contains(label->geometry());
-      seen.whole = ShowsWhole(label);
-      seen.text = label->text();
+      const QPlainTextEdit* text = f.memoEmptyStore;
+      seen.visible = text->isVisible() && f.lvCerificates->viewport()->rect().contains(text->geometry());
+      seen.whole = ShowsWhole(text);
+      seen.text = text->toPlainText();
       QTest::mouseClick(f.btnCancel, Qt::LeftButton);
     });
     CertificateChoice choice = ChooseCertificate(SigningPicker(), s);

@@ -61,7 +61,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 }
 
 QWidget* TForm1::BuildCteTab() {
-  auto* tab = new QWidget;
   PageControl1 = new QTabWidget;
   PageControl1->setObjectName(QStringLiteral("PageControl1"));
   editors_ = cte::gui::BuildPageTree(PageControl1, PageTree(), 160);
@@ -87,11 +86,7 @@ QWidget* TForm1::BuildCteTab() {
   setTabOrder(Button5, firstRadio);
   setTabOrder(firstRadio, Button6);
 
-  auto* layout = new QVBoxLayout(tab);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(PageControl1, 1);
-  layout->addWidget(bar);
-  return tab;
+  return cte::gui::BuildDocumentTab(nullptr, nullptr, PageControl1, bar);
 }
 
 void TForm1::BuildFuncoesDiversas(QWidget* page) {

@@ -62,9 +62,10 @@ constexpr FieldBlock B47 {47, "ValueListEditor36", "infCte/infRespTec"};
 
 // The start values describe one trip of a chartered bus from Salvador (BA)
 // to Recife (PE) through Sergipe, issued in the test environment by a
-// company under the simplified tax regime. The access key in "Id" is the one
+// company under the simplified tax regime. "Id" holds the bare access key
 // these values make (cUF, year and month of dhEmi, CNPJ, mod, serie, nCT,
-// tpEmis, cCT, cDV). The amounts and the quantity are typed with a full stop,
+// tpEmis, cCT, cDV): "1. Calcular Id" puts "CTe" in front of it, so that the
+// numbered buttons followed in order save a valid Id. The amounts and the quantity are typed with a full stop,
 // as the schema writes them; a person may type a decimal comma instead
 // ("4.800,00"), which cleaning reads as the decimal separator.
 //
@@ -72,7 +73,7 @@ constexpr FieldBlock B47 {47, "ValueListEditor36", "infCte/infRespTec"};
 constexpr FieldRow kRows[] = {
   {&B1,  "Versao",        "versao",        kAttr, 'N',    4, None,     Raw,  "3.00"},
   {&B2,  "Versao",        "versao",        kAttr, 'N',    4, None,     Raw,  "3.00"},
-  {&B2,  "Id",            "Id",            kAttr, 'C',   50, None,     Raw,  "CTe29250311222333000181670010000012341102030402"},
+  {&B2,  "Id",            "Id",            kAttr, 'C',   50, None,     Raw,  "29250311222333000181670010000012341102030402"},
   {&B3,  "CUF",           "cUF",           kLeaf, 'N',    2, None,     Raw,  "29"},
   {&B3,  "CCT",           "cCT",           kLeaf, 'N',    8, None,     Raw,  "10203040"},
   {&B3,  "CFOP",          "CFOP",          kLeaf, 'N',    4, None,     Raw,  "6357"},
