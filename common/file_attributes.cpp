@@ -163,7 +163,7 @@ int OpenCopyToTheFilesReaders(int copy, int file, const struct stat& st) {
   } else if (errno != ENODATA) {
     return NoAclsKept(errno) ? 0 : errno;
   }
-  if (entries.empty() && ownerIsWriter) return 0;  // the mode says it all
+  if (entries.empty() && ownerIsWriter && (groupGiven || !(st.st_mode & 0040))) return 0;  // the mode says it all
   uint16_t mask = 7;
   for (const auto& e : entries)
     if (e.tag == kMask) mask = e.perm;
@@ -196,7 +196,17 @@ int OpenCopyToTheFilesReaders(int copy, int file, const struct stat& st) {
   }
   made_entries.push_back({kUserObj, kReadWrite, kNoId});
   if (!ownerIsWriter) made_entries.push_back({kUser, kRead, st.st_uid});
-  if (hasMask || !ownerIsWriter) made_entries.push_back({kMask, kRead, kNoId});
+  // The file's group reads it by a named entry where the copy could not
+  // be given the group.
+  bool namedGroup = false;
+  if (!groupGiven) {
+    uint16_t groupRead = (st.st_mode & 0040) ? kRead : 0;
+    for (const auto& e : entries)
+      if (e.tag == kGroupObj) groupRead = e.perm & mask & kRead;
+    namedGroup = groupRead != 0;
+    if (namedGroup) made_entries.push_back({kGroup, groupRead, st.st_gid});
+  }
+  if (hasMask || !ownerIsWriter || namedGroup) made_entries.push_back({kMask, kRead, kNoId});
   const std::string bytes = AclBytes(made_entries);
   // EINVAL: an id the file system or the user namespace cannot hold; the
   // mode's bits then tell who reads it.

@@ -241,31 +241,54 @@ void RemoveIfStill(const std::string& path, int held) {
     ::unlink(path.c_str());
 }
 
-// The copy the record names, found among "<name>.original", "-2"...: open
-// for reading, with its path; none when no such name holds that very file,
-// exactly as long as the original was. The names are looked through while
-// they exist, past a few gaps (a person may remove an earlier one).
-Descriptor FindCopy(const std::string& target, const Record& record, std::string& path) {
+// The copy the record names, found among "<name>.original", "-2"...: its
+// path, whether it is whole (exactly as long as the original was: one its
+// writer left half-filled is not), and a descriptor to read it, where the
+// caller may. None when no such name holds that very file (known by
+// device, inode and birth time without opening it). The names are looked
+// through while they exist, past a few gaps (a person may remove one).
+struct FoundCopy {
+  Descriptor file;  // -1 where the caller may not read it
+  std::string path;
+  bool whole = false;
+};
+
+std::optional<Identity> IdentityAt(const std::string& path, struct statx& sx) {
+  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    return std::nullopt;
+  Identity id{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
+  if (sx.stx_mask & STATX_BTIME) {
+    id.bornSec = sx.stx_btime.tv_sec;
+    id.bornNsec = sx.stx_btime.tv_nsec;
+  }
+  return id;
+}
+
+FoundCopy FindCopy(const std::string& target, const Record& record) {
   const std::string folder = FolderOf(target), name = NameOf(target);
   for (int n = 1, missing = 0; n <= kMaxCopies && missing < 8; ++n) {
-    path = folder + "/" + CopyName(name, n);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
+    FoundCopy found;
+    found.path = folder + "/" + CopyName(name, n);
+    struct statx sx {};
+    const auto id = IdentityAt(found.path, sx);
+    if (!id) {
       ++missing;
       continue;
     }
     missing = 0;
-    if (!S_ISREG(st.st_mode) || st.st_ino != record.copy.ino) continue;
-    Descriptor copy(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (copy.fd < 0) continue;
-    const auto id = IdentityOf(copy.fd);
-    struct stat held {};
-    if (id && *id == record.copy && ::fstat(copy.fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_nlink == 1 &&
-        static_cast<unsigned long long>(held.st_size) == record.oldSize)
-      return copy;
+    if (!(*id == record.copy) || !S_ISREG(sx.stx_mode) || sx.stx_nlink != 1) continue;
+    found.whole = sx.stx_size == record.oldSize;
+    found.file = Descriptor(::open(found.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (found.file.fd >= 0 && !(IdentityOf(found.file.fd) == id)) continue;  // swapped meanwhile
+    return found;
   }
-  path.clear();
   return {};
+}
+
+// Removes the name `path` if it still names the file `id`.
+void RemoveIfStillIs(const std::string& path, const Identity& id) {
+  struct statx sx {};
+  if (IdentityAt(path, sx) == id) ::unlink(path.c_str());
 }
 
 // Whether the file `fd` holds the record's new text, perhaps followed by a
@@ -282,8 +305,7 @@ bool HoldsTheNewText(int fd, const Record& record) {
 // Then the copy goes, and the record. Returns 0 or an errno (the record and
 // the copy then stay).
 int Settle(int fd, const std::string& target, const Record& record) {
-  std::string copyPath;
-  Descriptor copy = FindCopy(target, record, copyPath);
+  FoundCopy copy = FindCopy(target, record);
   if (HoldsTheNewText(fd, record)) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return errno;
@@ -291,13 +313,14 @@ int Settle(int fd, const std::string& target, const Record& record) {
         ::ftruncate(fd, static_cast<off_t>(record.newSize)) != 0)
       return errno;
     if (::fsync(fd) != 0) return errno;
-  } else if (copy.fd >= 0) {
-    if (int err = PutBack(copy.fd, fd, static_cast<off_t>(record.oldSize))) return err;
+  } else if (copy.whole) {
+    if (copy.file.fd < 0) return EACCES;  // the only whole original: it stays
+    if (int err = PutBack(copy.file.fd, fd, static_cast<off_t>(record.oldSize))) return err;
   }
-  // No copy and no new text: the writer ended before the copy had its name,
-  // so before it wrote a byte over the file.
-  if (copy.fd >= 0) {
-    RemoveIfStill(copyPath, copy.fd);
+  // No whole copy and no new text: the writer ended before its copy was
+  // whole and named, so before it wrote a byte over the file.
+  if (!copy.path.empty()) {
+    RemoveIfStillIs(copy.path, record.copy);
     SyncFolder(FolderOf(target));
   }
   if (::fremovexattr(fd, kRecordAttribute) != 0 && errno != ENODATA) return errno;
@@ -343,14 +366,16 @@ int MakeCopy(int fd, const std::string& target, const struct stat& st, std::stri
     recorded = true;
     return ::fsync(fd) == 0 ? 0 : errno;
   };
+  struct stat before {};
+  if (::fstat(fd, &before) != 0) return errno;
+  record.oldSize = static_cast<unsigned long long>(before.st_size);
   auto fill = [&]() -> int {
     off_t copied = 0;
     if (int err = CopyContents(fd, copy.file.fd, copied)) return err;
     struct stat now {};
     if (::fstat(fd, &now) != 0) return errno;
     // Someone who does not take the lock wrote meanwhile: look again.
-    if (now.st_size != copied) return kFileChanged;
-    record.oldSize = static_cast<unsigned long long>(copied);
+    if (static_cast<unsigned long long>(copied) != record.oldSize || now.st_size != copied) return kFileChanged;
     return ::fsync(copy.file.fd) == 0 ? 0 : errno;
   };
   auto undo = [&](int err) {
@@ -363,9 +388,9 @@ int MakeCopy(int fd, const std::string& target, const struct stat& st, std::stri
 
   for (bool unnamedFirst = !NamedFilesOnly();; unnamedFirst = false) {
     if (int err = MakeFileBeside(folder, 0600, unnamedFirst, nameFor, kMaxCopies, nullptr, copy)) return undo(err);
-    Step(ReplaceStep::kCopyCreated, copy.path);
-    if (int err = OpenCopyToTheFilesReaders(copy.file.fd, fd, st)) return undo(err);
     if (copy.path.empty()) {
+      Step(ReplaceStep::kCopyCreated, "");
+      if (int err = OpenCopyToTheFilesReaders(copy.file.fd, fd, st)) return undo(err);
       // Filled, then recorded, then named: a copy under its name is whole.
       if (int err = fill()) return undo(err);
       Step(ReplaceStep::kCopyFilled, "");
@@ -378,7 +403,9 @@ int MakeCopy(int fd, const std::string& target, const struct stat& st, std::stri
     }
     // Named from the start: recorded at once, so that a copy a writer left
     // half-filled is known as its and removed by the next call.
+    if (int err = OpenCopyToTheFilesReaders(copy.file.fd, fd, st)) return undo(err);
     if (int err = writeRecord()) return undo(err);
+    Step(ReplaceStep::kCopyCreated, copy.path);
     if (int err = fill()) return undo(err);
     Step(ReplaceStep::kCopyFilled, copy.path);
     return 0;
@@ -478,14 +505,14 @@ int GuardRead(const std::string& path, int& fd) noexcept {
       if (::fstat(fd, &now) == 0 && static_cast<unsigned long long>(now.st_size) == record->newSize &&
           HoldsTheNewText(fd, *record))
         return 0;
-      std::string copyPath;
-      Descriptor copy = FindCopy(target, *record, copyPath);
-      if (copy.fd < 0) return 0;  // never named: the file was not yet written
-      const int flags = ::fcntl(copy.fd, F_GETFL);
-      if (flags >= 0) ::fcntl(copy.fd, F_SETFL, flags & ~O_NONBLOCK);
+      FoundCopy copy = FindCopy(target, *record);
+      if (!copy.whole) return 0;  // not yet whole: the file was not yet written
+      if (copy.file.fd < 0) return fail(EACCES);
+      const int flags = ::fcntl(copy.file.fd, F_GETFL);
+      if (flags >= 0) ::fcntl(copy.file.fd, F_SETFL, flags & ~O_NONBLOCK);
       ::close(fd);
-      fd = copy.fd;
-      copy.fd = -1;
+      fd = copy.file.fd;
+      copy.file.fd = -1;
       return 0;
     }
     return fail(EBUSY);

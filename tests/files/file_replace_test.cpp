@@ -1,5 +1,6 @@
 #include "common/file_replace.h"
 #include "common/owned_files.h"
+#include "common/regular_file.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -687,12 +688,19 @@ TEST_F(ReplaceFileTest, AFileWhoseOwnerCannotBeGivenAfterAllIsWrittenOver) {
   EXPECT_EQ(NamesIn(shared), std::vector<std::string>{"doc.xml"});
 }
 
+// Whether the file carries the record of a write over it in progress.
+bool HasRecord(const std::string& path) {
+  return ::lgetxattr(path.c_str(), "user.cte.journal", nullptr, 0) >= 0;
+}
+
 // A writer killed at each step of writing over a file leaves the whole old
 // file, the whole new one, or the whole old one in its copy beside it, named
-// "<name>.original"; the next replace finishes and leaves that copy alone.
-// The last case is killed inside its write of the new bytes, by the signal
-// of the file size limit.
-TEST_F(ReplaceFileTest, AKillAtEachStepOfWritingOverLosesNothing) {
+// "<name>.original", which the file's owner may read. The next call that
+// writes or reads the file settles it: the whole old or new text, no copy
+// and no record left. A reader who may not write the file reads a whole
+// text and leaves the copy. The last step is a kill inside the write of the
+// new bytes, by the signal of the file size limit.
+TEST_F(ReplaceFileTest, AWriterKilledAtAnyStepIsSettledByTheNextCall) {
   using cte::ReplaceStep;
   const ReplaceStep steps[] = {ReplaceStep::kOriginalOpened,   ReplaceStep::kCopyCreated,
                                ReplaceStep::kCopyFilled,       ReplaceStep::kCopyDurable,
@@ -700,67 +708,110 @@ TEST_F(ReplaceFileTest, AKillAtEachStepOfWritingOverLosesNothing) {
                                ReplaceStep::kOriginalSynced,   ReplaceStep::kCopyRemoved};
   constexpr int kInsideTheWrite = std::size(steps);
   const std::string old = "<old>" + std::string(5000, 'o');
-  const fs::path folder = dir_ / "kill";
+  const bool root = ::geteuid() == 0;
+  const fs::path folder = (root ? AttributesFolder() : dir_) / "kill";
   const std::string doc = (folder / "doc.xml").string(), link = (folder / "link.xml").string();
-  for (bool named : {false, true})
-    for (const std::string& fresh : {std::string("<new/>"), "<new>" + std::string(9000, 'n')})
-      for (int at = 0; at <= kInsideTheWrite; ++at) {
-        if (at == kInsideTheWrite && fresh.size() < old.size()) continue;
-        const std::string where = std::string(named ? "named" : "unnamed") + " copy, " +
-                                  std::to_string(fresh.size()) + " new bytes, killed at step " + std::to_string(at);
-        fs::remove_all(folder);
-        fs::create_directory(folder);
-        Write(doc, old);
-        fs::create_hard_link(doc, link);
-        const ino_t inode = Inode(doc);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-          cte::UseNamedTemporaryFilesForTesting(named);
-          if (at == kInsideTheWrite) {
-            const rlimit limit{6000, 6000}, noCore{0, 0};  // above the old file, below the new one
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            ::setrlimit(RLIMIT_CORE, &noCore);
-          } else {
-            cte::SetReplaceStepHookForTesting([step = steps[at]](ReplaceStep s, const std::string&) {
-              if (s == step) ::raise(SIGKILL);
-            });
+  const struct Writer {
+    const char* why;
+    bool colleague;  // 1003 through a named ACL entry on 1001's file; else this user through a second link
+  } writers[] = {{"the owner, through a second link", false}, {"a colleague, through a named ACL entry", true}};
+  // What a read as `uid` gets: 0 the old text, 1 the new one, 2 anything else.
+  auto readAs = [&](uid_t uid, gid_t gid, std::vector<gid_t> groups, const std::string& fresh) {
+    return AsUser(uid, gid, groups, [&] {
+      std::string bytes;
+      if (cte::ReadRegularFile(doc, bytes) != 0) return 3;
+      return bytes == old ? 0 : bytes == fresh ? 1 : 2;
+    });
+  };
+  for (const auto& w : writers) {
+    if (w.colleague && !root) continue;
+    const uid_t owner = w.colleague ? 1001 : ::geteuid();
+    for (bool named : {false, true})
+      for (const std::string& fresh : {std::string("<new/>"), "<new>" + std::string(9000, 'n')})
+        for (bool settleByRead : {false, true})
+          for (int at = 0; at <= kInsideTheWrite; ++at) {
+            if (at == kInsideTheWrite && fresh.size() < old.size()) continue;
+            const std::string where = std::string(w.why) + (named ? ", named" : ", unnamed") + " copy, " +
+                                      std::to_string(fresh.size()) + " new bytes, killed at step " +
+                                      std::to_string(at) + (settleByRead ? ", settled by a read" : ", settled by a write");
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            Write(doc, old);
+            if (w.colleague) {
+              ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+              ASSERT_EQ(::chown(doc.c_str(), 1001, 1001), 0);
+              ASSERT_EQ(::chmod(doc.c_str(), 0640), 0);
+              ASSERT_EQ(std::system(("setfacl -m u:1003:rw '" + doc + "'").c_str()), 0);
+            } else {
+              fs::create_hard_link(doc, link);
+            }
+            const ino_t inode = Inode(doc);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+              if (w.colleague && (::setgroups(0, nullptr) != 0 || ::setresgid(1003, 1003, 1003) != 0 ||
+                                  ::setresuid(1003, 1003, 1003) != 0))
+                ::_exit(1);
+              cte::UseNamedTemporaryFilesForTesting(named);
+              if (at == kInsideTheWrite) {
+                const rlimit limit{6000, 6000}, noCore{0, 0};  // above the old file, below the new one
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                ::setrlimit(RLIMIT_CORE, &noCore);
+              } else {
+                cte::SetReplaceStepHookForTesting([step = steps[at]](ReplaceStep s, const std::string&) {
+                  if (s == step) ::raise(SIGKILL);
+                });
+              }
+              cte::ReplaceFileContents(doc, fresh);
+              ::_exit(0);
+            }
+            int status = 0;
+            {
+              cte::testing::Watchdog watchdog("a writer killed at " + where);
+              ASSERT_EQ(::waitpid(child, &status, 0), child);
+            }
+            ASSERT_TRUE(WIFSIGNALED(status)) << where;
+
+            const std::string now = Read(doc);
+            const auto left = NamesIn(folder, {"doc.xml", "link.xml"});
+            ASSERT_LE(left.size(), 1u) << where;
+            if (!left.empty()) {
+              EXPECT_EQ(left[0], "doc.xml.original") << where;
+            }
+            const std::string copy = left.empty() ? "" : Read((folder / left[0]).string());
+            EXPECT_TRUE(now == old || now == fresh || copy == old)
+                << where << ": " << now.size() << " bytes in the file, " << copy.size() << " in its copy";
+            if (at < 4) {
+              EXPECT_TRUE(now == old) << where << ": touched before its copy was whole";
+            }
+            if (!left.empty() && (!named || at >= 3)) {
+              EXPECT_TRUE(copy == old) << where << ": a copy is named once whole";
+              EXPECT_EQ(AsUser(owner, owner, {}, [&] { return Read((folder / left[0]).string()) == old ? 0 : 1; }), 0)
+                  << where << ": the owner cannot read the copy";
+            }
+            if (w.colleague) {
+              // 1002, of the file's group, may read it but not write it.
+              const int got = readAs(1002, 1002, {1001}, fresh);
+              EXPECT_TRUE(got == 0 || got == 1) << where << ": a reader got " << got;
+              EXPECT_EQ(NamesIn(folder, {"doc.xml"}), left) << where << ": a reader who may not write settled it";
+            }
+
+            if (settleByRead) {
+              const int got = readAs(owner, owner, {}, fresh);
+              EXPECT_TRUE(got == 0 || got == 1) << where << ": the owner's read got " << got;
+              EXPECT_TRUE(Read(doc) == (got == 0 ? old : fresh)) << where << ": the file does not hold what was read";
+            } else {
+              EXPECT_EQ(AsUser(owner, owner, {}, [&] { return cte::ReplaceFileContents(doc, fresh); }), 0) << where;
+              EXPECT_TRUE(Read(doc) == fresh) << where;
+            }
+            EXPECT_EQ(NamesIn(folder, {"doc.xml", "link.xml"}), std::vector<std::string>{}) << where;
+            EXPECT_FALSE(HasRecord(doc)) << where;
+            if (!w.colleague) {
+              EXPECT_EQ(Inode(link), inode) << where;
+              EXPECT_TRUE(Read(link) == Read(doc)) << where;
+            }
           }
-          cte::ReplaceFileContents(doc, fresh);
-          ::_exit(0);
-        }
-        int status = 0;
-        {
-          cte::testing::Watchdog watchdog("a writer killed at " + where);
-          ASSERT_EQ(::waitpid(child, &status, 0), child);
-        }
-        ASSERT_TRUE(WIFSIGNALED(status)) << where;
-
-        const std::string now = Read(doc);
-        const auto left = NamesIn(folder, {"doc.xml", "link.xml"});
-        ASSERT_LE(left.size(), 1u) << where;
-        if (!left.empty()) {
-          EXPECT_EQ(left[0], "doc.xml.original") << where;
-        }
-        const std::string copy = left.empty() ? "" : Read((folder / left[0]).string());
-        EXPECT_TRUE(now == old || now == fresh || copy == old) << where << ": " << now.size() << " bytes in the file, "
-                                                               << copy.size() << " in its copy";
-        if (at < 4) {
-          EXPECT_EQ(now, old) << where;  // not yet touched
-        }
-        if (!named && !left.empty()) {
-          EXPECT_EQ(copy, old) << where << ": a copy is named once whole";
-        }
-        EXPECT_EQ(Inode(doc), inode) << where;
-        EXPECT_EQ(Inode(link), inode) << where;
-
-        EXPECT_EQ(cte::ReplaceFileContents(doc, fresh), 0) << where;
-        EXPECT_EQ(Read(link), fresh) << where;
-        EXPECT_EQ(NamesIn(folder, {"doc.xml", "link.xml"}), left) << where;
-        if (!left.empty()) {
-          EXPECT_EQ(Read((folder / left[0]).string()), copy) << where;
-        }
-      }
+  }
 }
 
 // A write over the file that fails puts the old bytes back and removes the
