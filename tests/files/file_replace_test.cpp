@@ -42,6 +42,8 @@ std::atomic<const char*> refusedAttribute{nullptr};
 std::atomic<bool> noAttributes{false};
 // How many truncations still fail, as on a failing disk.
 std::atomic<int> failingTruncations{0};
+// How long each truncation takes, as on a share slow to cut a file.
+std::atomic<int> slowTruncationMs{0};
 // Whether the kernel's copy between files is missing, as on old kernels.
 std::atomic<bool> noKernelCopy{false};
 }  // namespace
@@ -70,6 +72,7 @@ extern "C" ssize_t copy_file_range(int in, off64_t* inAt, int out, off64_t* outA
   return ::syscall(SYS_copy_file_range, in, inAt, out, outAt, length, flags);
 }
 extern "C" int ftruncate(int fd, off_t length) noexcept {
+  if (slowTruncationMs > 0) ::usleep(static_cast<useconds_t>(slowTruncationMs) * 1000);
   if (failingTruncations > 0) {
     --failingTruncations;
     errno = EIO;
@@ -1034,6 +1037,91 @@ TEST_F(ReplaceFileTest, ACleanerRacingTheWriterTakesNoStandInInUse) {
     EXPECT_EQ(Read(Path("doc.xml")), "new") << static_cast<int>(at);
     EXPECT_EQ(Entries(), 1u) << static_cast<int>(at);
   }
+}
+
+// Writers of this library over one file take turns, however each writes:
+// two or four at once, by rename and in place, on a disk slow to cut a file.
+// After each round the file holds one whole text, of a call that returned 0,
+// and no copy or record is left.
+TEST_F(ReplaceFileTest, WritersAtOnceOverOneFileTakeTurns) {
+  if (::geteuid() != 0) GTEST_SKIP() << "writing as other users needs root";
+  const fs::path folder = AttributesFolder() / "turns";
+  fs::create_directory(folder);
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  const std::string doc = (folder / "doc.xml").string();
+  struct Writer {
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+  };
+  const Writer owner{1001, 1001, {}}, byAcl{1003, 1003, {}}, byGroup{1002, 1002, {1002}}, root{0, 0, {}};
+  const struct Case {
+    const char* why;
+    std::vector<Writer> writers;
+  } cases[] = {
+      {"two colleagues in place", {byAcl, byGroup}},
+      {"the owner by rename and a colleague in place", {owner, byAcl}},
+      {"four: two by rename, two in place", {owner, byAcl, byGroup, root}},
+  };
+  const std::string original = "<original>" + std::string(10 << 10, 'o') + "</original>";
+  const size_t sizes[] = {1 << 10, 200 << 10, 3 << 10, 64 << 10};
+  slowTruncationMs = 40;
+  for (const auto& c : cases) {
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < c.writers.size(); ++i)
+      texts.push_back("<w" + std::to_string(i) + ">" + std::string(sizes[i], char('a' + i)) + "</w>");
+    for (int round = 0; round < 8; ++round) {
+      const std::string where = std::string(c.why) + ", round " + std::to_string(round);
+      Write(doc, original);
+      ASSERT_EQ(::chown(doc.c_str(), 1001, 1002), 0);
+      ASSERT_EQ(::chmod(doc.c_str(), 0660), 0);
+      ASSERT_EQ(std::system(("setfacl -m u:1003:rw '" + doc + "'").c_str()), 0);
+      int go[2];
+      ASSERT_EQ(::pipe(go), 0);
+      std::vector<pid_t> children;
+      for (size_t i = 0; i < c.writers.size(); ++i) {
+        const Writer& w = c.writers[i];
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+          ::close(go[1]);
+          char byte;
+          if (::setgroups(w.groups.size(), w.groups.data()) != 0 || ::setresgid(w.gid, w.gid, w.gid) != 0 ||
+              ::setresuid(w.uid, w.uid, w.uid) != 0 || ::read(go[0], &byte, 1) != 0)
+            ::_exit(255);
+          ::_exit(cte::ReplaceFileContents(doc, texts[i]) & 0xff);
+        }
+        children.push_back(child);
+      }
+      ::close(go[0]);
+      ::close(go[1]);  // all start
+      std::vector<int> answers;
+      {
+        cte::testing::Watchdog watchdog("writers at once: " + where);
+        for (pid_t child : children) {
+          int status = 0;
+          ::waitpid(child, &status, 0);
+          answers.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        }
+      }
+      const std::string now = Read(doc);
+      bool whole = false;
+      for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(answers[i], 0) << where << ": writer " << i;
+        whole = whole || (answers[i] == 0 && now == texts[i]);
+      }
+      EXPECT_TRUE(whole) << where << ": " << now.size() << " bytes, "
+                         << std::count(now.begin(), now.end(), '\0') << " of them NUL";
+      EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"doc.xml"}) << where;
+      EXPECT_FALSE(HasRecord(doc)) << where;
+      struct stat st {};
+      ASSERT_EQ(::stat(doc.c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, 1001u) << where;
+      EXPECT_EQ(st.st_mode & 07777, 0660u) << where;
+      if (::testing::Test::HasFailure()) break;
+    }
+  }
+  slowTruncationMs = 0;
 }
 
 }  // namespace
