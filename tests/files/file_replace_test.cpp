@@ -51,9 +51,9 @@ std::atomic<int> slowTruncationMs{0};
 std::atomic<bool> noKernelCopy{false};
 // What the kernel's copy answers instead, where it is not 0.
 std::atomic<int> kernelCopyError{0};
-// Whether the next kernel copy that copies something then adds to what it
-// copied from, as a writer that takes no lock would.
-std::atomic<bool> growAfterCopy{false};
+// Whether the next kernel copy that copies something then cuts what it
+// copied from short, as a writer that takes no lock would.
+std::atomic<bool> cutAfterCopy{false};
 // Whether syncs are written down in `events`, with the steps of a replace.
 std::atomic<bool> noteSyncs{false};
 std::mutex eventsLock;
@@ -88,11 +88,7 @@ extern "C" ssize_t copy_file_range(int in, off64_t* inAt, int out, off64_t* outA
     return -1;
   }
   const ssize_t n = ::syscall(SYS_copy_file_range, in, inAt, out, outAt, length, flags);
-  if (n > 0 && growAfterCopy.exchange(false)) {
-    struct stat st {};
-    ::fstat(in, &st);
-    ::pwrite(in, "<grown/>", 8, st.st_size);
-  }
+  if (n > 0 && cutAfterCopy.exchange(false)) ::syscall(SYS_ftruncate, in, 2);
   return n;
 }
 extern "C" int fsync(int fd) {
@@ -1433,8 +1429,8 @@ TEST_F(ReplaceFileTest, ANamedCopyCutShortIsNeverLeft) {
   }
 }
 
-// A file that grows while it is copied (a writer that takes no lock) is
-// copied again: the copy once named is the whole file. And the copy's name
+// A file cut while it is copied (by a writer that takes no lock) is copied
+// again: the copy once named is the whole file. And the copy's name
 // is removed only while it names the copy: a person's file put there
 // meanwhile stays.
 TEST_F(ReplaceFileTest, TheCopyIsWholeAndOnlyTheCopyIsRemoved) {
@@ -1452,11 +1448,11 @@ TEST_F(ReplaceFileTest, TheCopyIsWholeAndOnlyTheCopyIsRemoved) {
       fs::rename(Path("person"), copy);
     }
   });
-  growAfterCopy = true;
+  cutAfterCopy = true;
   EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "<new/>"), 0);
-  growAfterCopy = false;
+  cutAfterCopy = false;
   cte::SetReplaceStepHookForTesting(nullptr);
-  EXPECT_EQ(now, "<old/><grown/>");
+  EXPECT_EQ(now, "<o");
   EXPECT_EQ(copied, now);
   EXPECT_EQ(Read(Path("link.xml")), "<new/>");
   EXPECT_EQ(Read(Path("doc.xml.original")), "da pessoa");
