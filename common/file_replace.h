@@ -88,10 +88,10 @@ enum class ReplaceStep {
   kStandInReady,    // synced and named, about to be renamed over the file
   // Writing over the file; `file` is the file at kOriginal steps, its copy
   // at kCopy ones.
-  kOriginalOpened,   // the file open and checked
-  kCopyCreated,      // the copy made, empty ("" while it has no name)
+  kOriginalOpened,   // the file open, checked and locked
+  kCopyCreated,      // the copy made, empty ("" while it has no name; a named one is already recorded)
   kCopyFilled,       // the old bytes in it and synced ("" while it has no name)
-  kCopyDurable,      // the copy named and its folder synced
+  kCopyDurable,      // the copy recorded on the file, named, and its folder synced
   kOriginalWritten,  // the new bytes written from the start, the file not yet cut
   kOriginalCut,      // the file cut to their length, not yet synced
   kOriginalSynced,   // the file synced, the copy still there
