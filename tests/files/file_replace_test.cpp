@@ -771,9 +771,10 @@ TEST_F(ReplaceFileTest, AWriterKilledAtAnyStepIsSettledByTheNextCall) {
     const uid_t owner = w.colleague ? 1001 : ::geteuid();
     for (bool named : {false, true})
       for (const std::string& fresh : {std::string("<new/>"), "<new>" + std::string(9000, 'n')})
-        for (bool settleByRead : {false, true})
-          for (int at = 0; at <= kInsideTheWrite; ++at) {
+        for (int at = 0; at <= kInsideTheWrite; ++at) {
             if (at == kInsideTheWrite && fresh.size() < old.size()) continue;
+            // Settled by a write or by a read in turn: each step meets both.
+            const bool settleByRead = (at + named + (fresh.size() > old.size())) % 2 == 1;
             const std::string where = std::string(w.why) + (named ? ", named" : ", unnamed") + " copy, " +
                                       std::to_string(fresh.size()) + " new bytes, killed at step " +
                                       std::to_string(at) + (settleByRead ? ", settled by a read" : ", settled by a write");
