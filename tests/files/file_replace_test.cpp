@@ -1546,4 +1546,41 @@ TEST_F(ReplaceFileTest, AFileHeldTooLongIsBusy) {
   EXPECT_NE(cte::WriteFailureText(Path("doc.xml"), EBUSY).find("outro programa"), std::string::npos);
 }
 
+// Someone who may make files in the folder but may not write the document
+// can neither record a write on it nor have a copy of his taken for its
+// original, however like one it looks: the document is read and written as
+// it is, and his file stays.
+TEST_F(ReplaceFileTest, AStrangersLookAlikeCopyIsNeverTakenForTheOriginal) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a stranger needs root";
+  const fs::path folder = AttributesFolder() / "open";
+  fs::create_directory(folder);
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  const std::string doc = (folder / "doc.xml").string(), planted = doc + ".original";
+  Write(doc, "<old/>");
+  ASSERT_EQ(::chown(doc.c_str(), 1001, 1001), 0);
+  ASSERT_EQ(::chmod(doc.c_str(), 0644), 0);
+  ASSERT_EQ(std::system(("setfacl -m u:1003:rw '" + doc + "'").c_str()), 0);
+  // The stranger, 1004, plants a copy holding his text, with a record of
+  // his own on it, and cannot put one on the document.
+  EXPECT_EQ(AsUser(1004, 1004, {}, [&] {
+              const int fd = ::open(planted.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+              const bool made = fd >= 0 && ::write(fd, "<evil>", 6) == 6;
+              if (fd >= 0) ::close(fd);
+              const std::string record = "1 0 0 -1 -1 6 6 " + std::string(64, '0');
+              const bool onCopy = ::setxattr(planted.c_str(), "user.cte.journal", record.data(), record.size(), 0) == 0;
+              const bool onDoc = ::setxattr(doc.c_str(), "user.cte.journal", record.data(), record.size(), 0) == 0;
+              return made && onCopy && !onDoc ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(AsUser(1001, 1001, {}, [&] {
+              std::string bytes;
+              return cte::ReadRegularFile(doc, bytes) == 0 && bytes == "<old/>" ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(AsUser(1003, 1003, {}, [&] { return cte::ReplaceFileContents(doc, "<new/>"); }), 0);
+  EXPECT_EQ(Read(doc), "<new/>");
+  EXPECT_EQ(Read(planted), "<evil>");
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"doc.xml", "doc.xml.original"}));
+}
+
 }  // namespace

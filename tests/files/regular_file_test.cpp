@@ -4,6 +4,7 @@
 // takes the name after the look; no read of the kernel's files waits, a
 // read that would wait fails, and memory stays near the bound whatever the
 // file.
+#include "common/file_replace.h"
 #include "common/regular_file.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +234,36 @@ TEST_F(RegularFileTest, WhatIsNotARegularFileIsNeverOpened) {
     }
   ::close(watch);
   EXPECT_EQ(opened, std::set<std::string>{"doc.xml"});
+}
+
+// Each failure a clerk may meet reading or writing a file is told in words
+// of its own, with what to do: none falls to the bare number of the system.
+TEST(FailureTexts, EachFailureIsToldInItsOwnWords) {
+  const std::string path = "/pasta/doc.xml";
+  const struct Case {
+    int err;
+    bool write;
+    const char* says;
+  } cases[] = {
+      {EISDIR, false, "é de uma pasta"},
+      {EISDIR, true, "é de uma pasta"},
+      {ENOTDIR, true, "não existe"},
+      {ENOENT, false, "não existe"},
+      {EAGAIN, true, "trocado por outro várias vezes"},
+      {EAGAIN, false, "deixou de entregar o conteúdo"},
+      {EBUSY, true, "outro programa está gravando"},
+      {EBUSY, false, "outro programa está gravando"},
+      {EDQUOT, true, "a cota do usuário acabou"},
+      {ENOSPC, true, "não há espaço livre"},
+      {EROFS, true, "somente para leitura"},
+      {cte::kCopyCannotBeRecorded, true, "\"doc.xml.original\""},
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.write ? cte::WriteFailureText(path, c.err) : cte::ReadFailureText(path, c.err);
+    EXPECT_NE(text.find(c.says), std::string::npos) << c.err << ": " << text;
+    EXPECT_EQ(text.find("o sistema informou o erro"), std::string::npos) << c.err << ": " << text;
+    EXPECT_NE(text.find("\"" + path + "\""), std::string::npos) << c.err << ": " << text;
+  }
 }
 
 }  // namespace
