@@ -772,89 +772,89 @@ TEST_F(ReplaceFileTest, AWriterKilledAtAnyStepIsSettledByTheNextCall) {
     for (bool named : {false, true})
       for (const std::string& fresh : {std::string("<new/>"), "<new>" + std::string(9000, 'n')})
         for (int at = 0; at <= kInsideTheWrite; ++at) {
-            if (at == kInsideTheWrite && fresh.size() < old.size()) continue;
-            // Settled by a write or by a read in turn: each step meets both.
-            const bool settleByRead = (at + named + (fresh.size() > old.size())) % 2 == 1;
-            const std::string where = std::string(w.why) + (named ? ", named" : ", unnamed") + " copy, " +
-                                      std::to_string(fresh.size()) + " new bytes, killed at step " +
-                                      std::to_string(at) + (settleByRead ? ", settled by a read" : ", settled by a write");
-            fs::remove_all(folder);
-            fs::create_directory(folder);
-            Write(doc, old);
-            if (w.colleague) {
-              ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
-              ASSERT_EQ(::chown(doc.c_str(), 1001, 1001), 0);
-              ASSERT_EQ(::chmod(doc.c_str(), 0640), 0);
-              ASSERT_EQ(std::system(("setfacl -m u:1003:rw '" + doc + "'").c_str()), 0);
-            } else {
-              fs::create_hard_link(doc, link);
-            }
-            const ino_t inode = Inode(doc);
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-              if (w.colleague && (::setgroups(0, nullptr) != 0 || ::setresgid(1003, 1003, 1003) != 0 ||
-                                  ::setresuid(1003, 1003, 1003) != 0))
-                ::_exit(1);
-              cte::UseNamedTemporaryFilesForTesting(named);
-              if (at == kInsideTheWrite) {
-                const rlimit limit{6000, 6000}, noCore{0, 0};  // above the old file, below the new one
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-                ::setrlimit(RLIMIT_CORE, &noCore);
-              } else {
-                cte::SetReplaceStepHookForTesting([step = steps[at]](ReplaceStep s, const std::string&) {
-                  if (s == step) ::raise(SIGKILL);
-                });
-              }
-              cte::ReplaceFileContents(doc, fresh);
-              ::_exit(0);
-            }
-            int status = 0;
-            {
-              cte::testing::Watchdog watchdog("a writer killed at " + where);
-              ASSERT_EQ(::waitpid(child, &status, 0), child);
-            }
-            ASSERT_TRUE(WIFSIGNALED(status)) << where;
-
-            const std::string now = Read(doc);
-            const auto left = NamesIn(folder, {"doc.xml", "link.xml"});
-            ASSERT_LE(left.size(), 1u) << where;
-            if (!left.empty()) {
-              EXPECT_EQ(left[0], "doc.xml.original") << where;
-            }
-            const std::string copy = left.empty() ? "" : Read((folder / left[0]).string());
-            EXPECT_TRUE(now == old || now == fresh || copy == old)
-                << where << ": " << now.size() << " bytes in the file, " << copy.size() << " in its copy";
-            if (at < 4) {
-              EXPECT_TRUE(now == old) << where << ": touched before its copy was whole";
-            }
-            if (!left.empty() && (!named || at >= 3)) {
-              EXPECT_TRUE(copy == old) << where << ": a copy is named once whole";
-              EXPECT_EQ(AsUser(owner, owner, {}, [&] { return Read((folder / left[0]).string()) == old ? 0 : 1; }), 0)
-                  << where << ": the owner cannot read the copy";
-            }
-            if (w.colleague) {
-              // 1002, of the file's group, may read it but not write it.
-              const int got = readAs(1002, 1002, {1001}, fresh);
-              EXPECT_TRUE(got == 0 || got == 1) << where << ": a reader got " << got;
-              EXPECT_EQ(NamesIn(folder, {"doc.xml"}), left) << where << ": a reader who may not write settled it";
-            }
-
-            if (settleByRead) {
-              const int got = readAs(owner, owner, {}, fresh);
-              EXPECT_TRUE(got == 0 || got == 1) << where << ": the owner's read got " << got;
-              EXPECT_TRUE(Read(doc) == (got == 0 ? old : fresh)) << where << ": the file does not hold what was read";
-            } else {
-              EXPECT_EQ(AsUser(owner, owner, {}, [&] { return cte::ReplaceFileContents(doc, fresh); }), 0) << where;
-              EXPECT_TRUE(Read(doc) == fresh) << where;
-            }
-            EXPECT_EQ(NamesIn(folder, {"doc.xml", "link.xml"}), std::vector<std::string>{}) << where;
-            EXPECT_FALSE(HasRecord(doc)) << where;
-            if (!w.colleague) {
-              EXPECT_EQ(Inode(link), inode) << where;
-              EXPECT_TRUE(Read(link) == Read(doc)) << where;
-            }
+          if (at == kInsideTheWrite && fresh.size() < old.size()) continue;
+          // Settled by a write or by a read in turn: each step meets both.
+          const bool settleByRead = (at + named + (fresh.size() > old.size())) % 2 == 1;
+          const std::string where = std::string(w.why) + (named ? ", named" : ", unnamed") + " copy, " +
+                                    std::to_string(fresh.size()) + " new bytes, killed at step " +
+                                    std::to_string(at) + (settleByRead ? ", settled by a read" : ", settled by a write");
+          fs::remove_all(folder);
+          fs::create_directory(folder);
+          Write(doc, old);
+          if (w.colleague) {
+            ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+            ASSERT_EQ(::chown(doc.c_str(), 1001, 1001), 0);
+            ASSERT_EQ(::chmod(doc.c_str(), 0640), 0);
+            ASSERT_EQ(std::system(("setfacl -m u:1003:rw '" + doc + "'").c_str()), 0);
+          } else {
+            fs::create_hard_link(doc, link);
           }
+          const ino_t inode = Inode(doc);
+          const pid_t child = ::fork();
+          ASSERT_GE(child, 0);
+          if (child == 0) {
+            if (w.colleague && (::setgroups(0, nullptr) != 0 || ::setresgid(1003, 1003, 1003) != 0 ||
+                                ::setresuid(1003, 1003, 1003) != 0))
+              ::_exit(1);
+            cte::UseNamedTemporaryFilesForTesting(named);
+            if (at == kInsideTheWrite) {
+              const rlimit limit{6000, 6000}, noCore{0, 0};  // above the old file, below the new one
+              ::setrlimit(RLIMIT_FSIZE, &limit);
+              ::setrlimit(RLIMIT_CORE, &noCore);
+            } else {
+              cte::SetReplaceStepHookForTesting([step = steps[at]](ReplaceStep s, const std::string&) {
+                if (s == step) ::raise(SIGKILL);
+              });
+            }
+            cte::ReplaceFileContents(doc, fresh);
+            ::_exit(0);
+          }
+          int status = 0;
+          {
+            cte::testing::Watchdog watchdog("a writer killed at " + where);
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+          }
+          ASSERT_TRUE(WIFSIGNALED(status)) << where;
+
+          const std::string now = Read(doc);
+          const auto left = NamesIn(folder, {"doc.xml", "link.xml"});
+          ASSERT_LE(left.size(), 1u) << where;
+          if (!left.empty()) {
+            EXPECT_EQ(left[0], "doc.xml.original") << where;
+          }
+          const std::string copy = left.empty() ? "" : Read((folder / left[0]).string());
+          EXPECT_TRUE(now == old || now == fresh || copy == old)
+              << where << ": " << now.size() << " bytes in the file, " << copy.size() << " in its copy";
+          if (at < 4) {
+            EXPECT_TRUE(now == old) << where << ": touched before its copy was whole";
+          }
+          if (!left.empty() && (!named || at >= 3)) {
+            EXPECT_TRUE(copy == old) << where << ": a copy is named once whole";
+            EXPECT_EQ(AsUser(owner, owner, {}, [&] { return Read((folder / left[0]).string()) == old ? 0 : 1; }), 0)
+                << where << ": the owner cannot read the copy";
+          }
+          if (w.colleague) {
+            // 1002, of the file's group, may read it but not write it.
+            const int got = readAs(1002, 1002, {1001}, fresh);
+            EXPECT_TRUE(got == 0 || got == 1) << where << ": a reader got " << got;
+            EXPECT_EQ(NamesIn(folder, {"doc.xml"}), left) << where << ": a reader who may not write settled it";
+          }
+
+          if (settleByRead) {
+            const int got = readAs(owner, owner, {}, fresh);
+            EXPECT_TRUE(got == 0 || got == 1) << where << ": the owner's read got " << got;
+            EXPECT_TRUE(Read(doc) == (got == 0 ? old : fresh)) << where << ": the file does not hold what was read";
+          } else {
+            EXPECT_EQ(AsUser(owner, owner, {}, [&] { return cte::ReplaceFileContents(doc, fresh); }), 0) << where;
+            EXPECT_TRUE(Read(doc) == fresh) << where;
+          }
+          EXPECT_EQ(NamesIn(folder, {"doc.xml", "link.xml"}), std::vector<std::string>{}) << where;
+          EXPECT_FALSE(HasRecord(doc)) << where;
+          if (!w.colleague) {
+            EXPECT_EQ(Inode(link), inode) << where;
+            EXPECT_TRUE(Read(link) == Read(doc)) << where;
+          }
+        }
   }
 }
 
