@@ -402,10 +402,11 @@ int MakeCopy(int fd, const std::string& target, const struct stat& st, std::stri
       continue;  // no /proc to name it through: under a name from the start
     }
     // Named from the start: recorded at once, so that a copy a writer left
-    // half-filled is known as its and removed by the next call.
-    if (int err = OpenCopyToTheFilesReaders(copy.file.fd, fd, st)) return undo(err);
+    // half-filled is known as its and removed by the next call (which knows
+    // it without reading it).
     if (int err = writeRecord()) return undo(err);
     Step(ReplaceStep::kCopyCreated, copy.path);
+    if (int err = OpenCopyToTheFilesReaders(copy.file.fd, fd, st)) return undo(err);
     if (int err = fill()) return undo(err);
     Step(ReplaceStep::kCopyFilled, copy.path);
     return 0;
