@@ -65,10 +65,6 @@ std::optional<std::pair<pid_t, unsigned long long>> ParseMark(std::string_view m
   return std::pair{static_cast<pid_t>(*pid), *start};
 }
 
-// Locks a file system may refuse to take at all (no lock manager behind a
-// network file system); a lock held by another is EWOULDBLOCK.
-bool LocksUnavailable(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL; }
-
 // Removes the entry `name` of the folder `dir` unless a process holds it.
 void RemoveUnlessHeld(int dir, const char* name) {
   struct stat named {};
@@ -86,6 +82,31 @@ void RemoveUnlessHeld(int dir, const char* name) {
 }
 
 }  // namespace
+
+bool LocksUnavailable(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL; }
+
+bool ParseTaggedName(std::string_view name, std::string_view tag, UniquePart unique, std::string_view tail,
+                     TaggedName& out) {
+  if (!name.ends_with(tail)) return false;
+  name.remove_suffix(tail.size());
+  const size_t at = name.rfind(tag);
+  if (at == std::string_view::npos) return false;
+  const std::string_view rest = name.substr(at + tag.size());
+  const std::string_view mark = LeadingOwnerMark(rest);
+  if (mark.empty()) return false;
+  const std::string_view part = rest.substr(mark.size());
+  bool fits = false;
+  if (unique == UniquePart::kCount) {
+    fits = part.size() <= 10 && Number(part).has_value();
+  } else {
+    fits = part.size() == 6;
+    for (char c : part)
+      fits = fits && ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+  }
+  if (!fits) return false;
+  out = {name.substr(0, at), mark};
+  return true;
+}
 
 std::string OwnerMark() {
   // Per thread and checked against the id, so that a forked child, which

@@ -45,6 +45,29 @@ bool OwnerHasEnded(std::string_view mark);
 // protects the file, as it does in its owner's own PID namespace.
 bool HoldAsOwner(int fd, const char* path = nullptr) noexcept;
 
+// What a tagged name tells: "<before><tag><owner mark><unique part><tail>".
+struct TaggedName {
+  std::string_view before;  // what comes before the tag
+  std::string_view mark;    // "<pid>-<start>-"
+};
+
+// How the unique part of a kind of tagged name is written.
+enum class UniquePart {
+  kCount,             // a counter: decimal, no leading zero
+  kSixLettersOrDigits // what mkstemps puts in place of "XXXXXX"
+};
+
+// The parts of `name` when it is exactly of the tagged form (the tag's last
+// occurrence counts), else nothing is set and false is returned. The one
+// reading of these names, for the cleaners and the owners alike; the caller
+// checks what comes before the tag.
+bool ParseTaggedName(std::string_view name, std::string_view tag, UniquePart unique, std::string_view tail,
+                     TaggedName& out);
+
+// Whether a lock error means the file system takes no locks at all (no lock
+// manager behind a network file system), rather than a lock held by another.
+bool LocksUnavailable(int err);
+
 // Removes from `folder` each file whose name `markOf` accepts (it returns the
 // owner mark cut from a name of exactly the caller's tagged form, "" for any
 // other name), whose owner has ended (OwnerHasEnded) and which no process holds

@@ -12,6 +12,7 @@
 #include <new>
 #include <utility>
 
+#include "common/file_replace_parts.h"
 #include "common/path_rules.h"
 
 namespace cte {
@@ -113,6 +114,9 @@ std::string ReadFailureText(const std::string& path, int err, std::size_t limit)
   else if (err == EAGAIN || err == EWOULDBLOCK)
     problem = {"o sistema de arquivos deixou de entregar o conteúdo no meio da leitura",
                "Copie o arquivo para uma pasta local e tente novamente."};
+  else if (err == EBUSY)
+    problem = {"outro programa está gravando o arquivo e não terminou a tempo",
+               "Espere o outro programa terminar e tente novamente."};
   else
     problem = CommonProblem(err);
   return "Não foi possível ler o arquivo \"" + path + "\": " + problem.first + ". " + problem.second;
@@ -134,7 +138,18 @@ std::string WriteFailureText(const std::string& path, int err) {
   else if (err == EAGAIN)
     problem = {"o arquivo foi trocado por outro várias vezes enquanto era gravado",
                "Espere o outro programa terminar e tente novamente."};
-  else if (err == EXDEV || err == EMLINK || err == EEXIST)
+  else if (err == EBUSY)
+    problem = {"outro programa está gravando o arquivo e não terminou a tempo",
+               "Espere o outro programa terminar e tente novamente."};
+  else if (err == kCopyCannotBeRecorded) {
+    const size_t slash = path.rfind('/');
+    const std::string copy = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".original";
+    problem = {"o disco desta pasta não guarda atributos estendidos, e sem eles a cópia do original que a gravação "
+               "deixa ao lado dele (\"" + copy + "\") não poderia ser reconhecida se a gravação fosse interrompida; "
+               "nada foi gravado",
+               "Peça ao dono do arquivo que o grave, ou grave-o numa pasta de um disco que guarde atributos "
+               "estendidos (ext4, XFS, Btrfs)."};
+  } else if (err == EXDEV || err == EMLINK || err == EEXIST)
     problem = {"a pasta não aceitou o arquivo novo ao lado do antigo", "Grave o arquivo em outra pasta."};
   else
     problem = CommonProblem(err);
@@ -165,7 +180,8 @@ int OpenRegularFile(const std::string& path) noexcept {
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
   int err = ::fstat(fd, &st) != 0 ? errno : RefusalFor(st.st_mode);
-  if (!err && !KernelFileSystem(fd)) {
+  const bool kernels = !err && KernelFileSystem(fd);
+  if (!err && !kernels) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) err = errno;
   }
@@ -173,6 +189,14 @@ int OpenRegularFile(const std::string& path) noexcept {
     ::close(fd);
     errno = err;
     return -1;
+  }
+  // A writer of this library may be writing over the file, or may have been
+  // killed doing so: wait for it, or settle what it left.
+  if (!kernels) {
+    if (int guarded = replace::GuardRead(path, fd)) {
+      errno = guarded;
+      return -1;
+    }
   }
   return fd;
 }

@@ -40,8 +40,13 @@ std::string FolderFailureText(const std::string& what, const std::string& path, 
 // waits. On the kernel's own file systems (/proc, /sys and the like), where
 // a read may wait for good, the descriptor stays non-blocking; elsewhere its
 // reads wait for the file's data.
+// A file a writer of this library is writing over in place is read once the
+// writer is done (waited on for some seconds, then EBUSY); one whose writer
+// was killed is settled first (cte::ReplaceFileContents) where the caller may
+// write it, else the descriptor is of the whole original's copy. The
+// descriptor holds a shared lock on the file until it is closed.
 // Returns the descriptor, or -1 with errno set: EISDIR for a folder, EINVAL
-// for anything else that is not a regular file, else open's errno.
+// for anything else that is not a regular file, EBUSY, else open's errno.
 int OpenRegularFile(const std::string& path) noexcept;
 
 // Appends what the descriptor holds to `bytes`, at most `limit` bytes. A

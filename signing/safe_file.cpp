@@ -22,12 +22,6 @@ namespace {
 
 // What mkstemps puts in place of "XXXXXX".
 constexpr size_t kUniqueLength = 6;
-bool IsUniquePart(std::string_view s) {
-  if (s.size() != kUniqueLength) return false;
-  for (char c : s)
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -36,11 +30,11 @@ OwnedFile::OwnedFile(const std::string& folder, const std::string& prefix, const
   // files that only look alike ("cte~2024-10-filial.xml") are not ours.
   const std::string tagged = prefix + std::string(kOwnedFileTag);
   cte::RemoveFilesOfEndedOwners(folder, [&](std::string_view name) -> std::string_view {
-    if (!name.starts_with(tagged) || !name.ends_with(suffix) || name.size() < tagged.size() + suffix.size())
+    cte::TaggedName parts;
+    if (!cte::ParseTaggedName(name, kOwnedFileTag, cte::UniquePart::kSixLettersOrDigits, suffix, parts) ||
+        parts.before != prefix)
       return {};
-    std::string_view middle = name.substr(tagged.size(), name.size() - tagged.size() - suffix.size());
-    std::string_view mark = cte::LeadingOwnerMark(middle);
-    return !mark.empty() && IsUniquePart(middle.substr(mark.size())) ? mark : std::string_view();
+    return parts.mark;
   });
   for (int attempt = 0;; ++attempt) {
     std::string pattern = folder + tagged + cte::OwnerMark() + std::string(kUniqueLength, 'X') + suffix;
@@ -81,11 +75,8 @@ std::string OwnedFile::Read() const {
   return bytes;
 }
 
-void WriteFileAtomically(const std::string& path, const std::string& bytes) {
-  if (int err = cte::ReplaceFileContents(path, bytes)) {
-    errno = err;
-    Fail("Cannot write file", path);
-  }
+void ReplaceContentsOrThrow(const std::string& path, const std::string& bytes) {
+  if (int err = cte::ReplaceFileContents(path, bytes)) throw std::runtime_error(cte::WriteFailureText(path, err));
 }
 
 }  // namespace polvenir

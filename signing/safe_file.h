@@ -1,6 +1,7 @@
 // Files the signing writes: a uniquely named temporary file that belongs to
 // one call (named after its process and held by it, so that a killed host's
-// is removed by a later call), and a rewrite that is whole or nothing.
+// is removed by a later call), and the rewrite of a document (see
+// cte::ReplaceFileContents for what it promises).
 #pragma once
 
 #include <string>
@@ -43,8 +44,13 @@ class OwnedFile {
   int fd_ = -1;
 };
 
-// Replaces the contents of the file path names, whole or not at all (see
-// cte::ReplaceFileContents). Throws when it cannot.
-void WriteFileAtomically(const std::string& path, const std::string& bytes);
+// Replaces the contents of the file `path` names through
+// cte::ReplaceFileContents: the caller's own file with one link is replaced
+// whole by a new file renamed over it; any other is written over in place,
+// with a whole copy of its original beside it, one writer at a time, and a
+// write broken off is settled by the next call that reads or writes the
+// file. Throws, with the clerk's text (cte::WriteFailureText), when it
+// cannot; the file then holds its original.
+void ReplaceContentsOrThrow(const std::string& path, const std::string& bytes);
 
 }  // namespace polvenir

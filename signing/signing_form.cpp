@@ -234,7 +234,7 @@ void TfrmMain::TakeLoaded(xmlDocPtr parsed, const std::string& failure) {
   if (!parsed) ShowError(failure);
 }
 
-void TfrmMain::prcSalvaXML() { WriteFileAtomically(XMLFileName, SaveXML()); }
+void TfrmMain::prcSalvaXML() { ReplaceContentsOrThrow(XMLFileName, SaveXML()); }
 
 std::string TfrmMain::SaveXML() const {
   std::string out = "<?xml version=\"";

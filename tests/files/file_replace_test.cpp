@@ -1,5 +1,6 @@
 #include "common/file_replace.h"
 #include "common/owned_files.h"
+#include "common/regular_file.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -36,20 +38,39 @@
 namespace {
 // The attribute whose setting fails, as on a file system out of room for it.
 std::atomic<const char*> refusedAttribute{nullptr};
+// What setting it answers.
+std::atomic<int> refusedAttributeError{ENOSPC};
 // Whether listing attributes answers ENOTSUP, as on a file system that keeps
 // none.
 std::atomic<bool> noAttributes{false};
 // How many truncations still fail, as on a failing disk.
 std::atomic<int> failingTruncations{0};
+// How long each truncation takes, as on a share slow to cut a file.
+std::atomic<int> slowTruncationMs{0};
 // Whether the kernel's copy between files is missing, as on old kernels.
 std::atomic<bool> noKernelCopy{false};
+// What the kernel's copy answers instead, where it is not 0.
+std::atomic<int> kernelCopyError{0};
+// Whether the next kernel copy that copies something then cuts what it
+// copied from short, as a writer that takes no lock would.
+std::atomic<bool> cutAfterCopy{false};
+// Whether syncs are written down in `events`, with the steps of a replace.
+std::atomic<bool> noteSyncs{false};
+std::mutex eventsLock;
+std::vector<std::string> events;
+void Note(const std::string& event) {
+  std::lock_guard lock(eventsLock);
+  events.push_back(event);
+}
+// Runs after each stat(2) of a path, to change what the name names.
+std::function<void(const char* path)> afterStat;
 }  // namespace
 
 // These stand in for the C library's: the replace's calls reach them.
 extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
   const char* refused = refusedAttribute.load();
   if (refused && std::strcmp(name, refused) == 0) {
-    errno = ENOSPC;
+    errno = refusedAttributeError;
     return -1;
   }
   return static_cast<int>(::syscall(SYS_fsetxattr, fd, name, value, size, flags));
@@ -62,13 +83,36 @@ extern "C" ssize_t llistxattr(const char* path, char* list, size_t size) noexcep
   return ::syscall(SYS_llistxattr, path, list, size);
 }
 extern "C" ssize_t copy_file_range(int in, off64_t* inAt, int out, off64_t* outAt, size_t length, unsigned flags) {
-  if (noKernelCopy) {
-    errno = ENOSYS;
+  if (noKernelCopy || kernelCopyError) {
+    errno = kernelCopyError ? kernelCopyError.load() : ENOSYS;
     return -1;
   }
-  return ::syscall(SYS_copy_file_range, in, inAt, out, outAt, length, flags);
+  const ssize_t n = ::syscall(SYS_copy_file_range, in, inAt, out, outAt, length, flags);
+  if (n > 0 && cutAfterCopy.exchange(false)) ::syscall(SYS_ftruncate, in, 2);
+  return n;
+}
+extern "C" int fsync(int fd) {
+  if (noteSyncs) {
+    struct stat st {};
+    ::fstat(fd, &st);
+    Note("sync " + std::to_string(st.st_ino));
+  }
+  return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+extern "C" int stat(const char* path, struct stat* into) noexcept {
+  const int answer = static_cast<int>(::syscall(SYS_newfstatat, AT_FDCWD, path, into, 0));
+  thread_local bool inside = false;
+  if (afterStat && !inside) {
+    const int saved = errno;
+    inside = true;
+    afterStat(path);
+    inside = false;
+    errno = saved;
+  }
+  return answer;
 }
 extern "C" int ftruncate(int fd, off_t length) noexcept {
+  if (slowTruncationMs > 0) ::usleep(static_cast<useconds_t>(slowTruncationMs) * 1000);
   if (failingTruncations > 0) {
     --failingTruncations;
     errno = EIO;
@@ -112,7 +156,7 @@ class ReplaceFileTest : public ::testing::Test {
   }
   void TearDown() override {
     fs::remove_all(dir_);
-    if (!inBuildTree_.empty()) fs::remove_all(inBuildTree_);
+    if (!onDisk_.empty()) fs::remove_all(onDisk_);
   }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
@@ -137,8 +181,9 @@ class ReplaceFileTest : public ::testing::Test {
   size_t Entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
 
   // A folder whose file system keeps ACLs and user attributes: the test
-  // folder, else one in the build tree (tmpfs keeps user attributes only
-  // from Linux 6.6 on).
+  // folder, else one in /var/tmp (tmpfs keeps user attributes only from
+  // Linux 6.6 on); not in the build tree, which the users the tests run as
+  // may not reach.
   fs::path AttributesFolder() {
     const std::string probe = Path("probe");
     Write(probe, "");
@@ -146,13 +191,15 @@ class ReplaceFileTest : public ::testing::Test {
                       std::system(("setfacl -m u:1001:r '" + probe + "' 2>/dev/null").c_str()) == 0;
     fs::remove(probe);
     if (kept) return dir_;
-    inBuildTree_ = fs::current_path() / dir_.filename();
-    fs::remove_all(inBuildTree_);
-    fs::create_directories(inBuildTree_);
-    return inBuildTree_;
+    onDisk_ = fs::path("/var/tmp") / dir_.filename();
+    fs::remove_all(onDisk_);
+    fs::create_directories(onDisk_);
+    fs::permissions(onDisk_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+    return onDisk_;
   }
 
-  fs::path dir_, inBuildTree_;
+  fs::path dir_, onDisk_;
 };
 
 // What a command prints.
@@ -687,12 +734,19 @@ TEST_F(ReplaceFileTest, AFileWhoseOwnerCannotBeGivenAfterAllIsWrittenOver) {
   EXPECT_EQ(NamesIn(shared), std::vector<std::string>{"doc.xml"});
 }
 
+// Whether the file carries the record of a write over it in progress.
+bool HasRecord(const std::string& path) {
+  return ::lgetxattr(path.c_str(), "user.cte.journal", nullptr, 0) >= 0;
+}
+
 // A writer killed at each step of writing over a file leaves the whole old
 // file, the whole new one, or the whole old one in its copy beside it, named
-// "<name>.original"; the next replace finishes and leaves that copy alone.
-// The last case is killed inside its write of the new bytes, by the signal
-// of the file size limit.
-TEST_F(ReplaceFileTest, AKillAtEachStepOfWritingOverLosesNothing) {
+// "<name>.original", which the file's owner may read. The next call that
+// writes or reads the file settles it: the whole old or new text, no copy
+// and no record left. A reader who may not write the file reads a whole
+// text and leaves the copy. The last step is a kill inside the write of the
+// new bytes, by the signal of the file size limit.
+TEST_F(ReplaceFileTest, AWriterKilledAtAnyStepIsSettledByTheNextCall) {
   using cte::ReplaceStep;
   const ReplaceStep steps[] = {ReplaceStep::kOriginalOpened,   ReplaceStep::kCopyCreated,
                                ReplaceStep::kCopyFilled,       ReplaceStep::kCopyDurable,
@@ -700,67 +754,111 @@ TEST_F(ReplaceFileTest, AKillAtEachStepOfWritingOverLosesNothing) {
                                ReplaceStep::kOriginalSynced,   ReplaceStep::kCopyRemoved};
   constexpr int kInsideTheWrite = std::size(steps);
   const std::string old = "<old>" + std::string(5000, 'o');
-  const fs::path folder = dir_ / "kill";
+  const bool root = ::geteuid() == 0;
+  const fs::path folder = (root ? AttributesFolder() : dir_) / "kill";
   const std::string doc = (folder / "doc.xml").string(), link = (folder / "link.xml").string();
-  for (bool named : {false, true})
-    for (const std::string& fresh : {std::string("<new/>"), "<new>" + std::string(9000, 'n')})
-      for (int at = 0; at <= kInsideTheWrite; ++at) {
-        if (at == kInsideTheWrite && fresh.size() < old.size()) continue;
-        const std::string where = std::string(named ? "named" : "unnamed") + " copy, " +
-                                  std::to_string(fresh.size()) + " new bytes, killed at step " + std::to_string(at);
-        fs::remove_all(folder);
-        fs::create_directory(folder);
-        Write(doc, old);
-        fs::create_hard_link(doc, link);
-        const ino_t inode = Inode(doc);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-          cte::UseNamedTemporaryFilesForTesting(named);
-          if (at == kInsideTheWrite) {
-            const rlimit limit{6000, 6000}, noCore{0, 0};  // above the old file, below the new one
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            ::setrlimit(RLIMIT_CORE, &noCore);
+  const struct Writer {
+    const char* why;
+    bool colleague;  // 1003 through a named ACL entry on 1001's file; else this user through a second link
+  } writers[] = {{"the owner, through a second link", false}, {"a colleague, through a named ACL entry", true}};
+  // What a read as `uid` gets: 0 the old text, 1 the new one, 2 anything else.
+  auto readAs = [&](uid_t uid, gid_t gid, std::vector<gid_t> groups, const std::string& fresh) {
+    return AsUser(uid, gid, groups, [&] {
+      std::string bytes;
+      if (cte::ReadRegularFile(doc, bytes) != 0) return 3;
+      return bytes == old ? 0 : bytes == fresh ? 1 : 2;
+    });
+  };
+  for (const auto& w : writers) {
+    if (w.colleague && !root) continue;
+    const uid_t owner = w.colleague ? 1001 : ::geteuid();
+    for (bool named : {false, true})
+      for (const std::string& fresh : {std::string("<new/>"), "<new>" + std::string(9000, 'n')})
+        for (int at = 0; at <= kInsideTheWrite; ++at) {
+          if (at == kInsideTheWrite && fresh.size() < old.size()) continue;
+          // Settled by a write or by a read in turn: each step meets both.
+          const bool settleByRead = (at + named + (fresh.size() > old.size())) % 2 == 1;
+          const std::string where = std::string(w.why) + (named ? ", named" : ", unnamed") + " copy, " +
+                                    std::to_string(fresh.size()) + " new bytes, killed at step " +
+                                    std::to_string(at) + (settleByRead ? ", settled by a read" : ", settled by a write");
+          fs::remove_all(folder);
+          fs::create_directory(folder);
+          Write(doc, old);
+          if (w.colleague) {
+            ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+            ASSERT_EQ(::chown(doc.c_str(), 1001, 1001), 0);
+            ASSERT_EQ(::chmod(doc.c_str(), 0640), 0);
+            ASSERT_EQ(std::system(("setfacl -m u:1003:rw '" + doc + "'").c_str()), 0);
           } else {
-            cte::SetReplaceStepHookForTesting([step = steps[at]](ReplaceStep s, const std::string&) {
-              if (s == step) ::raise(SIGKILL);
-            });
+            fs::create_hard_link(doc, link);
           }
-          cte::ReplaceFileContents(doc, fresh);
-          ::_exit(0);
-        }
-        int status = 0;
-        {
-          cte::testing::Watchdog watchdog("a writer killed at " + where);
-          ASSERT_EQ(::waitpid(child, &status, 0), child);
-        }
-        ASSERT_TRUE(WIFSIGNALED(status)) << where;
+          const ino_t inode = Inode(doc);
+          const pid_t child = ::fork();
+          ASSERT_GE(child, 0);
+          if (child == 0) {
+            if (w.colleague && (::setgroups(0, nullptr) != 0 || ::setresgid(1003, 1003, 1003) != 0 ||
+                                ::setresuid(1003, 1003, 1003) != 0))
+              ::_exit(1);
+            cte::UseNamedTemporaryFilesForTesting(named);
+            if (at == kInsideTheWrite) {
+              const rlimit limit{6000, 6000}, noCore{0, 0};  // above the old file, below the new one
+              ::setrlimit(RLIMIT_FSIZE, &limit);
+              ::setrlimit(RLIMIT_CORE, &noCore);
+            } else {
+              cte::SetReplaceStepHookForTesting([step = steps[at]](ReplaceStep s, const std::string&) {
+                if (s == step) ::raise(SIGKILL);
+              });
+            }
+            cte::ReplaceFileContents(doc, fresh);
+            ::_exit(0);
+          }
+          int status = 0;
+          {
+            cte::testing::Watchdog watchdog("a writer killed at " + where);
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+          }
+          ASSERT_TRUE(WIFSIGNALED(status)) << where;
 
-        const std::string now = Read(doc);
-        const auto left = NamesIn(folder, {"doc.xml", "link.xml"});
-        ASSERT_LE(left.size(), 1u) << where;
-        if (!left.empty()) {
-          EXPECT_EQ(left[0], "doc.xml.original") << where;
-        }
-        const std::string copy = left.empty() ? "" : Read((folder / left[0]).string());
-        EXPECT_TRUE(now == old || now == fresh || copy == old) << where << ": " << now.size() << " bytes in the file, "
-                                                               << copy.size() << " in its copy";
-        if (at < 4) {
-          EXPECT_EQ(now, old) << where;  // not yet touched
-        }
-        if (!named && !left.empty()) {
-          EXPECT_EQ(copy, old) << where << ": a copy is named once whole";
-        }
-        EXPECT_EQ(Inode(doc), inode) << where;
-        EXPECT_EQ(Inode(link), inode) << where;
+          const std::string now = Read(doc);
+          const auto left = NamesIn(folder, {"doc.xml", "link.xml"});
+          ASSERT_LE(left.size(), 1u) << where;
+          if (!left.empty()) {
+            EXPECT_EQ(left[0], "doc.xml.original") << where;
+          }
+          const std::string copy = left.empty() ? "" : Read((folder / left[0]).string());
+          EXPECT_TRUE(now == old || now == fresh || copy == old)
+              << where << ": " << now.size() << " bytes in the file, " << copy.size() << " in its copy";
+          if (at < 4) {
+            EXPECT_TRUE(now == old) << where << ": touched before its copy was whole";
+          }
+          if (!left.empty() && (!named || at >= 3)) {
+            EXPECT_TRUE(copy == old) << where << ": a copy is named once whole";
+            EXPECT_EQ(AsUser(owner, owner, {}, [&] { return Read((folder / left[0]).string()) == old ? 0 : 1; }), 0)
+                << where << ": the owner cannot read the copy";
+          }
+          if (w.colleague) {
+            // 1002, of the file's group, may read it but not write it.
+            const int got = readAs(1002, 1002, {1001}, fresh);
+            EXPECT_TRUE(got == 0 || got == 1) << where << ": a reader got " << got;
+            EXPECT_EQ(NamesIn(folder, {"doc.xml"}), left) << where << ": a reader who may not write settled it";
+          }
 
-        EXPECT_EQ(cte::ReplaceFileContents(doc, fresh), 0) << where;
-        EXPECT_EQ(Read(link), fresh) << where;
-        EXPECT_EQ(NamesIn(folder, {"doc.xml", "link.xml"}), left) << where;
-        if (!left.empty()) {
-          EXPECT_EQ(Read((folder / left[0]).string()), copy) << where;
+          if (settleByRead) {
+            const int got = readAs(owner, owner, {}, fresh);
+            EXPECT_TRUE(got == 0 || got == 1) << where << ": the owner's read got " << got;
+            EXPECT_TRUE(Read(doc) == (got == 0 ? old : fresh)) << where << ": the file does not hold what was read";
+          } else {
+            EXPECT_EQ(AsUser(owner, owner, {}, [&] { return cte::ReplaceFileContents(doc, fresh); }), 0) << where;
+            EXPECT_TRUE(Read(doc) == fresh) << where;
+          }
+          EXPECT_EQ(NamesIn(folder, {"doc.xml", "link.xml"}), std::vector<std::string>{}) << where;
+          EXPECT_FALSE(HasRecord(doc)) << where;
+          if (!w.colleague) {
+            EXPECT_EQ(Inode(link), inode) << where;
+            EXPECT_TRUE(Read(link) == Read(doc)) << where;
+          }
         }
-      }
+  }
 }
 
 // A write over the file that fails puts the old bytes back and removes the
@@ -983,6 +1081,509 @@ TEST_F(ReplaceFileTest, ACleanerRacingTheWriterTakesNoStandInInUse) {
     EXPECT_EQ(Read(Path("doc.xml")), "new") << static_cast<int>(at);
     EXPECT_EQ(Entries(), 1u) << static_cast<int>(at);
   }
+}
+
+// Writers of this library over one file take turns, however each writes:
+// two or four at once, by rename and in place, on a disk slow to cut a file.
+// After each round the file holds one whole text, of a call that returned 0,
+// and no copy or record is left.
+TEST_F(ReplaceFileTest, WritersAtOnceOverOneFileTakeTurns) {
+  if (::geteuid() != 0) GTEST_SKIP() << "writing as other users needs root";
+  const fs::path folder = AttributesFolder() / "turns";
+  fs::create_directory(folder);
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  const std::string doc = (folder / "doc.xml").string();
+  struct Writer {
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+  };
+  const Writer owner{1001, 1001, {}}, byAcl{1003, 1003, {}}, byGroup{1002, 1002, {1002}}, root{0, 0, {}};
+  const struct Case {
+    const char* why;
+    std::vector<Writer> writers;
+  } cases[] = {
+      {"two colleagues in place", {byAcl, byGroup}},
+      {"the owner by rename and a colleague in place", {owner, byAcl}},
+      {"four: two by rename, two in place", {owner, byAcl, byGroup, root}},
+  };
+  const std::string original = "<original>" + std::string(10 << 10, 'o') + "</original>";
+  const size_t sizes[] = {1 << 10, 200 << 10, 3 << 10, 64 << 10};
+  slowTruncationMs = 40;
+  for (const auto& c : cases) {
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < c.writers.size(); ++i)
+      texts.push_back("<w" + std::to_string(i) + ">" + std::string(sizes[i], char('a' + i)) + "</w>");
+    for (int round = 0; round < 8; ++round) {
+      const std::string where = std::string(c.why) + ", round " + std::to_string(round);
+      Write(doc, original);
+      ASSERT_EQ(::chown(doc.c_str(), 1001, 1002), 0);
+      ASSERT_EQ(::chmod(doc.c_str(), 0660), 0);
+      ASSERT_EQ(std::system(("setfacl -m u:1003:rw '" + doc + "'").c_str()), 0);
+      int go[2];
+      ASSERT_EQ(::pipe(go), 0);
+      std::vector<pid_t> children;
+      for (size_t i = 0; i < c.writers.size(); ++i) {
+        const Writer& w = c.writers[i];
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+          ::close(go[1]);
+          char byte;
+          if (::setgroups(w.groups.size(), w.groups.data()) != 0 || ::setresgid(w.gid, w.gid, w.gid) != 0 ||
+              ::setresuid(w.uid, w.uid, w.uid) != 0 || ::read(go[0], &byte, 1) != 0)
+            ::_exit(255);
+          ::_exit(cte::ReplaceFileContents(doc, texts[i]) & 0xff);
+        }
+        children.push_back(child);
+      }
+      ::close(go[0]);
+      ::close(go[1]);  // all start
+      std::vector<int> answers;
+      {
+        cte::testing::Watchdog watchdog("writers at once: " + where);
+        for (pid_t child : children) {
+          int status = 0;
+          ::waitpid(child, &status, 0);
+          answers.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        }
+      }
+      const std::string now = Read(doc);
+      bool whole = false;
+      for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(answers[i], 0) << where << ": writer " << i;
+        whole = whole || (answers[i] == 0 && now == texts[i]);
+      }
+      EXPECT_TRUE(whole) << where << ": " << now.size() << " bytes, "
+                         << std::count(now.begin(), now.end(), '\0') << " of them NUL";
+      EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"doc.xml"}) << where;
+      EXPECT_FALSE(HasRecord(doc)) << where;
+      struct stat st {};
+      ASSERT_EQ(::stat(doc.c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, 1001u) << where;
+      EXPECT_EQ(st.st_mode & 07777, 0660u) << where;
+      if (::testing::Test::HasFailure()) break;
+    }
+  }
+  slowTruncationMs = 0;
+}
+
+// A copy made without a name gets one only once it holds the whole
+// original, also where "<name>.original" is taken and it is named "-2".
+TEST_F(ReplaceFileTest, TheCopyIsNamedOnlyOnceWhole) {
+  const std::string old = "<old>" + std::string(300 << 10, 'o');
+  for (bool taken : {false, true}) {
+    Write(Path("doc.xml"), old);
+    fs::create_hard_link(dir_ / "doc.xml", dir_ / "link.xml");
+    if (taken) Write(Path("doc.xml.original"), "da pessoa");
+    const auto before = NamesIn(dir_);
+    std::vector<std::string> whileUnnamed;
+    std::string copied;
+    cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep step, const std::string& file) {
+      if (step == cte::ReplaceStep::kCopyCreated || step == cte::ReplaceStep::kCopyFilled) {
+        for (const auto& n : NamesIn(dir_))
+          if (std::find(before.begin(), before.end(), n) == before.end()) whileUnnamed.push_back(n);
+      }
+      if (step == cte::ReplaceStep::kCopyDurable) copied = Read(file);
+    });
+    EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "new"), 0);
+    cte::SetReplaceStepHookForTesting(nullptr);
+    EXPECT_EQ(whileUnnamed, std::vector<std::string>{}) << "taken: " << taken;
+    EXPECT_TRUE(copied == old) << copied.size() << " bytes in the copy once named";
+    EXPECT_EQ(Read(Path("link.xml")), "new");
+    EXPECT_EQ(NamesIn(dir_), before);
+    for (const auto& name : NamesIn(dir_)) fs::remove(dir_ / name);
+  }
+}
+
+// The copy a writer leaves (killed once it is named) can be read by whoever
+// may read the file, and by no one else; none but its writer may write it.
+TEST_F(ReplaceFileTest, TheCopyIsReadByWhoeverMayReadTheFile) {
+  const bool root = ::geteuid() == 0;
+  const uid_t me = ::geteuid();
+  cte::testing::SharedFolders folders;
+  ASSERT_TRUE(!root || cte::testing::MakeSharedFolders(AttributesFolder().string(), folders));
+  const struct Case {
+    const char* why;
+    bool asRoot;
+    std::string folder;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    const char* acl;
+    bool secondLink;
+    uid_t writer;
+    std::vector<gid_t> writerGroups;
+    mode_t copyMode;  // its mode bits, ACL or not
+    std::vector<uid_t> readers, others;  // users of no group but their own
+    std::vector<gid_t> readingGroups;    // a user of each of these may read it
+  } cases[] = {
+      {"the writer's own 0600 file", false, "", me, 0, 0600, "", true, me, {}, 0600, {}, {}, {}},
+      {"the writer's own 0644 file", false, "", me, 0, 0644, "", true, me, {}, 0644, {}, {}, {}},
+      {"root writing another's 0600 file", true, folders.open, 1001, 1001, 0600, "", true, 0, {}, 0600, {1001},
+       {1004}, {}},
+      {"a colleague's file written through a named ACL entry", true, folders.open, 1001, 1002, 0640, "u:1003:rw",
+       false, 1003, {}, 0640, {1001}, {1004}, {1002}},
+      {"a colleague's file written through the group of a set-group-id folder", true, folders.setGroupId, 1001,
+       1002, 0660, "", false, 1003, {1002}, 0640, {1001}, {1004}, {1002}},
+  };
+  for (const auto& c : cases) {
+    if (c.asRoot && !root) continue;
+    const std::string folder = c.folder.empty() ? dir_.string() : c.folder;
+    const std::string doc = folder + "/doc.xml", copy = doc + ".original";
+    Write(doc, "old");
+    ASSERT_EQ(::chown(doc.c_str(), c.owner, c.asRoot ? c.group : ::getegid()), 0);
+    ASSERT_EQ(::chmod(doc.c_str(), c.mode), 0);
+    if (*c.acl) {
+      ASSERT_EQ(std::system(("setfacl -m " + std::string(c.acl) + " '" + doc + "'").c_str()), 0);
+    }
+    if (c.secondLink) fs::create_hard_link(doc, folder + "/link.xml");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (c.writer != me && (::setgroups(c.writerGroups.size(), c.writerGroups.data()) != 0 ||
+                             ::setresgid(c.writer, c.writer, c.writer) != 0 ||
+                             ::setresuid(c.writer, c.writer, c.writer) != 0))
+        ::_exit(1);
+      cte::SetReplaceStepHookForTesting([](cte::ReplaceStep s, const std::string&) {
+        if (s == cte::ReplaceStep::kCopyDurable) ::raise(SIGKILL);
+      });
+      cte::ReplaceFileContents(doc, "new");
+      ::_exit(0);
+    }
+    int status = 0;
+    {
+      cte::testing::Watchdog watchdog(c.why);
+      ::waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(WIFSIGNALED(status)) << c.why;
+    ASSERT_TRUE(fs::exists(copy)) << c.why;
+    EXPECT_EQ(Read(copy), "old") << c.why;
+    EXPECT_EQ(Mode(copy), c.copyMode) << c.why;
+    auto opens = [&](uid_t uid, std::vector<gid_t> groups, int how) {
+      return AsUser(uid, uid, groups, [&] {
+        const int fd = ::open(copy.c_str(), how | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+        return fd >= 0 ? 1 : 0;
+      });
+    };
+    for (uid_t r : c.readers) EXPECT_EQ(opens(r, {}, O_RDONLY), 1) << c.why << ": " << r << " cannot read it";
+    for (gid_t g : c.readingGroups) EXPECT_EQ(opens(1005, {g}, O_RDONLY), 1) << c.why << ": group " << g;
+    for (uid_t o : c.others) EXPECT_EQ(opens(o, {}, O_RDONLY), 0) << c.why << ": " << o << " reads it";
+    if (root && c.writer != 0) {  // root gives the copy to the file's owner
+      for (uid_t r : c.readers) EXPECT_EQ(opens(r, {c.group}, O_WRONLY), 0) << c.why << ": " << r << " writes it";
+    }
+    // The owner's next call settles it.
+    EXPECT_EQ(AsUser(c.owner, c.owner, {}, [&] { return cte::ReplaceFileContents(doc, "newer"); }), 0) << c.why;
+    EXPECT_EQ(Read(doc), "newer") << c.why;
+    EXPECT_FALSE(fs::exists(copy)) << c.why;
+    fs::remove(doc);
+    fs::remove(folder + "/link.xml");
+  }
+}
+
+// Each thing the write makes is synced before the next step counts on it:
+// the copy before it is named, the folder once it is named, the file once
+// written, the folder once the copy is gone.
+TEST_F(ReplaceFileTest, WhatTheWriteOverAFileCountsOnIsSynced) {
+  for (bool named : {false, true}) {
+    Write(Path("doc.xml"), "old");
+    fs::create_hard_link(dir_ / "doc.xml", dir_ / "link.xml");
+    const std::string doc = std::to_string(Inode(Path("doc.xml"))), folder = std::to_string(Inode(dir_.string()));
+    std::string copy;
+    {
+      std::lock_guard lock(eventsLock);
+      events.clear();
+    }
+    cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep step, const std::string& file) {
+      if (!file.empty() && file.ends_with(".original") && copy.empty()) copy = std::to_string(Inode(file));
+      Note("step " + std::to_string(static_cast<int>(step)));
+    });
+    cte::UseNamedTemporaryFilesForTesting(named);
+    noteSyncs = true;
+    EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "new"), 0);
+    noteSyncs = false;
+    cte::UseNamedTemporaryFilesForTesting(false);
+    cte::SetReplaceStepHookForTesting(nullptr);
+    auto at = [&](const std::string& event, size_t from = 0) {
+      for (size_t i = from; i < events.size(); ++i)
+        if (events[i] == event) return i;
+      return events.size();
+    };
+    auto step = [&](cte::ReplaceStep s) { return at("step " + std::to_string(static_cast<int>(s))); };
+    std::string all;
+    for (const auto& e : events) all += e + "; ";
+    const std::string how = std::string(named ? "named: " : "unnamed: ") + all + " copy " + copy;
+    ASSERT_FALSE(copy.empty()) << how;
+    const size_t filled = step(cte::ReplaceStep::kCopyFilled), durable = step(cte::ReplaceStep::kCopyDurable),
+                 cut = step(cte::ReplaceStep::kOriginalCut), synced = step(cte::ReplaceStep::kOriginalSynced),
+                 removed = step(cte::ReplaceStep::kCopyRemoved);
+    EXPECT_LT(at("sync " + copy), filled) << how;
+    EXPECT_LT(at("sync " + folder, filled), durable) << how;
+    EXPECT_LT(at("sync " + doc, cut), synced) << how;
+    EXPECT_LT(at("sync " + folder, removed), events.size()) << how;
+    EXPECT_EQ(Read(Path("link.xml")), "new");
+    fs::remove(Path("doc.xml"));
+    fs::remove(Path("link.xml"));
+  }
+}
+
+// The file the write opens is the one it looked at: whatever takes the name
+// in between (swapped in right after the look) is looked at anew, never
+// written unlooked; a link is followed, and a file gone is created.
+TEST_F(ReplaceFileTest, WhatTakesTheNameAfterTheLookIsLookedAtAgain) {
+  const std::string doc = Path("doc.xml"), link = Path("link.xml"), spare = Path("spare"), spare2 = Path("spare2");
+  const struct Case {
+    const char* why;
+    int swaps;  // how many looks are followed by a swap
+    enum { kReadOnlyFile, kWritableFile, kLink, kRemoved } what;
+    int answer;
+    const char* docHolds;  // through the name, afterwards
+  } cases[] = {
+      {"a file that may not be written, once", 1, Case::kReadOnlyFile, EACCES, "intruder"},
+      {"a writable file, once", 1, Case::kWritableFile, 0, "new"},
+      {"a link, once", 1, Case::kLink, 0, "new"},
+      {"nothing, the file removed", 1, Case::kRemoved, 0, "new"},
+      {"a writable file, every time", 1000, Case::kWritableFile, EAGAIN, "intruder"},
+  };
+  for (const auto& c : cases) {
+    Write(doc, "old");
+    fs::create_hard_link(doc, link);
+    int swaps = c.swaps;
+    afterStat = [&](const char* path) {
+      if (path != doc || swaps == 0) return;
+      --swaps;
+      if (c.what == Case::kRemoved) {
+        fs::remove(doc);
+        return;
+      }
+      if (c.what == Case::kLink) {
+        Write(Path("elsewhere"), "x");
+        fs::create_symlink("elsewhere", spare);
+      } else {
+        // With a second link, so that it too is written over in place.
+        fs::remove(spare2);
+        Write(spare, "intruder");
+        fs::create_hard_link(spare, spare2);
+        ::chmod(spare.c_str(), c.what == Case::kReadOnlyFile ? 0444 : 0644);
+      }
+      fs::rename(spare, doc);
+    };
+    const int answer = cte::ReplaceFileContents(doc, "new");
+    afterStat = nullptr;
+    EXPECT_EQ(answer, c.answer) << c.why;
+    EXPECT_EQ(Read(doc), c.docHolds) << c.why;
+    EXPECT_EQ(Read(link), "old") << c.why << ": the file swapped away was written";
+    EXPECT_EQ(NamesIn(dir_, {"doc.xml", "link.xml", "elsewhere", "spare2"}), std::vector<std::string>{}) << c.why;
+    for (const auto& name : NamesIn(dir_)) fs::remove(dir_ / name);
+  }
+}
+
+// Where the kernel's copy between files answers that it cannot, the bytes
+// are read and written instead, for the copy and for putting them back.
+TEST_F(ReplaceFileTest, EveryAnswerOfAKernelThatCannotCopyFallsBack) {
+  const std::string old = "<old>" + std::string(5000, 'o');
+  for (int err : {ENOSYS, EXDEV, EOPNOTSUPP, EINVAL}) {
+    Write(Path("doc.xml"), old);
+    fs::create_hard_link(dir_ / "doc.xml", dir_ / "link.xml");
+    kernelCopyError = err;
+    failingTruncations = 1;
+    EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "<new/>"), EIO) << err;
+    failingTruncations = 0;
+    EXPECT_TRUE(Read(Path("link.xml")) == old) << err;
+    EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "<new/>"), 0) << err;
+    kernelCopyError = 0;
+    EXPECT_EQ(Read(Path("link.xml")), "<new/>") << err;
+    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"})) << err;
+    fs::remove(Path("doc.xml"));
+    fs::remove(Path("link.xml"));
+  }
+}
+
+// A named copy cut short by a full disk (the file size limit here) is
+// removed and the file left as it was; one whose writer was killed
+// meanwhile is removed by the next call.
+TEST_F(ReplaceFileTest, ANamedCopyCutShortIsNeverLeft) {
+  const std::string old = "<old>" + std::string(5000, 'o');
+  for (bool killed : {false, true}) {
+    Write(Path("doc.xml"), old);
+    fs::create_hard_link(dir_ / "doc.xml", dir_ / "link.xml");
+    const int answer = InChild([&] {
+      if (!killed) ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{3000, 3000}, noCore{0, 0};
+      ::setrlimit(RLIMIT_CORE, &noCore);
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      cte::UseNamedTemporaryFilesForTesting(true);
+      return cte::ReplaceFileContents(Path("doc.xml"), "<new/>");
+    });
+    if (!killed) {
+      EXPECT_EQ(answer, EFBIG);
+      EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"}));
+    } else {
+      EXPECT_EQ(answer, -1);
+      EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "doc.xml.original", "link.xml"}));
+    }
+    EXPECT_TRUE(Read(Path("link.xml")) == old) << killed;
+    EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "<new/>"), 0) << killed;
+    EXPECT_EQ(Read(Path("link.xml")), "<new/>") << killed;
+    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"})) << killed;
+    EXPECT_FALSE(HasRecord(Path("doc.xml"))) << killed;
+    fs::remove(Path("doc.xml"));
+    fs::remove(Path("link.xml"));
+  }
+}
+
+// A file cut while it is copied (by a writer that takes no lock) is copied
+// again: the copy once named is the whole file. And the copy's name
+// is removed only while it names the copy: a person's file put there
+// meanwhile stays.
+TEST_F(ReplaceFileTest, TheCopyIsWholeAndOnlyTheCopyIsRemoved) {
+  Write(Path("doc.xml"), "<old/>");
+  fs::create_hard_link(dir_ / "doc.xml", dir_ / "link.xml");
+  std::string copy, copied, now;
+  cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep step, const std::string& file) {
+    if (step == cte::ReplaceStep::kCopyDurable) {
+      copy = file;
+      copied = Read(file);
+      now = Read(Path("doc.xml"));
+    }
+    if (step == cte::ReplaceStep::kOriginalSynced) {
+      Write(Path("person"), "da pessoa");
+      fs::rename(Path("person"), copy);
+    }
+  });
+  cutAfterCopy = true;
+  EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "<new/>"), 0);
+  cutAfterCopy = false;
+  cte::SetReplaceStepHookForTesting(nullptr);
+  EXPECT_EQ(now, "<o");
+  EXPECT_EQ(copied, now);
+  EXPECT_EQ(Read(Path("link.xml")), "<new/>");
+  EXPECT_EQ(Read(Path("doc.xml.original")), "da pessoa");
+}
+
+// A file its caller may write but not read cannot be copied: refused, and
+// left as it was.
+TEST_F(ReplaceFileTest, AFileThatMayBeWrittenButNotReadIsRefused) {
+  const bool root = ::geteuid() == 0;
+  const fs::path folder = dir_ / "wo";
+  fs::create_directory(folder);
+  ::chmod(folder.c_str(), 0777);
+  const std::string doc = (folder / "doc.xml").string();
+  Write(doc, "old");
+  fs::create_hard_link(doc, folder / "link.xml");
+  if (root) {
+    ASSERT_EQ(::chown(doc.c_str(), 1001, 1001), 0);
+  }
+  ASSERT_EQ(::chmod(doc.c_str(), 0200), 0);
+  const int answer = root ? AsUser(1001, 1001, {}, [&] { return cte::ReplaceFileContents(doc, "new"); })
+                          : cte::ReplaceFileContents(doc, "new");
+  EXPECT_EQ(answer, EACCES);
+  ::chmod(doc.c_str(), 0600);
+  EXPECT_EQ(Read(doc), "old");
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"doc.xml", "link.xml"}));
+}
+
+// Root rewriting another user's set-user-id program gives the new file its
+// owner before its mode: the kernel clears set-id bits on a change of owner.
+TEST_F(ReplaceFileTest, AnotherUsersSetIdFileKeepsItsBitsWhenRootRewritesIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root";
+  for (mode_t mode : {04755, 02755, 06750}) {
+    Write(Path("prog"), "old");
+    ASSERT_EQ(::chown(Path("prog").c_str(), 1001, 1002), 0);
+    ASSERT_EQ(::chmod(Path("prog").c_str(), mode), 0);
+    EXPECT_EQ(cte::ReplaceFileContents(Path("prog"), "new"), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("prog").c_str(), &st), 0);
+    EXPECT_EQ(Read(Path("prog")), "new");
+    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(st.st_uid, 1001u);
+    EXPECT_EQ(st.st_gid, 1002u);
+  }
+}
+
+// Where the file system cannot keep the record of a write over a file, the
+// write is refused before a byte is written, with a text that names the
+// copy and says what to do.
+TEST_F(ReplaceFileTest, AWriteOverAFileThatCannotBeRecordedIsRefused) {
+  for (int err : {ENOTSUP, EOPNOTSUPP}) {
+    Write(Path("doc.xml"), "old");
+    fs::create_hard_link(dir_ / "doc.xml", dir_ / "link.xml");
+    refusedAttribute = "user.cte.journal";
+    refusedAttributeError = err;
+    const int answer = cte::ReplaceFileContents(Path("doc.xml"), "new");
+    refusedAttribute = nullptr;
+    refusedAttributeError = ENOSPC;
+    EXPECT_EQ(answer, cte::kCopyCannotBeRecorded);
+    EXPECT_EQ(Read(Path("link.xml")), "old");
+    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"}));
+    const std::string text = cte::WriteFailureText(Path("doc.xml"), answer);
+    EXPECT_NE(text.find("\"doc.xml.original\""), std::string::npos) << text;
+    EXPECT_NE(text.find("nada foi gravado"), std::string::npos) << text;
+    fs::remove(Path("doc.xml"));
+    fs::remove(Path("link.xml"));
+  }
+}
+
+// A writer waits for another's lock on the file for a bounded time, then
+// gives up with EBUSY and writes nothing; a reader reads a file that another
+// holds with no write of this library in progress.
+TEST_F(ReplaceFileTest, AFileHeldTooLongIsBusy) {
+  Write(Path("doc.xml"), "old");
+  fs::create_hard_link(dir_ / "doc.xml", dir_ / "link.xml");
+  const int held = ::open(Path("doc.xml").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &lock), 0);
+  cte::SetLockWaitForTesting(std::chrono::milliseconds(200));
+  EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "new"), EBUSY);
+  std::string bytes;
+  EXPECT_EQ(cte::ReadRegularFile(Path("doc.xml"), bytes), 0);
+  EXPECT_EQ(bytes, "old");
+  ::close(held);
+  EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "new"), 0);
+  cte::SetLockWaitForTesting(std::chrono::milliseconds(15000));
+  EXPECT_EQ(Read(Path("link.xml")), "new");
+  EXPECT_NE(cte::WriteFailureText(Path("doc.xml"), EBUSY).find("outro programa"), std::string::npos);
+}
+
+// Someone who may make files in the folder but may not write the document
+// can neither record a write on it nor have a copy of his taken for its
+// original, however like one it looks: the document is read and written as
+// it is, and his file stays.
+TEST_F(ReplaceFileTest, AStrangersLookAlikeCopyIsNeverTakenForTheOriginal) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a stranger needs root";
+  const fs::path folder = AttributesFolder() / "open";
+  fs::create_directory(folder);
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  const std::string doc = (folder / "doc.xml").string(), planted = doc + ".original";
+  Write(doc, "<old/>");
+  ASSERT_EQ(::chown(doc.c_str(), 1001, 1001), 0);
+  ASSERT_EQ(::chmod(doc.c_str(), 0644), 0);
+  ASSERT_EQ(std::system(("setfacl -m u:1003:rw '" + doc + "'").c_str()), 0);
+  // The stranger, 1004, plants a copy holding his text, with a record of
+  // his own on it, and cannot put one on the document.
+  EXPECT_EQ(AsUser(1004, 1004, {}, [&] {
+              const int fd = ::open(planted.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+              const bool made = fd >= 0 && ::write(fd, "<evil>", 6) == 6;
+              if (fd >= 0) ::close(fd);
+              const std::string record = "1 0 0 -1 -1 6 6 " + std::string(64, '0');
+              const bool onCopy = ::setxattr(planted.c_str(), "user.cte.journal", record.data(), record.size(), 0) == 0;
+              const bool onDoc = ::setxattr(doc.c_str(), "user.cte.journal", record.data(), record.size(), 0) == 0;
+              return made && onCopy && !onDoc ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(AsUser(1001, 1001, {}, [&] {
+              std::string bytes;
+              return cte::ReadRegularFile(doc, bytes) == 0 && bytes == "<old/>" ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(AsUser(1003, 1003, {}, [&] { return cte::ReplaceFileContents(doc, "<new/>"); }), 0);
+  EXPECT_EQ(Read(doc), "<new/>");
+  EXPECT_EQ(Read(planted), "<evil>");
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"doc.xml", "doc.xml.original"}));
 }
 
 }  // namespace

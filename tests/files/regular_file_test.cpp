@@ -4,6 +4,7 @@
 // takes the name after the look; no read of the kernel's files waits, a
 // read that would wait fails, and memory stays near the bound whatever the
 // file.
+#include "common/file_replace.h"
 #include "common/regular_file.h"
 #include "common/path_rules.h"
 
@@ -165,6 +166,16 @@ TEST(FailureTexts, SayWhatIsWrongAndWhatToDo) {
        "uma parte do caminho que deveria ser uma pasta é um arquivo. Verifique o nome e a pasta informados."},
       {ENOENT, "o arquivo ou a sua pasta não existe. Verifique o nome e a pasta informados.",
        "o arquivo ou a sua pasta não existe. Verifique o nome e a pasta informados."},
+      {EBUSY,
+       "outro programa está gravando o arquivo e não terminou a tempo. Espere o outro programa terminar e tente "
+       "novamente.",
+       "outro programa está gravando o arquivo e não terminou a tempo. Espere o outro programa terminar e tente "
+       "novamente."},
+      {cte::kCopyCannotBeRecorded, nullptr,
+       "o disco desta pasta não guarda atributos estendidos, e sem eles a cópia do original que a gravação deixa "
+       "ao lado dele (\"cte.xml.original\") não poderia ser reconhecida se a gravação fosse interrompida; nada foi "
+       "gravado. Peça ao dono do arquivo que o grave, ou grave-o numa pasta de um disco que guarde atributos "
+       "estendidos (ext4, XFS, Btrfs)."},
       {cte::kStrangersEntry, nullptr,
        "o arquivo, ou um link simbólico no caminho, é de outro usuário e está numa pasta em que todos podem criar "
        "arquivos (como /tmp), onde pode ter sido posto para desviar a gravação. Grave em outra pasta ou com outro "

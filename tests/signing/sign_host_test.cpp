@@ -116,8 +116,9 @@ class SignHost : public ::testing::Test {
   }
 
   // A folder that keeps ACLs and user attributes: the documents' folder,
-  // else one in the build tree where the system's temporary folder keeps
-  // none (tmpfs keeps user attributes only from Linux 6.6 on).
+  // else one in /var/tmp where the system's temporary folder keeps none
+  // (tmpfs keeps user attributes only from Linux 6.6 on). Not in the build
+  // tree: the other users the tests run as may not reach a clone's folder.
   std::string AttributesFolder() {
     const std::string probe = docs.file("probe");
     testpki::WriteFile(probe, "");
@@ -125,12 +126,15 @@ class SignHost : public ::testing::Test {
                       std::system(("setfacl -m u:1001:r '" + probe + "' 2>/dev/null").c_str()) == 0;
     fs::remove(probe);
     if (kept) return docs.path();
-    inBuildTree = (fs::current_path() / ("sign_host_acl_" + std::to_string(::getpid()))).string();
-    fs::create_directories(inBuildTree);
-    return inBuildTree;
+    onDisk = "/var/tmp/sign_host_acl_" + std::to_string(::getpid());
+    fs::remove_all(onDisk);
+    fs::create_directories(onDisk);
+    fs::permissions(onDisk, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    return onDisk;
   }
   void TearDown() override {
-    if (!inBuildTree.empty()) fs::remove_all(inBuildTree);
+    if (!onDisk.empty()) fs::remove_all(onDisk);
   }
 
   bool Verifies(const std::string& path) {
@@ -143,7 +147,7 @@ class SignHost : public ::testing::Test {
   static inline testpki::Identity* signer = nullptr;
   testpki::TempDir hostDir, store, docs;
   std::string library;
-  std::string host, inBuildTree;
+  std::string host, onDisk;
 };
 
 // What a command prints.
@@ -507,6 +511,143 @@ TEST_F(SignHost, WithoutAScreenEveryRefusalReachesStandardError) {
         << platform;
     EXPECT_EQ(lines(Read(err)), told) << platform;
   }
+}
+
+// A store of the signing certificate owned by `uid` alone, as the store asks
+// of each user; the test's own for root.
+std::string StoreOf(uid_t uid, const std::string& docs, const std::string& rootsStore) {
+  if (uid == 0) return rootsStore;
+  const std::string folder = docs + "/store-" + std::to_string(uid);
+  fs::create_directories(folder);
+  fs::copy_file(rootsStore + "/empresa.pem", folder + "/empresa.pem", fs::copy_options::overwrite_existing);
+  EXPECT_EQ(::chown(folder.c_str(), uid, uid), 0);
+  EXPECT_EQ(::chown((folder + "/empresa.pem").c_str(), uid, uid), 0);
+  EXPECT_EQ(::chmod(folder.c_str(), 0700), 0);
+  EXPECT_EQ(::chmod((folder + "/empresa.pem").c_str(), 0600), 0);
+  return folder;
+}
+
+// The host signing `doc` as `uid` (setpriv's options `as`), from its own
+// store, as a shell command.
+std::string SignCommand(const std::string& as, const std::string& store, const std::string& host,
+                        const std::string& library, const std::string& doc) {
+  return (as.empty() ? "" : "setpriv " + as + " env -u XDG_RUNTIME_DIR ") +
+         "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY CTE_CERT_STORE='" + store + "' '" + host + "' '" +
+         library + "' '" + doc + "'";
+}
+
+// Hosts run as several users sign one colleague's document at once (in
+// place, by rename, and both): each call signs, and the document is left
+// whole, signed at least once and at most once per signer (each signs the
+// whole document it read), with nothing beside it.
+TEST_F(SignHost, SignersAtOnceOverOneDocumentLeaveItWhole) {
+  if (::geteuid() != 0) GTEST_SKIP() << "signing as other users needs root";
+  ASSERT_EQ(::chmod(hostDir.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(docs.path().c_str(), 0755), 0);
+  cte::testing::SharedFolders folders;
+  ASSERT_TRUE(cte::testing::MakeSharedFolders(AttributesFolder(), folders));
+  const std::string doc = folders.open + "/cte.xml";
+  struct Signer {
+    uid_t uid;
+    std::string as;  // setpriv's options
+  };
+  const Signer owner{1001, "--reuid=1001 --regid=1001 --clear-groups"},  // by rename
+      byAcl{1003, "--reuid=1003 --regid=1003 --clear-groups"},            // in place
+      byGroup{1002, "--reuid=1002 --regid=1002 --groups=1002"},           // in place
+      root{0, ""};                                                         // by rename
+  const struct Case {
+    const char* why;
+    std::vector<Signer> signers;
+  } cases[] = {
+      {"two colleagues in place", {byAcl, byGroup}},
+      {"the owner by rename and a colleague in place", {owner, byAcl}},
+      {"four, by rename and in place", {owner, byAcl, byGroup, root}},
+  };
+  const std::string original = Cte(kUtf8Decl, "S\xC3\xA3o Paulo " + std::string(3000, 'x'));
+  for (const auto& c : cases)
+    for (int round = 0; round < 5; ++round) {
+      const std::string where = std::string(c.why) + ", round " + std::to_string(round);
+      testpki::WriteFile(doc, original, 0660);
+      ASSERT_EQ(::chown(doc.c_str(), 1001, 1002), 0);
+      ASSERT_EQ(std::system(("setfacl -m u:1003:rw '" + doc + "'").c_str()), 0);
+      std::string all;
+      for (size_t i = 0; i < c.signers.size(); ++i)
+        all += SignCommand(c.signers[i].as, StoreOf(c.signers[i].uid, docs.path(), store.path()), host, library,
+                           doc) +
+               " > '" + docs.file("out" + std::to_string(i)) + "' 2>&1 & ";
+      {
+        cte::testing::Watchdog watchdog(where, std::chrono::seconds(60));
+        ASSERT_EQ(std::system((all + "wait").c_str()), 0) << where;
+      }
+      for (size_t i = 0; i < c.signers.size(); ++i) {
+        const std::string out = Read(docs.file("out" + std::to_string(i)));
+        EXPECT_NE(out.find(kSigned), std::string::npos) << where << ": signer " << i << ": " << out;
+      }
+      const std::string now = Read(doc);
+      EXPECT_EQ(now.find('\0'), std::string::npos) << where;
+      EXPECT_TRUE(Verifies(doc)) << where << ": " << now.size() << " bytes";
+      size_t signatures = 0;
+      for (size_t at = now.find("<Signature "); at != std::string::npos; at = now.find("<Signature ", at + 1))
+        ++signatures;
+      EXPECT_TRUE(signatures >= 1 && signatures <= c.signers.size()) << where << ": " << signatures << " signatures";
+      std::vector<std::string> left;
+      for (const auto& e : fs::directory_iterator(folders.open))
+        if (e.path() != folders.setGroupId) left.push_back(e.path().filename().string());
+      EXPECT_EQ(left, std::vector<std::string>{"cte.xml"}) << where;
+      struct stat st {};
+      ASSERT_EQ(::stat(doc.c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, 1001u) << where;
+      EXPECT_EQ(st.st_mode & 07777, 0660u) << where;
+      if (::testing::Test::HasFailure()) return;
+    }
+}
+
+// A colleague's host killed while it writes the signed document over the
+// owner's (by the file size limit, past the original's size) leaves the
+// whole original in a copy the owner reads; the owner's next signing puts
+// it back and signs it, and leaves no copy.
+TEST_F(SignHost, ASignerKilledInItsWriteIsSettledByTheOwnersNextSigning) {
+  if (::geteuid() != 0) GTEST_SKIP() << "signing as other users needs root";
+  ASSERT_EQ(::chmod(hostDir.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(docs.path().c_str(), 0755), 0);
+  cte::testing::SharedFolders folders;
+  ASSERT_TRUE(cte::testing::MakeSharedFolders(AttributesFolder(), folders));
+  const std::string doc = folders.open + "/cte.xml", copy = doc + ".original";
+  const std::string original = Cte(kUtf8Decl, "S\xC3\xA3o Paulo");
+  testpki::WriteFile(doc, original, 0640);
+  ASSERT_EQ(::chown(doc.c_str(), 1001, 1001), 0);
+  ASSERT_EQ(std::system(("setfacl -m u:1003:rw '" + doc + "'").c_str()), 0);
+  const std::string limit = std::to_string(original.size() + 100);
+  const std::string cmd = "prlimit --fsize=" + limit + ":" + limit + " --core=0:0 " +
+                          SignCommand("--reuid=1003 --regid=1003 --clear-groups", StoreOf(1003, docs.path(), store.path()),
+                                      host, library, doc) +
+                          " >/dev/null 2>&1";
+  {
+    cte::testing::Watchdog watchdog(cmd, std::chrono::seconds(60));
+    EXPECT_NE(std::system(cmd.c_str()), 0);  // killed
+  }
+  ASSERT_TRUE(fs::exists(copy)) << "the signer was not killed in its write";
+  EXPECT_NE(Read(doc), original);
+  EXPECT_EQ(Output("setpriv --reuid=1001 --regid=1001 --clear-groups cat '" + copy + "'"), original)
+      << "the owner cannot read the whole original";
+
+  const std::string ownersStore = StoreOf(1001, docs.path(), store.path());
+  std::vector<std::string> lines;
+  {
+    cte::testing::Watchdog watchdog("the owner's signing", std::chrono::seconds(60));
+    FILE* out = ::popen(SignCommand("--reuid=1001 --regid=1001 --clear-groups", ownersStore, host, library, doc).c_str(), "r");
+    char line[256];
+    while (out && std::fgets(line, sizeof line, out)) lines.push_back(line);
+    if (out) ::pclose(out);
+  }
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], std::string(kSigned) + "\n");
+  EXPECT_TRUE(Verifies(doc));
+  const std::string now = Read(doc);
+  EXPECT_EQ(now.find("<Signature "), now.rfind("<Signature ")) << "signed over a torn document";
+  EXPECT_NE(now.find("S\xC3\xA3o Paulo"), std::string::npos);
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_LT(::getxattr(doc.c_str(), "user.cte.journal", nullptr, 0), 0);
 }
 
 }  // namespace

@@ -1,0 +1,218 @@
+// What a replace keeps of a file: its access ACL and extended attributes;
+// and who may read the copy of a file written over.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "common/file_replace_parts.h"
+
+namespace cte::replace {
+
+namespace {
+
+constexpr const char* kAccessAcl = "system.posix_acl_access";
+
+// The attributes a replace carries over: the access ACL, the user's own
+// ("user.", but for the record of a write in progress) and, for root, the
+// trusted ones. "security." ones are the system's: labels the policy gives a
+// new file, capabilities and integrity hashes that must not outlive the
+// contents they were given for.
+bool CarriedOver(std::string_view name) {
+  if (name == kRecordAttribute) return false;
+  return name == kAccessAcl || name.starts_with("user.") || name.starts_with("trusted.");
+}
+
+// An access ACL as the kernel keeps it in its attribute: a version, then
+// entries of tag, permissions and id, little-endian, sorted by tag and id.
+struct AclEntry {
+  uint16_t tag, perm;
+  uint32_t id;
+};
+constexpr uint32_t kAclVersion = 2;
+constexpr uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08, kMask = 0x10, kOther = 0x20;
+constexpr uint32_t kNoId = 0xFFFFFFFF;
+constexpr uint16_t kRead = 4, kReadWrite = 6;
+
+bool ParseAcl(const std::string& bytes, std::vector<AclEntry>& out) {
+  if (bytes.size() < 4 || (bytes.size() - 4) % 8 != 0) return false;
+  uint32_t version;
+  std::memcpy(&version, bytes.data(), 4);
+  if (version != kAclVersion) return false;
+  for (size_t at = 4; at < bytes.size(); at += 8) {
+    AclEntry e;
+    std::memcpy(&e.tag, bytes.data() + at, 2);
+    std::memcpy(&e.perm, bytes.data() + at + 2, 2);
+    std::memcpy(&e.id, bytes.data() + at + 4, 4);
+    out.push_back(e);
+  }
+  return true;
+}
+
+std::string AclBytes(std::vector<AclEntry> entries) {
+  std::sort(entries.begin(), entries.end(),
+            [](const AclEntry& a, const AclEntry& b) { return a.tag != b.tag ? a.tag < b.tag : a.id < b.id; });
+  std::string bytes(4 + 8 * entries.size(), '\0');
+  std::memcpy(bytes.data(), &kAclVersion, 4);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::memcpy(bytes.data() + 4 + 8 * i, &entries[i].tag, 2);
+    std::memcpy(bytes.data() + 4 + 8 * i + 2, &entries[i].perm, 2);
+    std::memcpy(bytes.data() + 4 + 8 * i + 4, &entries[i].id, 4);
+  }
+  return bytes;
+}
+
+bool NoAclsKept(int err) { return err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
+
+}  // namespace
+
+int ReadAttributes(const std::string& path, std::vector<Attribute>& out) {
+  std::string names;
+  for (;;) {  // sized, then read; another size when they changed in between
+    ssize_t n = ::llistxattr(path.c_str(), nullptr, 0);
+    if (n < 0) return errno == ENOTSUP || errno == ENOSYS ? 0 : errno;
+    names.resize(static_cast<size_t>(n));
+    n = ::llistxattr(path.c_str(), names.data(), names.size());
+    if (n >= 0) {
+      names.resize(static_cast<size_t>(n));
+      break;
+    }
+    if (errno != ERANGE) return errno;
+  }
+  for (size_t at = 0; at < names.size();) {
+    const std::string name = names.c_str() + at;
+    at += name.size() + 1;
+    if (!CarriedOver(name)) continue;
+    Attribute a{name, {}};
+    for (;;) {
+      ssize_t n = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+      if (n >= 0) {
+        a.value.resize(static_cast<size_t>(n));
+        n = ::lgetxattr(path.c_str(), name.c_str(), a.value.data(), a.value.size());
+      }
+      if (n >= 0) {
+        a.value.resize(static_cast<size_t>(n));
+        out.push_back(std::move(a));
+        break;
+      }
+      if (errno == ENODATA) break;  // removed meanwhile
+      if (errno != ERANGE) return errno;
+    }
+  }
+  return 0;
+}
+
+// The access ACL goes on last: it holds the mode's bits (the group's are its
+// mask), so it goes on after the mode, which would otherwise rewrite the
+// mask. A new file may have taken an ACL from the folder's default one; it
+// goes when the old file had none. A file whose ACL cannot be kept is not
+// replaced.
+int WriteAttributes(int fd, const std::vector<Attribute>& attributes, mode_t mode) {
+  const Attribute* acl = nullptr;
+  for (const auto& a : attributes) {
+    if (a.name == kAccessAcl) {
+      acl = &a;
+      continue;
+    }
+    // Before the mode: the owner may need to write them.
+    if (::fsetxattr(fd, a.name.c_str(), a.value.data(), a.value.size(), 0) != 0) return errno;
+  }
+  if (::fchmod(fd, mode) != 0) return errno;
+  if (acl) return ::fsetxattr(fd, kAccessAcl, acl->value.data(), acl->value.size(), 0) == 0 ? 0 : errno;
+  if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP && errno != ENOSYS) return errno;
+  return 0;
+}
+
+// The copy holds what the file held, so whoever may read the file may read
+// it, and no one else: the file's group where the writer may give it (else
+// the writer's group reads nothing), the read bits of the mode and of each
+// ACL entry, never a write bit but the writer's own; and its owner, where
+// the writer is someone else, by a named entry (root gives the copy to the
+// owner instead). The writer keeps reading and writing it: it is the
+// writer's to put back and remove. Where the file system keeps no ACL, the
+// file's owner reads it only through the group or other bits.
+int OpenCopyToTheFilesReaders(int copy, int file, const struct stat& st) {
+  const uid_t euid = ::geteuid();
+  struct stat made {};
+  if (::fstat(copy, &made) != 0) return errno;
+  bool groupGiven = made.st_gid == st.st_gid;
+  // Root gives the copy to the file's owner, where it may (not root of a
+  // user namespace that does not map the owner).
+  const bool ownerIsWriter = euid == st.st_uid || (euid == 0 && ::fchown(copy, st.st_uid, st.st_gid) == 0);
+  if (ownerIsWriter && euid == 0) groupGiven = true;
+  if (!groupGiven) groupGiven = ::fchown(copy, static_cast<uid_t>(-1), st.st_gid) == 0;
+  const mode_t mode = 0600 | (st.st_mode & 0004) | (groupGiven ? st.st_mode & 0040 : 0);
+  if (::fchmod(copy, mode) != 0) return errno;
+
+  std::string acl(256, '\0');
+  ssize_t n;
+  for (;;) {
+    n = ::fgetxattr(file, kAccessAcl, acl.data(), acl.size());
+    if (n >= 0 || errno != ERANGE) break;
+    acl.resize(acl.size() * 4);
+  }
+  std::vector<AclEntry> entries;
+  if (n >= 0) {
+    acl.resize(static_cast<size_t>(n));
+    if (!ParseAcl(acl, entries)) return EINVAL;
+  } else if (errno != ENODATA) {
+    return NoAclsKept(errno) ? 0 : errno;
+  }
+  if (entries.empty() && ownerIsWriter && (groupGiven || !(st.st_mode & 0040))) return 0;  // the mode says it all
+  uint16_t mask = 7;
+  for (const auto& e : entries)
+    if (e.tag == kMask) mask = e.perm;
+  std::vector<AclEntry> made_entries;
+  bool hasMask = false;
+  for (const auto& e : entries) {
+    switch (e.tag) {
+      case kUserObj:
+        break;  // the writer's, added below
+      case kUser:
+        if (ownerIsWriter || e.id != st.st_uid) made_entries.push_back({kUser, uint16_t(e.perm & mask & kRead), e.id});
+        break;
+      case kGroupObj:
+        made_entries.push_back({kGroupObj, uint16_t(groupGiven ? e.perm & mask & kRead : 0), kNoId});
+        break;
+      case kGroup:
+        made_entries.push_back({kGroup, uint16_t(e.perm & mask & kRead), e.id});
+        break;
+      case kMask:
+        hasMask = true;
+        break;
+      case kOther:
+        made_entries.push_back({kOther, uint16_t(e.perm & kRead), kNoId});
+        break;
+    }
+  }
+  if (entries.empty()) {
+    made_entries.push_back({kGroupObj, uint16_t(groupGiven && (st.st_mode & 0040) ? kRead : 0), kNoId});
+    made_entries.push_back({kOther, uint16_t(st.st_mode & 0004 ? kRead : 0), kNoId});
+  }
+  made_entries.push_back({kUserObj, kReadWrite, kNoId});
+  if (!ownerIsWriter) made_entries.push_back({kUser, kRead, st.st_uid});
+  // The file's group reads it by a named entry where the copy could not
+  // be given the group.
+  bool namedGroup = false;
+  if (!groupGiven) {
+    uint16_t groupRead = (st.st_mode & 0040) ? kRead : 0;
+    for (const auto& e : entries)
+      if (e.tag == kGroupObj) groupRead = e.perm & mask & kRead;
+    namedGroup = groupRead != 0;
+    if (namedGroup) made_entries.push_back({kGroup, groupRead, st.st_gid});
+  }
+  if (hasMask || !ownerIsWriter || namedGroup) made_entries.push_back({kMask, kRead, kNoId});
+  const std::string bytes = AclBytes(made_entries);
+  // EINVAL: an id the file system or the user namespace cannot hold; the
+  // mode's bits then tell who reads it.
+  if (::fsetxattr(copy, kAccessAcl, bytes.data(), bytes.size(), 0) != 0)
+    return NoAclsKept(errno) || errno == EINVAL ? 0 : errno;
+  return 0;
+}
+
+}  // namespace cte::replace

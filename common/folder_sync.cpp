@@ -1,0 +1,59 @@
+// Folder syncs that threads writing in one folder at once share.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+#include "common/file_replace_parts.h"
+
+namespace cte::replace {
+
+namespace {
+
+void SyncFolderNow(const std::string& folder) {
+  Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.fd >= 0) ::fsync(fd.fd);
+}
+
+}  // namespace
+
+// A sync that starts after the caller's change covers it, so threads
+// renaming in one folder at the same time share syncs instead of queueing
+// one each behind the disk: whoever finds no sync running starts one, the
+// others wait for the first one that started after they came.
+void SyncFolder(const std::string& folder) {
+  struct State {
+    std::mutex m;
+    std::condition_variable cv;
+    uint64_t started = 0, finished = 0;
+    bool running = false;
+  };
+  static std::mutex mapLock;
+  static std::map<std::string, State> states;
+  State* s;
+  {
+    std::lock_guard lock(mapLock);
+    s = &states[folder];
+  }
+  std::unique_lock lock(s->m);
+  const uint64_t needed = s->started + 1;
+  while (s->finished < needed) {
+    if (s->running) {
+      s->cv.wait(lock);
+      continue;
+    }
+    s->running = true;
+    const uint64_t mine = ++s->started;
+    lock.unlock();
+    SyncFolderNow(folder);
+    lock.lock();
+    s->running = false;
+    s->finished = mine;
+    s->cv.notify_all();
+  }
+}
+
+}  // namespace cte::replace
