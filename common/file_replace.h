@@ -27,13 +27,16 @@ inline constexpr int kCopyCannotBeRecorded = -2;
 // (mode 0666 less the umask) when it does not exist. A symbolic link is
 // followed, and the file it names is replaced; the link stays. A file the
 // caller may not write (one with no write bit at all is not written even by
-// root), or may write but not read, is refused and left untouched.
+// root), or may write but not read, is refused and left untouched; so is a
+// file or symbolic link of another user (neither the caller's nor the
+// folder owner's) in a sticky folder others may write, root included
+// (cte::kStrangersEntry, common/path_rules.h).
 // Returns 0, or: the errno of the step that failed (EACCES for a file that
 // may not be written, EISDIR or EINVAL for one that is not a regular file,
 // ELOOP for a loop of links, EAGAIN for a file replaced, removed or changed
 // by someone else again and again while this call looked, EBUSY for a file
-// another writer held for longer than a call waits, some seconds), or
-// kCopyCannotBeRecorded. On any failure the file holds its original.
+// another writer held for longer than a call waits, some seconds),
+// kStrangersEntry, or kCopyCannotBeRecorded. On any failure the file holds its original.
 //
 // Replaced whole: a new file, and an existing one of the caller's (or any,
 // for root) with one link whose new file can be given its owner and group.
@@ -72,7 +75,8 @@ bool WriteAll(int fd, std::string_view bytes) noexcept;
 
 // The path of the file `path` names after following every symbolic link
 // (a missing last component is allowed: it names a file to be created).
-// Returns "" with errno set when a link cannot be read or loops.
+// Returns "" with errno set when a link cannot be read or loops, or is a
+// stranger's in a sticky folder others may write (EACCES).
 std::string ResolveLinks(const std::string& path);
 
 // Makes ReplaceFileContents use named stand-ins and copies from the start, as

@@ -28,7 +28,8 @@ struct RememberedCertificate {
 // file, a negative position or one at or beyond `count` gives no position.
 RememberedCertificate ReadRememberedCertificate(size_t count);
 
-// Replaces the file with the position (written whole or not at all). Throws
+// Replaces the file's contents with the position (cte::ReplaceFileContents:
+// whole for the caller's own file, else written over in place). Throws
 // std::runtime_error with a message naming the file when it cannot be written.
 void WriteRememberedCertificate(size_t position);
 
