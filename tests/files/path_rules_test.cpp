@@ -23,6 +23,7 @@
 #include "common/regular_file.h"
 #include "common/xml/document_io.h"
 #include "common/xml/node.h"
+#include "tests/support/entry_look.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_pki.h"
 
@@ -67,25 +68,8 @@ int AsUser(uid_t uid, const std::function<int()>& work) {
   return WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
 }
 
-// What a test compares of a name: the entry itself and what it holds.
-struct Look {
-  ino_t ino = 0;
-  uid_t uid = 0;
-  mode_t mode = 0;
-  std::string bytes;  // a file's bytes, a link's target
-  bool operator==(const Look&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Look& l) {
-  return out << "inode " << l.ino << ", owner " << l.uid << ", mode " << std::oct << l.mode << std::dec << ", \""
-             << l.bytes << "\"";
-}
-Look LookAt(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return {};
-  Look look{st.st_ino, st.st_uid, st.st_mode, {}};
-  look.bytes = S_ISLNK(st.st_mode) ? fs::read_symlink(path).string() : Read(path);
-  return look;
-}
+using cte::testing::Look;
+using cte::testing::LookAt;
 
 class OpenFolders : public ::testing::Test {
  protected:

@@ -22,6 +22,7 @@
 #include "gundabel.h"
 #include "common/regular_file.h"
 #include "platform/boundary.h"
+#include "tests/support/entry_look.h"
 #include "tests/support/large_files.h"
 #include "tests/support/special_files.h"
 #include "tests/transmission/exchange_fixture.h"
@@ -517,23 +518,8 @@ class OthersAnswerFiles : public FileFunctions {
     return WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : 99;
   }
 
-  // What a test compares of a name: the entry itself and what it holds.
-  struct Look {
-    ino_t ino = 0;
-    uid_t uid = 0;
-    mode_t mode = 0;
-    std::string bytes;  // a file's bytes, a link's target
-    bool operator==(const Look&) const = default;
-    friend std::ostream& operator<<(std::ostream& out, const Look& l) {
-      return out << "inode " << l.ino << ", owner " << l.uid << ", mode " << std::oct << l.mode << std::dec
-                 << ", \"" << l.bytes << "\"";
-    }
-  };
-  static Look LookAt(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return {};
-    return {st.st_ino, st.st_uid, st.st_mode, S_ISLNK(st.st_mode) ? fs::read_symlink(path).string() : Read(path)};
-  }
+  using Look = cte::testing::Look;
+  static Look LookAt(const std::string& path) { return cte::testing::LookAt(path); }
 
   const std::string errorText = "-4 ERRO: Valor do par\xE2metro iUF desconhecido pela Gundabel.dll\r\n";
 };
