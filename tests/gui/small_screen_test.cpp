@@ -120,7 +120,9 @@ TEST(SmallScreen, EveryButtonBarInSightAt800x600AndNothingScrollsOnALaptop) {
           EXPECT_TRUE(c->isVisible());
           EXPECT_EQ(c->visibleRegion().boundingRect(), c->rect());  // not clipped by the window
           EXPECT_TRUE(screen->geometry().contains(OnScreen(c)));
-          if (b) EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()));  // the caption whole
+          if (b) {
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()));  // the caption whole
+          }
         }
         // On the laptop: one row of buttons as designed, and the area above
         // shows all at once.

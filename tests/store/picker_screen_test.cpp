@@ -263,7 +263,9 @@ TEST(PickerOnScreen, MissingStoreFolderTextFitsTheSmallestScreen) {
     const QString all = text->toPlainText();
     EXPECT_TRUE(all.contains(QString::fromStdString(folder))) << all.toStdString();
     const QString widest = QString::fromStdString(folder).section(u'/', -5, -5);
-    if (folder == folders[1]) ASSERT_GT(text->fontMetrics().horizontalAdvance(widest), f.screen()->size().width());
+    if (folder == folders[1]) {
+      ASSERT_GT(text->fontMetrics().horizontalAdvance(widest), f.screen()->size().width());
+    }
     // Every character in sight, the last lines' too.
     int hidden = -1;
     for (int at = 0; at <= all.size() && hidden < 0; ++at) {
