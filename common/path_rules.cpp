@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/file_replace.h"
+#include "common/file_replace_parts.h"
 
 namespace cte {
 
@@ -16,11 +17,7 @@ namespace {
 
 constexpr int kMaxLinks = 40;  // as the kernel's own limit on a path
 
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
+using replace::FolderOf;
 
 // `base` and one more name.
 std::string Join(const std::string& base, std::string_view name) {
