@@ -1,8 +1,8 @@
 #include "signing/safe_file.h"
 
-#include "common/file_replace.h"
-#include "common/owned_files.h"
-#include "common/regular_file.h"
+#include "common/files/file_replace.h"
+#include "common/files/owned_files.h"
+#include "common/files/regular_file.h"
 
 #include <unistd.h>
 

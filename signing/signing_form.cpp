@@ -12,7 +12,7 @@
 #include <limits>
 #include <string_view>
 
-#include "common/regular_file.h"
+#include "common/files/regular_file.h"
 #include "common/xml/document_io.h"
 #include "common/xml/node.h"
 #include "platform/boundary.h"

@@ -8,9 +8,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "common/file_replace.h"
-#include "common/path_rules.h"
-#include "common/regular_file.h"
+#include "common/files/file_replace.h"
+#include "common/files/path_rules.h"
+#include "common/files/regular_file.h"
 #include "platform/boundary.h"
 #include "platform/http/soap_transport.h"
 #include "transmission/client_certificate.h"

@@ -10,8 +10,8 @@
 #include <libxml/parserInternals.h>
 #include <libxml/xmlsave.h>
 
-#include "common/file_replace.h"
-#include "common/regular_file.h"
+#include "common/files/file_replace.h"
+#include "common/files/regular_file.h"
 #include "common/xml/node.h"
 
 namespace xmlb::detail {

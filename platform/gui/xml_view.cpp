@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "common/regular_file.h"
+#include "common/files/regular_file.h"
 
 namespace cte::gui {
 

@@ -11,7 +11,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "common/regular_file.h"
+#include "common/files/regular_file.h"
 
 namespace cte::http {
 

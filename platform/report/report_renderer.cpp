@@ -1,6 +1,6 @@
 #include "platform/report/report_renderer.h"
 
-#include "common/regular_file.h"
+#include "common/files/regular_file.h"
 #include "platform/report/report_fonts.h"
 
 #include <zint.h>

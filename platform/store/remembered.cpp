@@ -1,8 +1,8 @@
 #include "platform/store/remembered.h"
 
-#include "common/file_replace.h"
+#include "common/files/file_replace.h"
 #include "common/integer_text.h"
-#include "common/regular_file.h"
+#include "common/files/regular_file.h"
 #include "platform/hostdir.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "platform/store/store_cache.h"
 
-#include "common/regular_file.h"
+#include "common/files/regular_file.h"
 #include "platform/store/cert_file.h"
 #include "platform/store/cert_names.h"
 

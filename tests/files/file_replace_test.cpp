@@ -1,6 +1,6 @@
-#include "common/file_replace.h"
-#include "common/owned_files.h"
-#include "common/regular_file.h"
+#include "common/files/file_replace.h"
+#include "common/files/owned_files.h"
+#include "common/files/regular_file.h"
 
 #include <fcntl.h>
 #include <grp.h>

@@ -2,7 +2,7 @@
 // by a group), a file or a symbolic link planted there by another user is
 // neither written nor followed, by root either, whatever the kernel's own
 // setting; the caller's and the folder owner's are, and a new file is made.
-#include "common/path_rules.h"
+#include "common/files/path_rules.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "common/file_replace.h"
-#include "common/regular_file.h"
+#include "common/files/file_replace.h"
+#include "common/files/regular_file.h"
 #include "common/xml/document_io.h"
 #include "common/xml/node.h"
 #include "tests/support/entry_look.h"

@@ -4,9 +4,9 @@
 // takes the name after the look; no read of the kernel's files waits, a
 // read that would wait fails, and memory stays near the bound whatever the
 // file.
-#include "common/file_replace.h"
-#include "common/regular_file.h"
-#include "common/path_rules.h"
+#include "common/files/file_replace.h"
+#include "common/files/regular_file.h"
+#include "common/files/path_rules.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

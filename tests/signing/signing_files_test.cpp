@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "common/owned_files.h"
+#include "common/files/owned_files.h"
 #include "platform/hostdir.h"
 #include "polvenir.h"
 #include "signing/safe_file.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "gundabel.h"
-#include "common/regular_file.h"
+#include "common/files/regular_file.h"
 #include "platform/boundary.h"
 #include "tests/support/entry_look.h"
 #include "tests/support/large_files.h"

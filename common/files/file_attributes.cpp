@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/file_replace_parts.h"
+#include "common/files/file_replace_parts.h"
 
 namespace cte::replace {
 

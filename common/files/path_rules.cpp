@@ -1,4 +1,4 @@
-#include "common/path_rules.h"
+#include "common/files/path_rules.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/file_replace.h"
-#include "common/file_replace_parts.h"
+#include "common/files/file_replace.h"
+#include "common/files/file_replace_parts.h"
 
 namespace cte {
 

@@ -30,7 +30,7 @@ inline constexpr int kCopyCannotBeRecorded = -2;
 // root), or may write but not read, is refused and left untouched; so is a
 // file or symbolic link of another user (neither the caller's nor the
 // folder owner's) in a sticky folder others may write, root included
-// (cte::kStrangersEntry, common/path_rules.h).
+// (cte::kStrangersEntry, common/files/path_rules.h).
 // Returns 0, or: the errno of the step that failed (EACCES for a file that
 // may not be written, EISDIR or EINVAL for one that is not a regular file,
 // ELOOP for a loop of links, EAGAIN for a file replaced, removed or changed

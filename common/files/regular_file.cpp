@@ -1,4 +1,4 @@
-#include "common/regular_file.h"
+#include "common/files/regular_file.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -12,8 +12,8 @@
 #include <new>
 #include <utility>
 
-#include "common/file_replace_parts.h"
-#include "common/path_rules.h"
+#include "common/files/file_replace_parts.h"
+#include "common/files/path_rules.h"
 
 namespace cte {
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/file_replace.h"
+#include "common/files/file_replace.h"
 
 namespace cte::replace {
 

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "common/file_replace_parts.h"
+#include "common/files/file_replace_parts.h"
 
 namespace cte::replace {
 

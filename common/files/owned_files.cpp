@@ -1,4 +1,4 @@
-#include "common/owned_files.h"
+#include "common/files/owned_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <optional>
 #include <utility>
 
-#include "common/regular_file.h"
+#include "common/files/regular_file.h"
 
 namespace cte {
 

@@ -1,6 +1,6 @@
 // The choice of how a file is replaced, and the whole replace: a stand-in
 // renamed over the file (see file_replace_parts.h for the other parts).
-#include "common/file_replace.h"
+#include "common/files/file_replace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,9 +19,9 @@
 #include <tuple>
 #include <vector>
 
-#include "common/file_replace_parts.h"
-#include "common/owned_files.h"
-#include "common/path_rules.h"
+#include "common/files/file_replace_parts.h"
+#include "common/files/owned_files.h"
+#include "common/files/path_rules.h"
 
 namespace cte {
 

@@ -48,10 +48,10 @@
 #include <optional>
 #include <thread>
 
-#include "common/owned_files.h"
-#include "common/path_rules.h"
+#include "common/files/owned_files.h"
+#include "common/files/path_rules.h"
 
-#include "common/file_replace_parts.h"
+#include "common/files/file_replace_parts.h"
 
 namespace cte::replace {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <mutex>
 
-#include "common/file_replace_parts.h"
+#include "common/files/file_replace_parts.h"
 
 namespace cte::replace {
 
