@@ -24,7 +24,7 @@ constexpr const char* kAccessAcl = "system.posix_acl_access";
 // new file, capabilities and integrity hashes that must not outlive the
 // contents they were given for.
 bool CarriedOver(std::string_view name) {
-  if (name == kRecordAttribute) return false;
+  if (name == kRecordAttribute || name == kCopyMarkAttribute) return false;
   return name == kAccessAcl || name.starts_with("user.") || name.starts_with("trusted.");
 }
 
@@ -147,7 +147,10 @@ int OpenCopyToTheFilesReaders(int copy, int file, const struct stat& st) {
   if (ownerIsWriter && euid == 0) groupGiven = true;
   if (!groupGiven) groupGiven = ::fchown(copy, static_cast<uid_t>(-1), st.st_gid) == 0;
   const mode_t mode = 0600 | (st.st_mode & 0004) | (groupGiven ? st.st_mode & 0040 : 0);
-  if (::fchmod(copy, mode) != 0) return errno;
+  // What the copy took from its folder's default ACL goes: its readers are
+  // the file's. Made 0600, those entries let nobody in meanwhile.
+  if (::fremovexattr(copy, kAccessAcl) != 0 && errno != ENODATA && !NoAclsKept(errno)) return errno;
+  auto modeAlone = [&] { return ::fchmod(copy, mode) == 0 ? 0 : errno; };
 
   std::string acl(256, '\0');
   ssize_t n;
@@ -161,9 +164,9 @@ int OpenCopyToTheFilesReaders(int copy, int file, const struct stat& st) {
     acl.resize(static_cast<size_t>(n));
     if (!ParseAcl(acl, entries)) return EINVAL;
   } else if (errno != ENODATA) {
-    return NoAclsKept(errno) ? 0 : errno;
+    return NoAclsKept(errno) ? modeAlone() : errno;
   }
-  if (entries.empty() && ownerIsWriter && (groupGiven || !(st.st_mode & 0040))) return 0;  // the mode says it all
+  if (entries.empty() && ownerIsWriter && (groupGiven || !(st.st_mode & 0040))) return modeAlone();  // the mode says it all
   uint16_t mask = 7;
   for (const auto& e : entries)
     if (e.tag == kMask) mask = e.perm;
@@ -207,12 +210,13 @@ int OpenCopyToTheFilesReaders(int copy, int file, const struct stat& st) {
     if (namedGroup) made_entries.push_back({kGroup, groupRead, st.st_gid});
   }
   if (hasMask || !ownerIsWriter || namedGroup) made_entries.push_back({kMask, kRead, kNoId});
+  // The ACL alone sets the mode's bits too, in one step: the group bits of
+  // a mode set first would let in, until the ACL came, whom it denies.
   const std::string bytes = AclBytes(made_entries);
+  if (::fsetxattr(copy, kAccessAcl, bytes.data(), bytes.size(), 0) == 0) return 0;
   // EINVAL: an id the file system or the user namespace cannot hold; the
   // mode's bits then tell who reads it.
-  if (::fsetxattr(copy, kAccessAcl, bytes.data(), bytes.size(), 0) != 0)
-    return NoAclsKept(errno) || errno == EINVAL ? 0 : errno;
-  return 0;
+  return NoAclsKept(errno) || errno == EINVAL ? modeAlone() : errno;
 }
 
 }  // namespace cte::replace

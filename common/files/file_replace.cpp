@@ -38,6 +38,10 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// What stand-ins carry after ".<name>": a tag no person types, so that a
+// cleaner takes no person's file for one.
+constexpr std::string_view kStandInTag = ".~#cte#";
+
 namespace {
 
 std::atomic<bool> namedTemporaryOnly{false};
@@ -47,6 +51,10 @@ std::function<void(ReplaceStep, const std::string&)> stepHook;
 }  // namespace
 
 bool NamedFilesOnly() { return namedTemporaryOnly; }
+
+// Stand-ins of one file share it. The name is shortened so that the whole
+// stand-in's name stays within NAME_MAX.
+std::string StandInPrefix(const std::string& name) { return "." + name.substr(0, 200) + std::string(kStandInTag); }
 
 void Step(ReplaceStep step, const std::string& file) {
   std::function<void(ReplaceStep, const std::string&)> hook;
@@ -62,14 +70,6 @@ void Step(ReplaceStep step, const std::string& file) {
 namespace {
 
 using namespace replace;
-
-// What stand-ins carry after ".<name>": a tag no person types, so that a
-// cleaner takes no person's file for one.
-constexpr std::string_view kStandInTag = ".~#cte#";
-
-// ".<name>.~#cte#" : stand-ins of one file share it. The name is shortened
-// so that the whole stand-in's name stays within NAME_MAX.
-std::string TempPrefix(const std::string& name) { return "." + name.substr(0, 200) + std::string(kStandInTag); }
 
 // Removes the folder's stand-ins (".<name>.~#cte#<owner mark><n>.tmp")
 // whose writing process has ended; no other name.
@@ -155,7 +155,7 @@ struct RenameOutcome {
 RenameOutcome ReplaceByRename(const std::string& target, bool exists, const struct stat& st,
                               const std::vector<Attribute>& attributes, std::string_view bytes) {
   const std::string folder = FolderOf(target);
-  const std::string prefix = TempPrefix(NameOf(target));
+  const std::string prefix = StandInPrefix(NameOf(target));
   static std::atomic<unsigned> counter{0};
   auto tempName = [&](int) { return folder + "/" + prefix + OwnerMark() + std::to_string(counter++) + ".tmp"; };
 

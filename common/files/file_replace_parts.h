@@ -1,11 +1,13 @@
 // The parts of cte::ReplaceFileContents, each in a file of its own:
 //  file_replace.cpp    the choice of a path, and the whole replace by rename
-//  write_in_place.cpp  the write over a file with its copy, the copy's record
-//                      and the settling of a write broken off
+//  write_in_place.cpp  the write over a file with its copy, and the settling
+//                      of a write broken off
+//  journal.cpp         the record, the copy's mark, the hashes, the lock
+//  read_guard.cpp      what a reader does about a write over the file
 //  file_beside.cpp     a new file in the target's folder
 //  file_attributes.cpp the attributes a replace keeps, and the copy's readers
 //  folder_sync.cpp     the folder syncs threads share
-// Only these files and the readers (regular_file.cpp) include it.
+// Only these files and the reader (regular_file.cpp) include it.
 #pragma once
 
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,25 +117,148 @@ int MakeFileBeside(const std::string& folder, mode_t mode, bool unnamedFirst,
 // /proc is missing, say).
 int NameFileBeside(const std::function<std::string(int)>& nameFor, int most, FileBeside& f);
 
+// --- journal.cpp: the record, the mark, the hashes and the lock
+
+// The copy's mark, set by its writer alone (only whoever may write the
+// copy may set it): the write's nonce and the file it is the copy of.
+inline constexpr const char* kCopyMarkAttribute = "user.cte.original";
+
+// What the record on a file written over says.
+struct Record {
+  std::string nonce;                              // 32 hex digits, the write's own
+  unsigned long long oldSize = 0, newSize = 0;
+  std::string oldHash, newHash;                   // SHA-256, 64 hex digits
+  std::string copy;                               // the copy's public name, an absolute path
+  std::string hidden;                             // its hidden name while it has one ("" for none)
+};
+
+// A fresh nonce; "" when no random bytes can be had.
+std::string NewNonce();
+
+// The SHA-256 of `bytes`, or of the first `length` bytes of `fd`, in hex;
+// "" when they cannot be read.
+std::string Sha256(std::string_view bytes);
+std::string Sha256(int fd, unsigned long long length);
+
+// Whether `fd` holds the text of `size` bytes hashing to `hash`: exactly,
+// or (not `exactly`) followed by anything.
+bool HoldsText(int fd, unsigned long long size, const std::string& hash, bool exactly);
+
+// The record on the file `fd`, if there is one of ours (one that does not
+// read as ours is none).
+std::optional<Record> RecordOn(int fd);
+
+// Whether the file `fd` carries the record attribute at all.
+bool CarriesRecord(int fd);
+
+// Puts the record on the file `fd` and syncs it. Returns 0,
+// kCopyCannotBeRecorded, or an errno.
+int WriteRecord(int fd, const Record& r);
+
+// Marks the copy `copy` of the file looked at as `file` as the record's.
+// Returns 0, kCopyCannotBeRecorded, or an errno.
+int MarkCopy(int copy, const Record& r, const struct stat& file);
+
+// A copy found where the record says, proven to be the original.
+struct ProvenCopy {
+  Descriptor file;          // open for reading; -1 when not proven
+  std::string path;
+  bool present = false;     // something is at the name
+  bool unreadable = false;  // and the caller may not open it to look
+};
+
+// Opens `path` and proves it the copy the record `r` on the file looked at
+// as `file` tells of: a regular file, not the file itself, marked by the
+// writer for this write and this file, exactly as long as the original and
+// hashing to it. What is not proven is never opened for anything else.
+ProvenCopy OpenProvenCopy(const std::string& path, const Record& r, const struct stat& file);
+
+// Removes the name `path` if it still names the file `held`.
+void RemoveIfStill(const std::string& path, int held);
+
+// What asking for a lock came to.
+enum class Lock {
+  kHeld,     // the caller holds it
+  kNoLocks,  // the file system takes no locks here
+  kBusy,     // another holds one, past the wait (or at once, not waiting)
+  kFailed,   // an error, in `err`
+};
+struct LockResult {
+  Lock lock;
+  int err = 0;
+};
+
+// Takes a lock of `type` (F_RDLCK or F_WRLCK) on the whole of `fd`, one
+// that belongs to the open file (so threads of one process take turns too)
+// and that network file systems pass to their servers; waits for another's
+// at most some seconds where `wait`.
+LockResult LockWholeFile(int fd, short type, bool wait);
+void Unlock(int fd);
+
 // --- write_in_place.cpp
 
 // Writes `bytes` over the file `target` (looked at as `st`) in its own inode,
 // one writer at a time, with a copy of its original beside it meanwhile.
-// Returns 0, an errno, kFileChanged, or kCopyCannotBeRecorded.
+// Returns 0, an errno, kFileChanged, or a refusal of file_replace.h.
 int WriteInPlace(const std::string& target, const struct stat& st, std::string_view bytes);
 
-// Before a rename over `target` (looked at as `st`): when a copy of a write
-// over it may be there (one look at "<name>.original"), waits for the
-// file's lock, which `held` then keeps until the rename is done, and settles
-// what a writer left. Returns 0, kFileChanged, or an errno.
+// Opens the file `target` for writing, checks it is the regular file `st`,
+// takes its lock (`lock` says which came) and, once locked, that the name
+// still names it. Returns 0, kFileChanged, EBUSY, or an errno.
+int OpenAndLock(const std::string& target, const struct stat& st, Descriptor& file, Lock& lock);
+
+// What settling a broken write came to.
+enum class SettleResult {
+  kDone,      // the file holds a whole text, the copy and the record are gone
+  kCopyKept,  // the file holds a whole text; the copy is not the caller's to remove, the record stays
+  kUnproven,  // the original can be neither proved nor found: nothing was changed
+  kFailed,    // an error, in `err`; the record stays
+};
+struct Settled {
+  SettleResult result;
+  int err = 0;
+};
+
+// Settles the write the record on `fd` (open for writing, its lock held)
+// tells of.
+Settled Settle(int fd, const Record& record);
+
+// Settled's answer as ReplaceFileContents gives it: 0, a refusal of
+// file_replace.h, or an errno.
+int SettledAnswer(const Settled& s);
+
+// Before a rename over `target` (looked at as `st`): takes the file's lock
+// where another may write it (else where a record is on it), which `held`
+// keeps until the rename is done, and settles what a writer left. Returns
+// 0, kFileChanged, a refusal of file_replace.h, or an errno.
 int SettleBeforeReplacing(const std::string& target, const struct stat& st, Descriptor& held);
+
+// --- read_guard.cpp
+
+// How a reader holds the file it reads.
+struct ReadGuard {
+  bool mayGoUnlocked = true;  // in: may read without the lock where another program holds one
+  bool unlocked = false;      // out: it does; StillAsBefore then checks the read
+  struct stat before {};      // the file as it was before the read
+};
 
 // For a reader of `path`, open as `fd`: waits while a writer of this
 // library writes over the file (a shared lock, which `fd` keeps), and where
 // a write was broken off, settles it when the reader may write the file,
-// else puts a descriptor of the whole original's copy in `fd`. Returns 0 or
-// an errno (EBUSY when a writer held the file too long); `fd` is closed on
-// failure.
-int GuardRead(const std::string& path, int& fd) noexcept;
+// else puts a descriptor of the proven original's copy in `fd`. A file with
+// no record of ours that another program holds locked is read at once
+// (guard.unlocked). Returns 0 or an errno or a refusal of file_replace.h
+// (EBUSY when a writer held the file too long); `fd` is closed on failure.
+int GuardRead(const std::string& path, int& fd, ReadGuard& guard) noexcept;
+
+// Whether a file read without its lock stayed as it was: no record came,
+// and it was not written or replaced meanwhile.
+bool StillAsBefore(int fd, const ReadGuard& guard);
+
+// --- file_replace.cpp
+
+// The prefix of the hidden tagged names of files beside the file `name`
+// (".<name>.~#cte#"), which the stand-in cleaner knows.
+std::string StandInPrefix(const std::string& name);
 
 }  // namespace cte::replace

@@ -104,6 +104,27 @@ std::pair<std::string, std::string> CommonProblem(int err) {
   }
 }
 
+// A broken write over the file that stops a read or a write of it: what
+// happened and what to do; "" where `err` is none such.
+std::pair<std::string, std::string> BrokenWriteProblem(const std::string& path, int err) {
+  std::string copy = InterruptedWriteCopy(path);
+  copy = copy.empty() ? "ao lado dele" : "em \"" + copy + "\"";
+  if (err == kOriginalUnproven)
+    return {"uma gravação sobre ele foi interrompida no meio, e não há como provar qual é o seu conteúdo original: o "
+            "arquivo não confere com o texto antigo nem com o novo, e a cópia do original feita " + copy +
+            " não foi encontrada ou não confere com o registro da gravação; nada foi lido ou gravado",
+            "O documento precisa ser conferido. Se a cópia foi movida, devolva-a a esse lugar e tente novamente; "
+            "senão, restaure o documento de um backup ou gere-o de novo."};
+  if (err == kCopyNotRemovable)
+    return {"uma gravação sobre ele foi interrompida no meio e deixou a cópia do original " + copy +
+            ", que este usuário não pode remover (é de outro usuário numa pasta em que só o dono de cada arquivo o "
+            "remove); o documento está inteiro, mas o registro da cópia fica até que ela seja removida, e nada foi "
+            "gravado",
+            "Peça ao dono da cópia, ou ao dono da pasta, que abra ou grave o documento com este programa (isso "
+            "remove a cópia), e tente novamente."};
+  return {};
+}
+
 }  // namespace
 
 std::string ReadFailureText(const std::string& path, int err, std::size_t limit) {
@@ -117,6 +138,8 @@ std::string ReadFailureText(const std::string& path, int err, std::size_t limit)
   else if (err == EBUSY)
     problem = {"outro programa está gravando o arquivo e não terminou a tempo",
                "Espere o outro programa terminar e tente novamente."};
+  else if (err == kOriginalUnproven || err == kCopyNotRemovable)
+    problem = BrokenWriteProblem(path, err);
   else
     problem = CommonProblem(err);
   return "Não foi possível ler o arquivo \"" + path + "\": " + problem.first + ". " + problem.second;
@@ -141,15 +164,20 @@ std::string WriteFailureText(const std::string& path, int err) {
   else if (err == EBUSY)
     problem = {"outro programa está gravando o arquivo e não terminou a tempo",
                "Espere o outro programa terminar e tente novamente."};
-  else if (err == kCopyCannotBeRecorded) {
-    const size_t slash = path.rfind('/');
-    const std::string copy = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".original";
+  else if (err == kCopyCannotBeRecorded)
     problem = {"o disco desta pasta não guarda atributos estendidos, e sem eles a cópia do original que a gravação "
-               "deixa ao lado dele (\"" + copy + "\") não poderia ser reconhecida se a gravação fosse interrompida; "
-               "nada foi gravado",
+               "sobre o arquivo de outro usuário deixa ao lado dele não poderia ser reconhecida se a gravação fosse "
+               "interrompida; nada foi gravado",
                "Peça ao dono do arquivo que o grave, ou grave-o numa pasta de um disco que guarde atributos "
                "estendidos (ext4, XFS, Btrfs)."};
-  } else if (err == EXDEV || err == EMLINK || err == EEXIST)
+  else if (err == kNoLocksHere)
+    problem = {"o disco desta pasta não oferece travas de arquivo (um compartilhamento de rede sem o serviço de "
+               "travas, por exemplo), e sem elas a gravação sobre o arquivo de outro usuário poderia se misturar "
+               "com a de outro programa; nada foi gravado",
+               "Peça ao dono do arquivo que o grave, ou grave-o numa pasta de um disco local."};
+  else if (err == kOriginalUnproven || err == kCopyNotRemovable)
+    problem = BrokenWriteProblem(path, err);
+  else if (err == EXDEV || err == EMLINK || err == EEXIST)
     problem = {"a pasta não aceitou o arquivo novo ao lado do antigo", "Grave o arquivo em outra pasta."};
   else
     problem = CommonProblem(err);
@@ -163,7 +191,17 @@ std::string FolderFailureText(const std::string& what, const std::string& path, 
   return "Não foi possível abrir " + what + " \"" + path + "\": " + problem.first + ". " + problem.second;
 }
 
-int OpenRegularFile(const std::string& path) noexcept {
+namespace {
+
+// Opens the regular file `path` names for reading (close-on-exec). A path
+// that names anything else is refused before it is opened, and again on the
+// opened descriptor should the name have changed in between; opening never
+// waits. On the kernel's own file systems (/proc, /sys and the like), where
+// a read may wait for good, the descriptor stays non-blocking; elsewhere its
+// reads wait for the file's data. A write of this library over the file is
+// waited for or settled (replace::GuardRead). Returns the descriptor, or -1
+// with errno set.
+int OpenGuarded(const std::string& path, replace::ReadGuard& guard) noexcept {
   // Looked at before opening: opening some devices already acts on them.
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return -1;
@@ -193,13 +231,15 @@ int OpenRegularFile(const std::string& path) noexcept {
   // A writer of this library may be writing over the file, or may have been
   // killed doing so: wait for it, or settle what it left.
   if (!kernels) {
-    if (int guarded = replace::GuardRead(path, fd)) {
+    if (int guarded = replace::GuardRead(path, fd, guard)) {
       errno = guarded;
       return -1;
     }
   }
   return fd;
 }
+
+}  // namespace
 
 int ReadToEnd(int fd, std::string& bytes, std::size_t limit) noexcept {
   const std::size_t start = bytes.size();
@@ -240,12 +280,19 @@ int ReadToEnd(int fd, std::string& bytes, std::size_t limit) noexcept {
 
 int ReadRegularFile(const std::string& path, std::string& bytes, std::size_t limit) noexcept {
   std::string().swap(bytes);
-  int fd = OpenRegularFile(path);
-  if (fd < 0) return errno;
-  int err = ReadToEnd(fd, bytes, limit);
-  ::close(fd);
-  if (err) std::string().swap(bytes);  // what a refused read held goes at once
-  return err;
+  for (int attempt = 0;; ++attempt) {
+    replace::ReadGuard guard;
+    // Read at once past another program's lock twice; should the file change
+    // under both reads, the third waits for the lock.
+    guard.mayGoUnlocked = attempt < 2;
+    int fd = OpenGuarded(path, guard);
+    if (fd < 0) return errno;
+    int err = ReadToEnd(fd, bytes, limit);
+    const bool changed = !err && guard.unlocked && !replace::StillAsBefore(fd, guard);
+    ::close(fd);
+    if (err || changed) std::string().swap(bytes);  // what a refused read held goes at once
+    if (!changed) return err;
+  }
 }
 
 void SetBeforeOpenForTesting(std::function<void(const std::string& path)> hook) { BeforeOpen() = std::move(hook); }

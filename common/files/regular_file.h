@@ -22,7 +22,7 @@ inline constexpr std::size_t kDocumentSizeLimit = std::size_t{64} << 20;
 std::string SizeText(std::size_t bytes);
 
 // Why a file could not be read, in words a clerk reads, from the errno of
-// OpenRegularFile, ReadToEnd or ReadRegularFile (`limit` the bound that
+// ReadToEnd or ReadRegularFile (`limit` the bound that
 // EFBIG passed): "Não foi possível ler o arquivo "<path>": <what is wrong>.
 // <what to do>".
 std::string ReadFailureText(const std::string& path, int err, std::size_t limit = kDocumentSizeLimit);
@@ -34,21 +34,6 @@ std::string WriteFailureText(const std::string& path, int err);
 // ("a pasta de certificados").
 std::string FolderFailureText(const std::string& what, const std::string& path, int err);
 
-// Opens the regular file `path` names for reading (close-on-exec). A path
-// that names anything else is refused before it is opened, and again on the
-// opened descriptor should the name have changed in between; opening never
-// waits. On the kernel's own file systems (/proc, /sys and the like), where
-// a read may wait for good, the descriptor stays non-blocking; elsewhere its
-// reads wait for the file's data.
-// A file a writer of this library is writing over in place is read once the
-// writer is done (waited on for some seconds, then EBUSY); one whose writer
-// was killed is settled first (cte::ReplaceFileContents) where the caller may
-// write it, else the descriptor is of the whole original's copy. The
-// descriptor holds a shared lock on the file until it is closed.
-// Returns the descriptor, or -1 with errno set: EISDIR for a folder, EINVAL
-// for anything else that is not a regular file, EBUSY, else open's errno.
-int OpenRegularFile(const std::string& path) noexcept;
-
 // Appends what the descriptor holds to `bytes`, at most `limit` bytes. A
 // file larger than that when looked at is refused unread; one that grows
 // past it while read (or never ends, as some files of /proc) stops within a
@@ -59,8 +44,16 @@ int OpenRegularFile(const std::string& path) noexcept;
 int ReadToEnd(int fd, std::string& bytes, std::size_t limit) noexcept;
 
 // The whole regular file `path` names, in `bytes` (replaced; left empty on
-// failure), at most `limit` bytes. Returns 0, or the errno of
-// OpenRegularFile or of ReadToEnd.
+// failure), at most `limit` bytes. Only a regular file is opened, and
+// opening never waits; a read that would wait fails. A file a writer of this
+// library is writing over in place is read once the writer is done (waited
+// on for some seconds, then EBUSY); one whose writer was killed is settled
+// first (cte::ReplaceFileContents) where the caller may write it, else read
+// from the copy proven to hold its original; where neither the file nor a
+// copy can be proven whole, kOriginalUnproven. A file another program holds
+// locked is read at once, and read again should it change meanwhile.
+// Returns 0, or EISDIR for a folder, EINVAL for anything else that is not a
+// regular file, EBUSY, kOriginalUnproven, open's errno, or ReadToEnd's.
 int ReadRegularFile(const std::string& path, std::string& bytes,
                     std::size_t limit = kDocumentSizeLimit) noexcept;
 

@@ -52,7 +52,7 @@ class EFileTooLarge : public ELoadRefused {
 // The whole file; throws ELoadRefused in the parse-error format (line 0)
 // when it cannot be read, EFileTooLarge past cte::kDocumentSizeLimit. Only a
 // regular file is read: a folder, a FIFO or a device is refused at once
-// (cte::OpenRegularFile).
+// (cte::ReadRegularFile).
 std::string ReadFileBytes(const std::string& fileName);
 
 // Replaces the file with the bytes through a temporary file beside it, so a

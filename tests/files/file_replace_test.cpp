@@ -3,6 +3,7 @@
 #include "common/files/regular_file.h"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -32,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/entry_look.h"
 #include "tests/support/shared_folders.h"
 #include "tests/support/special_files.h"
 
@@ -64,6 +67,8 @@ void Note(const std::string& event) {
 }
 // Runs after each stat(2) of a path, to change what the name names.
 std::function<void(const char* path)> afterStat;
+// Whether open-file locks answer ENOLCK, as on a share without a lock service.
+std::atomic<bool> noLocks{false};
 }  // namespace
 
 // These stand in for the C library's: the replace's calls reach them.
@@ -110,6 +115,17 @@ extern "C" int stat(const char* path, struct stat* into) noexcept {
     errno = saved;
   }
   return answer;
+}
+extern "C" int fcntl(int fd, int cmd, ...) {
+  va_list args;
+  va_start(args, cmd);
+  const long arg = va_arg(args, long);
+  va_end(args);
+  if (noLocks && (cmd == F_OFD_SETLK || cmd == F_OFD_SETLKW)) {
+    errno = ENOLCK;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_fcntl, fd, cmd, arg));
 }
 extern "C" int ftruncate(int fd, off_t length) noexcept {
   if (slowTruncationMs > 0) ::usleep(static_cast<useconds_t>(slowTruncationMs) * 1000);
@@ -748,10 +764,13 @@ bool HasRecord(const std::string& path) {
 // new bytes, by the signal of the file size limit.
 TEST_F(ReplaceFileTest, AWriterKilledAtAnyStepIsSettledByTheNextCall) {
   using cte::ReplaceStep;
-  const ReplaceStep steps[] = {ReplaceStep::kOriginalOpened,   ReplaceStep::kCopyCreated,
-                               ReplaceStep::kCopyFilled,       ReplaceStep::kCopyDurable,
-                               ReplaceStep::kOriginalWritten,  ReplaceStep::kOriginalCut,
-                               ReplaceStep::kOriginalSynced,   ReplaceStep::kCopyRemoved};
+  const ReplaceStep steps[] = {ReplaceStep::kOriginalOpened,  ReplaceStep::kCopyCreated,
+                               ReplaceStep::kCopyFilled,      ReplaceStep::kCopyRecorded,
+                               ReplaceStep::kCopyDurable,     ReplaceStep::kOriginalWritten,
+                               ReplaceStep::kOriginalCut,     ReplaceStep::kOriginalSynced,
+                               ReplaceStep::kCopyRemoved};
+  constexpr int kBeforeTheRecord = 2;  // the last step with the copy not yet recorded
+  constexpr int kBeforeTheWrite = 4;   // the last step with the file not yet touched
   constexpr int kInsideTheWrite = std::size(steps);
   const std::string old = "<old>" + std::string(5000, 'o');
   const bool root = ::geteuid() == 0;
@@ -822,16 +841,20 @@ TEST_F(ReplaceFileTest, AWriterKilledAtAnyStepIsSettledByTheNextCall) {
           const std::string now = Read(doc);
           const auto left = NamesIn(folder, {"doc.xml", "link.xml"});
           ASSERT_LE(left.size(), 1u) << where;
+          // Before it is recorded a copy has only its hidden tagged name;
+          // under its public name it is whole.
+          const bool hidden = !left.empty() && left[0].starts_with(".doc.xml.~#cte#");
           if (!left.empty()) {
-            EXPECT_EQ(left[0], "doc.xml.original") << where;
+            EXPECT_TRUE(left[0] == "doc.xml.original" || (hidden && named && at <= kBeforeTheWrite - 1))
+                << where << ": " << left[0];
           }
-          const std::string copy = left.empty() ? "" : Read((folder / left[0]).string());
+          const std::string copy = left.empty() || hidden ? "" : Read((folder / left[0]).string());
           EXPECT_TRUE(now == old || now == fresh || copy == old)
               << where << ": " << now.size() << " bytes in the file, " << copy.size() << " in its copy";
-          if (at < 4) {
+          if (at <= kBeforeTheWrite) {
             EXPECT_TRUE(now == old) << where << ": touched before its copy was whole";
           }
-          if (!left.empty() && (!named || at >= 3)) {
+          if (!left.empty() && !hidden) {
             EXPECT_TRUE(copy == old) << where << ": a copy is named once whole";
             EXPECT_EQ(AsUser(owner, owner, {}, [&] { return Read((folder / left[0]).string()) == old ? 0 : 1; }), 0)
                 << where << ": the owner cannot read the copy";
@@ -843,13 +866,27 @@ TEST_F(ReplaceFileTest, AWriterKilledAtAnyStepIsSettledByTheNextCall) {
             EXPECT_EQ(NamesIn(folder, {"doc.xml"}), left) << where << ": a reader who may not write settled it";
           }
 
+          // Once the new text is wholly in the file (written, cut, synced),
+          // the write is completed, never rolled back.
+          const bool newTextWhole = at > kBeforeTheWrite && at < kInsideTheWrite;
           if (settleByRead) {
             const int got = readAs(owner, owner, {}, fresh);
             EXPECT_TRUE(got == 0 || got == 1) << where << ": the owner's read got " << got;
+            if (newTextWhole) {
+              EXPECT_EQ(got, 1) << where << ": a whole new text rolled back";
+            }
             EXPECT_TRUE(Read(doc) == (got == 0 ? old : fresh)) << where << ": the file does not hold what was read";
           } else {
             EXPECT_EQ(AsUser(owner, owner, {}, [&] { return cte::ReplaceFileContents(doc, fresh); }), 0) << where;
             EXPECT_TRUE(Read(doc) == fresh) << where;
+          }
+          if (named && at <= kBeforeTheRecord) {
+            // Nothing on the file tells of a copy not yet recorded: the
+            // stand-in cleaner takes it at a later write in the folder (its
+            // writer's, where it is still closed to all others).
+            const uid_t writer = w.colleague ? 1003 : owner;
+            EXPECT_EQ(AsUser(writer, writer, {}, [&] { return cte::ReplaceFileContents(doc, Read(doc)); }), 0)
+                << where;
           }
           EXPECT_EQ(NamesIn(folder, {"doc.xml", "link.xml"}), std::vector<std::string>{}) << where;
           EXPECT_FALSE(HasRecord(doc)) << where;
@@ -1295,8 +1332,10 @@ TEST_F(ReplaceFileTest, WhatTheWriteOverAFileCountsOnIsSynced) {
       std::lock_guard lock(eventsLock);
       events.clear();
     }
+    bool recordBeforeCopyGone = false;
     cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep step, const std::string& file) {
-      if (!file.empty() && file.ends_with(".original") && copy.empty()) copy = std::to_string(Inode(file));
+      if (step == cte::ReplaceStep::kCopyDurable) copy = std::to_string(Inode(file));
+      if (step == cte::ReplaceStep::kCopyRemoved) recordBeforeCopyGone = HasRecord(Path("doc.xml"));
       Note("step " + std::to_string(static_cast<int>(step)));
     });
     cte::UseNamedTemporaryFilesForTesting(named);
@@ -1315,13 +1354,17 @@ TEST_F(ReplaceFileTest, WhatTheWriteOverAFileCountsOnIsSynced) {
     for (const auto& e : events) all += e + "; ";
     const std::string how = std::string(named ? "named: " : "unnamed: ") + all + " copy " + copy;
     ASSERT_FALSE(copy.empty()) << how;
-    const size_t filled = step(cte::ReplaceStep::kCopyFilled), durable = step(cte::ReplaceStep::kCopyDurable),
+    const size_t filled = step(cte::ReplaceStep::kCopyFilled), recorded = step(cte::ReplaceStep::kCopyRecorded),
+                 durable = step(cte::ReplaceStep::kCopyDurable), written = step(cte::ReplaceStep::kOriginalWritten),
                  cut = step(cte::ReplaceStep::kOriginalCut), synced = step(cte::ReplaceStep::kOriginalSynced),
                  removed = step(cte::ReplaceStep::kCopyRemoved);
     EXPECT_LT(at("sync " + copy), filled) << how;
-    EXPECT_LT(at("sync " + folder, filled), durable) << how;
+    EXPECT_LT(at("sync " + doc, filled), recorded) << how;  // the record, before the copy takes its name
+    EXPECT_LT(at("sync " + folder, recorded), durable) << how;
+    EXPECT_LT(durable, written) << how;
     EXPECT_LT(at("sync " + doc, cut), synced) << how;
     EXPECT_LT(at("sync " + folder, removed), events.size()) << how;
+    EXPECT_TRUE(recordBeforeCopyGone) << how << ": the record went before its copy";
     EXPECT_EQ(Read(Path("link.xml")), "new");
     fs::remove(Path("doc.xml"));
     fs::remove(Path("link.xml"));
@@ -1402,34 +1445,41 @@ TEST_F(ReplaceFileTest, EveryAnswerOfAKernelThatCannotCopyFallsBack) {
 
 // A named copy cut short by a full disk (the file size limit here) is
 // removed and the file left as it was; one whose writer was killed
-// meanwhile is removed by the next call.
+// meanwhile has only its hidden tagged name, never the public one, and the
+// next write in the folder removes it.
 TEST_F(ReplaceFileTest, ANamedCopyCutShortIsNeverLeft) {
   const std::string old = "<old>" + std::string(5000, 'o');
   for (bool killed : {false, true}) {
-    Write(Path("doc.xml"), old);
-    fs::create_hard_link(dir_ / "doc.xml", dir_ / "link.xml");
+    // A folder of its own: the stand-in cleaner looks through it at the
+    // first write in it.
+    const fs::path folder = dir_ / (killed ? "killed" : "full");
+    fs::create_directory(folder);
+    const std::string doc = (folder / "doc.xml").string(), link = (folder / "link.xml").string();
+    Write(doc, old);
+    fs::create_hard_link(doc, link);
     const int answer = InChild([&] {
       if (!killed) ::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{3000, 3000}, noCore{0, 0};
       ::setrlimit(RLIMIT_CORE, &noCore);
       ::setrlimit(RLIMIT_FSIZE, &limit);
       cte::UseNamedTemporaryFilesForTesting(true);
-      return cte::ReplaceFileContents(Path("doc.xml"), "<new/>");
+      return cte::ReplaceFileContents(doc, "<new/>");
     });
+    const auto left = NamesIn(folder, {"doc.xml", "link.xml"});
     if (!killed) {
       EXPECT_EQ(answer, EFBIG);
-      EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"}));
+      EXPECT_EQ(left, std::vector<std::string>{});
     } else {
       EXPECT_EQ(answer, -1);
-      EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "doc.xml.original", "link.xml"}));
+      ASSERT_EQ(left.size(), 1u);
+      EXPECT_TRUE(left[0].starts_with(".doc.xml.~#cte#") && left[0].ends_with(".tmp")) << left[0];
     }
-    EXPECT_TRUE(Read(Path("link.xml")) == old) << killed;
-    EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "<new/>"), 0) << killed;
-    EXPECT_EQ(Read(Path("link.xml")), "<new/>") << killed;
-    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"})) << killed;
-    EXPECT_FALSE(HasRecord(Path("doc.xml"))) << killed;
-    fs::remove(Path("doc.xml"));
-    fs::remove(Path("link.xml"));
+    EXPECT_TRUE(Read(link) == old) << killed;
+    EXPECT_FALSE(HasRecord(doc)) << killed;
+    EXPECT_EQ(cte::ReplaceFileContents(doc, "<new/>"), 0) << killed;
+    EXPECT_EQ(Read(link), "<new/>") << killed;
+    EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"doc.xml", "link.xml"})) << killed;
+    EXPECT_FALSE(HasRecord(doc)) << killed;
   }
 }
 
@@ -1503,8 +1553,8 @@ TEST_F(ReplaceFileTest, AnotherUsersSetIdFileKeepsItsBitsWhenRootRewritesIt) {
 }
 
 // Where the file system cannot keep the record of a write over a file, the
-// write is refused before a byte is written, with a text that names the
-// copy and says what to do.
+// write is refused before a byte is written, with a text that says why and
+// what to do.
 TEST_F(ReplaceFileTest, AWriteOverAFileThatCannotBeRecordedIsRefused) {
   for (int err : {ENOTSUP, EOPNOTSUPP}) {
     Write(Path("doc.xml"), "old");
@@ -1518,7 +1568,7 @@ TEST_F(ReplaceFileTest, AWriteOverAFileThatCannotBeRecordedIsRefused) {
     EXPECT_EQ(Read(Path("link.xml")), "old");
     EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"}));
     const std::string text = cte::WriteFailureText(Path("doc.xml"), answer);
-    EXPECT_NE(text.find("\"doc.xml.original\""), std::string::npos) << text;
+    EXPECT_NE(text.find("atributos estendidos"), std::string::npos) << text;
     EXPECT_NE(text.find("nada foi gravado"), std::string::npos) << text;
     fs::remove(Path("doc.xml"));
     fs::remove(Path("link.xml"));
@@ -1584,6 +1634,466 @@ TEST_F(ReplaceFileTest, AStrangersLookAlikeCopyIsNeverTakenForTheOriginal) {
   EXPECT_EQ(Read(doc), "<new/>");
   EXPECT_EQ(Read(planted), "<evil>");
   EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"doc.xml", "doc.xml.original"}));
+}
+
+// The SHA-256 of `bytes` in hex, as the journal writes it.
+std::string Sha256Hex(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
+  std::string hex;
+  for (unsigned i = 0; i < size; ++i) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", digest[i]);
+    hex += two;
+  }
+  return hex;
+}
+
+// A record as a colleague who may write the document could set it, naming
+// `copy` as the copy of an original of `oldSize` bytes hashing to `oldHash`.
+std::string ForgedRecord(const std::string& copy, size_t oldSize, const std::string& oldHash) {
+  return "cte-journal 2 " + std::string(32, 'a') + " " + std::to_string(oldSize) + " " + oldHash + " 6 " +
+         Sha256Hex("<new/>") + " " + std::to_string(copy.size()) + " 0\n" + copy;
+}
+
+// Runs a writer over `doc` in a child (as `uid`, named copies where
+// `named`), stopped by SIGKILL at `step`, or by the file size limit
+// `sizeLimit` inside its write where that is not 0. Its exit status.
+int KilledWriter(const std::string& doc, const std::string& text, uid_t uid, cte::ReplaceStep step, bool named,
+                 rlim_t sizeLimit = 0) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (uid != ::geteuid() &&
+        (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0))
+      ::_exit(1);
+    cte::UseNamedTemporaryFilesForTesting(named);
+    if (sizeLimit) {
+      const rlimit limit{sizeLimit, sizeLimit}, noCore{0, 0};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      ::setrlimit(RLIMIT_CORE, &noCore);
+    } else {
+      cte::SetReplaceStepHookForTesting([step](cte::ReplaceStep s, const std::string&) {
+        if (s == step) ::raise(SIGKILL);
+      });
+    }
+    cte::ReplaceFileContents(doc, text);
+    ::_exit(0);
+  }
+  int status = 0;
+  cte::testing::Watchdog watchdog("a writer to be killed");
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+// A colleague who may write the owner's document sets a record on it that
+// names a file he may not read (renamed to the copy's name, or the owner's
+// own look-alike in a sticky folder), with what he can see of it: its size.
+// Nothing of that file reaches the document, nor is it removed, whoever
+// calls next (the owner writing or reading, root); the document holds its
+// own text. A record claiming the document is its own original goes, and
+// still leaves the file alone.
+TEST_F(ReplaceFileTest, AForgedRecordNeitherReadsNorRemovesAnotherFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
+  constexpr gid_t kOffice = 1010;
+  for (mode_t folderMode : {02770, 03770}) {
+    const bool sticky = folderMode & 01000;
+    for (uid_t caller : {1001u, 0u}) {
+      for (bool claimsOriginal : {false, true}) {
+        const std::string where = std::string(sticky ? "sticky" : "group") + " folder, caller " +
+                                  std::to_string(caller) + (claimsOriginal ? ", record claims the document" : "");
+        const fs::path folder = AttributesFolder() / "office";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ASSERT_EQ(::chown(folder.c_str(), 0, kOffice), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), folderMode), 0);
+        const std::string doc = (folder / "d.xml").string(), copyName = doc + ".original";
+        const std::string mine = "<d>the owner's document</d>", secret = "the owner's private notes";
+        Write(doc, mine);
+        ASSERT_EQ(::chown(doc.c_str(), 1001, kOffice), 0);
+        ASSERT_EQ(::chmod(doc.c_str(), caller == 0 ? 0666 : 0664), 0);
+        // Root's call: a third user's private file; else the owner's.
+        const uid_t victim = caller == 0 ? 1002 : 1001;
+        const std::string privateFile = (folder / "private.txt").string();
+        Write(privateFile, secret);
+        ASSERT_EQ(::chown(privateFile.c_str(), victim, victim), 0);
+        ASSERT_EQ(::chmod(privateFile.c_str(), 0600), 0);
+        if (sticky) {
+          // The colleague cannot rename it there: the owner's own file
+          // already bears the copy's name.
+          ASSERT_EQ(::rename(privateFile.c_str(), copyName.c_str()), 0);
+        }
+        const std::string oldHash = claimsOriginal ? Sha256Hex(mine) : std::string(64, 'b');
+        const size_t oldSize = claimsOriginal ? mine.size() : secret.size();
+        EXPECT_EQ(AsUser(1003, 1003, {kOffice}, [&] {
+                    if (!sticky && ::rename(privateFile.c_str(), copyName.c_str()) != 0) return 1;
+                    if (::open(copyName.c_str(), O_RDONLY) >= 0) return 2;  // he may not read it
+                    const std::string record = ForgedRecord(copyName, oldSize, oldHash);
+                    return ::setxattr(doc.c_str(), "user.cte.journal", record.data(), record.size(), 0) == 0 ? 0 : 3;
+                  }),
+                  0)
+            << where;
+        const auto before = cte::testing::LookAt(copyName);
+        std::string read;
+        const int readAnswer = AsUser(caller, caller, {kOffice}, [&] {
+          std::string bytes;
+          const int err = cte::ReadRegularFile(doc, bytes);
+          if (err == 0) return bytes == mine ? 0 : 1;
+          return err == cte::kOriginalUnproven ? 2 : 3;
+        });
+        const int writeAnswer =
+            AsUser(caller, caller, {kOffice}, [&] { return cte::ReplaceFileContents(doc, "<new/>") == 0 ? 0 : 1; });
+        // Root writes no other user's file in a sticky folder.
+        const bool mayWrite = !(sticky && caller == 0);
+        if (claimsOriginal) {
+          EXPECT_EQ(readAnswer, 0) << where;
+          EXPECT_EQ(writeAnswer, mayWrite ? 0 : 1) << where;
+          EXPECT_EQ(Read(doc), mayWrite ? "<new/>" : mine) << where;
+        } else {
+          // Nothing proves what the document was: the call fails and says so.
+          EXPECT_EQ(readAnswer, 2) << where;
+          EXPECT_EQ(writeAnswer, 1) << where;
+          EXPECT_EQ(Read(doc), mine) << where;
+          EXPECT_TRUE(HasRecord(doc)) << where;
+          const std::string text = cte::WriteFailureText(doc, cte::kOriginalUnproven);
+          EXPECT_NE(text.find("\"" + copyName + "\""), std::string::npos) << text;
+          EXPECT_NE(text.find("precisa ser conferido"), std::string::npos) << text;
+        }
+        EXPECT_EQ(cte::testing::LookAt(copyName), before) << where;
+        EXPECT_EQ(Read(copyName), secret) << where;
+      }
+    }
+  }
+}
+
+// A write through one name of a file with two links (in two folders),
+// killed inside its write, leaves a torn text; a call through the other
+// name finds the copy from the record and never reads, signs or keeps the
+// torn text. With the copy moved aside, that call fails with a text naming
+// where the copy was made, and the record stays for the copy's return; a
+// person's "<name>.original" removed after the copy took "-2" changes
+// nothing.
+TEST_F(ReplaceFileTest, ATornTextIsNeverTakenThroughAnotherName) {
+  const std::string old = "<old>" + std::string(5000, 'o') + "</old>";
+  const std::string fresh = "<new>" + std::string(9000, 'n') + "</new>";
+  const fs::path a = dir_ / "a", b = dir_ / "b";
+  for (const char* how : {"read", "written", "copy moved aside", "a person's file removed"}) {
+    fs::remove_all(a);
+    fs::remove_all(b);
+    fs::create_directory(a);
+    fs::create_directory(b);
+    const std::string first = (a / "doc.xml").string(), second = (b / "other.xml").string();
+    Write(first, old);
+    fs::create_hard_link(first, second);
+    const bool personsFile = std::string(how) == "a person's file removed";
+    if (personsFile) Write(first + ".original", "a person's own file");
+    const int status = KilledWriter(first, fresh, ::geteuid(), cte::ReplaceStep::kCopyRemoved, false, 6000);
+    ASSERT_TRUE(WIFSIGNALED(status)) << how;
+    const std::string copy = first + (personsFile ? ".original-2" : ".original");
+    ASSERT_EQ(Read(copy), old) << how;
+    ASSERT_NE(Read(second), old) << how;
+    ASSERT_NE(Read(second), fresh) << how;
+    if (personsFile) fs::remove(first + ".original");
+    if (std::string(how) == "copy moved aside") {
+      fs::rename(copy, dir_ / "moved");
+      std::string bytes;
+      EXPECT_EQ(cte::ReadRegularFile(second, bytes), cte::kOriginalUnproven) << how;
+      EXPECT_EQ(bytes, "") << how;
+      EXPECT_EQ(cte::ReplaceFileContents(second, "<signed/>"), cte::kOriginalUnproven) << how;
+      EXPECT_TRUE(HasRecord(second)) << how;
+      const std::string text = cte::ReadFailureText(second, cte::kOriginalUnproven);
+      EXPECT_NE(text.find("\"" + copy + "\""), std::string::npos) << text;
+      // Put back, it settles.
+      fs::rename(dir_ / "moved", copy);
+    }
+    if (std::string(how) == "written") {
+      EXPECT_EQ(cte::ReplaceFileContents(second, "<signed/>"), 0) << how;
+      EXPECT_EQ(Read(first), "<signed/>") << how;
+    } else {
+      std::string bytes;
+      EXPECT_EQ(cte::ReadRegularFile(second, bytes), 0) << how;
+      EXPECT_TRUE(bytes == old) << how << ": " << bytes.size() << " bytes read";
+      EXPECT_TRUE(Read(first) == old) << how;
+    }
+    EXPECT_FALSE(HasRecord(second)) << how;
+    EXPECT_EQ(NamesIn(a), std::vector<std::string>{"doc.xml"}) << how;
+  }
+}
+
+// Where the file system gives no locks, a writer over someone else's file
+// is refused before a byte is written; and a reader of a document that a
+// writer (on a host where locks work) is writing reads the original from its
+// copy and settles nothing, so the writer ends whole.
+TEST_F(ReplaceFileTest, NothingIsSettledWithoutALock) {
+  const std::string old = "<old>" + std::string(3000, 'o') + "</old>", fresh = "<new/>";
+  Write(Path("doc.xml"), old);
+  fs::create_hard_link(dir_ / "doc.xml", dir_ / "link.xml");
+  noLocks = true;
+  EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), fresh), cte::kNoLocksHere);
+  noLocks = false;
+  EXPECT_EQ(Read(Path("doc.xml")), old);
+  EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"}));
+  EXPECT_NE(cte::WriteFailureText(Path("doc.xml"), cte::kNoLocksHere).find("travas"), std::string::npos);
+
+  // A writer paused half-way: its new text written, not yet cut.
+  int paused[2], resume[2];
+  ASSERT_EQ(::pipe(paused), 0);
+  ASSERT_EQ(::pipe(resume), 0);
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep s, const std::string&) {
+      if (s != cte::ReplaceStep::kOriginalWritten) return;
+      char c = 0;
+      if (::write(paused[1], "p", 1) != 1 || ::read(resume[0], &c, 1) != 1) ::_exit(3);
+    });
+    ::_exit(cte::ReplaceFileContents(Path("doc.xml"), fresh) == 0 ? 0 : 2);
+  }
+  char c = 0;
+  {
+    cte::testing::Watchdog watchdog("a writer to pause");
+    ASSERT_EQ(::read(paused[0], &c, 1), 1);
+  }
+  noLocks = true;
+  std::string bytes;
+  EXPECT_EQ(cte::ReadRegularFile(Path("doc.xml"), bytes), 0);
+  noLocks = false;
+  EXPECT_TRUE(bytes == old) << bytes.size() << " bytes read";
+  EXPECT_TRUE(HasRecord(Path("doc.xml")));
+  EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "doc.xml.original", "link.xml"}));
+  ASSERT_EQ(::write(resume[1], "r", 1), 1);
+  int status = 0;
+  {
+    cte::testing::Watchdog watchdog("the paused writer");
+    ::waitpid(writer, &status, 0);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Read(Path("link.xml")), fresh);
+  EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"}));
+  for (int fd : {paused[0], paused[1], resume[0], resume[1]}) ::close(fd);
+}
+
+// The owner's whole replace of a document a colleague may write waits for
+// the colleague's write in progress (his lock taken, his copy not yet
+// recorded) instead of overtaking it: the colleague's write is not lost in
+// a replaced file, and the owner's text is the last.
+TEST_F(ReplaceFileTest, TheWholeReplaceWaitsForAWriterStillCopying) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
+  const fs::path folder = AttributesFolder() / "office";
+  fs::create_directory(folder);
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  const std::string doc = (folder / "doc.xml").string();
+  Write(doc, "<old/>");
+  ASSERT_EQ(::chown(doc.c_str(), 1001, 1001), 0);
+  ASSERT_EQ(::chmod(doc.c_str(), 0666), 0);
+  int paused[2], resume[2];
+  ASSERT_EQ(::pipe(paused), 0);
+  ASSERT_EQ(::pipe(resume), 0);
+  const pid_t colleague = ::fork();
+  if (colleague == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(1003, 1003, 1003) != 0 || ::setresuid(1003, 1003, 1003) != 0)
+      ::_exit(1);
+    cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep s, const std::string&) {
+      if (s != cte::ReplaceStep::kCopyFilled) return;
+      char c = 0;
+      if (::write(paused[1], "p", 1) != 1 || ::read(resume[0], &c, 1) != 1) ::_exit(3);
+    });
+    ::_exit(cte::ReplaceFileContents(doc, "<colleague/>") == 0 ? 0 : 2);
+  }
+  char c = 0;
+  {
+    cte::testing::Watchdog watchdog("a colleague to pause");
+    ASSERT_EQ(::read(paused[0], &c, 1), 1);
+  }
+  std::atomic<bool> ownerDone{false};
+  std::thread owner([&] {
+    EXPECT_EQ(AsUser(1001, 1001, {}, [&] { return cte::ReplaceFileContents(doc, "<owner/>"); }), 0);
+    ownerDone = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(ownerDone) << "the owner's replace overtook a writer holding the lock";
+  ASSERT_EQ(::write(resume[1], "r", 1), 1);
+  int status = 0;
+  {
+    cte::testing::Watchdog watchdog("the paused colleague");
+    ::waitpid(colleague, &status, 0);
+  }
+  owner.join();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Read(doc), "<owner/>");
+  EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"doc.xml"});
+  for (int fd : {paused[0], paused[1], resume[0], resume[1]}) ::close(fd);
+}
+
+// The copy has the document's readers and no one else's: an entry of the
+// folder's default ACL for a user the document's mode denies is not
+// inherited; and a named copy has no public name until it is whole and
+// recorded.
+TEST_F(ReplaceFileTest, TheCopyHasExactlyTheDocumentsReaders) {
+  if (::geteuid() != 0) GTEST_SKIP() << "other users need root";
+  for (bool named : {false, true}) {
+    const fs::path folder = AttributesFolder() / "acl";
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const std::string doc = (folder / "doc.xml").string(), copy = doc + ".original";
+    Write(doc, "<old/>");
+    ASSERT_EQ(::chown(doc.c_str(), 1001, 1010), 0);
+    ASSERT_EQ(::chmod(doc.c_str(), 0660), 0);
+    ASSERT_EQ(std::system(("setfacl -d -m u:1004:rw '" + folder.string() + "'").c_str()), 0);
+    // 1003, of the group, writes; killed once the copy is named.
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setresgid(1010, 1010, 1010) != 0 || ::setresuid(1003, 1003, 1003) != 0)
+        ::_exit(1);
+      cte::UseNamedTemporaryFilesForTesting(named);
+      cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep s, const std::string&) {
+        struct stat st {};
+        const bool isPublic = ::lstat(copy.c_str(), &st) == 0;
+        if (s != cte::ReplaceStep::kCopyDurable && isPublic) ::_exit(4);  // named before it is recorded
+        if (s == cte::ReplaceStep::kCopyRecorded && !HasRecord(doc)) ::_exit(5);
+        if (s == cte::ReplaceStep::kCopyDurable) ::raise(SIGKILL);
+      });
+      cte::ReplaceFileContents(doc, "<new/>");
+      ::_exit(0);
+    }
+    int status = 0;
+    {
+      cte::testing::Watchdog watchdog("a writer to be killed");
+      ::waitpid(child, &status, 0);
+    }
+    ASSERT_TRUE(WIFSIGNALED(status)) << named << " " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    ASSERT_EQ(Read(copy), "<old/>");
+    EXPECT_EQ(AsUser(1004, 1004, {}, [&] { return ::open(copy.c_str(), O_RDONLY) < 0 ? 0 : 1; }), 0)
+        << named << ": " << Acl(copy);
+    EXPECT_EQ(AsUser(1001, 1001, {}, [&] { return Read(copy) == "<old/>" ? 0 : 1; }), 0) << named;
+    EXPECT_EQ(Acl(copy).find("user:1004"), std::string::npos) << Acl(copy);
+    EXPECT_EQ(AsUser(1001, 1001, {}, [&] { return cte::ReplaceFileContents(doc, "<owner/>"); }), 0) << named;
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"doc.xml"}) << named;
+  }
+}
+
+// In a sticky folder, a colleague settles another colleague's broken write
+// over the folder owner's document, and may not remove the other's copy:
+// the document is whole and read, his write is refused with a text saying
+// why, and the record stays until the copy's owner calls, who settles it.
+TEST_F(ReplaceFileTest, ACopyThatCannotBeRemovedKeepsItsRecord) {
+  if (::geteuid() != 0) GTEST_SKIP() << "other users need root";
+  const fs::path folder = AttributesFolder() / "sticky";
+  fs::create_directory(folder);
+  ASSERT_EQ(::chown(folder.c_str(), 1004, 1004), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+  const std::string doc = (folder / "doc.xml").string(), copy = doc + ".original";
+  const std::string old = "<old>" + std::string(3000, 'o') + "</old>";
+  Write(doc, old);
+  ASSERT_EQ(::chown(doc.c_str(), 1004, 1004), 0);
+  ASSERT_EQ(::chmod(doc.c_str(), 0666), 0);
+  ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<new/>", 1003, cte::ReplaceStep::kOriginalWritten, false)));
+  ASSERT_TRUE(HasRecord(doc));
+  EXPECT_EQ(AsUser(1002, 1002, {}, [&] {
+              std::string bytes;
+              return cte::ReadRegularFile(doc, bytes) == 0 && bytes == "<new/>" ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(Read(doc), "<new/>");
+  EXPECT_TRUE(HasRecord(doc));
+  EXPECT_EQ(Read(copy), old);
+  EXPECT_EQ(AsUser(1002, 1002, {},
+                   [&] { return cte::ReplaceFileContents(doc, "<hers/>") == cte::kCopyNotRemovable ? 0 : 1; }),
+            0);
+  EXPECT_EQ(Read(doc), "<new/>");
+  const std::string text = cte::WriteFailureText(doc, cte::kCopyNotRemovable);
+  EXPECT_NE(text.find("\"" + copy + "\""), std::string::npos) << text;
+  EXPECT_EQ(AsUser(1003, 1003, {}, [&] { return cte::ReplaceFileContents(doc, "<his/>"); }), 0);
+  EXPECT_EQ(Read(doc), "<his/>");
+  EXPECT_FALSE(HasRecord(doc));
+  EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"doc.xml"});
+}
+
+// A lock another program holds on a document (a classic record lock, as an
+// editor or a file server's client takes) holds no read of it: with no
+// record of ours there is nothing to wait for. A read that the file changes
+// under is read again.
+TEST_F(ReplaceFileTest, AnotherProgramsLockHoldsNoRead) {
+  Write(Path("doc.xml"), "<old/>");
+  int held[2], done[2];
+  ASSERT_EQ(::pipe(held), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t editor = ::fork();
+  if (editor == 0) {
+    const int fd = ::open(Path("doc.xml").c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    char c = 0;
+    if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0 || ::write(held[1], "h", 1) != 1) ::_exit(1);
+    ::read(done[0], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  {
+    cte::testing::Watchdog watchdog("an editor to lock the file");
+    ASSERT_EQ(::read(held[0], &c, 1), 1);
+  }
+  std::string bytes;
+  auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(cte::ReadRegularFile(Path("doc.xml"), bytes), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_EQ(bytes, "<old/>");
+  // Changed while read: read again, whole.
+  // The first read takes the start of the old text, then the file changes.
+  int reads = 0;
+  cte::SetReadForTesting([&](int fd, void* into, size_t most) -> ssize_t {
+    if (++reads > 1) return ::read(fd, into, most);
+    Write(Path("doc.xml"), "<changed meanwhile/>");
+    std::memcpy(into, "<ol", 3);
+    ::lseek(fd, 3, SEEK_SET);
+    return 3;
+  });
+  EXPECT_EQ(cte::ReadRegularFile(Path("doc.xml"), bytes), 0);
+  cte::SetReadForTesting(nullptr);
+  EXPECT_EQ(bytes, "<changed meanwhile/>");
+  ASSERT_EQ(::write(done[1], "d", 1), 1);
+  ::waitpid(editor, nullptr, 0);
+  for (int fd : {held[0], held[1], done[0], done[1]}) ::close(fd);
+}
+
+// Settling a broken write makes the whole text durable before its copy
+// goes: a completed new text and a restored original alike.
+TEST_F(ReplaceFileTest, ASettledTextIsSyncedBeforeItsCopyGoes) {
+  const std::string old = "<old>" + std::string(3000, 'o') + "</old>";
+  for (bool completed : {true, false}) {
+    Write(Path("doc.xml"), old);
+    fs::create_hard_link(dir_ / "doc.xml", dir_ / "link.xml");
+    const int status = completed ? KilledWriter(Path("doc.xml"), "<new/>", ::geteuid(),
+                                                cte::ReplaceStep::kOriginalWritten, false)
+                                 : KilledWriter(Path("doc.xml"), std::string(9000, 'n'), ::geteuid(),
+                                                cte::ReplaceStep::kCopyRemoved, false, 5000);
+    ASSERT_TRUE(WIFSIGNALED(status)) << completed;
+    const std::string doc = std::to_string(Inode(Path("doc.xml")));
+    {
+      std::lock_guard lock(eventsLock);
+      events.clear();
+    }
+    bool copyThere = false;
+    cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep step, const std::string& file) {
+      if (step != cte::ReplaceStep::kSettledText) return;
+      copyThere = fs::exists(file);
+      Note("settled");
+    });
+    noteSyncs = true;
+    std::string bytes;
+    EXPECT_EQ(cte::ReadRegularFile(Path("link.xml"), bytes), 0);
+    noteSyncs = false;
+    cte::SetReplaceStepHookForTesting(nullptr);
+    EXPECT_EQ(bytes, completed ? "<new/>" : old);
+    EXPECT_TRUE(copyThere) << completed;
+    const auto synced = std::find(events.begin(), events.end(), "sync " + doc);
+    EXPECT_LT(synced - events.begin(), std::find(events.begin(), events.end(), "settled") - events.begin())
+        << completed;
+    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"}));
+    fs::remove(Path("doc.xml"));
+    fs::remove(Path("link.xml"));
+  }
 }
 
 }  // namespace

@@ -61,9 +61,6 @@ TEST_F(RegularFileTest, RefusesWhatIsNotARegularFileAtOnce) {
     }
     EXPECT_EQ(err, std::string(p.what) == "a folder" ? EISDIR : EINVAL) << p.what;
     EXPECT_EQ(got, "") << p.what;
-    errno = 0;
-    EXPECT_EQ(cte::OpenRegularFile(p.path), -1) << p.what;
-    EXPECT_EQ(errno, err) << p.what;
   }
 }
 
@@ -172,10 +169,14 @@ TEST(FailureTexts, SayWhatIsWrongAndWhatToDo) {
        "outro programa está gravando o arquivo e não terminou a tempo. Espere o outro programa terminar e tente "
        "novamente."},
       {cte::kCopyCannotBeRecorded, nullptr,
-       "o disco desta pasta não guarda atributos estendidos, e sem eles a cópia do original que a gravação deixa "
-       "ao lado dele (\"cte.xml.original\") não poderia ser reconhecida se a gravação fosse interrompida; nada foi "
-       "gravado. Peça ao dono do arquivo que o grave, ou grave-o numa pasta de um disco que guarde atributos "
-       "estendidos (ext4, XFS, Btrfs)."},
+       "o disco desta pasta não guarda atributos estendidos, e sem eles a cópia do original que a gravação sobre o "
+       "arquivo de outro usuário deixa ao lado dele não poderia ser reconhecida se a gravação fosse interrompida; "
+       "nada foi gravado. Peça ao dono do arquivo que o grave, ou grave-o numa pasta de um disco que guarde "
+       "atributos estendidos (ext4, XFS, Btrfs)."},
+      {cte::kNoLocksHere, nullptr,
+       "o disco desta pasta não oferece travas de arquivo (um compartilhamento de rede sem o serviço de travas, por "
+       "exemplo), e sem elas a gravação sobre o arquivo de outro usuário poderia se misturar com a de outro "
+       "programa; nada foi gravado. Peça ao dono do arquivo que o grave, ou grave-o numa pasta de um disco local."},
       {cte::kStrangersEntry, nullptr,
        "o arquivo, ou um link simbólico no caminho, é de outro usuário e está numa pasta em que todos podem criar "
        "arquivos (como /tmp), onde pode ter sido posto para desviar a gravação. Grave em outra pasta ou com outro "

@@ -1,0 +1,109 @@
+// What a reader does about a write over the file it reads: waits for a live
+// writer of this library, settles a dead one's write where it may, else
+// reads the proven original; and never waits on another program's lock.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/files/file_replace_parts.h"
+#include "common/files/path_rules.h"
+
+namespace cte::replace {
+
+namespace {
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Settles the broken write on the file `target` (looked at as `st`) under
+// its exclusive lock. Returns 0 (also where the record stays with its copy
+// and the text is whole, or another settled it first), or what stops the
+// read.
+int SettleForReading(const std::string& target, const struct stat& st) {
+  Descriptor held;
+  Lock lock = Lock::kFailed;
+  const int err = OpenAndLock(target, st, held, lock);
+  if (err == kFileChanged) return 0;  // read again, whatever is there now
+  if (err) return err;
+  if (lock != Lock::kHeld) return 0;
+  const auto record = RecordOn(held.fd);
+  if (!record) return 0;
+  const Settled settled = Settle(held.fd, *record);
+  return settled.result == SettleResult::kCopyKept ? 0 : SettledAnswer(settled);
+}
+
+}  // namespace
+
+int GuardRead(const std::string& path, int& fd, ReadGuard& guard) noexcept {
+  auto fail = [&](int err) {
+    ::close(fd);
+    fd = -1;
+    return err;
+  };
+  try {
+    bool settled = false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      LockResult locked = LockWholeFile(fd, F_RDLCK, false);
+      if (locked.lock == Lock::kBusy) {
+        // A writer of this library records its write before it writes a
+        // byte over the file: without a record, the lock is another
+        // program's (an editor's) or a writer still making its copy, and
+        // there is nothing to wait for. StillAsBefore checks the read.
+        if (guard.mayGoUnlocked && !CarriesRecord(fd)) {
+          if (::fstat(fd, &guard.before) != 0) return fail(errno);
+          guard.unlocked = true;
+          return 0;
+        }
+        locked = LockWholeFile(fd, F_RDLCK, true);
+      }
+      if (locked.lock == Lock::kBusy) return fail(EBUSY);
+      if (locked.lock == Lock::kFailed) return fail(locked.err);
+      const auto record = RecordOn(fd);
+      if (!record) return 0;
+
+      // A broken write: no live writer holds the file (or no lock can tell).
+      struct stat st {};
+      if (::fstat(fd, &st) != 0) return fail(errno);
+      if (locked.lock == Lock::kHeld && !settled) {
+        const std::string target = ResolveLinks(path);
+        if (!target.empty() && CheckWritable(target, st) == 0) {
+          // The shared lock goes so that this call may take the exclusive one.
+          Unlock(fd);
+          if (int err = SettleForReading(target, st)) return fail(err);
+          settled = true;
+          continue;  // read under the shared lock again
+        }
+      }
+      const bool whole = HoldsText(fd, record->newSize, record->newHash, true) ||
+                         HoldsText(fd, record->oldSize, record->oldHash, true);
+      if (whole && locked.lock == Lock::kHeld) return 0;
+      // Else the original, from its proven copy; where no lock can be had
+      // the file may be mid-write, so the copy comes first.
+      ProvenCopy copy = OpenProvenCopy(record->copy, *record, st);
+      if (copy.file.fd < 0) copy = OpenProvenCopy(record->hidden, *record, st);
+      if (copy.file.fd >= 0) {
+        ::close(fd);
+        fd = copy.file.fd;
+        copy.file.fd = -1;
+        return 0;
+      }
+      if (whole) return 0;
+      return fail(kOriginalUnproven);
+    }
+    return fail(EBUSY);
+  } catch (...) {
+    return fail(ENOMEM);
+  }
+}
+
+bool StillAsBefore(int fd, const ReadGuard& guard) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0 || CarriesRecord(fd)) return false;
+  const struct stat& was = guard.before;
+  return now.st_size == was.st_size && SameTime(now.st_mtim, was.st_mtim) && SameTime(now.st_ctim, was.st_ctim);
+}
+
+}  // namespace cte::replace
