@@ -1930,9 +1930,12 @@ TEST_F(ReplaceFileTest, TheWholeReplaceWaitsForAWriterStillCopying) {
 // recorded.
 TEST_F(ReplaceFileTest, TheCopyHasExactlyTheDocumentsReaders) {
   if (::geteuid() != 0) GTEST_SKIP() << "other users need root";
+  // A colleague of the group, and the owner through a second link.
+  for (uid_t writer : {1003u, 1001u})
   for (bool named : {false, true}) {
-    const fs::path folder = AttributesFolder() / "acl";
+    const fs::path folder = AttributesFolder() / "acl", link = AttributesFolder() / "acl-link.xml";
     fs::remove_all(folder);
+    fs::remove(link);
     fs::create_directory(folder);
     ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
     const std::string doc = (folder / "doc.xml").string(), copy = doc + ".original";
@@ -1940,10 +1943,11 @@ TEST_F(ReplaceFileTest, TheCopyHasExactlyTheDocumentsReaders) {
     ASSERT_EQ(::chown(doc.c_str(), 1001, 1010), 0);
     ASSERT_EQ(::chmod(doc.c_str(), 0660), 0);
     ASSERT_EQ(std::system(("setfacl -d -m u:1004:rw '" + folder.string() + "'").c_str()), 0);
-    // 1003, of the group, writes; killed once the copy is named.
+    if (writer == 1001) fs::create_hard_link(doc, link);
+    // Killed once the copy is named.
     const pid_t child = ::fork();
     if (child == 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setresgid(1010, 1010, 1010) != 0 || ::setresuid(1003, 1003, 1003) != 0)
+      if (::setgroups(0, nullptr) != 0 || ::setresgid(1010, 1010, 1010) != 0 || ::setresuid(writer, writer, writer) != 0)
         ::_exit(1);
       cte::UseNamedTemporaryFilesForTesting(named);
       cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep s, const std::string&) {
@@ -1969,6 +1973,7 @@ TEST_F(ReplaceFileTest, TheCopyHasExactlyTheDocumentsReaders) {
     EXPECT_EQ(Acl(copy).find("user:1004"), std::string::npos) << Acl(copy);
     EXPECT_EQ(AsUser(1001, 1001, {}, [&] { return cte::ReplaceFileContents(doc, "<owner/>"); }), 0) << named;
     EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"doc.xml"}) << named;
+    fs::remove(link);
   }
 }
 
