@@ -52,9 +52,13 @@ std::function<void(ReplaceStep, const std::string&)> stepHook;
 
 bool NamedFilesOnly() { return namedTemporaryOnly; }
 
-// Stand-ins of one file share it. The name is shortened so that the whole
-// stand-in's name stays within NAME_MAX.
-std::string StandInPrefix(const std::string& name) { return "." + name.substr(0, 200) + std::string(kStandInTag); }
+// Stand-ins of one file share it. The name is shortened, at a character's
+// start, so that the whole stand-in's name stays within NAME_MAX.
+std::string StandInPrefix(const std::string& name) {
+  size_t keep = std::min<size_t>(name.size(), 200);
+  while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  return "." + name.substr(0, keep) + std::string(kStandInTag);
+}
 
 void Step(ReplaceStep step, const std::string& file) {
   std::function<void(ReplaceStep, const std::string&)> hook;

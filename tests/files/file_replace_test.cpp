@@ -2101,4 +2101,108 @@ TEST_F(ReplaceFileTest, ASettledTextIsSyncedBeforeItsCopyGoes) {
   }
 }
 
+// A name of `length` bytes (".xml" included) of "a"s, with the UTF-8
+// character `wide` across byte `at` (from its byte at - 1) where given.
+std::string LongName(size_t length, size_t at = 0, const std::string& wide = "") {
+  std::string name(length - 4, 'a');
+  if (!wide.empty()) name.replace(at - 1, wide.size(), wide);
+  return name + ".xml";
+}
+
+// A document whose name is as long as a name may be is saved both ways:
+// the stand-in and the copy beside it take names cut to fit, the copy's cut
+// at a character's start (it keeps the document's visible name), and
+// nothing is left behind.
+TEST_F(ReplaceFileTest, ADocumentWithALongNameIsSaved) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a colleague's file needs root";
+  cte::testing::SharedFolders folders;
+  ASSERT_TRUE(cte::testing::MakeSharedFolders(AttributesFolder().string(), folders));
+  const fs::path folder = folders.open;
+  // The copy's name keeps 246 bytes of the document's (".original" makes up
+  // NAME_MAX); the stand-in's keeps 200.
+  const std::string names[] = {
+      LongName(230),           LongName(255),         LongName(255, 246, "\u00e7"),
+      LongName(252, 246, "\u20ac"), LongName(255, 200, "\U0001d11e"),
+  };
+  enum How { kWhole, kSecondLink, kColleague };
+  for (const std::string& name : names) {
+    for (How how : {kWhole, kSecondLink, kColleague}) {
+      const std::string why = std::to_string(name.size()) + " bytes, " +
+                              (how == kWhole ? "replaced whole" : how == kSecondLink ? "two links" : "a colleague");
+      const std::string doc = (folder / name).string(), link = (folder / "link.xml").string();
+      Write(doc, "old");
+      const uid_t owner = how == kColleague ? 1001 : 0;
+      ASSERT_EQ(::chown(doc.c_str(), owner, owner), 0) << why;
+      ASSERT_EQ(::chmod(doc.c_str(), 0666), 0) << why;
+      if (how == kSecondLink) fs::create_hard_link(doc, link);
+      const ino_t inode = Inode(doc);
+      std::string copy;
+      cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep step, const std::string& file) {
+        if (step == cte::ReplaceStep::kCopyDurable) copy = fs::path(file).filename().string();
+      });
+
+      if (how == kColleague) {
+        EXPECT_EQ(AsUser(1003, 1003, {}, [&] { return cte::ReplaceFileContents(doc, "new"); }), 0) << why;
+      } else {
+        EXPECT_EQ(cte::ReplaceFileContents(doc, "new"), 0) << why;
+      }
+      cte::SetReplaceStepHookForTesting(nullptr);
+      EXPECT_EQ(Read(doc), "new") << why;
+      EXPECT_EQ(Inode(doc) != inode, how == kWhole) << why;
+      struct stat st {};
+      ASSERT_EQ(::stat(doc.c_str(), &st), 0) << why;
+      EXPECT_EQ(st.st_uid, owner) << why;
+      if (how == kSecondLink) {
+        EXPECT_EQ(Read(link), "new") << why;
+        EXPECT_TRUE(copy.ends_with(".original")) << why << ": " << copy;
+        const std::string kept = copy.substr(0, copy.size() - std::min(copy.size(), std::strlen(".original")));
+        EXPECT_TRUE(name.starts_with(kept)) << why << ": " << copy;
+        EXPECT_TRUE(kept.size() == name.size() || (static_cast<unsigned char>(name[kept.size()]) & 0xC0) != 0x80)
+            << why << ": the copy's name cuts a character, " << copy;
+      }
+      EXPECT_EQ(NamesIn(folder, {"set-gid", "link.xml"}), std::vector<std::string>{name}) << why;
+      fs::remove(doc);
+      fs::remove(link);
+    }
+  }
+}
+
+// The whole replace's stand-in is synced before it is renamed over the file,
+// and the folder after: a machine stopped at any moment keeps the old file
+// or the whole new one.
+TEST_F(ReplaceFileTest, TheStandInIsSyncedBeforeItsRename) {
+  for (bool named : {false, true}) {
+    Write(Path("doc.xml"), "old");
+    const std::string folder = std::to_string(Inode(dir_.string()));
+    std::string standIn;
+    {
+      std::lock_guard lock(eventsLock);
+      events.clear();
+    }
+    cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep step, const std::string& file) {
+      if (step == cte::ReplaceStep::kStandInReady) standIn = std::to_string(Inode(file));
+      Note("step " + std::to_string(static_cast<int>(step)));
+    });
+    cte::UseNamedTemporaryFilesForTesting(named);
+    noteSyncs = true;
+    EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "new"), 0);
+    noteSyncs = false;
+    cte::UseNamedTemporaryFilesForTesting(false);
+    cte::SetReplaceStepHookForTesting(nullptr);
+    auto at = [&](const std::string& event, size_t from = 0) {
+      for (size_t i = from; i < events.size(); ++i)
+        if (events[i] == event) return i;
+      return events.size();
+    };
+    std::string all;
+    for (const auto& e : events) all += e + "; ";
+    const std::string how = std::string(named ? "named: " : "unnamed: ") + all + " stand-in " + standIn;
+    EXPECT_EQ(Read(Path("doc.xml")), "new") << how;
+    ASSERT_EQ(std::to_string(Inode(Path("doc.xml"))), standIn) << how;
+    const size_t ready = at("step " + std::to_string(static_cast<int>(cte::ReplaceStep::kStandInReady)));
+    EXPECT_LT(at("sync " + standIn), ready) << how;
+    EXPECT_LT(at("sync " + folder, ready), events.size()) << how;
+  }
+}
+
 }  // namespace

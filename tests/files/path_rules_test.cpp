@@ -238,4 +238,107 @@ TEST(PathRules, ASubmittedPathIsResolvedNameByName) {
   }
 }
 
+// Root writes a file that any write bit opens, the group's or others' alone
+// included, and keeps it its owner's with its mode; a file with no write bit
+// was made read-only on purpose, and root leaves it as it was. Replaced
+// whole where it has one link, written over where it has two.
+TEST(PathRules, RootWritesAFileAnyWriteBitOpensAndNoneWithout) {
+  if (::geteuid() != 0) GTEST_SKIP() << "root's permission needs root";
+  testpki::TempDir dir(0755);
+  const std::string doc = dir.file("doc.xml"), link = dir.file("link.xml");
+  struct Case {
+    mode_t mode;
+    bool secondLink;
+    int err;
+  } cases[] = {
+      {0464, false, 0}, {0446, false, 0}, {0446, true, 0}, {0444, false, EACCES}, {0444, true, EACCES},
+  };
+  for (const auto& c : cases) {
+    const std::string why = "mode " + std::to_string(c.mode >> 6) + std::to_string((c.mode >> 3) & 7) +
+                            std::to_string(c.mode & 7) + (c.secondLink ? ", two links" : ", one link");
+    fs::remove(doc);
+    fs::remove(link);
+    Write(doc, "old");
+    ASSERT_EQ(::chown(doc.c_str(), kFolderOwner, kOffice), 0);
+    ASSERT_EQ(::chmod(doc.c_str(), c.mode), 0);
+    if (c.secondLink) fs::create_hard_link(doc, link);
+    const Look before = LookAt(doc);
+
+    EXPECT_EQ(cte::ReplaceFileContents(doc, "new"), c.err) << why;
+    if (c.err) {
+      EXPECT_EQ(LookAt(doc), before) << why;
+      continue;
+    }
+    const Look after = LookAt(doc);
+    EXPECT_EQ(after.bytes, "new") << why;
+    EXPECT_EQ(after.uid, kFolderOwner) << why;
+    EXPECT_EQ(after.mode, before.mode) << why;
+    if (c.secondLink) {
+      EXPECT_EQ(Read(link), "new") << why;
+    }
+  }
+}
+
+// A relative path is taken as given from the working folder: "../doc.xml"
+// is the parent's file, also reached through a link, and a name followed by
+// a slash names a folder, so a missing one makes no file and an existing
+// file is not written.
+TEST(PathRules, ARelativePathKeepsItsWayUpAndItsTrailingSlash) {
+  testpki::TempDir dir;
+  const std::string below = dir.file("below"), pasta = dir.file("pasta");
+  fs::create_directories(below);
+  fs::create_directories(pasta);
+  Write(dir.file("doc.xml"), "old");
+  fs::create_symlink("../doc.xml", below + "/up");
+  struct InFolder {
+    std::string was = fs::current_path().string();
+    explicit InFolder(const std::string& folder) { fs::current_path(folder); }
+    ~InFolder() { fs::current_path(was); }
+  } inBelow(below);
+
+  struct Resolved {
+    const char* path;
+    const char* want;
+  } resolved[] = {
+      {"../doc.xml", "../doc.xml"},
+      {"up", "../doc.xml"},
+      {"../below/../doc.xml", "../doc.xml"},
+      {"../pasta/novo/", "../pasta/novo/"},
+      {"novo/", "novo/"},
+  };
+  for (const auto& c : resolved) {
+    std::string target;
+    EXPECT_EQ(cte::ResolveLinksForWriting(c.path, target), 0) << c.path;
+    EXPECT_EQ(target, c.want) << c.path;
+  }
+
+  struct Written {
+    const char* path;
+    int err;
+    const char* file;  // where "new" lands, from dir; "" when nothing is written
+  } written[] = {
+      {"../doc.xml", 0, "doc.xml"},
+      {"up", 0, "doc.xml"},
+      {"../novo.xml", 0, "novo.xml"},
+      {"../pasta/novo/", ENOENT, ""},
+      {"novo/", ENOENT, ""},
+      {"../doc.xml/", ENOTDIR, ""},
+  };
+  for (const auto& c : written) {
+    Write(dir.file("doc.xml"), "old");
+    EXPECT_EQ(cte::ReplaceFileContents(c.path, "new"), c.err) << c.path;
+    if (*c.file) {
+      EXPECT_EQ(Read(dir.file(c.file)), "new") << c.path;
+      fs::remove(dir.file("novo.xml"));
+    } else {
+      EXPECT_EQ(Read(dir.file("doc.xml")), "old") << c.path;
+    }
+    // Nothing made where the path does not lead: below holds its link alone,
+    // pasta nothing.
+    EXPECT_EQ(std::distance(fs::directory_iterator(below), {}), 1) << c.path;
+    EXPECT_TRUE(fs::is_empty(pasta)) << c.path;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 3) << c.path;
+  }
+}
+
 }  // namespace
