@@ -56,8 +56,11 @@ POLVENIR_API POLVENIR_HRESULT fncGeraChave(const char* cUF, const char* AAMM, co
                                            const char* cCT, int32_t IncluiDV, const char** Retorno);
 
 /* Signs the XML file at pArquivo in place. *Retorno: 0 signed, -1 cancelled
- * or failed (the file then keeps its bytes). The file is rewritten whole or
- * not at all. */
+ * or failed (the file then keeps its bytes; the reason is shown in the
+ * library's error box). The caller's own file with one link is replaced
+ * whole; any other is written over in place, with a copy of its original
+ * beside it until the write is done, and a write broken off is settled by
+ * the next call that reads or writes the file (see the README). */
 POLVENIR_API POLVENIR_HRESULT fncAssinarXML_(const char* pArquivo, int32_t* Retorno);
 
 /* Prints the DACTE of the CT-e file pArquivoXML (layout before 2.00): the

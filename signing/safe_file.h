@@ -50,7 +50,7 @@ class OwnedFile {
 // with a whole copy of its original beside it, one writer at a time, and a
 // write broken off is settled by the next call that reads or writes the
 // file. Throws, with the clerk's text (cte::WriteFailureText), when it
-// cannot; the file then holds its original.
+// cannot; the file then holds a whole text, never a torn one.
 void ReplaceContentsOrThrow(const std::string& path, const std::string& bytes);
 
 }  // namespace polvenir

@@ -173,8 +173,9 @@ struct ProvenCopy {
 // hashing to it. What is not proven is never opened for anything else.
 ProvenCopy OpenProvenCopy(const std::string& path, const Record& r, const struct stat& file);
 
-// Removes the name `path` if it still names the file `held`.
-void RemoveIfStill(const std::string& path, int held);
+// Removes the name `path` if it still names the file `held`. Returns 0
+// (also where it names another file or none), or the errno of the unlink.
+int RemoveIfStill(const std::string& path, int held);
 
 // What asking for a lock came to.
 enum class Lock {

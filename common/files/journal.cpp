@@ -184,10 +184,10 @@ ProvenCopy OpenProvenCopy(const std::string& path, const Record& r, const struct
   return out;
 }
 
-void RemoveIfStill(const std::string& path, int held) {
+int RemoveIfStill(const std::string& path, int held) {
   struct stat named {}, open {};
-  if (::lstat(path.c_str(), &named) == 0 && ::fstat(held, &open) == 0 && SameFile(named, open))
-    ::unlink(path.c_str());
+  if (::lstat(path.c_str(), &named) != 0 || ::fstat(held, &open) != 0 || !SameFile(named, open)) return 0;
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
 }
 
 LockResult LockWholeFile(int fd, short type, bool wait) {

@@ -110,11 +110,8 @@ int RemoveProvenCopies(const Record& record, const struct stat& file) {
       if (copy.present && copy.unreadable) return kCopyNotRemovable;
       continue;
     }
-    struct stat named {}, open {};
-    if (::lstat(path->c_str(), &named) == 0 && ::fstat(copy.file.fd, &open) == 0 && SameFile(named, open)) {
-      if (::unlink(path->c_str()) != 0) return errno == ENOENT ? 0 : kCopyNotRemovable;
-      removed = true;
-    }
+    if (RemoveIfStill(*path, copy.file.fd) != 0) return kCopyNotRemovable;
+    removed = true;
   }
   if (removed) SyncFolder(FolderOf(record.copy));
   return 0;

@@ -55,8 +55,9 @@ class EFileTooLarge : public ELoadRefused {
 // (cte::ReadRegularFile).
 std::string ReadFileBytes(const std::string& fileName);
 
-// Replaces the file with the bytes through a temporary file beside it, so a
-// failed write leaves the old file whole; throws EXMLDocError.
+// Replaces the file's contents with the bytes (cte::ReplaceFileContents: a
+// failed write leaves a whole text); throws EXMLDocError with the clerk's
+// text.
 void WriteFileBytes(const std::string& fileName, std::string_view bytes);
 
 }  // namespace xmlb::detail
