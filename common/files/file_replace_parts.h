@@ -203,10 +203,11 @@ void Unlock(int fd);
 // Returns 0, an errno, kFileChanged, or a refusal of file_replace.h.
 int WriteInPlace(const std::string& target, const struct stat& st, std::string_view bytes);
 
-// Opens the file `target` for writing, checks it is the regular file `st`,
-// takes its lock (`lock` says which came) and, once locked, that the name
-// still names it. Returns 0, kFileChanged, EBUSY, or an errno.
-int OpenAndLock(const std::string& target, const struct stat& st, Descriptor& file, Lock& lock);
+// Opens the file `target` for reading and writing (for writing alone where
+// it may not be read and not `mustRead`), checks it is the regular file
+// `st`, takes its lock (`lock` says which came) and, once locked, that the
+// name still names it. Returns 0, kFileChanged, EBUSY, or an errno.
+int OpenAndLock(const std::string& target, const struct stat& st, Descriptor& file, Lock& lock, bool mustRead);
 
 // What settling a broken write came to.
 enum class SettleResult {

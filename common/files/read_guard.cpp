@@ -25,7 +25,7 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
 int SettleForReading(const std::string& target, const struct stat& st) {
   Descriptor held;
   Lock lock = Lock::kFailed;
-  const int err = OpenAndLock(target, st, held, lock);
+  const int err = OpenAndLock(target, st, held, lock, true);
   if (err == kFileChanged) return 0;  // read again, whatever is there now
   if (err) return err;
   if (lock != Lock::kHeld) return 0;

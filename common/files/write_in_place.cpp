@@ -156,10 +156,14 @@ int SettledAnswer(const Settled& s) {
   return s.err ? s.err : EIO;
 }
 
-int OpenAndLock(const std::string& target, const struct stat& st, Descriptor& file, Lock& lock) {
+int OpenAndLock(const std::string& target, const struct stat& st, Descriptor& file, Lock& lock, bool mustRead) {
   // Not blocking while it is not known to be a regular file: another kind
   // put there meanwhile is not waited on.
-  file = Descriptor(::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  constexpr int kFlags = O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  file = Descriptor(::open(target.c_str(), O_RDWR | kFlags));
+  // The lock wants writing only: the owner's own write-only file is still
+  // replaced whole.
+  if (file.fd < 0 && errno == EACCES && !mustRead) file = Descriptor(::open(target.c_str(), O_WRONLY | kFlags));
   if (file.fd < 0) return errno == ELOOP || errno == ENOENT ? kFileChanged : errno;
   struct stat opened {};
   if (::fstat(file.fd, &opened) != 0) return errno;
@@ -266,7 +270,7 @@ int MakeCopy(int fd, const std::string& target, const struct stat& st, std::stri
 int WriteInPlace(const std::string& target, const struct stat& st, std::string_view bytes) {
   Descriptor file;
   Lock lock = Lock::kFailed;
-  if (int err = OpenAndLock(target, st, file, lock)) return err;
+  if (int err = OpenAndLock(target, st, file, lock, true)) return err;
   const int fd = file.fd;
   // Without a lock, two writers (or a writer and a settling reader) could
   // each take the other's half-written text for a broken write.
@@ -317,7 +321,7 @@ int SettleBeforeReplacing(const std::string& target, const struct stat& st, Desc
     if (::lgetxattr(target.c_str(), kRecordAttribute, nullptr, 0) < 0) return 0;
   }
   Lock lock = Lock::kFailed;
-  if (int err = OpenAndLock(target, st, held, lock)) return err;
+  if (int err = OpenAndLock(target, st, held, lock, false)) return err;
   const auto record = RecordOn(held.fd);
   if (!record) return 0;
   if (lock == Lock::kNoLocks) return kNoLocksHere;

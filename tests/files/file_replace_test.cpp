@@ -1534,6 +1534,23 @@ TEST_F(ReplaceFileTest, AFileThatMayBeWrittenButNotReadIsRefused) {
   EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"doc.xml", "link.xml"}));
 }
 
+// The owner's own file that she may write but not read, and that her group
+// may write too, is still replaced whole: the lock taken against the group's
+// writers needs writing only.
+TEST_F(ReplaceFileTest, TheOwnersWriteOnlyFileIsReplacedWhole) {
+  if (::geteuid() != 0) GTEST_SKIP() << "an owner who is not root needs root";
+  const fs::path folder = dir_ / "wo-own";
+  fs::create_directory(folder);
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  const std::string doc = (folder / "doc.xml").string();
+  Write(doc, "old");
+  ASSERT_EQ(::chown(doc.c_str(), 1001, 1001), 0);
+  ASSERT_EQ(::chmod(doc.c_str(), 0220), 0);
+  EXPECT_EQ(AsUser(1001, 1001, {}, [&] { return cte::ReplaceFileContents(doc, "new"); }), 0);
+  EXPECT_EQ(Read(doc), "new");
+  EXPECT_EQ(Mode(doc), 0220u);
+}
+
 // Root rewriting another user's set-user-id program gives the new file its
 // owner before its mode: the kernel clears set-id bits on a change of owner.
 TEST_F(ReplaceFileTest, AnotherUsersSetIdFileKeepsItsBitsWhenRootRewritesIt) {
