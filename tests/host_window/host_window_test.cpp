@@ -144,6 +144,7 @@ TEST(HostToldWhy, EachWayNoCertificateSignsIsOneLineOnStandardErrorWithinSeconds
       while (size_t n = running[i] ? fread(buf, 1, sizeof buf, running[i]) : 0) out.append(buf, n);
       if (running[i]) pclose(running[i]);
       EXPECT_EQ(out, "hr=00000000 ret=-1\nrc=0\n");
+      EXPECT_EQ(Read(docs[i]), cases[i].broken ? "<CTe><infCte Id=\"CTe1\">" : cte);
       std::vector<std::string> told;
       std::istringstream lines(Read(errs[i]));
       for (std::string line; std::getline(lines, line);)
@@ -152,10 +153,10 @@ TEST(HostToldWhy, EachWayNoCertificateSignsIsOneLineOnStandardErrorWithinSeconds
       for (std::string* text : {&says, &alsoSays})
         for (size_t at; (at = text->find("/NAME/")) != std::string::npos;)
           text->replace(at, 6, "/" + std::to_string(i) + "/");
-      ASSERT_EQ(told.size(), 1u) << Read(errs[i]);
+      EXPECT_EQ(told.size(), 1u) << Read(errs[i]);
+      if (told.empty()) continue;
       EXPECT_EQ(told[0].substr(0, says.size()), says) << told[0];
       EXPECT_NE(told[0].find(alsoSays, says.size()), std::string::npos) << told[0];
-      EXPECT_EQ(Read(docs[i]), cases[i].broken ? "<CTe><infCte Id=\"CTe1\">" : cte);
     }
   }
   EXPECT_LT(std::chrono::steady_clock::now() - started, cte::gui::kUnansweredWindowBound + std::chrono::seconds(20));
