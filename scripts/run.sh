@@ -10,7 +10,7 @@ case "${1:-}" in
 esac
 scripts/setup.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j"$(nproc)" --target polvenir gundabel Mirendal Oskatel Quendrift Brisquel
+cmake --build --preset default -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target programs
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display: starting $program on a virtual X display (xvfb-run)."
   exec xvfb-run -a "build/bin/$program" "$@"

@@ -4,6 +4,7 @@
 
 #include "platform/gui/cert_choice.h"
 #include "platform/store/cert_store.h"
+#include "platform/store/remembered.h"
 #include "signing/signing_form.h"
 
 namespace polvenir {
@@ -27,25 +28,39 @@ std::optional<SigningCredential> Choose() {
   if (!choice.accepted) return std::nullopt;
   if (!choice.position) throw std::runtime_error("no certificate was chosen");
   const size_t at = *choice.position;
+  // A row without a key cannot sign. Its "Não" is not seen where the
+  // position was remembered, so the person is told in every case.
+  if (!store.Entries()[at].hasPrivateKey) {
+    const cte::store::CertEntry& entry = store.Entries()[at];
+    const std::string name = entry.subjectCN.empty() ? entry.subjectO : entry.subjectCN;
+    throw cte::gui::ChoiceError(
+        std::string(choice.remembered ? "O certificado lembrado no arquivo \"" +
+                                            cte::store::RememberedCertificatePath() + "\" (posição " +
+                                            std::to_string(at) + ", \"" + name + "\")"
+                                      : "O certificado escolhido (\"" + name + "\")") +
+        " não tem chave privada na pasta de certificados \"" + store.Folder() +
+        "\" e não pode assinar. Ponha na pasta o arquivo do certificado com a sua chave (o .pfx, ou um .pem com a "
+        "chave) ou escolha outro certificado.");
+  }
   SigningCredential credential{std::shared_ptr<X509>(store.CertificateAt(at).release(), X509_free), nullptr};
-  // A row without a key fails the signing, as its "Não" told the person.
-  if (store.Entries()[at].hasPrivateKey)
-    credential.privateKey = std::shared_ptr<EVP_PKEY>(store.PrivateKeyAt(at).release(), EVP_PKEY_free);
+  credential.privateKey = std::shared_ptr<EVP_PKEY>(store.PrivateKeyAt(at).release(), EVP_PKEY_free);
   return credential;
 }
 
 }  // namespace
 
 std::optional<SigningCredential> ChooseFromPersonalStore() {
-  // What the store refuses, and a remembered position it may have shifted,
-  // are this library's own reasons: the person is told which. A remembered
-  // file that names no row fails without a word, as it always has.
+  // What the store refuses, and why no certificate could be chosen or used
+  // (no window to choose in, a remembered file that names no row or a
+  // position it may have shifted, a certificate without its key), are this
+  // library's own reasons: the person, or the host's standard error, is told
+  // which.
   try {
     return Choose();
   } catch (const cte::store::StoreError& e) {
     ShowErrorBox(e.what());
     throw;
-  } catch (const cte::gui::ShiftedPositionRefused& e) {
+  } catch (const cte::gui::ChoiceError& e) {
     ShowErrorBox(e.what());
     throw;
   }

@@ -76,7 +76,7 @@ std::string OwnedFile::Read() const {
 }
 
 void ReplaceContentsOrThrow(const std::string& path, const std::string& bytes) {
-  if (int err = cte::ReplaceFileContents(path, bytes)) throw std::runtime_error(cte::WriteFailureText(path, err));
+  if (int err = cte::ReplaceFileContents(path, bytes)) throw WriteFailed(cte::WriteFailureText(path, err));
 }
 
 }  // namespace polvenir

@@ -4,6 +4,7 @@
 // cte::ReplaceFileContents for what it promises).
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -49,8 +50,12 @@ class OwnedFile {
 // whole by a new file renamed over it; any other is written over in place,
 // with a whole copy of its original beside it, one writer at a time, and a
 // write broken off is settled by the next call that reads or writes the
-// file. Throws, with the clerk's text (cte::WriteFailureText), when it
-// cannot; the file then holds a whole text, never a torn one.
+// file. Throws WriteFailed, with the clerk's text (cte::WriteFailureText),
+// when it cannot; the file then holds a whole text, never a torn one.
+class WriteFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 void ReplaceContentsOrThrow(const std::string& path, const std::string& bytes);
 
 }  // namespace polvenir

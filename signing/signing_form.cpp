@@ -183,7 +183,7 @@ TfrmMain::TfrmMain(CredentialChooser chooser) : chooser_(std::move(chooser)) {
 TfrmMain::~TfrmMain() { xmlFreeDoc(doc_); }
 
 void ShowErrorBox(const std::string& message) {
-  cte::gui::LibraryMessage(cte::gui::MsgKind::Error, QStringLiteral("Error"),
+  cte::gui::LibraryMessage(cte::gui::MsgKind::Error, QStringLiteral("Polvenir"),
                            QString::fromStdString("Error: " + message));
 }
 
@@ -481,6 +481,10 @@ int TfrmMain::SignFile(const std::string& Path) {
     if (!Signed) return -1;
     btnSaveXMLClick();
     return 0;
+  } catch (const WriteFailed& e) {
+    // Signed, but not written: the clerk must know what to mend.
+    ShowError(e.what());
+    return -1;
   } catch (...) {
     return -1;
   }

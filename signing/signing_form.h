@@ -36,12 +36,14 @@ using CredentialChooser = std::function<std::optional<SigningCredential>()>;
 // The store's remembered position, else the signing library's picker. What
 // the store refuses (a folder or key file open to others, a key password
 // wrong three times, no certificate left once the .pfx passwords were
-// declined, a damaged file) and a remembered position that a file left out
-// may have shifted are shown in the "Error: " box before they are thrown.
+// declined, a damaged file), and why no certificate could be chosen or used
+// (no window for the picker, a remembered file that names no row or a
+// position that a file left out may have shifted, a certificate without its
+// private key), are shown in the "Error: " box before they are thrown.
 std::optional<SigningCredential> ChooseFromPersonalStore();
 
-// "Error: " and the message in an error box; on standard error where no
-// window can be shown.
+// "Error: " and the message in an error box titled "Polvenir"; on standard
+// error where no window can be shown.
 void ShowErrorBox(const std::string& message);
 
 class TfrmMain {
@@ -60,7 +62,8 @@ class TfrmMain {
   // leaves the document empty.
   void prcCarregaXML();
   // Writes the document to XMLFileName as UTF-8 with its declaration and no
-  // formatting, atomically (a temporary file in the same folder, renamed).
+  // formatting (see ReplaceContentsOrThrow); throws WriteFailed with the
+  // clerk's text when it cannot.
   void prcSalvaXML();
   // The two halves of load and save without the file: the document from
   // its bytes (a parse failure as prcCarregaXML), and the bytes it saves.

@@ -3,6 +3,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/store/remembered.h"
 
+#include <QGuiApplication>
 #include <openssl/crypto.h>
 
 namespace cte::gui {
@@ -11,6 +12,13 @@ namespace {
 
 // The file's name alone, as a person knows it.
 std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// What a host that cannot show the picker does instead.
+std::string RememberInstead() {
+  return "Sem janela, um certificado só é usado se estiver lembrado: grave a posição dele na lista (0 para o "
+         "primeiro) no arquivo \"" + store::RememberedCertificatePath() +
+         "\", como faz a opção \"Usar este certificado como padrão e não perguntar novamente\" do seletor.";
+}
 
 }  // namespace
 
@@ -39,9 +47,14 @@ CertificateChoice ChooseCertificate(const PickerVariant& variant, const store::C
     choice.position = remembered.position;
     return choice;
   }
-  if (std::string why = EnsureGuiAvailable(); !why.empty()) throw ChoiceError(why);
+  if (std::string why = EnsureGuiAvailable(); !why.empty()) throw ChoiceError(why + " " + RememberInstead());
   TfrmSelWinCert picker(variant, store.Entries(), store.Folder());
-  choice.accepted = picker.exec() == QDialog::Accepted;
+  const QString told = QString::fromStdString(
+      "Um certificado deve ser escolhido na janela \"Selecione um Certificado...\", aberta onde ninguém a vê "
+      "(plataforma \"" + QGuiApplication::platformName().toStdString() + "\" do Qt); sem escolha em " +
+      std::to_string(kUnansweredWindowBound.count()) + " segundos ela se fecha, como se cancelada. " +
+      RememberInstead());
+  choice.accepted = ExecAnsweredInTime(picker, told) == QDialog::Accepted;
   choice.position = picker.SelectedPosition();
   choice.rememberTicked = picker.RememberTicked();
   return choice;

@@ -224,6 +224,8 @@ TfrmSelWinCert::TfrmSelWinCert(const PickerVariant& variant, const std::vector<s
   resize(700, 345);  // placed when shown: FitToScreen
   PageControl1->setCurrentIndex(0);
   FillCertificateList();
+  // Arrows and Enter work on the list at once, not first on the tab bar.
+  lvCerificates->setFocus();
 }
 
 QString TfrmSelWinCert::DateTimeText(std::chrono::sys_seconds t) {

@@ -6,22 +6,133 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTextLayout>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <memory>
 #include <vector>
 
 namespace cte::gui {
 
 namespace {
+
+// The answer of a person who never saw a box: OK for a box with OK alone,
+// else Cancel or No.
+MsgResult UnseenAnswer(MsgButtons buttons) {
+  switch (buttons) {
+    case MsgButtons::Ok: return MsgResult::Ok;
+    case MsgButtons::OkCancel: return MsgResult::Cancel;
+    case MsgButtons::YesNo: return MsgResult::No;
+  }
+  return MsgResult::Cancel;
+}
+
+// One write, so that lines of calls on other threads do not mix with it.
+void WriteStandardErrorLine(const QString& text) {
+  const std::string line = StandardErrorLine(text) + "\n";
+  for (size_t done = 0; done < line.size();) {
+    const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // nowhere to tell it: the call goes on as it would anyway
+    done += static_cast<size_t>(n);
+  }
+}
+
+// A message box's text, wrapped as the picker's text is: at blanks, and
+// inside a word too long for a line (a folder's path, the command that
+// names it), which QMessageBox's own label runs past the screen's edge. As
+// wide as its longest line, up to the width Qt gives a wrapped message
+// (half the screen, at most 500 pixels), so the box stays inside the screen.
+// A label still, whose text() is the text as given.
+class WrappedText : public QLabel {
+ public:
+  WrappedText(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setObjectName(QStringLiteral("cte_msgbox_text"));
+    setTextFormat(Qt::PlainText);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    qreal height = 0;
+    Lay(width, height);
+    return static_cast<int>(std::ceil(height));
+  }
+  QSize sizeHint() const override {
+    int natural = 0;
+    for (const QString& paragraph : text().split(u'\n'))
+      natural = std::max(natural, static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(paragraph))) + 1);
+    const int screenWidth = screen() ? screen()->availableGeometry().width() : 800;
+    const int w = std::min(natural, std::min(screenWidth / 2, 500));
+    return {w, heightForWidth(w)};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    qreal height = 0;
+    for (const auto& [layout, top] : Lay(width(), height)) layout->draw(&painter, QPointF(0, top));
+  }
+
+ private:
+  // Each paragraph laid out at the width, with where it starts; `height` is
+  // their whole height.
+  std::vector<std::pair<std::unique_ptr<QTextLayout>, qreal>> Lay(int width, qreal& height) const {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    std::vector<std::pair<std::unique_ptr<QTextLayout>, qreal>> out;
+    height = 0;
+    for (const QString& paragraph : text().split(u'\n')) {
+      auto layout = std::make_unique<QTextLayout>(paragraph, font());
+      layout->setTextOption(option);
+      const qreal top = height;
+      qreal y = 0;
+      layout->beginLayout();
+      for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(std::max(width, 1));
+        line.setPosition(QPointF(0, y));
+        y += line.height() + std::max<qreal>(0, line.leading());
+      }
+      layout->endLayout();
+      height += y;
+      out.emplace_back(std::move(layout), top);
+    }
+    return out;
+  }
+};
+
+// Puts WrappedText where the box's own label was; the label stays, hidden,
+// so the box's text (and what Ctrl+C copies of it) is unchanged.
+void WrapAnywhere(QMessageBox& box) {
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  const int at = label && grid ? grid->indexOf(label) : -1;
+  if (at < 0) return;  // a Qt whose box is built otherwise: its label stays
+  int row = 0, column = 0, rows = 0, columns = 0;
+  grid->getItemPosition(at, &row, &column, &rows, &columns);
+  label->hide();
+  grid->addWidget(new WrappedText(label->text(), &box), row, column, rows, columns);
+}
 
 class QtDialogs : public Dialogs {
  public:
@@ -29,7 +140,8 @@ class QtDialogs : public Dialogs {
                     MsgButtons buttons) override {
     QMessageBox box(parent);
     box.setWindowTitle(title);
-    box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));  // lines joined the Windows way
+    const QString lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));  // joined the Windows way
+    box.setText(lines);
     switch (kind) {
       case MsgKind::Information: box.setIcon(QMessageBox::Information); break;
       case MsgKind::Warning: box.setIcon(QMessageBox::Warning); break;
@@ -41,7 +153,11 @@ class QtDialogs : public Dialogs {
       case MsgButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
       case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     }
-    switch (box.exec()) {
+    WrapAnywhere(box);
+    bool unanswered = false;
+    const int answer = ExecAnsweredInTime(box, lines, &unanswered);
+    if (unanswered) return UnseenAnswer(buttons);
+    switch (answer) {
       case QMessageBox::Cancel: return MsgResult::Cancel;
       case QMessageBox::Yes: return MsgResult::Yes;
       case QMessageBox::No: return MsgResult::No;
@@ -60,9 +176,13 @@ class QtDialogs : public Dialogs {
   }
 
   std::optional<QString> Passphrase(QWidget* parent, const QString& prompt) override {
-    bool ok = false;
-    QString text = QInputDialog::getText(parent, QStringLiteral("Senha"), prompt, QLineEdit::Password, {}, &ok);
-    if (!ok) return std::nullopt;
+    QInputDialog input(parent);
+    input.setWindowTitle(QStringLiteral("Senha"));
+    input.setLabelText(prompt);
+    input.setTextEchoMode(QLineEdit::Password);
+    if (ExecAnsweredInTime(input, prompt) != QDialog::Accepted) return std::nullopt;
+    QString text = input.textValue();
+    input.setTextValue({});
     return text;
   }
 
@@ -121,28 +241,46 @@ std::string LibraryName() {
 std::string StandardErrorLine(const QString& text) {
   QStringList lines = text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")), Qt::SkipEmptyParts);
   QString line = lines.join(QStringLiteral(" | "));
-  // Nothing of the text (a name from a file, say) may steer the terminal.
-  for (QChar& c : line)
-    if ((c < u' ' && c != u'\t') || c == QChar(0x7F)) c = u' ';
+  // Nothing of the text (a name from a file, say) may steer the terminal or
+  // turn the line's words around: C0, DEL and C1 controls (U+009B starts a
+  // terminal's command as ESC [ does), and the bidirectional controls.
+  for (QChar& c : line) {
+    const char16_t u = c.unicode();
+    const bool control = (u < 0x20 && u != u'\t') || (u >= 0x7F && u <= 0x9F);
+    const bool bidi = u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+                      (u >= 0x2066 && u <= 0x2069);
+    if (control || bidi) c = u' ';
+  }
   return LibraryName() + ": " + line.toStdString();
+}
+
+bool WindowsShownToNobody() {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  const QString platform = QGuiApplication::platformName();
+  return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+int ExecAnsweredInTime(QDialog& dialog, const QString& told, bool* unanswered) {
+  bool expired = false;
+  QTimer bound;
+  if (WindowsShownToNobody()) {
+    WriteStandardErrorLine(told);
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &dialog, [&] {
+      expired = true;
+      dialog.reject();
+    });
+    bound.start(kUnansweredWindowBound);
+  }
+  const int result = dialog.exec();
+  if (unanswered) *unanswered = expired;
+  return result;
 }
 
 MsgResult LibraryMessage(MsgKind kind, const QString& title, const QString& text, MsgButtons buttons) {
   if (EnsureGuiAvailable().empty()) return CurrentDialogs().Message(nullptr, kind, title, text, buttons);
-  // One write, so that lines of calls on other threads do not mix with it.
-  const std::string line = StandardErrorLine(text) + "\n";
-  for (size_t done = 0; done < line.size();) {
-    const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // nowhere to tell it: the call fails as it would anyway
-    done += static_cast<size_t>(n);
-  }
-  switch (buttons) {
-    case MsgButtons::Ok: return MsgResult::Ok;
-    case MsgButtons::OkCancel: return MsgResult::Cancel;
-    case MsgButtons::YesNo: return MsgResult::No;
-  }
-  return MsgResult::Cancel;
+  WriteStandardErrorLine(text);
+  return UnseenAnswer(buttons);
 }
 
 }  // namespace cte::gui

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <optional>
 #include <string>
 
+class QDialog;
 class QWidget;
 
 namespace cte::gui {
@@ -59,7 +61,24 @@ MsgResult LibraryMessage(MsgKind kind, const QString& title, const QString& text
 // libpolvenir.so), or of the program when it is linked into a program.
 std::string LibraryName();
 
-// The line LibraryMessage writes for the text, without its line end.
+// The line LibraryMessage writes for the text, without its line end. Control
+// characters (C0, DEL, C1) and the bidirectional controls become blanks: a
+// name read from a file may not steer the terminal or reorder the log.
 std::string StandardErrorLine(const QString& text);
+
+// Whether the application's windows are drawn for nobody: a host's own
+// QApplication on Qt's "offscreen" or "minimal" platform.
+bool WindowsShownToNobody();
+
+// How long a window shown to nobody waits for an answer. A host that answers
+// windows itself does so within moments; one that does not is not held.
+inline constexpr std::chrono::seconds kUnansweredWindowBound{10};
+
+// Runs the dialog modally, as exec() does. Where windows are shown to nobody
+// (WindowsShownToNobody), `told` first goes to standard error as
+// LibraryMessage writes it, and a dialog still open after
+// kUnansweredWindowBound is rejected; `unanswered` (when given) says whether
+// it was.
+int ExecAnsweredInTime(QDialog& dialog, const QString& told, bool* unanswered = nullptr);
 
 }  // namespace cte::gui

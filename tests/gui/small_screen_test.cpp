@@ -1,9 +1,10 @@
 // The four programs' windows on real screens (Xvfb): on the smallest one
 // people use, 800x600, each window shown as its program shows it lies
 // inside the screen, and every button of every button bar is whole and in
-// sight, the area above the bar scrolling instead; the least size of each
-// window leaves room for a panel and a title bar. On a laptop's 1366x768
-// screen nothing scrolls: the windows keep their usual layout.
+// sight, none over another where the bar wraps to more rows, the area above
+// the bar scrolling instead; the least size of each window leaves room for a
+// panel and a title bar. On a laptop's 1366x768 screen nothing scrolls: the
+// windows keep their usual layout.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLocale>
@@ -124,6 +125,12 @@ TEST(SmallScreen, EveryButtonBarInSightAt800x600AndNothingScrollsOnALaptop) {
             EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()));  // the caption whole
           }
         }
+        // A second row lies below the first, not over it.
+        for (int i = 0; i < controls.size(); ++i)
+          for (int j = i + 1; j < controls.size(); ++j) {
+            EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+                << controls[i]->objectName().toStdString() << " over " << controls[j]->objectName().toStdString();
+          }
         // On the laptop: one row of buttons as designed, and the area above
         // shows all at once.
         if (!smallest) {

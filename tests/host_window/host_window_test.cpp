@@ -8,12 +8,17 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/gui/dialogs.h"
+#include "tests/support/special_files.h"
 #include "tests/support/test_pki.h"
 #include "tests/support/virtual_display.h"
 
@@ -45,6 +50,116 @@ TEST(HostWithoutQt, SigningAMalformedDocumentAnswersAtOnceOnAHeadlessPlatform) {
                             dir.file("host") + "' '" POLVENIR_SO "' '" + doc + "' 2>/dev/null; echo rc=$?";
     EXPECT_EQ(Output(cmd), "hr=00000000 ret=-1\nrc=0\n");
   }
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Why no certificate signed reaches every host, as one line on its standard
+// error: one without a screen and nothing remembered, a remembered
+// certificate whose key the store lacks, and a host with a QApplication of
+// its own on a platform that shows windows to nobody, which answers none of
+// them (the picker and the error box close unanswered within the bound).
+TEST(HostToldWhy, EachWayNoCertificateSignsIsOneLineOnStandardErrorWithinSeconds) {
+  testpki::TempDir dir;
+  const testpki::Identity ca = testpki::MakeCA();
+  const testpki::Identity signer = testpki::Issue(ca, {});
+  testpki::CertOptions keyless;
+  keyless.commonName = "SEM CHAVE LTDA:11222333000262";
+  const testpki::Identity other = testpki::Issue(ca, keyless);
+  const std::string withKey = dir.file("com-chave"), withoutKey = dir.file("sem-chave");
+  for (const std::string& store : {withKey, withoutKey}) {
+    fs::create_directory(store);
+    fs::permissions(store, fs::perms::owner_all);
+  }
+  testpki::WriteFile(withKey + "/a.pem", testpki::CertPem(signer.cert) + testpki::KeyPem(signer.key));
+  testpki::WriteFile(withoutKey + "/a.pem", testpki::CertPem(other.cert));
+  const std::string cte =
+      "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte versao=\"3.00\" "
+      "Id=\"CTe35261211222333000181570010000001231123456788\"><ide><cUF>35</cUF></ide></infCte></CTe>";
+
+  struct Case {
+    const char* what;
+    const char* program;     // the host
+    const char* platform;    // QT_QPA_PLATFORM; nullptr: none, and no display
+    const char* remembered;  // DefCertificado.res; nullptr: none
+    bool keyInStore;
+    bool broken;             // a document that does not parse
+    std::string says;        // how the one line starts
+    std::string alsoSays;    // and what it says further on
+  };
+  const std::string res = "\"" + dir.file("NAME/DefCertificado.res") + "\"";
+  const std::string rememberInstead = "Sem janela, um certificado só é usado se estiver lembrado: grave a posição "
+                                      "dele na lista (0 para o primeiro) no arquivo " + res;
+  const Case cases[] = {
+      {"no display, nothing remembered", SIGN_HOST, nullptr, nullptr, true, false,
+       "libpolvenir: Error: Nenhum monitor disponível para mostrar janelas: DISPLAY não definido; ", rememberInstead},
+      {"no display, remembered certificate without its key", SIGN_HOST, nullptr, "0", false, false,
+       "libpolvenir: Error: O certificado lembrado no arquivo " + res + " (posição 0, \"SEM CHAVE "
+       "LTDA:11222333000262\") não tem chave privada na pasta de certificados \"" + withoutKey + "\"",
+       " e não pode assinar."},
+      {"own application on offscreen, remembered certificate without its key", QT_SIGN_HOST, "offscreen", "0", false,
+       false, "libpolvenir: Error: O certificado lembrado no arquivo " + res + " (posição 0", "não tem chave privada"},
+      {"own application on offscreen, the picker", QT_SIGN_HOST, "offscreen", nullptr, true, false,
+       "libpolvenir: Um certificado deve ser escolhido na janela \"Selecione um Certificado...\", aberta onde "
+       "ninguém a vê (plataforma \"offscreen\" do Qt); sem escolha em 10 segundos ela se fecha, como se cancelada. " +
+           rememberInstead,
+       ", como faz a opção \"Usar este certificado como padrão e não perguntar novamente\" do seletor."},
+      {"own application on minimal, an error box", QT_SIGN_HOST, "minimal", nullptr, true, true,
+       "libpolvenir: Error: Premature end of data in tag infCte", ""},
+  };
+  // All at once: each host waits out the bound on its own.
+  std::vector<FILE*> running;
+  std::vector<std::string> folders, docs, errs;
+  const auto started = std::chrono::steady_clock::now();
+  {
+    cte::testing::Watchdog watchdog("hosts told why", std::chrono::seconds(90));
+    for (const Case& c : cases) {
+      const std::string folder = dir.file(std::to_string(folders.size()));
+      fs::create_directory(folder);
+      fs::copy_file(c.program, folder + "/host");
+      if (c.remembered) testpki::WriteFile(folder + "/DefCertificado.res", std::string(c.remembered) + "\r\n", 0644);
+      const std::string doc = folder + "/cte.xml", err = folder + "/stderr.txt";
+      testpki::WriteFile(doc, c.broken ? "<CTe><infCte Id=\"CTe1\">" : cte, 0644);
+      const std::string env = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") +
+                              (c.platform ? "QT_QPA_PLATFORM=" + std::string(c.platform) : "-u QT_QPA_PLATFORM") +
+                              " CTE_CERT_STORE='" + (c.keyInStore ? withKey : withoutKey) + "' ";
+      // Without the mend the windows wait for ever: timeout ends them with 124.
+      running.push_back(popen((env + "timeout 45 '" + folder + "/host' '" POLVENIR_SO "' '" + doc + "' 2>'" + err +
+                               "'; echo rc=$?")
+                                  .c_str(),
+                              "r"));
+      folders.push_back(folder);
+      docs.push_back(doc);
+      errs.push_back(err);
+    }
+    for (size_t i = 0; i < running.size(); ++i) {
+      SCOPED_TRACE(cases[i].what);
+      std::string out;
+      char buf[256];
+      while (size_t n = running[i] ? fread(buf, 1, sizeof buf, running[i]) : 0) out.append(buf, n);
+      if (running[i]) pclose(running[i]);
+      EXPECT_EQ(out, "hr=00000000 ret=-1\nrc=0\n");
+      EXPECT_EQ(Read(docs[i]), cases[i].broken ? "<CTe><infCte Id=\"CTe1\">" : cte);
+      std::vector<std::string> told;
+      std::istringstream lines(Read(errs[i]));
+      for (std::string line; std::getline(lines, line);)
+        if (line.rfind("libpolvenir:", 0) == 0) told.push_back(line);
+      std::string says = cases[i].says, alsoSays = cases[i].alsoSays;
+      for (std::string* text : {&says, &alsoSays})
+        for (size_t at; (at = text->find("/NAME/")) != std::string::npos;)
+          text->replace(at, 6, "/" + std::to_string(i) + "/");
+      EXPECT_EQ(told.size(), 1u) << Read(errs[i]);
+      if (told.empty()) continue;
+      EXPECT_EQ(told[0].substr(0, says.size()), says) << told[0];
+      EXPECT_NE(told[0].find(alsoSays, says.size()), std::string::npos) << told[0];
+    }
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, cte::gui::kUnansweredWindowBound + std::chrono::seconds(20));
 }
 
 // The library's display check connects and leaves as the display's only

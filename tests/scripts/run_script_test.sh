@@ -34,7 +34,9 @@ exec "$@"
 XVFB
 chmod +x "$tree/path/xvfb-run"
 
-build_lines=$'[setup.sh]\n[cmake]\n--preset\ndefault\n[cmake]\n--build\n--preset\ndefault\n-j'"$(nproc)"$'\n--target\npolvenir\ngundabel\nMirendal\nOskatel\nQuendrift\nBrisquel'
+# The libraries and programs as one target, on every core unless told otherwise.
+unset CMAKE_BUILD_PARALLEL_LEVEL
+build_lines=$'[setup.sh]\n[cmake]\n--preset\ndefault\n[cmake]\n--build\n--preset\ndefault\n-j'"$(nproc)"$'\n--target\nprograms'
 
 failures=0
 # check <what> <expected program and arguments, one a line> <display: yes|no> -- <run.sh arguments>
@@ -74,5 +76,8 @@ check "an argument with a blank stays one" $'[Quendrift]\na b' yes -- Quendrift 
 check "arguments with no name go to Mirendal" $'[Mirendal]\n-style\nfusion' yes -- -style fusion
 check "a name later on is an argument" $'[Mirendal]\nx\nBrisquel' yes -- x Brisquel
 check "no display: on a virtual one, the same arguments" $'[Brisquel]\nx' no -- Brisquel x
+export CMAKE_BUILD_PARALLEL_LEVEL=3
+build_lines=${build_lines/-j$(nproc)/-j3}
+check "CMAKE_BUILD_PARALLEL_LEVEL: that many jobs" $'[Mirendal]' yes --
 
 [ $failures -eq 0 ] || { echo "$failures case(s) failed"; exit 1; }

@@ -536,6 +536,40 @@ std::string SignCommand(const std::string& as, const std::string& store, const s
          library + "' '" + doc + "'";
 }
 
+// A signed document the signer may not write is not saved, and the clerk
+// reads why on the host's standard error: a colleague's file she may only
+// read, and her own file in a folder she may not write.
+TEST_F(SignHost, ADocumentThatCannotBeWrittenIsToldOnStandardError) {
+  if (::geteuid() != 0) GTEST_SKIP() << "signing as another user needs root";
+  ASSERT_EQ(::chmod(hostDir.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(docs.path().c_str(), 0755), 0);
+  const std::string as = "--reuid=1001 --regid=1001 --clear-groups";
+  const std::string userStore = StoreOf(1001, docs.path(), store.path());
+  const std::string original = Cte(kUtf8Decl, "S\xC3\xA3o Paulo");
+  struct Case {
+    const char* what;
+    uid_t owner;
+  } cases[] = {{"a colleague's file, read only to her", 0}, {"her own file, in a folder she may not write", 1001}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string doc = docs.file("cte-" + std::to_string(c.owner) + ".xml");
+    testpki::WriteFile(doc, original, 0644);
+    ASSERT_EQ(::chown(doc.c_str(), c.owner, c.owner), 0);
+    const std::string err = docs.file("stderr.txt");
+    std::string out;
+    {
+      cte::testing::Watchdog watchdog(c.what, std::chrono::seconds(60));
+      out = Output(SignCommand(as, userStore, host, library, doc) + " 2>'" + err + "'");
+    }
+    EXPECT_EQ(out, std::string("fncAssinarXML_ found\nfncAssinarXML found\n") + kFailed + "\n");
+    const std::string told = Read(err);
+    const std::string says = "libpolvenir: Error: Não foi possível gravar o arquivo \"" + doc + "\": ";
+    EXPECT_EQ(told.substr(0, says.size()), says) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_EQ(Read(doc), original);
+  }
+}
+
 // Hosts run as several users sign one colleague's document at once (in
 // place, by rename, and both): each call signs, and the document is left
 // whole, signed at least once and at most once per signer (each signs the

@@ -42,10 +42,17 @@ TEST(GuiGuard, WithoutADisplayABoxIsALineOnStandardError) {
                                           QStringLiteral("Não há certificado.\n"), MsgButtons::OkCancel);
   const MsgResult no = LibraryMessage(MsgKind::Confirmation, QStringLiteral("x"),
                                       QString::fromUtf8("linha\n\nseguinte \x1b[31mvermelha\ttab"), MsgButtons::YesNo);
+  // A name from a document's first line: a C1 control (CSI, a terminal's
+  // command as ESC [ is), C1's next line, and the bidirectional controls
+  // that would show the line's end first; letters beyond ASCII stay.
+  LibraryMessage(MsgKind::Error, QStringLiteral("x"),
+                 QString::fromUtf8("ação \u009b31m|\u0085|\u202elmx.cte|\u202a\u202b\u202c\u202d|\u2066\u2067\u2068\u2069|"
+                                   "\u200e\u200f\u061c|\u0080\u009f\u00a0fim"));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "gui_guard_test: Error: um | dois\n"
             "gui_guard_test: Não há certificado.\n"
-            "gui_guard_test: linha | seguinte  [31mvermelha\ttab\n");
+            "gui_guard_test: linha | seguinte  [31mvermelha\ttab\n"
+            "gui_guard_test: ação  31m| | lmx.cte|    |    |   |  \u00a0fim\n");
   EXPECT_EQ(ok, MsgResult::Ok);
   EXPECT_EQ(cancel, MsgResult::Cancel);
   EXPECT_EQ(no, MsgResult::No);

@@ -306,6 +306,31 @@ TEST(PickerOnScreen, MissingStoreFolderTextFitsTheSmallestScreen) {
   }
 }
 
+// The empty store's text is measured beside a vertical scroll bar, so that it
+// never needs one: a measure a few pixels short shows the bar, which narrows
+// the text by its width, which then wraps to more lines than the form has
+// room for. Under home folders of every length from 40 to 160 characters, on
+// the smallest screen, the whole text shows without scrolling.
+TEST(PickerOnScreen, EmptyStoreTextNeverScrollsWhateverTheHomeFolderLength) {
+  cte::testing::VirtualDisplay display({"800x600x24"});
+  ASSERT_FALSE(display.Name().empty()) << display.Problem();
+  UseDisplay(display);
+  TestApplication app;
+  const std::string words = "usuario.da.filial.de.cuiaba.transportes.exemplo_";
+  const std::vector<store::CertEntry> none;
+  for (size_t length = 40; length <= 160; ++length) {
+    std::string home = "/home/";
+    while (home.size() < length) home += words[(home.size() - 6) % words.size()];
+    TfrmSelWinCert f(SigningPicker(), none, home + "/.local/share/cte/MY");
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QApplication::processEvents();
+    const QPlainTextEdit* text = f.memoEmptyStore;
+    EXPECT_EQ(text->verticalScrollBar()->maximum(), 0) << home.size() << " " << home;
+    EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0) << home.size() << " " << home;
+  }
+}
+
 // A laptop with a larger monitor to its right, bottom edges in line: neither
 // screen's area starts at (0,0). Ignoring where it starts would put the
 // picker on the other screen, or across both.

@@ -319,6 +319,21 @@ TEST_F(PickerTest, EnterChoosesTheSelectedRow) {
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
+// The list has the focus when the picker opens, not the tab bar: Down and
+// Enter choose a row without a Tab first (the focus makes the first row
+// current, Down selects the second).
+TEST_F(PickerTest, OpensWithTheFocusOnTheList) {
+  store::CertStore s = ThreeCertificates();
+  TfrmSelWinCert f(SigningPicker(), s.Entries());
+  f.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+  ASSERT_EQ(QApplication::focusWidget(), f.lvCerificates);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(f.result(), QDialog::Accepted);
+  EXPECT_EQ(f.SelectedPosition(), 1u);
+}
+
 TEST_F(PickerTest, OkWithNoRowSaysTheDateCannotBeTested) {
   std::vector<CertEntry> empty;
   TfrmSelWinCert f(SigningPicker(), empty);

@@ -268,7 +268,7 @@ TEST_F(SelfSigned, StopsForTheStoresOwnReasonsAreShownInTheErrorBox) {
     if (person.boxes.empty()) continue;
     EXPECT_EQ(person.boxes[0].first, QMessageBox::Critical);
     const std::string shown = person.boxes[0].second.toStdString();
-    EXPECT_EQ(shown.rfind("Error|Error: ", 0), 0u) << shown;
+    EXPECT_EQ(shown.rfind("Polvenir|Error: ", 0), 0u) << shown;
     EXPECT_NE(shown.find(c.says), std::string::npos) << shown;
   }
   ASSERT_EQ(chmod(store.path().c_str(), 0700), 0);
