@@ -167,12 +167,28 @@ class QtDialogs : public Dialogs {
 
   QString OpenFileName(QWidget* parent, const QString& caption, const QString& dir,
                        const QString& filter) override {
-    return QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    return FileName(parent, caption, dir, filter, QFileDialog::AcceptOpen);
   }
 
   QString SaveFileName(QWidget* parent, const QString& caption, const QString& suggestedPath,
                        const QString& filter) override {
-    return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
+    return FileName(parent, caption, suggestedPath, filter, QFileDialog::AcceptSave);
+  }
+
+ private:
+  // A file dialog answered in time where nobody sees it; "" when cancelled.
+  static QString FileName(QWidget* parent, const QString& caption, const QString& path, const QString& filter,
+                          QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(parent, caption, path, filter);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QString told = QStringLiteral("A janela \"%1\" espera um nome de arquivo, aberta onde ninguém a vê; sem "
+                                        "resposta em %2 segundos ela se fecha, como se cancelada.")
+                             .arg(caption)
+                             .arg(kUnansweredWindowBound.count());
+    if (ExecAnsweredInTime(dialog, told) != QDialog::Accepted) return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
   }
 
   std::optional<QString> Passphrase(QWidget* parent, const QString& prompt) override {

@@ -42,6 +42,22 @@ QString& LastPdfFolder() {
   return folder;
 }
 
+// Runs one of the report's windows. Where nobody can answer it
+// (gui::ExecAnsweredInTime) and nobody did, the report is not printed and
+// the host is told why.
+int RunAnswered(QDialog& dialog, const std::string& what) {
+  const std::string seconds = std::to_string(gui::kUnansweredWindowBound.count());
+  const QString told = QString::fromStdString("O relatório espera " + what +
+                                              ", numa janela aberta onde ninguém a vê; sem resposta em " + seconds +
+                                              " segundos ela se fecha e nada é impresso.");
+  bool unanswered = false;
+  const int result = gui::ExecAnsweredInTime(dialog, told, &unanswered);
+  if (unanswered)
+    throw ReportError("Ninguém respondeu em " + seconds + " segundos à janela que pedia " + what +
+                      ": nada foi impresso.");
+  return result;
+}
+
 }  // namespace
 
 QString SuggestedPdfPath(const Project& project, const std::string& documentName) {
@@ -58,14 +74,16 @@ void WindowOutput::Show(const Project& project, const Report& report, const Repo
   if (!why.empty()) throw ReportError(why);
 
   ReportSetupDialog setup(QString::fromStdString(report.name));
-  if (setup.exec() != QDialog::Accepted) return;
+  if (RunAnswered(setup, "a escolha de onde imprimi-lo (impressora, visualização ou arquivo PDF)") !=
+      QDialog::Accepted)
+    return;
 
   switch (setup.Choice()) {
     case Destination::Printer: {
       QPrinter printer(QPrinter::HighResolution);
       PreparePrinter(printer, report);
       QPrintDialog dialog(&printer);
-      if (dialog.exec() == QDialog::Accepted) PrintReport(printer, report, params);
+      if (RunAnswered(dialog, "a escolha da impressora") == QDialog::Accepted) PrintReport(printer, report, params);
       return;
     }
     case Destination::Preview: {
@@ -82,7 +100,7 @@ void WindowOutput::Show(const Project& project, const Report& report, const Repo
           if (!failure) failure = e;
         }
       });
-      dialog.exec();
+      RunAnswered(dialog, "quem feche a sua visualização");
       if (failure) throw *failure;
       return;
     }

@@ -162,6 +162,37 @@ TEST(HostToldWhy, EachWayNoCertificateSignsIsOneLineOnStandardErrorWithinSeconds
   EXPECT_LT(std::chrono::steady_clock::now() - started, cte::gui::kUnansweredWindowBound + std::chrono::seconds(20));
 }
 
+// The DACTE's windows on a host's own application that shows them to nobody
+// close unanswered within the bound: the host gets the reason in Retorno,
+// and the standard error says what the window waited for.
+TEST(HostToldWhy, TheDactesWindowsOfAHostThatShowsThemToNobodyEnd) {
+  testpki::TempDir dir;
+  const std::string folder = dir.file("host");
+  fs::create_directory(folder);
+  fs::copy_file(QT_SIGN_HOST, folder + "/host");
+  for (const char* layout : {"DACTE_Retrato.rav", "DACTE_Paisagem.rav"})
+    fs::copy_file(fs::path(POLVENIR_SO).parent_path() / layout, folder + "/" + layout);
+  const std::string doc = folder + "/cte.xml", err = folder + "/stderr.txt";
+  testpki::WriteFile(doc,
+                     "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte versao=\"1.04\" "
+                     "Id=\"CTe35261211222333000181570010000001231123456788\"><ide><cUF>35</cUF></ide></infCte></CTe>",
+                     0644);
+  std::string out;
+  const auto started = std::chrono::steady_clock::now();
+  {
+    cte::testing::Watchdog watchdog("a DACTE nobody answers", std::chrono::seconds(60));
+    out = Output("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen timeout 45 '" + folder + "/host' '" +
+                 POLVENIR_SO + "' --dacte '" + doc + "' 2>'" + err + "'; echo rc=$?");
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, cte::gui::kUnansweredWindowBound + std::chrono::seconds(20));
+  // Retorno is in Windows-1252: only its plain parts are compared.
+  EXPECT_EQ(out.substr(0, 20), "hr=00000000 ret=[-1 ") << out;
+  EXPECT_NE(out.find(" em 10 segundos "), std::string::npos) << out;
+  EXPECT_TRUE(out.ends_with("nada foi impresso.]\nrc=0\n")) << out;
+  EXPECT_NE(Read(err).find("libpolvenir: O relatório espera a escolha de onde imprimi-lo"), std::string::npos)
+      << Read(err);
+}
+
 // The library's display check connects and leaves as the display's only
 // client: a server that reset then could refuse Qt's connection a moment
 // later. A mark left on the root window by one client is there for the next.
