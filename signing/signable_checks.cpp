@@ -307,11 +307,53 @@ std::string Thousands(uint64_t n) {
 constexpr size_t kAttributesPerElementLimit = 256;
 constexpr uint64_t kNamespaceDeclarationsLimit = 200'000;
 // At each element the canonical form looks up every declaration in scope
-// (repeated ones too) by walking up towards the element that declares it:
-// the cost of an element is about its declarations in scope times its depth
-// plus those declarations. A 30 MB batch 200 levels deep sums to some
-// hundreds of millions.
-constexpr uint64_t kNamespaceWorkLimit = 4'000'000'000;
+// (repeated ones too), walking up to the nearest element that declares its
+// prefix and comparing the prefixes declared on the way. The cost of an
+// element, in such steps, is summed over the file: a 30 MB batch 200 levels
+// deep, or one inside 70 wrappers that each declare their namespace again,
+// stays far below the bound; 64 namespaces declared on the root reach it
+// with some hundred thousand elements.
+constexpr uint64_t kNamespaceWorkLimit = 1'000'000'000;
+
+// The namespace declarations in scope along the path to an element, and the
+// steps of the canonical form's look-ups there.
+class NamespaceWork {
+ public:
+  // Enters an element below the current one, with its declarations' prefixes.
+  void Enter(const std::vector<std::string_view>& prefixes) {
+    const Frame& parent = frames_.back();
+    Frame f{parent.declarations + prefixes.size(), parent.steps + parent.declarations, parent.prefixes, {}};
+    const uint64_t depth = frames_.size();
+    for (std::string_view p : prefixes) {
+      std::vector<uint64_t>& at = nearest_[p];
+      // This prefix's earlier declarations now stop one level up.
+      if (!at.empty()) f.steps -= at.size() * (depth - at.back());
+      if (at.empty()) ++f.prefixes;
+      at.push_back(depth);
+      f.steps += at.size();
+      f.declared.push_back(p);
+    }
+    frames_.push_back(std::move(f));
+  }
+  void Leave() {
+    if (frames_.size() == 1) return;
+    for (std::string_view p : frames_.back().declared) nearest_[p].pop_back();
+    frames_.pop_back();
+  }
+  // The current element's look-ups: the levels walked, and the prefixes
+  // compared on the way.
+  uint64_t Steps() const { return frames_.back().steps + frames_.back().declarations * frames_.back().prefixes; }
+
+ private:
+  struct Frame {
+    uint64_t declarations = 0;  // in scope, repeats counted
+    uint64_t steps = 0;         // each declaration's levels up to its prefix's nearest declaration
+    uint64_t prefixes = 0;      // distinct prefixes in scope
+    std::vector<std::string_view> declared;
+  };
+  std::vector<Frame> frames_{Frame{}};
+  std::map<std::string_view, std::vector<uint64_t>> nearest_;  // depths declaring each prefix
+};
 
 // The encoding name the XML declaration at the start of ASCII-like bytes
 // gives; empty when none.
@@ -391,7 +433,8 @@ std::string TagAt(std::string_view name) {
 // are passed over as the parser passes over them.
 std::string CostProblem(std::string_view s) {
   const size_t n = s.size();
-  std::vector<uint64_t> inScope{0};  // declarations in scope at each open element, repeats counted
+  NamespaceWork scope;
+  std::vector<std::string_view> prefixes;  // of the declarations on the current tag
   uint64_t declarations = 0, work = 0;
   auto skipPast = [&](size_t from, std::string_view end) {
     const size_t at = s.find(end, from);
@@ -424,14 +467,14 @@ std::string CostProblem(std::string_view s) {
         }
       }
     } else if (s.compare(i, 2, "</") == 0) {
-      if (inScope.size() > 1) inScope.pop_back();
+      scope.Leave();
       i = skipPast(i + 2, ">");
     } else {
       size_t j = i + 1;
       while (j < n && !IsBlank(s[j]) && s[j] != '/' && s[j] != '>' && s[j] != '<') ++j;
       const std::string_view name = s.substr(i + 1, j - i - 1);
       size_t attributes = 0;
-      uint64_t declared = 0;
+      prefixes.clear();
       bool empty = false;
       // Attribute by attribute, to the end of the tag; a '<' ends a broken
       // tag where the parser gives up on it.
@@ -464,7 +507,7 @@ std::string CostProblem(std::string_view s) {
                  "elemento de um documento do CT-e tem poucos, e com tantos a leitura e a assinatura do arquivo "
                  "ficariam lentas demais." + kGenerateAgain;
         if (attribute == "xmlns" || attribute.substr(0, 6) == "xmlns:") {
-          ++declared;
+          prefixes.push_back(attribute.substr(std::min<size_t>(attribute.size(), 6)));
           if (++declarations > kNamespaceDeclarationsLimit)
             return "O arquivo tem mais de " + Thousands(kNamespaceDeclarationsLimit) + " declarações de namespace "
                    "(atributos xmlns), somadas as de todos os elementos; mesmo um lote grande de documentos do "
@@ -472,16 +515,15 @@ std::string CostProblem(std::string_view s) {
                    "demais." + kGenerateAgain;
         }
       }
-      const uint64_t here = inScope.back() + declared;
-      const uint64_t depth = inScope.size();
-      work += here * (depth + here);
+      scope.Enter(prefixes);
+      work += scope.Steps();
       if (work > kNamespaceWorkLimit)
-        return "O arquivo tem declarações de namespace (atributos xmlns) que valem em elementos demais: somado, "
-               "elemento por elemento, o número de declarações que valem nele (as repetidas também) vezes esse "
-               "número mais a profundidade do elemento, o total passa de " + Thousands(kNamespaceWorkLimit) +
-               "; mesmo um lote grande de documentos do CT-e fica muito abaixo disso, e com tanto a assinatura "
-               "ficaria lenta demais." + kGenerateAgain;
-      if (!empty && j < n && s[j] == '>') inScope.push_back(here);
+        return "O arquivo tem declarações de namespace (atributos xmlns) que valem em elementos demais: para "
+               "preparar a assinatura, cada elemento procura cada declaração que vale nele (as repetidas também) "
+               "subindo até o elemento que a faz, e, somados os passos de todos os elementos, o arquivo passa de " +
+               Thousands(kNamespaceWorkLimit) + "; mesmo um lote grande de documentos do CT-e fica muito abaixo "
+               "disso, e com tanto a assinatura ficaria lenta demais." + kGenerateAgain;
+      if (empty || j >= n || s[j] != '>') scope.Leave();
       i = j;
     }
   }
