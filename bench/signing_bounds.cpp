@@ -39,11 +39,17 @@ std::string Sample() {
   return cte.substr(cte.find("<CTe "));
 }
 
-// The sample CT-e (the signed one first) and copies of it up to the size.
+// The sample CT-e (the signed one first) and copies of it up to the size,
+// each with an Id of its own.
 std::string Batch(size_t size) {
-  const std::string cte = Sample();
+  std::string cte = Sample();
+  const size_t id = cte.find("Id=\"CTe") + 7;
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><lote>";
-  while (out.size() + cte.size() < size) out += cte;
+  for (int n = 0; out.size() + cte.size() < size; ++n) {
+    char number[11];
+    std::snprintf(number, sizeof number, "%010d", n);
+    out += cte.replace(id + 34, 10, number);
+  }
   return out + "</lote>";
 }
 
@@ -99,8 +105,10 @@ CASE(BM_AttributesAtTheBound64MiB, Group("", Repeat("<x" + Attributes(256) + "/>
 // 64 namespaces in scope of as many empty elements as the namespace work
 // bound lets in.
 CASE(BM_NamespacesInScopeAtTheWorkBound, Group(Declarations(63), Repeat("<a/>", 900'000)));
-// 255 levels of wrappers, then empty elements up to the size bound.
-CASE(BM_DeepWrappers64MiB, Group("", Repeat("<w>", 3 * 254) + Repeat("<a/>", 64 * kMiB - 8192) + Repeat("</w>", 4 * 254)));
+// 250 levels of wrappers, then as many empty elements as the namespace work
+// bound lets in: each looks the document's namespace up 250 levels above.
+CASE(BM_DeepWrappersAtTheWorkBound,
+     Group("", Repeat("<w>", 3 * 250 + 1) + Repeat("<a/>", 15 * kMiB) + Repeat("</w>", 4 * 250 + 1)));
 // A batch inside 70 wrappers that each declare their namespace again.
 CASE(BM_BatchInside70Wrappers, Batch(30 * kMiB).insert(38, Repeat("<erp xmlns=\"urn:erp\">", 70 * 21 + 1)) +
                                    Repeat("</erp>", 70 * 6 + 1));

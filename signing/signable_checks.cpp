@@ -327,7 +327,7 @@ class NamespaceWork {
     for (std::string_view p : prefixes) {
       std::vector<uint64_t>& at = nearest_[p];
       // This prefix's earlier declarations now stop one level up.
-      if (!at.empty()) f.steps -= at.size() * (depth - at.back());
+      if (!at.empty()) f.steps -= at.size() * (depth - at.back() + 1);
       if (at.empty()) ++f.prefixes;
       at.push_back(depth);
       f.steps += at.size();

@@ -1187,12 +1187,28 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
     ASSERT_EQ(dialogs.messages.size(), 1u) << c.why;
     EXPECT_EQ(dialogs.messages[0].toStdString(), "Error: " + c.box) << c.why;
   }
-  // At the bounds: signed, and the signature verifies.
-  const std::string at = WriteDoc("at.xml", inGroup("<x" + attributes(256) + "/>") );
-  int32_t result = 99;
-  ASSERT_EQ(fncAssinarXML_(at.c_str(), &result), 0);
-  EXPECT_EQ(result, 0);
-  EXPECT_TRUE(Verifies(at));
+  // At the bounds, and a 15 MB batch inside 70 wrappers that each declare
+  // their namespace again: signed, and the signature verifies.
+  std::string batch = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  for (int i = 0; i < 70; ++i) batch += "<erp xmlns=\"urn:erp\">";
+  batch += "<lote>";
+  std::string copy = fixture.substr(fixture.find("<CTe "));
+  const size_t id = copy.find("Id=\"CTe") + 7;
+  for (int n = 0; n < 6000; ++n) {
+    char number[11];
+    std::snprintf(number, sizeof number, "%010d", n);
+    batch += copy.replace(id + 34, 10, number);
+  }
+  batch += "</lote>";
+  for (int i = 0; i < 70; ++i) batch += "</erp>";
+  for (const std::string& xml : {inGroup("<x" + attributes(256) + "/>"), batch}) {
+    dialogs.messages.clear();
+    const std::string at = WriteDoc("at.xml", xml);
+    int32_t result = 99;
+    ASSERT_EQ(fncAssinarXML_(at.c_str(), &result), 0);
+    EXPECT_EQ(result, 0) << (dialogs.messages.empty() ? "" : dialogs.messages[0].toStdString());
+    EXPECT_TRUE(Verifies(at));
+  }
 }
 
 TEST_F(SigningExports, NullArgumentsAreRefused) {
