@@ -120,13 +120,28 @@ int AppendToText(void* sink, const char* data, int len) {
 
 // Whether a node lies in the subtree under the root: the node set a
 // same-document reference "#Id" selects. Namespace and attribute nodes
-// belong to their element.
+// belong to their element. The canonicaliser asks for every node of the
+// document: the subtree's elements are marked beforehand (MarkSubtree), so
+// that the answer costs no walk up a deep document.
 int InSubtree(void* root, xmlNodePtr node, xmlNodePtr parent) {
   if (node == nullptr) return 0;
   xmlNodePtr n = node->type == XML_NAMESPACE_DECL || node->type == XML_ATTRIBUTE_NODE ? parent : node;
-  for (; n != nullptr; n = n->parent)
-    if (n == root) return 1;
-  return 0;
+  if (n != nullptr && n->type != XML_ELEMENT_NODE) n = n->parent;
+  return n != nullptr && n->type == XML_ELEMENT_NODE && n->_private == root ? 1 : 0;
+}
+
+// Sets (or, with null, clears) the mark of every element of the subtree.
+void MarkSubtree(xmlNodePtr root, void* mark) {
+  for (xmlNodePtr n = root; n;) {
+    if (n->type == XML_ELEMENT_NODE) n->_private = mark;
+    if (n->type == XML_ELEMENT_NODE && n->children) {
+      n = n->children;
+      continue;
+    }
+    while (n != root && !n->next) n = n->parent;
+    if (n == root) return;
+    n = n->next;
+  }
 }
 
 // Inclusive canonical XML 1.0 without comments of the subtree under the node
@@ -137,7 +152,9 @@ bool Canonical(xmlDocPtr doc, xmlNodePtr root, std::string& out) {
   xmlOutputBufferPtr buf = xmlOutputBufferCreateIO(AppendToText, nullptr, &out, nullptr);
   if (!buf) throw std::runtime_error("out of memory");
   xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) {});  // the failure is reported instead
+  MarkSubtree(root, root);
   int rc = xmlC14NExecute(doc, InSubtree, root, XML_C14N_1_0, nullptr, 0, buf);
+  MarkSubtree(root, nullptr);
   xmlSetStructuredErrorFunc(nullptr, nullptr);
   return xmlOutputBufferClose(buf) >= 0 && rc >= 0;
 }
@@ -211,6 +228,9 @@ void TfrmMain::LoadXML(std::string_view bytes) {
   // fails with a message of its own: such bytes are a failed load, in our
   // words, before any parse.
   std::string failure = WhyBytesNotLoadable(bytes);
+  // Floods whose parse and canonical form would cost the square of some
+  // count are refused before either starts.
+  if (failure.empty()) failure = WhyTooCostlyToRead(bytes);
   xmlDocPtr parsed = nullptr;
   // Read as the node layer reads: in the encoding the document declares (or
   // its byte-order mark), no network, no external DTD, no entity expansion.

@@ -74,10 +74,24 @@ std::string PastLimitText(const std::string& what, const std::string& limit) {
 // document that may well be well-formed; "" for any other error. libxml2 2.9
 // reports a value past its length limit under the code of an unfinished
 // one, told apart by its own text, and the depth limit as an internal error.
+// The limits count the bytes of the text as read, in UTF-8: the words say so.
+std::string BytesText(size_t limit) { return "com mais de " + Thousands(limit) + " bytes (contados em UTF-8)"; }
+
+// A text node past the length a value may have: refused alike whether the
+// parser met it in one piece or in several (around character and entity
+// references, where it refuses it itself).
+const char* const kText = "um texto";
+
 std::string ParserLimitText(xmlParserCtxtPtr ctxt, const xmlError& error) {
   if (error.code == XML_ERR_NAME_TOO_LONG)
-    return PastLimitText("um nome de elemento, de atributo ou de prefixo", "com mais de " +
-                         Thousands(XML_MAX_NAME_LENGTH) + " caracteres");
+    return PastLimitText("um nome de elemento, de atributo ou de prefixo", BytesText(XML_MAX_NAME_LENGTH));
+  // One construct read past the parser's look-up limit (an attribute value
+  // of multi-byte characters meets it before its own limit).
+  if (error.code == XML_ERR_INTERNAL_ERROR && error.message != nullptr &&
+      std::strstr(error.message, "Huge input lookup") != nullptr)
+    return PastLimitText("um valor de atributo, texto, comentário ou outro trecho", BytesText(XML_MAX_LOOKUP_LIMIT));
+  if (error.message != nullptr && std::strstr(error.message, "huge text node") != nullptr)
+    return PastLimitText(kText, BytesText(XML_MAX_TEXT_LENGTH));
   if (error.code == XML_ERR_INTERNAL_ERROR && ctxt->nameNr >= static_cast<int>(xmlParserMaxDepth))
     return PastLimitText("elementos aninhados", "em mais de " + std::to_string(xmlParserMaxDepth) + " níveis");
   const char* what = nullptr;
@@ -92,7 +106,22 @@ std::string ParserLimitText(xmlParserCtxtPtr ctxt, const xmlError& error) {
   const std::string_view message = error.message != nullptr ? error.message : "";
   if (message.find("too long") == std::string_view::npos && message.find("too big") == std::string_view::npos)
     return {};
-  return PastLimitText(what, "com mais de " + Thousands(XML_MAX_TEXT_LENGTH) + " caracteres");
+  return PastLimitText(what, BytesText(XML_MAX_TEXT_LENGTH));
+}
+
+// The first text node longer than the parser lets a pieced one be; null
+// when none.
+xmlNodePtr OverlongText(xmlDocPtr doc) {
+  for (xmlNodePtr n = doc->children; n;) {
+    if (n->type == XML_TEXT_NODE && n->content && xmlStrlen(n->content) > XML_MAX_TEXT_LENGTH) return n;
+    if (n->type == XML_ELEMENT_NODE && n->children) {
+      n = n->children;
+      continue;
+    }
+    while (n && !n->next) n = n->parent && n->parent->type != XML_DOCUMENT_NODE ? n->parent : nullptr;
+    if (n) n = n->next;
+  }
+  return nullptr;
 }
 
 // The first error of a parse (warnings are not failures). Installed as the
@@ -162,7 +191,14 @@ xmlDocPtr ParseDocument(std::string_view bytes) {
   bool ok = doc != nullptr && ctxt->wellFormed && ctxt->nsWellFormed && !first.seen;
   ctxt->myDoc = nullptr;
   xmlFreeParserCtxt(ctxt);
-  if (ok) return doc;
+  if (ok) {
+    if (xmlNodePtr text = OverlongText(doc)) {
+      const int line = static_cast<int>(xmlGetLineNo(text->parent));
+      xmlFreeDoc(doc);
+      throw ELoadRefused(PastLimitText(kText, BytesText(XML_MAX_TEXT_LENGTH)), line, SourceLine(bytes, line));
+    }
+    return doc;
+  }
   xmlFreeDoc(doc);
   if (!first.seen) first.message = "The document is not well-formed XML";
   if (!first.pastLimit.empty()) throw ELoadRefused(first.pastLimit, first.line, SourceLine(bytes, first.line));

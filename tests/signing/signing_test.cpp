@@ -537,10 +537,11 @@ TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker)
        "O atributo \"xml:base\"" + differ + "\"http://a/\" em <CTe> e \"http://b/\" em <lote>;"},
       // Each declaration in scope costs the canonical form at every element.
       {"65 namespace declarations above the group", cte("", declarations(64), "", ""),
-       "O arquivo declara mais de 64 namespaces (atributos xmlns) que valem dentro do grupo <infCte>;"},
+       "O arquivo liga mais de 64 namespaces distintos (atributos xmlns; a declaração que repete para um prefixo o "
+       "namespace que ele já tem não conta) que valem dentro do grupo <infCte>;"},
       {"65 in scope deep inside the group",
        cte("", declarations(30), "", "<a" + declarations(20, "m") + "><b" + declarations(14, "k") + "/></a>"),
-       "O arquivo declara mais de 64 namespaces"},
+       "O arquivo liga mais de 64 namespaces distintos"},
       // A standard canonicaliser expands entities and adds attribute defaults;
       // ours reads the document as written.
       {"general entity", cte("<!DOCTYPE CTe [<!ENTITY e \"x\">]>", "", "", "<xObs>&e;</xObs>"),
@@ -777,6 +778,67 @@ TEST_F(Signing, StringListSignedAndCancelled) {
     EXPECT_EQ(e.path().filename().string().rfind("cte~", 0), std::string::npos) << e.path();
 }
 
+// The bound of 64 namespaces in scope counts distinct bindings: one
+// declared again with the namespace it already has costs the canonical form
+// nothing and is not counted; each element's own are taken back when the
+// walk leaves it.
+TEST_F(Signing, NamespacesInScopeAreCountedByDistinctBinding) {
+  const std::string cteNs = "http://www.portalfiscal.inf.br/cte";
+  auto declarations = [](int from, int count) {
+    std::string attrs;
+    for (int i = from; i < from + count; ++i) attrs += " xmlns:n" + std::to_string(i) + "=\"urn:n" + std::to_string(i) + "\"";
+    return attrs;
+  };
+  auto cte = [&](const std::string& onCte, const std::string& inGroup) {
+    return "<CTe xmlns=\"" + cteNs + "\"" + onCte + "><infCte versao=\"3.00\" Id=\"CTe1\"><ide/>" + inGroup +
+           "</infCte></CTe>";
+  };
+  std::string wrapped = cte("", "<ide/>");  // inside 70 ERP wrappers, each declaring its namespace again
+  for (int i = 0; i < 70; ++i) wrapped = "<erp xmlns=\"urn:erp\">" + wrapped + "</erp>";
+  const std::string soap5 = " xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:xsi=\"http://www.w3.org/2001/"
+                            "XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:a=\"urn:a\" "
+                            "xmlns:b=\"urn:b\"";
+  std::string nested = "<ide/>";  // the CT-e namespace declared again down a nested group
+  for (int i = 0; i < 100; ++i) nested = "<g xmlns=\"" + cteNs + "\">" + nested + "</g>";
+  const std::string soap = "<soap:Envelope" + soap5 + "><soap:Body" + soap5 + "><cteDadosMsg" + soap5 +
+                           " xmlns=\"" + cteNs + "\"><CTe" + soap5 + "><infCte" + soap5 + " Id=\"CTe1\"><ide" + soap5 +
+                           "/><compl" + soap5 + "><xObs" + soap5 +
+                           ">x</xObs></compl></infCte></CTe></cteDadosMsg></soap:Body></soap:Envelope>";
+  struct Case { const char* why; std::string xml; bool signs; } cases[] = {
+      {"inside 70 wrappers each declaring urn:erp", wrapped, true},
+      {"the same five declarations on every element", soap, true},
+      {"the CT-e namespace declared again 100 levels down", cte("", nested), true},
+      {"63 declared again on every element of the group", cte(declarations(0, 63),
+                                                              "<a" + declarations(0, 63) + "><b" + declarations(0, 63) +
+                                                                  "/></a>"), true},
+      // The count taken back on leaving an element: siblings do not add up.
+      {"40 on each of two sibling elements", cte("", "<a" + declarations(0, 40) + "/><b" + declarations(40, 40) + "/>"),
+       true},
+      {"64 in scope", cte(declarations(0, 63), ""), true},
+      // The walk goes on past 64: one more, one element further down.
+      {"65 one element past 64", cte(declarations(0, 63), "<a><b><c" + declarations(63, 1) + "/></b></a>"), false},
+      {"65 distinct", cte(declarations(0, 64), ""), false},
+      // A prefix bound to another namespace is another binding.
+      {"64 in scope and one prefix rebound", cte(declarations(0, 63), "<a xmlns:n0=\"urn:other\"/>"), false},
+  };
+  for (const auto& c : cases) {
+    dialogs.messages.clear();
+    const std::string path = WriteDoc("cte.xml", c.xml);
+    EXPECT_EQ(SignFile(path, Chooser()), c.signs ? 0 : -1) << c.why;
+    if (c.signs) {
+      EXPECT_TRUE(dialogs.messages.empty()) << c.why << ": " << (dialogs.messages.empty() ? "" : dialogs.messages[0].toStdString());
+      EXPECT_TRUE(Verifies(path)) << c.why;
+    } else {
+      EXPECT_EQ(Read(path), c.xml) << c.why;
+      ASSERT_EQ(dialogs.messages.size(), 1u) << c.why;
+      EXPECT_TRUE(dialogs.messages[0].startsWith(
+          "Error: O arquivo liga mais de 64 namespaces distintos (atributos xmlns; a declaração que repete para um "
+          "prefixo o namespace que ele já tem não conta) que valem dentro do grupo <infCte>;"))
+          << c.why << ": " << dialogs.messages[0].toStdString();
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -909,8 +971,8 @@ TEST_F(SigningExports, RefusedDocumentFailsBothExportsWithItsReasonShown) {
          for (int i = 0; i < 64; ++i) attrs += " xmlns:n" + std::to_string(i) + "=\"urn:n\"";
          return attrs;
        }() + "/>"),
-       "O arquivo declara mais de 64 namespaces (atributos xmlns) que valem dentro do grupo <infCte>; um "
-       "documento do CT-e declara poucos, e com tantos a assinatura ficaria lenta para ser feita e conferida." +
+       "O arquivo liga mais de 64 namespaces distintos (atributos xmlns; a declaração que repete para um prefixo o "
+       "namespace que ele já tem não conta) que valem dentro do grupo <infCte>; um documento do CT-e declara poucos, e com tantos a assinatura ficaria lenta para ser feita e conferida." +
            again},
       {cte("", " xmlns:a=\"urn:a&amp;b\""),
        "O namespace \"urn:a&b\", declarado para o prefixo \"a\", contém o caractere &; com esse caractere, quem "
@@ -985,20 +1047,37 @@ TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
   for (int i = 0; i < 300; ++i) deep += "<a>";
   for (int i = 0; i < 300; ++i) deep += "</a>";
   const std::string name(50001, 'n'), value(12'000'000, 'v');
+  std::string cedillas, pieced;
+  for (int i = 0; i < 5'000'001; ++i) cedillas += "\xC3\xA7";
+  for (int i = 0; i < 120'000; ++i) pieced += std::string(98, 'v') + "&#xD;&#xA;";
+  auto bytes = [](long limit) {
+    std::string digits = std::to_string(limit);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ".");
+    return " com mais de " + digits + " bytes (contados em UTF-8), muito além de qualquer documento desse tipo, e "
+           "não foi lido. Verifique se é o arquivo certo ou gere-o novamente.";
+  };
   const std::string beyond = ", muito além de qualquer documento desse tipo, e não foi lido. Verifique se é o "
                              "arquivo certo ou gere-o novamente.";
   struct Case { const char* why; std::string xml; std::string box; } cases[] = {
       {"300 levels", cte(deep), "O documento tem elementos aninhados em mais de 256 níveis" + beyond},
       {"a 50,001-character element name", cte("<" + name + "/>"),
-       "O documento tem um nome de elemento, de atributo ou de prefixo com mais de 50.000 caracteres" + beyond},
+       "O documento tem um nome de elemento, de atributo ou de prefixo" + bytes(50'000)},
       {"a 50,001-character attribute name", cte("<x " + name + "=\"1\"/>"),
-       "O documento tem um nome de elemento, de atributo ou de prefixo com mais de 50.000 caracteres" + beyond},
-      {"a 12 MB attribute value", cte("<x a=\"" + value + "\"/>"),
-       "O documento tem um valor de atributo com mais de 10.000.000 caracteres" + beyond},
-      {"a 12 MB comment", cte("<!--" + value + "-->"),
-       "O documento tem um comentário com mais de 10.000.000 caracteres" + beyond},
+       "O documento tem um nome de elemento, de atributo ou de prefixo" + bytes(50'000)},
+      {"a 12 MB attribute value", cte("<x a=\"" + value + "\"/>"), "O documento tem um valor de atributo" + bytes(10'000'000)},
+      // The bound counts bytes, and the words say so: 5,000,001 "ç" are 10,000,002 of them.
+      {"5,000,001 two-byte characters in an attribute", cte("<x a=\"" + cedillas + "\"/>"),
+       "O documento tem um valor de atributo, texto, comentário ou outro trecho" + bytes(10'000'000)},
+      {"a 12 MB comment", cte("<!--" + value + "-->"), "O documento tem um comentário" + bytes(10'000'000)},
       {"a 12 MB CDATA section", cte("<x><![CDATA[" + value + "]]></x>"),
-       "O documento tem uma seção CDATA com mais de 10.000.000 caracteres" + beyond},
+       "O documento tem uma seção CDATA" + bytes(10'000'000)},
+      // A text reaches the parser in one piece, or in several around
+      // references: refused alike, in our words.
+      {"a 12 MB text", cte("<x>" + value + "</x>"), "O documento tem um texto" + bytes(10'000'000)},
+      {"a 12 MB text whose line ends are references", cte("<x>" + pieced + "</x>"),
+       "O documento tem um texto" + bytes(10'000'000)},
+      {"a 12 MB text with one &amp;", cte("<x>" + value.substr(0, 6'000'000) + "&amp;" + value.substr(6'000'000) + "</x>"),
+       "O documento tem um texto" + bytes(10'000'000)},
   };
   for (const auto& c : cases) {
     dialogs.messages.clear();
@@ -1019,6 +1098,9 @@ TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
   for (int i = 0; i < 250; ++i) within += "<a>";
   for (int i = 0; i < 250; ++i) within += "</a>";
   within += "<" + std::string(50000, 'n') + " a=\"" + std::string(9'000'000, 'v') + "\"/>";
+  std::string piecedWithin;  // 10,000,000 bytes once read
+  for (int i = 0; i < 100'000; ++i) piecedWithin += std::string(98, 'v') + "&#xD;&#xA;";
+  within += "<t>" + piecedWithin + "</t>";
   const std::string signable = WriteDoc("within.xml", cte(within));
   int32_t result = 99;
   ASSERT_EQ(fncAssinarXML_(signable.c_str(), &result), 0);
@@ -1034,32 +1116,99 @@ TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
             "Error: Opening and ending tag mismatch: ide line 2 and infCte\nLine: 2\n<infCte Id=\"CTe1\"><ide></infCte></CTe>");
 }
 
-// Thousands of namespace declarations on the root of a real CT-e are refused
-// before the canonical form, whose cost grows with their square, is taken.
-TEST_F(SigningExports, ThousandsOfNamespaceDeclarationsAreRefusedAtOnce) {
+// Floods whose parse and canonical form cost the square of a count are
+// refused before either starts, on the text the parser reads (UTF-16 too):
+// each answered at once, the file as it was.
+TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
   Remember("0");
-  std::string xml = Read(std::string(SIGNING_FIXTURES) + "/cte.xml");
-  std::string attrs;
-  for (int i = 0; i < 8000; ++i) attrs += " xmlns:p" + std::to_string(i) + "=\"http://example.com/" + std::to_string(i) + "\"";
-  xml.insert(xml.find("<CTe ") + 4, attrs);
-  const std::string path = WriteDoc("cte.xml", xml);
-  const auto start = std::chrono::steady_clock::now();
-  int32_t result = 99;
-  std::string text;
-  {
-    cte::testing::Watchdog watchdog("signing a CT-e with 8,000 namespace declarations", std::chrono::seconds(120));
-    ASSERT_EQ(fncAssinarXML_(path.c_str(), &result), 0);
-    polvenir::TStrings list;
-    list.SetText(xml);
-    ASSERT_EQ(fncAssinarXML(&list, &text), 0);
+  const std::string fixture = Read(std::string(SIGNING_FIXTURES) + "/cte.xml");
+  auto onRoot = [&](const std::string& attrs) {
+    std::string xml = fixture;
+    return xml.insert(xml.find("<CTe ") + 4, attrs);
+  };
+  auto inGroup = [&](const std::string& content) {
+    std::string xml = fixture;
+    return xml.insert(xml.find("</infCte>"), content);
+  };
+  auto attributes = [](int count, const std::string& prefix = "a", const std::string& value = "") {
+    std::string attrs;
+    for (int i = 0; i < count; ++i) attrs += " " + prefix + std::to_string(i) + "=\"" + value + "\"";
+    return attrs;
+  };
+  auto declarations = [](int count, int from = 0) {
+    std::string attrs;
+    for (int i = from; i < from + count; ++i)
+      attrs += " xmlns:p" + std::to_string(i) + "=\"http://example.com/" + std::to_string(i) + "\"";
+    return attrs;
+  };
+  auto afterGroup = [&](const std::string& content) {
+    std::string xml = fixture;
+    return xml.insert(xml.find("</CTe>"), content);
+  };
+  std::string spread, leaves;  // 300,000 declarations, 250 to an element; 300,000 elements
+  for (int i = 0; i < 1200; ++i) spread += "<e" + declarations(250) + "/>";
+  for (int i = 0; i < 300'000; ++i) leaves += "<a/>";
+  std::string withLeaves = onRoot(declarations(63));  // 64 namespaces in scope with the document's own
+  withLeaves.insert(withLeaves.find("</infCte>"), leaves);
+  const std::string again =
+      " O arquivo não foi gerado como deve ser um documento do CT-e: gere-o novamente no sistema emissor e assine o "
+      "novo arquivo.";
+  const std::string tooMany = " do arquivo tem mais de 256 atributos (contadas as declarações xmlns); um elemento "
+                              "de um documento do CT-e tem poucos, e com tantos a leitura e a assinatura do arquivo "
+                              "ficariam lentas demais." + again;
+  struct Case { const char* why; std::string xml; std::string box; } cases[] = {
+      {"100,000 attributes in the group", inGroup("<x" + attributes(100'000) + "/>"), "O elemento <x>" + tooMany},
+      {"100,000 attributes after the group", afterGroup("<y" + attributes(100'000, "b", "1") + "/>"),
+       "O elemento <y>" + tooMany},
+      {"257 attributes", inGroup("<x" + attributes(257) + "/>"), "O elemento <x>" + tooMany},
+      {"300,000 declarations on the root", onRoot(declarations(300'000)), "O elemento <CTe>" + tooMany},
+      {"300,000 declarations on 1,200 elements", inGroup(spread),
+       "O arquivo tem mais de 200.000 declarações de namespace (atributos xmlns), somadas as de todos os "
+       "elementos; mesmo um lote grande de documentos do CT-e tem muito menos, e com tantas a leitura e a "
+       "assinatura do arquivo ficariam lentas demais." + again},
+      {"63 namespaces in scope of 300,000 elements", withLeaves,
+       "O arquivo tem declarações de namespace (atributos xmlns) que valem em elementos demais: para preparar a "
+       "assinatura, cada elemento procura cada declaração que vale nele (as repetidas também) subindo até o "
+       "elemento que a faz, e, somados os passos de todos os elementos, o arquivo passa de 1.000.000.000; mesmo "
+       "um lote grande de documentos do CT-e fica muito abaixo disso, e com tanto a assinatura ficaria lenta "
+       "demais." + again},
+      {"100,000 attributes in UTF-16", Utf16(inGroup("<x" + attributes(100'000) + "/>")), "O elemento <x>" + tooMany},
+  };
+  for (const auto& c : cases) {
+    dialogs.messages.clear();
+    const std::string path = WriteDoc("cte.xml", c.xml);
+    int32_t result = 99;
+    {
+      cte::testing::Watchdog watchdog(std::string("signing a file with ") + c.why, std::chrono::seconds(10));
+      ASSERT_EQ(fncAssinarXML_(path.c_str(), &result), 0) << c.why;
+    }
+    EXPECT_EQ(result, -1) << c.why;
+    EXPECT_EQ(Read(path), c.xml) << c.why;
+    ASSERT_EQ(dialogs.messages.size(), 1u) << c.why;
+    EXPECT_EQ(dialogs.messages[0].toStdString(), "Error: " + c.box) << c.why;
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  EXPECT_EQ(result, -1);
-  EXPECT_EQ(text, "-1  Erro durante assinatura da CTe");
-  EXPECT_EQ(Read(path), xml);
-  ASSERT_EQ(dialogs.messages.size(), 2u);
-  EXPECT_TRUE(dialogs.messages[0].startsWith("Error: O arquivo declara mais de 64 namespaces (atributos xmlns) que "
-                                             "valem dentro do grupo <infCte>;")) << dialogs.messages[0].toStdString();
+  // At the bounds, and a 15 MB batch inside 70 wrappers that each declare
+  // their namespace again: signed, and the signature verifies.
+  std::string batch = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  for (int i = 0; i < 70; ++i) batch += "<erp xmlns=\"urn:erp\">";
+  batch += "<lote>";
+  std::string copy = fixture.substr(fixture.find("<CTe "));
+  const size_t id = copy.find("Id=\"CTe") + 7;
+  for (int n = 0; n < 6000; ++n) {
+    char number[11];
+    std::snprintf(number, sizeof number, "%010d", n);
+    batch += copy.replace(id + 34, 10, number);
+  }
+  batch += "</lote>";
+  for (int i = 0; i < 70; ++i) batch += "</erp>";
+  for (const std::string& xml : {inGroup("<x" + attributes(256) + "/>"), batch}) {
+    dialogs.messages.clear();
+    const std::string at = WriteDoc("at.xml", xml);
+    int32_t result = 99;
+    ASSERT_EQ(fncAssinarXML_(at.c_str(), &result), 0);
+    EXPECT_EQ(result, 0) << (dialogs.messages.empty() ? "" : dialogs.messages[0].toStdString());
+    EXPECT_TRUE(Verifies(at));
+  }
 }
 
 TEST_F(SigningExports, NullArgumentsAreRefused) {
