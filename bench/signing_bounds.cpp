@@ -80,16 +80,19 @@ std::string Declarations(int count) {
 
 void Sign(benchmark::State& state, const std::string& data) {
   polvenir::SigningCredential credential{F().signer.cert, F().signer.key};
+  bool signedIt = false;
   for (auto _ : state) {
     polvenir::TfrmMain form([&] { return credential; });
     form.LoadXML(data);
     try {
-      if (form.prcAssinaXML()) benchmark::DoNotOptimize(form.SaveXML());
+      signedIt = form.prcAssinaXML();
+      if (signedIt) benchmark::DoNotOptimize(form.SaveXML());
     } catch (const std::exception&) {
       // refused: answered all the same
     }
   }
   state.counters["MiB"] = static_cast<double>(data.size()) / kMiB;
+  state.counters["signed"] = signedIt;
 }
 
 #define CASE(name, data) \
@@ -98,17 +101,20 @@ void Sign(benchmark::State& state, const std::string& data) {
 
 // What the others are measured against.
 CASE(BM_PlainBatch64MiB, Batch(64 * kMiB - 4096));
-// 64 MiB of empty elements: the most nodes the size bound lets in.
-CASE(BM_EmptyElements64MiB, Group("", Repeat("<a/>", 64 * kMiB - 4096)));
-// 256 attributes (the bound) on each element, up to the size bound.
-CASE(BM_AttributesAtTheBound64MiB, Group("", Repeat("<x" + Attributes(256) + "/>", 64 * kMiB - 4096)));
+// Empty elements up to the bound on elements and attributes: the most
+// nodes a file may hold.
+CASE(BM_EmptyElementsAtTheNodeBound, Group("", Repeat("<a/>", 4 * (4'000'000 - 100))));
+// 256 attributes (the bound) on each element, up to the bound on nodes
+// (past 10 MB of such tags, the parser itself refuses the file once read).
+CASE(BM_AttributesAtTheNodeBound,
+     Group("", Repeat("<x" + Attributes(256) + "/>", (4'000'000 - 100) / 257 * (2 + Attributes(256).size() + 2))));
 // 64 namespaces in scope of as many empty elements as the namespace work
 // bound lets in.
-CASE(BM_NamespacesInScopeAtTheWorkBound, Group(Declarations(63), Repeat("<a/>", 900'000)));
+CASE(BM_NamespacesInScopeAtTheWorkBound, Group(Declarations(63), Repeat("<a/>", 450'000)));
 // 250 levels of wrappers, then as many empty elements as the namespace work
 // bound lets in: each looks the document's namespace up 250 levels above.
 CASE(BM_DeepWrappersAtTheWorkBound,
-     Group("", Repeat("<w>", 3 * 250 + 1) + Repeat("<a/>", 15 * kMiB) + Repeat("</w>", 4 * 250 + 1)));
+     Group("", Repeat("<w>", 3 * 250 + 1) + Repeat("<a/>", 15 * kMiB / 2) + Repeat("</w>", 4 * 250 + 1)));
 // A batch inside 70 wrappers that each declare their namespace again.
 CASE(BM_BatchInside70Wrappers, Batch(30 * kMiB).insert(38, Repeat("<erp xmlns=\"urn:erp\">", 70 * 21 + 1)) +
                                    Repeat("</erp>", 70 * 6 + 1));

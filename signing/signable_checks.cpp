@@ -306,14 +306,18 @@ std::string Thousands(uint64_t n) {
 // few seconds (the signing benchmark holds it).
 constexpr size_t kAttributesPerElementLimit = 256;
 constexpr uint64_t kNamespaceDeclarationsLimit = 200'000;
+// Each element and attribute costs the parse and the canonical form about
+// a microsecond: a batch of CT-e at the size bound has some 2,300,000.
+constexpr uint64_t kNodesLimit = 4'000'000;
 // At each element the canonical form looks up every declaration in scope
 // (repeated ones too), walking up to the nearest element that declares its
 // prefix and comparing the prefixes declared on the way. The cost of an
 // element, in such steps, is summed over the file: a 30 MB batch 200 levels
 // deep, or one inside 70 wrappers that each declare their namespace again,
-// stays far below the bound; 64 namespaces declared on the root reach it
-// with some hundred thousand elements.
-constexpr uint64_t kNamespaceWorkLimit = 1'000'000'000;
+// stays below the bound; 64 namespaces declared on the root reach it with
+// some hundred thousand elements. At the bound, signing takes about as long
+// as a plain batch at the size bound.
+constexpr uint64_t kNamespaceWorkLimit = 500'000'000;
 
 // The namespace declarations in scope along the path to an element, and the
 // steps of the canonical form's look-ups there.
@@ -435,7 +439,12 @@ std::string CostProblem(std::string_view s) {
   const size_t n = s.size();
   NamespaceWork scope;
   std::vector<std::string_view> prefixes;  // of the declarations on the current tag
-  uint64_t declarations = 0, work = 0;
+  uint64_t declarations = 0, work = 0, nodes = 0;
+  const auto tooManyNodes = [] {
+    return "O arquivo tem mais de " + Thousands(kNodesLimit) + " elementos e atributos, somados os de todo o "
+           "arquivo; mesmo um lote de documentos do CT-e do tamanho máximo aceito (64 MiB) tem menos, e com tantos "
+           "a leitura e a assinatura do arquivo ficariam lentas demais." + std::string(kGenerateAgain);
+  };
   auto skipPast = [&](size_t from, std::string_view end) {
     const size_t at = s.find(end, from);
     return at == std::string_view::npos ? n : at + end.size();
@@ -473,6 +482,7 @@ std::string CostProblem(std::string_view s) {
       size_t j = i + 1;
       while (j < n && !IsBlank(s[j]) && s[j] != '/' && s[j] != '>' && s[j] != '<') ++j;
       const std::string_view name = s.substr(i + 1, j - i - 1);
+      if (++nodes > kNodesLimit) return tooManyNodes();
       size_t attributes = 0;
       prefixes.clear();
       bool empty = false;
@@ -501,6 +511,7 @@ std::string CostProblem(std::string_view s) {
           }
         }
         if (attribute.empty()) continue;
+        if (++nodes > kNodesLimit) return tooManyNodes();
         if (++attributes > kAttributesPerElementLimit)
           return "O elemento " + TagAt(name) + " do arquivo tem mais de " +
                  std::to_string(kAttributesPerElementLimit) + " atributos (contadas as declarações xmlns); um "
@@ -521,7 +532,7 @@ std::string CostProblem(std::string_view s) {
         return "O arquivo tem declarações de namespace (atributos xmlns) que valem em elementos demais: para "
                "preparar a assinatura, cada elemento procura cada declaração que vale nele (as repetidas também) "
                "subindo até o elemento que a faz, e, somados os passos de todos os elementos, o arquivo passa de " +
-               Thousands(kNamespaceWorkLimit) + "; mesmo um lote grande de documentos do CT-e fica muito abaixo "
+               Thousands(kNamespaceWorkLimit) + "; mesmo um lote grande de documentos do CT-e fica abaixo "
                "disso, e com tanto a assinatura ficaria lenta demais." + kGenerateAgain;
       if (empty || j >= n || s[j] != '>') scope.Leave();
       i = j;

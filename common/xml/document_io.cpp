@@ -85,11 +85,17 @@ const char* const kText = "um texto";
 std::string ParserLimitText(xmlParserCtxtPtr ctxt, const xmlError& error) {
   if (error.code == XML_ERR_NAME_TOO_LONG)
     return PastLimitText("um nome de elemento, de atributo ou de prefixo", BytesText(XML_MAX_NAME_LENGTH));
-  // One construct read past the parser's look-up limit (an attribute value
-  // of multi-byte characters meets it before its own limit).
+  // The parser's look-up limit: one construct read past it (an attribute
+  // value of multi-byte characters meets it before its own limit), or, past
+  // that size, start tags long enough (hundreds of attributes) that the
+  // parser keeps all it read before them.
   if (error.code == XML_ERR_INTERNAL_ERROR && error.message != nullptr &&
       std::strstr(error.message, "Huge input lookup") != nullptr)
-    return PastLimitText("um valor de atributo, texto, comentário ou outro trecho", BytesText(XML_MAX_LOOKUP_LIMIT));
+    return "O leitor de XML parou o documento num ponto em que teria de guardar de uma vez mais de " +
+           Thousands(XML_MAX_LOOKUP_LIMIT) + " bytes (contados em UTF-8): um valor de atributo, texto ou comentário "
+           "tão longo ou, num documento maior que isso, marcas de elemento com centenas de atributos. Nenhum "
+           "documento desse tipo chega perto disso, e este não foi lido. Verifique se é o arquivo certo ou gere-o "
+           "novamente.";
   if (error.message != nullptr && std::strstr(error.message, "huge text node") != nullptr)
     return PastLimitText(kText, BytesText(XML_MAX_TEXT_LENGTH));
   if (error.code == XML_ERR_INTERNAL_ERROR && ctxt->nameNr >= static_cast<int>(xmlParserMaxDepth))

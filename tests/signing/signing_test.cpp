@@ -1058,6 +1058,15 @@ TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
   };
   const std::string beyond = ", muito além de qualquer documento desse tipo, e não foi lido. Verifique se é o "
                              "arquivo certo ou gere-o novamente.";
+  const std::string lookup =
+      "O leitor de XML parou o documento num ponto em que teria de guardar de uma vez mais de 10.000.000 bytes "
+      "(contados em UTF-8): um valor de atributo, texto ou comentário tão longo ou, num documento maior que isso, "
+      "marcas de elemento com centenas de atributos. Nenhum documento desse tipo chega perto disso, e este não foi "
+      "lido. Verifique se é o arquivo certo ou gere-o novamente.";
+  std::string longTag = "<x", longTags;
+  for (int i = 0; i < 256; ++i) longTag += " a" + std::to_string(i) + "=\"\"";
+  longTag += "/>";
+  while (longTags.size() < 11'000'000) longTags += longTag;
   struct Case { const char* why; std::string xml; std::string box; } cases[] = {
       {"300 levels", cte(deep), "O documento tem elementos aninhados em mais de 256 níveis" + beyond},
       {"a 50,001-character element name", cte("<" + name + "/>"),
@@ -1066,8 +1075,10 @@ TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
        "O documento tem um nome de elemento, de atributo ou de prefixo" + bytes(50'000)},
       {"a 12 MB attribute value", cte("<x a=\"" + value + "\"/>"), "O documento tem um valor de atributo" + bytes(10'000'000)},
       // The bound counts bytes, and the words say so: 5,000,001 "ç" are 10,000,002 of them.
-      {"5,000,001 two-byte characters in an attribute", cte("<x a=\"" + cedillas + "\"/>"),
-       "O documento tem um valor de atributo, texto, comentário ou outro trecho" + bytes(10'000'000)},
+      {"5,000,001 two-byte characters in an attribute", cte("<x a=\"" + cedillas + "\"/>"), lookup},
+      // Past that size, start tags of hundreds of attributes meet the same
+      // limit of the parser's.
+      {"11 MB of elements of 256 attributes", cte(longTags), lookup},
       {"a 12 MB comment", cte("<!--" + value + "-->"), "O documento tem um comentário" + bytes(10'000'000)},
       {"a 12 MB CDATA section", cte("<x><![CDATA[" + value + "]]></x>"),
        "O documento tem uma seção CDATA" + bytes(10'000'000)},
@@ -1148,6 +1159,8 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
   std::string spread, leaves;  // 300,000 declarations, 250 to an element; 300,000 elements
   for (int i = 0; i < 1200; ++i) spread += "<e" + declarations(250) + "/>";
   for (int i = 0; i < 300'000; ++i) leaves += "<a/>";
+  std::string manyLeaves;
+  for (int i = 0; i < 4'000'000; ++i) manyLeaves += "<a/>";
   std::string withLeaves = onRoot(declarations(63));  // 64 namespaces in scope with the document's own
   withLeaves.insert(withLeaves.find("</infCte>"), leaves);
   const std::string again =
@@ -1169,9 +1182,13 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
       {"63 namespaces in scope of 300,000 elements", withLeaves,
        "O arquivo tem declarações de namespace (atributos xmlns) que valem em elementos demais: para preparar a "
        "assinatura, cada elemento procura cada declaração que vale nele (as repetidas também) subindo até o "
-       "elemento que a faz, e, somados os passos de todos os elementos, o arquivo passa de 1.000.000.000; mesmo "
-       "um lote grande de documentos do CT-e fica muito abaixo disso, e com tanto a assinatura ficaria lenta "
+       "elemento que a faz, e, somados os passos de todos os elementos, o arquivo passa de 500.000.000; mesmo "
+       "um lote grande de documentos do CT-e fica abaixo disso, e com tanto a assinatura ficaria lenta "
        "demais." + again},
+      {"4,000,000 empty elements", inGroup(manyLeaves),
+       "O arquivo tem mais de 4.000.000 elementos e atributos, somados os de todo o arquivo; mesmo um lote de "
+       "documentos do CT-e do tamanho máximo aceito (64 MiB) tem menos, e com tantos a leitura e a assinatura do "
+       "arquivo ficariam lentas demais." + again},
       {"100,000 attributes in UTF-16", Utf16(inGroup("<x" + attributes(100'000) + "/>")), "O elemento <x>" + tooMany},
   };
   for (const auto& c : cases) {
