@@ -97,19 +97,6 @@ std::string NamespaceText(xmlNsPtr ns) {
          kGenerateAgain;
 }
 
-// Calls visit on the element and every element beneath it, in document order.
-void ForEachElement(xmlNodePtr root, const std::function<bool(xmlNodePtr)>& visit) {
-  for (xmlNodePtr n = root; n;) {
-    if (n->type == XML_ELEMENT_NODE && !visit(n)) return;
-    if (n->type == XML_ELEMENT_NODE && n->children) {
-      n = n->children;
-      continue;
-    }
-    while (n != root && !n->next) n = n->parent;
-    if (n == root) return;
-    n = n->next;
-  }
-}
 
 // The namespaces the two canonical forms write: those in scope of the group
 // and declared beneath it, and the prefixed ones in scope of the signature's
@@ -541,6 +528,19 @@ std::string CostProblem(std::string_view s) {
   return {};
 }
 }  // namespace
+
+void ForEachElement(xmlNodePtr root, const std::function<bool(xmlNodePtr)>& visit) {
+  for (xmlNodePtr n = root; n;) {
+    if (n->type == XML_ELEMENT_NODE && !visit(n)) return;
+    if (n->type == XML_ELEMENT_NODE && n->children) {
+      n = n->children;
+      continue;
+    }
+    while (n != root && !n->next) n = n->parent;
+    if (n == root) return;
+    n = n->next;
+  }
+}
 
 std::string WhyBytesNotLoadable(std::string_view bytes) {
   // libxml2 takes a NUL character for the end of the document. In UTF-16 and

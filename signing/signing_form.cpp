@@ -132,16 +132,10 @@ int InSubtree(void* root, xmlNodePtr node, xmlNodePtr parent) {
 
 // Sets (or, with null, clears) the mark of every element of the subtree.
 void MarkSubtree(xmlNodePtr root, void* mark) {
-  for (xmlNodePtr n = root; n;) {
-    if (n->type == XML_ELEMENT_NODE) n->_private = mark;
-    if (n->type == XML_ELEMENT_NODE && n->children) {
-      n = n->children;
-      continue;
-    }
-    while (n != root && !n->next) n = n->parent;
-    if (n == root) return;
-    n = n->next;
-  }
+  ForEachElement(root, [mark](xmlNodePtr e) {
+    e->_private = mark;
+    return true;
+  });
 }
 
 // Inclusive canonical XML 1.0 without comments of the subtree under the node

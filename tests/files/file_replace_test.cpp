@@ -1322,48 +1322,63 @@ TEST_F(ReplaceFileTest, TheCopyIsReadByWhoeverMayReadTheFile) {
 // Each thing the write makes is synced before the next step counts on it:
 // the copy before it is named, the folder once it is named, the file once
 // written, the folder once the copy is gone.
+// Writes "new" over doc.xml in `dir` with every sync and every step of the
+// replace noted in `events` (named files only where `named`); `onStep` sees
+// each step too. Returns all events as one line, for a failure's message.
+std::string NoteSyncsAndSteps(const fs::path& dir, bool named,
+                              const std::function<void(cte::ReplaceStep, const std::string&)>& onStep) {
+  {
+    std::lock_guard lock(eventsLock);
+    events.clear();
+  }
+  cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep step, const std::string& file) {
+    onStep(step, file);
+    Note("step " + std::to_string(static_cast<int>(step)));
+  });
+  cte::UseNamedTemporaryFilesForTesting(named);
+  noteSyncs = true;
+  EXPECT_EQ(cte::ReplaceFileContents((dir / "doc.xml").string(), "new"), 0);
+  noteSyncs = false;
+  cte::UseNamedTemporaryFilesForTesting(false);
+  cte::SetReplaceStepHookForTesting(nullptr);
+  std::string all = named ? "named: " : "unnamed: ";
+  for (const auto& e : events) all += e + "; ";
+  return all;
+}
+
+// Where `event` is first noted from `from` on; events.size() where nowhere.
+size_t EventAt(const std::string& event, size_t from = 0) {
+  for (size_t i = from; i < events.size(); ++i)
+    if (events[i] == event) return i;
+  return events.size();
+}
+
+// Where the step is first noted.
+size_t StepAt(cte::ReplaceStep step) { return EventAt("step " + std::to_string(static_cast<int>(step))); }
+
 TEST_F(ReplaceFileTest, WhatTheWriteOverAFileCountsOnIsSynced) {
   for (bool named : {false, true}) {
     Write(Path("doc.xml"), "old");
     fs::create_hard_link(dir_ / "doc.xml", dir_ / "link.xml");
     const std::string doc = std::to_string(Inode(Path("doc.xml"))), folder = std::to_string(Inode(dir_.string()));
     std::string copy;
-    {
-      std::lock_guard lock(eventsLock);
-      events.clear();
-    }
     bool recordBeforeCopyGone = false;
-    cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep step, const std::string& file) {
+    std::string how = NoteSyncsAndSteps(dir_, named, [&](cte::ReplaceStep step, const std::string& file) {
       if (step == cte::ReplaceStep::kCopyDurable) copy = std::to_string(Inode(file));
       if (step == cte::ReplaceStep::kCopyRemoved) recordBeforeCopyGone = HasRecord(Path("doc.xml"));
-      Note("step " + std::to_string(static_cast<int>(step)));
     });
-    cte::UseNamedTemporaryFilesForTesting(named);
-    noteSyncs = true;
-    EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "new"), 0);
-    noteSyncs = false;
-    cte::UseNamedTemporaryFilesForTesting(false);
-    cte::SetReplaceStepHookForTesting(nullptr);
-    auto at = [&](const std::string& event, size_t from = 0) {
-      for (size_t i = from; i < events.size(); ++i)
-        if (events[i] == event) return i;
-      return events.size();
-    };
-    auto step = [&](cte::ReplaceStep s) { return at("step " + std::to_string(static_cast<int>(s))); };
-    std::string all;
-    for (const auto& e : events) all += e + "; ";
-    const std::string how = std::string(named ? "named: " : "unnamed: ") + all + " copy " + copy;
+    how += " copy " + copy;
     ASSERT_FALSE(copy.empty()) << how;
-    const size_t filled = step(cte::ReplaceStep::kCopyFilled), recorded = step(cte::ReplaceStep::kCopyRecorded),
-                 durable = step(cte::ReplaceStep::kCopyDurable), written = step(cte::ReplaceStep::kOriginalWritten),
-                 cut = step(cte::ReplaceStep::kOriginalCut), synced = step(cte::ReplaceStep::kOriginalSynced),
-                 removed = step(cte::ReplaceStep::kCopyRemoved);
-    EXPECT_LT(at("sync " + copy), filled) << how;
-    EXPECT_LT(at("sync " + doc, filled), recorded) << how;  // the record, before the copy takes its name
-    EXPECT_LT(at("sync " + folder, recorded), durable) << how;
+    const size_t filled = StepAt(cte::ReplaceStep::kCopyFilled), recorded = StepAt(cte::ReplaceStep::kCopyRecorded),
+                 durable = StepAt(cte::ReplaceStep::kCopyDurable), written = StepAt(cte::ReplaceStep::kOriginalWritten),
+                 cut = StepAt(cte::ReplaceStep::kOriginalCut), synced = StepAt(cte::ReplaceStep::kOriginalSynced),
+                 removed = StepAt(cte::ReplaceStep::kCopyRemoved);
+    EXPECT_LT(EventAt("sync " + copy), filled) << how;
+    EXPECT_LT(EventAt("sync " + doc, filled), recorded) << how;  // the record, before the copy takes its name
+    EXPECT_LT(EventAt("sync " + folder, recorded), durable) << how;
     EXPECT_LT(durable, written) << how;
-    EXPECT_LT(at("sync " + doc, cut), synced) << how;
-    EXPECT_LT(at("sync " + folder, removed), events.size()) << how;
+    EXPECT_LT(EventAt("sync " + doc, cut), synced) << how;
+    EXPECT_LT(EventAt("sync " + folder, removed), events.size()) << how;
     EXPECT_TRUE(recordBeforeCopyGone) << how << ": the record went before its copy";
     EXPECT_EQ(Read(Path("link.xml")), "new");
     fs::remove(Path("doc.xml"));
@@ -2192,33 +2207,15 @@ TEST_F(ReplaceFileTest, TheStandInIsSyncedBeforeItsRename) {
     Write(Path("doc.xml"), "old");
     const std::string folder = std::to_string(Inode(dir_.string()));
     std::string standIn;
-    {
-      std::lock_guard lock(eventsLock);
-      events.clear();
-    }
-    cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep step, const std::string& file) {
+    std::string how = NoteSyncsAndSteps(dir_, named, [&](cte::ReplaceStep step, const std::string& file) {
       if (step == cte::ReplaceStep::kStandInReady) standIn = std::to_string(Inode(file));
-      Note("step " + std::to_string(static_cast<int>(step)));
     });
-    cte::UseNamedTemporaryFilesForTesting(named);
-    noteSyncs = true;
-    EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), "new"), 0);
-    noteSyncs = false;
-    cte::UseNamedTemporaryFilesForTesting(false);
-    cte::SetReplaceStepHookForTesting(nullptr);
-    auto at = [&](const std::string& event, size_t from = 0) {
-      for (size_t i = from; i < events.size(); ++i)
-        if (events[i] == event) return i;
-      return events.size();
-    };
-    std::string all;
-    for (const auto& e : events) all += e + "; ";
-    const std::string how = std::string(named ? "named: " : "unnamed: ") + all + " stand-in " + standIn;
+    how += " stand-in " + standIn;
     EXPECT_EQ(Read(Path("doc.xml")), "new") << how;
     ASSERT_EQ(std::to_string(Inode(Path("doc.xml"))), standIn) << how;
-    const size_t ready = at("step " + std::to_string(static_cast<int>(cte::ReplaceStep::kStandInReady)));
-    EXPECT_LT(at("sync " + standIn), ready) << how;
-    EXPECT_LT(at("sync " + folder, ready), events.size()) << how;
+    const size_t ready = StepAt(cte::ReplaceStep::kStandInReady);
+    EXPECT_LT(EventAt("sync " + standIn), ready) << how;
+    EXPECT_LT(EventAt("sync " + folder, ready), events.size()) << how;
   }
 }
 
