@@ -245,16 +245,18 @@ int InChild(const std::function<int()>& work) {
   return WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
 }
 
+// Makes this (child) process user `uid` of group `gid` with the
+// supplementary `groups`; false when it cannot.
+bool BecomeUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups = {}) {
+  return ::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0 &&
+         ::setresuid(uid, uid, uid) == 0;
+}
+
 // Runs `work` in a child process as user `uid` of group `gid` with the
 // supplementary `groups`: InChild's answer, -1 too when the child could not
 // become that user.
 int AsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<int()>& work) {
-  return InChild([&] {
-    if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
-        ::setresuid(uid, uid, uid) != 0)
-      return 255;
-    return work();
-  });
+  return InChild([&] { return BecomeUser(uid, gid, groups) ? work() : 255; });
 }
 
 // The names in `folder` but `except`, sorted.
@@ -1696,9 +1698,7 @@ int KilledWriter(const std::string& doc, const std::string& text, uid_t uid, cte
                  rlim_t sizeLimit = 0) {
   const pid_t child = ::fork();
   if (child == 0) {
-    if (uid != ::geteuid() &&
-        (::setgroups(0, nullptr) != 0 || ::setresgid(uid, uid, uid) != 0 || ::setresuid(uid, uid, uid) != 0))
-      ::_exit(1);
+    if (uid != ::geteuid() && !BecomeUser(uid, uid)) ::_exit(1);
     cte::UseNamedTemporaryFilesForTesting(named);
     if (sizeLimit) {
       const rlimit limit{sizeLimit, sizeLimit}, noCore{0, 0};
@@ -1852,6 +1852,49 @@ TEST_F(ReplaceFileTest, ATornTextIsNeverTakenThroughAnotherName) {
   }
 }
 
+// A writer over `doc` in a child process (as `uid`, unless it is this
+// user), stopped at `step` until Resume. Finish lets it go on and gives
+// whether its write returned 0.
+class PausedWriter {
+ public:
+  PausedWriter(const std::string& doc, const std::string& text, cte::ReplaceStep step, uid_t uid) {
+    if (::pipe(paused_) != 0 || ::pipe(resume_) != 0) return;
+    child_ = ::fork();
+    if (child_ == 0) {
+      if (uid != ::geteuid() && !BecomeUser(uid, uid)) ::_exit(1);
+      cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep s, const std::string&) {
+        if (s != step) return;
+        char c = 0;
+        if (::write(paused_[1], "p", 1) != 1 || ::read(resume_[0], &c, 1) != 1) ::_exit(3);
+      });
+      ::_exit(cte::ReplaceFileContents(doc, text) == 0 ? 0 : 2);
+    }
+    char c = 0;
+    cte::testing::Watchdog watchdog("a writer to pause");
+    stopped_ = child_ > 0 && ::read(paused_[0], &c, 1) == 1;
+  }
+  ~PausedWriter() {
+    if (child_ > 0 && !finished_) Finish();
+    for (int fd : {paused_[0], paused_[1], resume_[0], resume_[1]})
+      if (fd >= 0) ::close(fd);
+  }
+  // Whether it stopped at its step.
+  bool Stopped() const { return stopped_; }
+  bool Finish() {
+    finished_ = true;
+    if (::write(resume_[1], "r", 1) != 1) return false;
+    int status = 0;
+    cte::testing::Watchdog watchdog("the paused writer");
+    ::waitpid(child_, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  int paused_[2] = {-1, -1}, resume_[2] = {-1, -1};
+  pid_t child_ = -1;
+  bool stopped_ = false, finished_ = false;
+};
+
 // Where the file system gives no locks, a writer over someone else's file
 // is refused before a byte is written; and a reader of a document that a
 // writer (on a host where locks work) is writing reads the original from its
@@ -1868,23 +1911,8 @@ TEST_F(ReplaceFileTest, NothingIsSettledWithoutALock) {
   EXPECT_NE(cte::WriteFailureText(Path("doc.xml"), cte::kNoLocksHere).find("travas"), std::string::npos);
 
   // A writer paused half-way: its new text written, not yet cut.
-  int paused[2], resume[2];
-  ASSERT_EQ(::pipe(paused), 0);
-  ASSERT_EQ(::pipe(resume), 0);
-  const pid_t writer = ::fork();
-  if (writer == 0) {
-    cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep s, const std::string&) {
-      if (s != cte::ReplaceStep::kOriginalWritten) return;
-      char c = 0;
-      if (::write(paused[1], "p", 1) != 1 || ::read(resume[0], &c, 1) != 1) ::_exit(3);
-    });
-    ::_exit(cte::ReplaceFileContents(Path("doc.xml"), fresh) == 0 ? 0 : 2);
-  }
-  char c = 0;
-  {
-    cte::testing::Watchdog watchdog("a writer to pause");
-    ASSERT_EQ(::read(paused[0], &c, 1), 1);
-  }
+  PausedWriter writer(Path("doc.xml"), fresh, cte::ReplaceStep::kOriginalWritten, ::geteuid());
+  ASSERT_TRUE(writer.Stopped());
   noLocks = true;
   std::string bytes;
   EXPECT_EQ(cte::ReadRegularFile(Path("doc.xml"), bytes), 0);
@@ -1892,16 +1920,9 @@ TEST_F(ReplaceFileTest, NothingIsSettledWithoutALock) {
   EXPECT_TRUE(bytes == old) << bytes.size() << " bytes read";
   EXPECT_TRUE(HasRecord(Path("doc.xml")));
   EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "doc.xml.original", "link.xml"}));
-  ASSERT_EQ(::write(resume[1], "r", 1), 1);
-  int status = 0;
-  {
-    cte::testing::Watchdog watchdog("the paused writer");
-    ::waitpid(writer, &status, 0);
-  }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(writer.Finish());
   EXPECT_EQ(Read(Path("link.xml")), fresh);
   EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"}));
-  for (int fd : {paused[0], paused[1], resume[0], resume[1]}) ::close(fd);
 }
 
 // The owner's whole replace of a document a colleague may write waits for
@@ -1917,25 +1938,8 @@ TEST_F(ReplaceFileTest, TheWholeReplaceWaitsForAWriterStillCopying) {
   Write(doc, "<old/>");
   ASSERT_EQ(::chown(doc.c_str(), 1001, 1001), 0);
   ASSERT_EQ(::chmod(doc.c_str(), 0666), 0);
-  int paused[2], resume[2];
-  ASSERT_EQ(::pipe(paused), 0);
-  ASSERT_EQ(::pipe(resume), 0);
-  const pid_t colleague = ::fork();
-  if (colleague == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(1003, 1003, 1003) != 0 || ::setresuid(1003, 1003, 1003) != 0)
-      ::_exit(1);
-    cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep s, const std::string&) {
-      if (s != cte::ReplaceStep::kCopyFilled) return;
-      char c = 0;
-      if (::write(paused[1], "p", 1) != 1 || ::read(resume[0], &c, 1) != 1) ::_exit(3);
-    });
-    ::_exit(cte::ReplaceFileContents(doc, "<colleague/>") == 0 ? 0 : 2);
-  }
-  char c = 0;
-  {
-    cte::testing::Watchdog watchdog("a colleague to pause");
-    ASSERT_EQ(::read(paused[0], &c, 1), 1);
-  }
+  PausedWriter colleague(doc, "<colleague/>", cte::ReplaceStep::kCopyFilled, 1003);
+  ASSERT_TRUE(colleague.Stopped());
   std::atomic<bool> ownerDone{false};
   std::thread owner([&] {
     EXPECT_EQ(AsUser(1001, 1001, {}, [&] { return cte::ReplaceFileContents(doc, "<owner/>"); }), 0);
@@ -1943,17 +1947,10 @@ TEST_F(ReplaceFileTest, TheWholeReplaceWaitsForAWriterStillCopying) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_FALSE(ownerDone) << "the owner's replace overtook a writer holding the lock";
-  ASSERT_EQ(::write(resume[1], "r", 1), 1);
-  int status = 0;
-  {
-    cte::testing::Watchdog watchdog("the paused colleague");
-    ::waitpid(colleague, &status, 0);
-  }
+  EXPECT_TRUE(colleague.Finish());
   owner.join();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(Read(doc), "<owner/>");
   EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"doc.xml"});
-  for (int fd : {paused[0], paused[1], resume[0], resume[1]}) ::close(fd);
 }
 
 // The copy has the document's readers and no one else's: an entry of the
@@ -1979,8 +1976,7 @@ TEST_F(ReplaceFileTest, TheCopyHasExactlyTheDocumentsReaders) {
     // Killed once the copy is named.
     const pid_t child = ::fork();
     if (child == 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setresgid(1010, 1010, 1010) != 0 || ::setresuid(writer, writer, writer) != 0)
-        ::_exit(1);
+      if (!BecomeUser(writer, 1010)) ::_exit(1);
       cte::UseNamedTemporaryFilesForTesting(named);
       cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep s, const std::string&) {
         struct stat st {};
