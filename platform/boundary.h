@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/hresult.h"
+#include "common/text/hresult.h"
 
 namespace cte {
 

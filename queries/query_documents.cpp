@@ -1,7 +1,7 @@
 #include "queries/query_documents.h"
 
-#include "common/Validacao_CTe.h"
-#include "common/integer_text.h"
+#include "common/text/Validacao_CTe.h"
+#include "common/text/integer_text.h"
 
 namespace queries {
 

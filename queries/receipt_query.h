@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/keyed_rows.h"
+#include "common/text/keyed_rows.h"
 #include "queries/consReciCTe_v300.h"
 #include "queries/retConsReciCTe_v300.h"
 

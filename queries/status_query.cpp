@@ -1,6 +1,6 @@
 #include "queries/status_query.h"
 
-#include "common/field_clean.h"
+#include "common/text/field_clean.h"
 #include "queries/query_documents.h"
 
 namespace brisquel {

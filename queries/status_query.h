@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/keyed_rows.h"
+#include "common/text/keyed_rows.h"
 #include "queries/consSitCTe_v300.h"
 #include "queries/retConsSitCTe_v300.h"
 

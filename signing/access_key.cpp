@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "common/hresult.h"
-#include "common/integer_text.h"
+#include "common/text/hresult.h"
+#include "common/text/integer_text.h"
 #include "platform/boundary.h"
 #include "signing/check_digit.h"
 #include "signing/key_checks.h"

@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "common/allowed_chars.h"
-#include "common/integer_text.h"
+#include "common/text/allowed_chars.h"
+#include "common/text/integer_text.h"
 
 namespace polvenir {
 

@@ -14,7 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "common/xml/tree_walk.h"
+
 namespace polvenir {
+
+using xmlb::ForEachElement;
 
 namespace {
 
@@ -528,19 +532,6 @@ std::string CostProblem(std::string_view s) {
   return {};
 }
 }  // namespace
-
-void ForEachElement(xmlNodePtr root, const std::function<bool(xmlNodePtr)>& visit) {
-  for (xmlNodePtr n = root; n;) {
-    if (n->type == XML_ELEMENT_NODE && !visit(n)) return;
-    if (n->type == XML_ELEMENT_NODE && n->children) {
-      n = n->children;
-      continue;
-    }
-    while (n != root && !n->next) n = n->parent;
-    if (n == root) return;
-    n = n->next;
-  }
-}
 
 std::string WhyBytesNotLoadable(std::string_view bytes) {
   // libxml2 takes a NUL character for the end of the document. In UTF-16 and

@@ -12,15 +12,10 @@
 
 #include <libxml/tree.h>
 
-#include <functional>
 #include <string>
 #include <string_view>
 
 namespace polvenir {
-
-// Calls visit on the element and every element beneath it, in document
-// order, until visit returns false.
-void ForEachElement(xmlNodePtr root, const std::function<bool(xmlNodePtr)>& visit);
 
 // Why the group of the document cannot be signed under the reference "#" +
 // id, with the signature placed as the last child of the group's parent; an

@@ -15,6 +15,7 @@
 #include "common/files/regular_file.h"
 #include "common/xml/document_io.h"
 #include "common/xml/node.h"
+#include "common/xml/tree_walk.h"
 #include "platform/boundary.h"
 #include "platform/gui/dialogs.h"
 #include "platform/hostdir.h"
@@ -23,6 +24,8 @@
 #include "signing/signable_checks.h"
 
 namespace polvenir {
+
+using xmlb::ForEachElement;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QTableWidget>
 
-#include "common/keyed_rows.h"
+#include "common/text/keyed_rows.h"
 
 namespace cte::gui {
 

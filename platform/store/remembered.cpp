@@ -1,7 +1,7 @@
 #include "platform/store/remembered.h"
 
 #include "common/files/file_replace.h"
-#include "common/integer_text.h"
+#include "common/text/integer_text.h"
 #include "common/files/regular_file.h"
 #include "platform/hostdir.h"
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "common/Validacao_CTe.h"
+#include "common/text/Validacao_CTe.h"
 
 using Validacao_CTe::StatusMessage;
 
@@ -18,8 +18,8 @@ const std::string kUnknown = "Erro: Retorno DESCONHECIDO";
 
 // The data file the table is generated from: "code<TAB>text" per line.
 std::map<int, std::string> ReadDataFile() {
-  std::ifstream in(CTE_SOURCE_DIR "/common/status_messages.tsv", std::ios::binary);
-  EXPECT_TRUE(in) << "cannot open common/status_messages.tsv";
+  std::ifstream in(CTE_SOURCE_DIR "/common/text/status_messages.tsv", std::ios::binary);
+  EXPECT_TRUE(in) << "cannot open common/text/status_messages.tsv";
   std::map<int, std::string> table;
   std::string line;
   while (std::getline(in, line)) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/field_clean.h"
-#include "common/keyed_rows.h"
+#include "common/text/field_clean.h"
+#include "common/text/keyed_rows.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "builders/cte/form/key_request.h"
-#include "common/keyed_rows.h"
+#include "common/text/keyed_rows.h"
 
 namespace mirendal {
 namespace {

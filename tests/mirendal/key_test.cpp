@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "builders/cte/form/key_request.h"
-#include "common/field_clean.h"
+#include "common/text/field_clean.h"
 #include "builders/cte/form/unit1.h"
 #include "platform/gui/locale_dates.h"
 #include "platform/gui/value_list_editor.h"

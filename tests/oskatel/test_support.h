@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "builders/cteos/form/field_table.h"
-#include "common/keyed_rows.h"
+#include "common/text/keyed_rows.h"
 
 namespace oskatel::testing {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "common/allowed_chars.h"
-#include "common/integer_text.h"
+#include "common/text/allowed_chars.h"
+#include "common/text/integer_text.h"
 #include "signing/key_checks.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "builders/cte/form/field_table.h"
-#include "common/field_clean.h"
+#include "common/text/field_clean.h"
 #include "platform/gui/field_table.h"
 #include "platform/gui/group_path.h"
 #include "platform/gui/locale_dates.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string_view>
 
-#include "common/keyed_rows.h"
+#include "common/text/keyed_rows.h"
 #include "common/xml/node.h"
 
 namespace mirendal {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <cstdio>
 
-#include "common/field_clean.h"
+#include "common/text/field_clean.h"
 #include "platform/boundary.h"
 #include "platform/gui/locale_dates.h"
 #include "polvenir.h"

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/hresult.h"
-#include "common/keyed_rows.h"
+#include "common/text/hresult.h"
+#include "common/text/keyed_rows.h"
 
 namespace mirendal {
 

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "common/Validacao_CTe.h"
-#include "common/integer_text.h"
+#include "common/text/Validacao_CTe.h"
+#include "common/text/integer_text.h"
 
 namespace oskatel {
 

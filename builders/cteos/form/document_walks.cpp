@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "builders/cteos/form/field_table.h"
-#include "common/field_clean.h"
+#include "common/text/field_clean.h"
 #include "platform/gui/group_path.h"
 #include "platform/gui/locale_dates.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "builders/cteos/cteModalRodoviarioOS_v300.h"
-#include "common/keyed_rows.h"
+#include "common/text/keyed_rows.h"
 #include "common/xml/node.h"
 #include "platform/gui/field_table.h"
 

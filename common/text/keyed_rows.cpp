@@ -1,4 +1,4 @@
-#include "common/keyed_rows.h"
+#include "common/text/keyed_rows.h"
 
 namespace cte {
 

@@ -1,4 +1,4 @@
-#include "common/allowed_chars.h"
+#include "common/text/allowed_chars.h"
 
 namespace cte {
 

@@ -1,4 +1,4 @@
-#include "common/Validacao_CTe.h"
+#include "common/text/Validacao_CTe.h"
 
 #include <array>
 #include <cstddef>
@@ -12,7 +12,7 @@ struct Entry {
 };
 
 constexpr Entry kEntries[] = {
-#include "common/status_messages.inc"
+#include "common/text/status_messages.inc"
 };
 
 constexpr int kFirstCode = 100;

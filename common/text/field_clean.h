@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/keyed_rows.h"
+#include "common/text/keyed_rows.h"
 
 namespace cte {
 

@@ -1,4 +1,4 @@
-#include "common/integer_text.h"
+#include "common/text/integer_text.h"
 
 namespace cte {
 

@@ -1,6 +1,6 @@
 // Status-code messages: the Portuguese text of a status code (cStat) of the
 // CT-e authorities' answers, as the forms show it to the user. The table is
-// generated from common/status_messages.tsv (scripts/gen_status_messages.py).
+// generated from common/text/status_messages.tsv (scripts/gen_status_messages.py).
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "common/hresult.h"
+#include "common/text/hresult.h"
 
 namespace cte {
 

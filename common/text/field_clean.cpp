@@ -1,8 +1,8 @@
-#include "common/field_clean.h"
+#include "common/text/field_clean.h"
 
 #include <array>
 
-#include "common/allowed_chars.h"
+#include "common/text/allowed_chars.h"
 
 namespace cte {
 
