@@ -1684,11 +1684,28 @@ std::string Sha256Hex(const std::string& bytes) {
   return hex;
 }
 
-// A record as a colleague who may write the document could set it, naming
-// `copy` as the copy of an original of `oldSize` bytes hashing to `oldHash`.
-std::string ForgedRecord(const std::string& copy, size_t oldSize, const std::string& oldHash) {
-  return "cte-journal 2 " + std::string(32, 'a') + " " + std::to_string(oldSize) + " " + oldHash + " 6 " +
-         Sha256Hex("<new/>") + " " + std::to_string(copy.size()) + " 0\n" + copy;
+// A record as a colleague who may write the document could set it: the
+// document written through `document`, its copy the `copyNumber`-th name
+// made from that name ("<name>.original"), of an original of `oldSize`
+// bytes hashing to `oldHash`.
+std::string ForgedRecord(const std::string& document, unsigned long long oldSize, const std::string& oldHash,
+                         int copyNumber = 1) {
+  return "cte-journal 3 w " + std::string(32, 'a') + " " + std::to_string(oldSize) + " " + oldHash + " 6 " +
+         Sha256Hex("<new/>") + " " + std::to_string(copyNumber) + " - " + std::to_string(document.size()) + "\n" +
+         document;
+}
+
+// The mark the writer of ForgedRecord's write would put on its copy of the
+// file `file`.
+std::string ForgedMark(const std::string& file) {
+  struct stat st {};
+  ::stat(file.c_str(), &st);
+  return "cte-copy 3 " + std::string(32, 'a') + " " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino);
+}
+
+// Sets the attribute `name` to `value` on the file `path`; whether it could.
+bool SetAttribute(const std::string& path, const char* name, const std::string& value) {
+  return ::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
 }
 
 // Runs a writer over `doc` in a child (as `uid`, named copies where
@@ -1719,12 +1736,13 @@ int KilledWriter(const std::string& doc, const std::string& text, uid_t uid, cte
 }
 
 // A colleague who may write the owner's document sets a record on it that
-// names a file he may not read (renamed to the copy's name, or the owner's
-// own look-alike in a sticky folder), with what he can see of it: its size.
-// Nothing of that file reaches the document, nor is it removed, whoever
-// calls next (the owner writing or reading, root); the document holds its
-// own text. A record claiming the document is its own original goes, and
-// still leaves the file alone.
+// names, as the copy beside it, a file he may not read (renamed to the
+// copy's name, or the owner's own look-alike in a sticky folder), with what
+// he can see of it: its size. Nothing of that file reaches the document,
+// nor is it removed, whoever calls next (the owner reading, then writing,
+// or root); the read is refused with a text naming the copy, and the write
+// keeps what the document held beside it. A record claiming the document
+// is its own original goes, and still leaves the file alone.
 TEST_F(ReplaceFileTest, AForgedRecordNeitherReadsNorRemovesAnotherFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
   constexpr gid_t kOffice = 1010;
@@ -1740,6 +1758,7 @@ TEST_F(ReplaceFileTest, AForgedRecordNeitherReadsNorRemovesAnotherFile) {
         ASSERT_EQ(::chown(folder.c_str(), 0, kOffice), 0);
         ASSERT_EQ(::chmod(folder.c_str(), folderMode), 0);
         const std::string doc = (folder / "d.xml").string(), copyName = doc + ".original";
+        const std::string aside = doc + ".interrompido";
         const std::string mine = "<d>the owner's document</d>", secret = "the owner's private notes";
         Write(doc, mine);
         ASSERT_EQ(::chown(doc.c_str(), 1001, kOffice), 0);
@@ -1760,36 +1779,37 @@ TEST_F(ReplaceFileTest, AForgedRecordNeitherReadsNorRemovesAnotherFile) {
         EXPECT_EQ(AsUser(1003, 1003, {kOffice}, [&] {
                     if (!sticky && ::rename(privateFile.c_str(), copyName.c_str()) != 0) return 1;
                     if (::open(copyName.c_str(), O_RDONLY) >= 0) return 2;  // he may not read it
-                    const std::string record = ForgedRecord(copyName, oldSize, oldHash);
-                    return ::setxattr(doc.c_str(), "user.cte.journal", record.data(), record.size(), 0) == 0 ? 0 : 3;
+                    return SetAttribute(doc, "user.cte.journal", ForgedRecord(doc, oldSize, oldHash)) ? 0 : 3;
                   }),
                   0)
             << where;
         const auto before = cte::testing::LookAt(copyName);
-        std::string read;
         const int readAnswer = AsUser(caller, caller, {kOffice}, [&] {
           std::string bytes;
           const int err = cte::ReadRegularFile(doc, bytes);
           if (err == 0) return bytes == mine ? 0 : 1;
           return err == cte::kOriginalUnproven ? 2 : 3;
         });
+        const std::string text = cte::ReadFailureText(doc, cte::kOriginalUnproven);
         const int writeAnswer =
             AsUser(caller, caller, {kOffice}, [&] { return cte::ReplaceFileContents(doc, "<new/>") == 0 ? 0 : 1; });
         // Root writes no other user's file in a sticky folder.
         const bool mayWrite = !(sticky && caller == 0);
+        EXPECT_EQ(writeAnswer, mayWrite ? 0 : 1) << where;
+        EXPECT_EQ(Read(doc), mayWrite ? "<new/>" : mine) << where;
         if (claimsOriginal) {
           EXPECT_EQ(readAnswer, 0) << where;
-          EXPECT_EQ(writeAnswer, mayWrite ? 0 : 1) << where;
-          EXPECT_EQ(Read(doc), mayWrite ? "<new/>" : mine) << where;
+          EXPECT_FALSE(fs::exists(aside)) << where;
         } else {
-          // Nothing proves what the document was: the call fails and says so.
+          // Nothing proves what the document was: the read fails and says
+          // so; a whole new text replaces it, and what it held is kept.
           EXPECT_EQ(readAnswer, 2) << where;
-          EXPECT_EQ(writeAnswer, 1) << where;
-          EXPECT_EQ(Read(doc), mine) << where;
-          EXPECT_TRUE(HasRecord(doc)) << where;
-          const std::string text = cte::WriteFailureText(doc, cte::kOriginalUnproven);
           EXPECT_NE(text.find("\"" + copyName + "\""), std::string::npos) << text;
           EXPECT_NE(text.find("precisa ser conferido"), std::string::npos) << text;
+          EXPECT_EQ(HasRecord(doc), !mayWrite) << where;
+          if (mayWrite) {
+            EXPECT_EQ(Read(aside), mine) << where;
+          }
         }
         EXPECT_EQ(cte::testing::LookAt(copyName), before) << where;
         EXPECT_EQ(Read(copyName), secret) << where;
@@ -1801,7 +1821,7 @@ TEST_F(ReplaceFileTest, AForgedRecordNeitherReadsNorRemovesAnotherFile) {
 // A write through one name of a file with two links (in two folders),
 // killed inside its write, leaves a torn text; a call through the other
 // name finds the copy from the record and never reads, signs or keeps the
-// torn text. With the copy moved aside, that call fails with a text naming
+// torn text. With the copy moved aside, reads fail with a text naming
 // where the copy was made, and the record stays for the copy's return; a
 // person's "<name>.original" removed after the copy took "-2" changes
 // nothing.
@@ -1831,7 +1851,7 @@ TEST_F(ReplaceFileTest, ATornTextIsNeverTakenThroughAnotherName) {
       std::string bytes;
       EXPECT_EQ(cte::ReadRegularFile(second, bytes), cte::kOriginalUnproven) << how;
       EXPECT_EQ(bytes, "") << how;
-      EXPECT_EQ(cte::ReplaceFileContents(second, "<signed/>"), cte::kOriginalUnproven) << how;
+      EXPECT_EQ(cte::ReadRegularFile(first, bytes), cte::kOriginalUnproven) << how;
       EXPECT_TRUE(HasRecord(second)) << how;
       const std::string text = cte::ReadFailureText(second, cte::kOriginalUnproven);
       EXPECT_NE(text.find("\"" + copy + "\""), std::string::npos) << text;
