@@ -155,7 +155,10 @@ RenameOutcome ReplaceByRename(const std::string& target, bool exists, const stru
   const std::string prefix = StandInPrefix(name);
   static std::atomic<unsigned> counter{0};
   auto tempName = [&](int) { return prefix + OwnerMark() + std::to_string(counter++) + ".tmp"; };
-  Descriptor dir(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  // Open for reading where it may be, so that its sync needs no other
+  // descriptor.
+  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.fd < 0) dir = Descriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (dir.fd < 0) return {errno};
 
   // A writer over this file may have been killed: its write is settled

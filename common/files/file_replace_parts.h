@@ -45,8 +45,9 @@ bool NamedFilesOnly();
 
 // --- folder_sync.cpp
 
-// Makes the entries of the folder open as `folder` (O_PATH will do) as they
-// are now durable; threads syncing one folder at once share syncs.
+// Makes the entries of the folder open as `folder` (O_PATH will do, at the
+// cost of opening it again) as they are now durable; threads syncing one
+// folder at once share syncs.
 void SyncFolder(int folder);
 
 // --- file_attributes.cpp

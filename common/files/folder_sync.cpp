@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -16,6 +17,7 @@ namespace cte::replace {
 namespace {
 
 void SyncFolderNow(int folder) {
+  if (::fsync(folder) == 0 || errno != EBADF) return;
   // An O_PATH descriptor cannot be synced: the folder itself, opened again
   // through it.
   Descriptor fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
