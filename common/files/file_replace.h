@@ -46,8 +46,9 @@
 // most kDocumentSizeLimit), then it carries the writer's mark for this write
 // and this file, and then hashes to the original; and removed only so
 // proven. Where the caller may not read or remove it, the record stays.
-// What cannot be proven (no such copy, and F holds neither text) is left as
-// it is and reported: nothing is read from F. A whole new text written over
+// What cannot be proven (no such copy, and F holds neither text; or a
+// record that does not read strictly as one this library writes) is left
+// as it is and reported: nothing is read from F. A whole new text written over
 // it replaces it, F's present contents kept aside beside it under
 // "<name>.interrompido" (or "-2"...). Whoever may write F can thus make a
 // call fail, never make it read or remove a file but one under the copy's

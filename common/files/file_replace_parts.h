@@ -140,6 +140,7 @@ inline constexpr const char* kCopyMarkAttribute = "user.cte.original";
 
 // What the record on a file written over says.
 struct Record {
+  bool sound = true;                              // false: it does not read as one this library writes, and proves nothing
   CopyKind kind = CopyKind::kOriginal;            // kKeptAside: the original was never proven
   std::string nonce;                              // 32 hex digits, the write's own
   unsigned long long oldSize = 0, newSize = 0;
@@ -168,8 +169,10 @@ std::string Sha256(int fd, unsigned long long length);
 bool HoldsText(int fd, unsigned long long size, const std::string& hash, bool exactly);
 
 // The record on the file `fd`, or on the file `path` names (following
-// links) where `fd` is -1, if there is one of ours (one that does not read
-// as ours is none).
+// links) where `fd` is -1, if it carries the record attribute. One that
+// does not read strictly as a record this library writes (a forged one, or
+// one of another version) is not `sound`: it proves nothing, so the file
+// is no more read as whole than where its copy is gone.
 std::optional<Record> RecordOn(int fd, const char* path = nullptr);
 
 // Whether the file `fd` carries the record attribute at all.

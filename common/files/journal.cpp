@@ -204,9 +204,12 @@ std::optional<Record> RecordOn(int fd, const char* path) {
   std::string text(kMaxRecord, '\0');
   const ssize_t n = fd >= 0 ? ::fgetxattr(fd, kRecordAttribute, text.data(), text.size())
                             : ::getxattr(path, kRecordAttribute, text.data(), text.size());
-  if (n < 0) return std::nullopt;
+  Record unsound;
+  unsound.sound = false;
+  if (n < 0) return errno == ERANGE ? std::optional(unsound) : std::nullopt;  // longer than any of ours
   text.resize(static_cast<size_t>(n));
-  return ParseRecord(text);
+  const auto record = ParseRecord(text);
+  return record ? record : unsound;
 }
 
 bool CarriesRecord(int fd) {
@@ -331,7 +334,7 @@ void SetLockWaitForTesting(std::chrono::milliseconds wait) { replace::lockWaitMs
 std::string InterruptedWriteCopy(const std::string& path) noexcept {
   try {
     const auto record = replace::RecordOn(-1, path.c_str());
-    if (!record || record->kind != replace::CopyKind::kOriginal) return {};
+    if (!record || !record->sound || record->kind != replace::CopyKind::kOriginal) return {};
     return replace::JoinPath(replace::FolderOf(record->document), replace::CopyNameOf(*record));
   } catch (...) {
     return {};

@@ -78,10 +78,11 @@ int GuardRead(const std::string& path, int& fd, ReadGuard& guard) noexcept {
           continue;  // read under the shared lock again
         }
       }
-      // What a write over an original never proven held is no text.
-      const bool ofTheOriginal = record->kind == CopyKind::kOriginal;
-      const bool whole = HoldsText(fd, record->newSize, record->newHash, true) ||
-                         (ofTheOriginal && HoldsText(fd, record->oldSize, record->oldHash, true));
+      // What a write over an original never proven held is no text, and a
+      // record that proves nothing proves no text whole.
+      const bool ofTheOriginal = record->sound && record->kind == CopyKind::kOriginal;
+      const bool whole = record->sound && (HoldsText(fd, record->newSize, record->newHash, true) ||
+                                           (ofTheOriginal && HoldsText(fd, record->oldSize, record->oldHash, true)));
       if (whole && locked.lock == Lock::kHeld) return 0;
       // Else the original, from its proven copy; where no lock can be had
       // the file may be mid-write, so the copy comes first.

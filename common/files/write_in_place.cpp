@@ -108,6 +108,7 @@ int RemoveProvenCopies(const CopyFolder& folder, const Record& record, const str
 }  // namespace
 
 Settled Settle(int fd, const Record& record) {
+  if (!record.sound) return {SettleResult::kUnproven};
   struct stat file {};
   if (::fstat(fd, &file) != 0) return {SettleResult::kFailed, errno};
   const bool ofTheOriginal = record.kind == CopyKind::kOriginal;

@@ -89,7 +89,6 @@ TEST_F(JournalTest, AFileTheRecordNamesOutsideTheCopysPlaceIsNeitherReadNorRemov
     std::function<std::string(const std::string& doc)> prepare;
     // What the colleague does, as herself: returns 0 when she did it.
     std::function<int(const std::string& doc, const std::string& target)> forge;
-    int readAnswer;  // 0: the document read as it is
   };
   const std::string victimText = "the owner's own backup";
   auto markAndRecord = [&](const std::string& doc, const std::string& target, const std::string& document) {
@@ -109,8 +108,7 @@ TEST_F(JournalTest, AFileTheRecordNamesOutsideTheCopysPlaceIsNeitherReadNorRemov
        [&](const std::string& doc, const std::string& target) {
          if (::link(target.c_str(), (doc + ".original").c_str()) != 0) return 2;
          return markAndRecord(doc, target, doc);
-       },
-       cte::kOriginalUnproven},
+       }},
       {"the owner's d-backup.xml named by its whole path, in a record of an earlier form",
        [&](const std::string& doc) {
          const std::string backup = fs::path(doc).parent_path() / "d-backup.xml";
@@ -125,8 +123,7 @@ TEST_F(JournalTest, AFileTheRecordNamesOutsideTheCopysPlaceIsNeitherReadNorRemov
                         SetAttribute(doc, "user.cte.journal", record)
                     ? 0
                     : 1;
-       },
-       0},
+       }},
       {"the owner's group-writable x.xml.original in another folder of hers",
        [&](const std::string&) {
          const std::string folder = Folder("private", kOwner, kOwner, 0755);
@@ -137,8 +134,7 @@ TEST_F(JournalTest, AFileTheRecordNamesOutsideTheCopysPlaceIsNeitherReadNorRemov
        },
        [&](const std::string& doc, const std::string& target) {
          return markAndRecord(doc, target, fs::path(target).parent_path() / "x.xml");
-       },
-       cte::kOriginalUnproven},
+       }},
       {"her own d.xml.original, holding her text, in her own folder beside a d.xml of hers",
        [&](const std::string&) {
          const std::string folder = Folder("hers", kColleague, kColleague, 0755);
@@ -149,8 +145,7 @@ TEST_F(JournalTest, AFileTheRecordNamesOutsideTheCopysPlaceIsNeitherReadNorRemov
        },
        [&](const std::string& doc, const std::string& target) {
          return markAndRecord(doc, target, fs::path(target).parent_path() / "d.xml");
-       },
-       cte::kOriginalUnproven},
+       }},
   };
   for (const Case& c : cases) {
     for (uid_t caller : {kOwner, 0u}) {
@@ -162,7 +157,7 @@ TEST_F(JournalTest, AFileTheRecordNamesOutsideTheCopysPlaceIsNeitherReadNorRemov
       ASSERT_EQ(AsUser(kColleague, kColleague, {kOffice}, [&] { return c.forge(doc, target); }), 0) << where;
       const cte::testing::Look before = LookAt(target);
 
-      EXPECT_EQ(ReadAs(caller, doc), c.readAnswer ? ErrorText(c.readAnswer) : mine) << where;
+      EXPECT_EQ(ReadAs(caller, doc), ErrorText(cte::kOriginalUnproven)) << where;
       EXPECT_EQ(Read(doc), mine) << where << ": the document took the other file's text";
       EXPECT_EQ(LookAt(target), before) << where << ": the other file was changed or removed";
       // The owner's save of a new document changes nothing of it either.
@@ -341,51 +336,62 @@ TEST_F(JournalTest, TheWayOutTheTextGivesWorks) {
 }
 
 // A record is read as it was written: a number with a sign, beyond its
-// range, or that wraps to a fitting one, and a length that does not match
-// what follows, make a record that is not ours. The file is read and
-// written as it is, with no "out of memory" and nothing thrown.
+// range, or that wraps to a fitting one, a length that does not match what
+// follows, and a record of an earlier form, make a record that proves
+// nothing, though every other field would settle the file as whole. A read
+// is refused as for a copy gone (never "out of memory", nothing thrown),
+// and a new text saved over it replaces it, what it held kept.
 TEST_F(JournalTest, ARecordIsReadStrictly) {
   const std::string doc = Path("d.xml"), link = Path("link.xml");
-  const std::string hash = Sha256Hex("<x/>");
+  const std::string holds = "<d/>", hash = Sha256Hex(holds);
+  const std::string length = std::to_string(doc.size());
   // The record's fields, in order, around the path: kind, nonce, old size,
   // old hash, new size, new hash, copy number, hidden name, path length.
-  auto record = [&](const std::string& oldSize, const std::string& copyNumber, const std::string& length,
+  auto record = [&](const std::string& oldSize, const std::string& copyNumber, const std::string& pathLength,
                     const std::string& path) {
-    return "cte-journal 3 w " + std::string(32, 'a') + " " + oldSize + " " + hash + " 4 " + hash + " " + copyNumber +
-           " - " + length + "\n" + path;
+    return "cte-journal 3 w " + std::string(32, 'a') + " " + oldSize + " " + hash + " 9 " + std::string(64, 'e') +
+           " " + copyNumber + " - " + pathLength + "\n" + path;
   };
+  auto wrapsTo = [](unsigned long long n) { return "-" + std::to_string(0ull - n); };
+  const std::string parent = doc.substr(0, doc.rfind('/')), name = doc.substr(doc.rfind('/') + 1);
   const struct Case {
     const char* why;
     std::string text;
   } cases[] = {
-      {"a negative old size", record("-1", "1", std::to_string(doc.size()), doc)},
-      {"an old size past 64 bits", record("18446744073709551616", "1", std::to_string(doc.size()), doc)},
-      {"a negative copy number that wraps to 1000", record("4", "-18446744073709550616", std::to_string(doc.size()), doc)},
-      {"a negative path length that wraps to the path's",
-       record("4", "1", "-" + std::to_string(18446744073709551615ull - doc.size() + 1), doc)},
+      {"a negative old size that wraps to the file's", record(wrapsTo(holds.size()), "1", length, doc)},
+      {"an old size past 64 bits", record("18446744073709551620", "1", length, doc)},
+      {"a negative copy number that wraps to 1000", record("4", wrapsTo(1000), length, doc)},
+      {"a negative path length that wraps to the path's", record("4", "1", wrapsTo(doc.size()), doc)},
       {"the largest length", record("4", "1", "18446744073709551615", doc)},
       {"a length past the text", record("4", "1", std::to_string(doc.size() + 1), doc)},
       {"a length short of the text", record("4", "1", std::to_string(doc.size() - 1), doc)},
-      {"a plus sign", record("+4", "1", std::to_string(doc.size()), doc)},
-      {"a leading zero", record("04", "1", std::to_string(doc.size()), doc)},
-      {"copy number 0", record("4", "0", std::to_string(doc.size()), doc)},
-      {"a relative path", record("4", "1", "5", "d.xml")},
-      {"a path through ..", record("4", "1", std::to_string(doc.size() + 3), doc.substr(0, doc.rfind('/')) + "/../" + doc.substr(doc.rfind('/') + 1))},
+      {"a plus sign", record("+4", "1", length, doc)},
+      {"a leading zero", record("04", "1", length, doc)},
+      {"copy number 0", record("4", "0", length, doc)},
+      {"a relative path", record("4", "1", std::to_string(name.size()), name)},
+      {"a path through ..", record("4", "1", std::to_string(doc.size() + 3), parent + "/../" + name)},
       {"two lengths of an earlier form that wrap",
        "cte-journal 2 " + std::string(32, 'a') + " 4 " + hash + " 4 " + hash + " 18446744073709551615 2\n" + doc},
   };
+  // The same record, written soundly, settles the file as whole: what
+  // each case spoils is what makes it prove nothing.
+  Write(doc, holds);
+  ASSERT_TRUE(SetAttribute(doc, "user.cte.journal", record("4", "1", length, doc)));
+  std::string bytes;
+  ASSERT_EQ(cte::ReadRegularFile(doc, bytes), 0);
+  ASSERT_FALSE(HasRecord(doc));
   for (const auto& c : cases) {
-    Write(doc, "<d/>");
-    fs::remove(link);
+    for (const auto& entry : NamesIn(dir_)) fs::remove(dir_ / entry);
+    Write(doc, holds);
     fs::create_hard_link(doc, link);
     ASSERT_TRUE(SetAttribute(doc, "user.cte.journal", c.text)) << c.why;
     EXPECT_EQ(cte::InterruptedWriteCopy(doc), "") << c.why;
     EXPECT_NE(cte::ReadFailureText(doc, cte::kOriginalUnproven).find("ao lado dele"), std::string::npos) << c.why;
-    std::string bytes;
-    EXPECT_EQ(cte::ReadRegularFile(doc, bytes), 0) << c.why;
-    EXPECT_EQ(bytes, "<d/>") << c.why;
+    EXPECT_EQ(cte::ReadRegularFile(doc, bytes), cte::kOriginalUnproven) << c.why;
+    EXPECT_EQ(bytes, "") << c.why;
     EXPECT_EQ(cte::ReplaceFileContents(link, "<new/>"), 0) << c.why;
     EXPECT_EQ(Read(doc), "<new/>") << c.why;
+    EXPECT_EQ(Read(link + ".interrompido"), holds) << c.why;  // beside the name written through
     EXPECT_FALSE(HasRecord(doc)) << c.why;
   }
 }
@@ -615,7 +621,10 @@ TEST_F(JournalTest, AReadOfAFileEverChangingUnderAnotherProgramsLockEnds) {
   cte::SetLockWaitForTesting(std::chrono::milliseconds(15000));
   cte::SetReadForTesting(nullptr);
   ::close(stop[1]);  // the editor stops
-  ::waitpid(editor, nullptr, 0);
+  {
+    cte::testing::Watchdog watchdog("the other program to stop");
+    ::waitpid(editor, nullptr, 0);
+  }
   EXPECT_EQ(answer, EBUSY);
   EXPECT_EQ(bytes, "");
 }
