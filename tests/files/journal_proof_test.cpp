@@ -98,23 +98,32 @@ TEST_F(JournalTest, AFileTheRecordNamesOutsideTheCopysPlaceIsNeitherReadNorRemov
                ? 0
                : 1;
   };
+  // The owner's backup beside the document, which the colleague may write.
+  auto backupBeside = [&](const std::string& doc) {
+    const std::string backup = fs::path(doc).parent_path() / "d-backup.xml";
+    Owned(backup, victimText, kOwner, kOffice, 0664);
+    return backup;
+  };
+  // A folder of `owner` holding a file `name` and, beside it, a file named
+  // as its copy would be, of `copyGroup` and `copyMode`.
+  auto lookAlikeIn = [&](const std::string& folderName, uid_t owner, const std::string& name, gid_t copyGroup,
+                         mode_t copyMode) {
+    const std::string folder = Folder(folderName, owner, owner, 0755);
+    Owned(folder + "/" + name, "<other/>", owner, owner, 0644);
+    Owned(folder + "/" + name + ".original", victimText, owner, copyGroup, copyMode);
+    return folder + "/" + name + ".original";
+  };
+  // Records `target` as the copy of a write through the name it is made from.
+  auto recordBesideItsName = [&](const std::string& doc, const std::string& target) {
+    return markAndRecord(doc, target, target.substr(0, target.size() - std::string(".original").size()));
+  };
   const Case cases[] = {
-      {"the owner's d-backup.xml in a sticky group folder, linked by her under the copy's name",
-       [&](const std::string& doc) {
-         const std::string backup = fs::path(doc).parent_path() / "d-backup.xml";
-         Owned(backup, victimText, kOwner, kOffice, 0664);
-         return backup;
-       },
+      {"the owner's d-backup.xml in a sticky group folder, linked by her under the copy's name", backupBeside,
        [&](const std::string& doc, const std::string& target) {
          if (::link(target.c_str(), (doc + ".original").c_str()) != 0) return 2;
          return markAndRecord(doc, target, doc);
        }},
-      {"the owner's d-backup.xml named by its whole path, in a record of an earlier form",
-       [&](const std::string& doc) {
-         const std::string backup = fs::path(doc).parent_path() / "d-backup.xml";
-         Owned(backup, victimText, kOwner, kOffice, 0664);
-         return backup;
-       },
+      {"the owner's d-backup.xml named by its whole path, in a record of an earlier form", backupBeside,
        [&](const std::string& doc, const std::string& target) {
          const std::string record = "cte-journal 2 " + std::string(32, 'a') + " " + std::to_string(victimText.size()) +
                                     " " + Sha256Hex(victimText) + " 6 " + Sha256Hex("<new/>") + " " +
@@ -125,27 +134,11 @@ TEST_F(JournalTest, AFileTheRecordNamesOutsideTheCopysPlaceIsNeitherReadNorRemov
                     : 1;
        }},
       {"the owner's group-writable x.xml.original in another folder of hers",
-       [&](const std::string&) {
-         const std::string folder = Folder("private", kOwner, kOwner, 0755);
-         Owned(folder + "/x.xml", "<x/>", kOwner, kOwner, 0644);
-         const std::string notes = folder + "/x.xml.original";
-         Owned(notes, victimText, kOwner, kOffice, 0664);
-         return notes;
-       },
-       [&](const std::string& doc, const std::string& target) {
-         return markAndRecord(doc, target, fs::path(target).parent_path() / "x.xml");
-       }},
+       [&](const std::string&) { return lookAlikeIn("private", kOwner, "x.xml", kOffice, 0664); },
+       recordBesideItsName},
       {"her own d.xml.original, holding her text, in her own folder beside a d.xml of hers",
-       [&](const std::string&) {
-         const std::string folder = Folder("hers", kColleague, kColleague, 0755);
-         Owned(folder + "/d.xml", "<hers/>", kColleague, kColleague, 0644);
-         const std::string copy = folder + "/d.xml.original";
-         Owned(copy, victimText, kColleague, kColleague, 0644);
-         return copy;
-       },
-       [&](const std::string& doc, const std::string& target) {
-         return markAndRecord(doc, target, fs::path(target).parent_path() / "d.xml");
-       }},
+       [&](const std::string&) { return lookAlikeIn("hers", kColleague, "d.xml", kColleague, 0644); },
+       recordBesideItsName},
   };
   for (const Case& c : cases) {
     for (uid_t caller : {kOwner, 0u}) {
