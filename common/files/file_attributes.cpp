@@ -67,15 +67,13 @@ std::string AclBytes(std::vector<AclEntry> entries) {
   return bytes;
 }
 
-bool NoAclsKept(int err) { return err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
-
 }  // namespace
 
 int ReadAttributes(const std::string& path, std::vector<Attribute>& out) {
   std::string names;
   for (;;) {  // sized, then read; another size when they changed in between
     ssize_t n = ::llistxattr(path.c_str(), nullptr, 0);
-    if (n < 0) return errno == ENOTSUP || errno == ENOSYS ? 0 : errno;
+    if (n < 0) return files::NotSupportedHere(errno) ? 0 : errno;
     names.resize(static_cast<size_t>(n));
     n = ::llistxattr(path.c_str(), names.data(), names.size());
     if (n >= 0) {
@@ -124,7 +122,7 @@ int WriteAttributes(int fd, const std::vector<Attribute>& attributes, mode_t mod
   }
   if (::fchmod(fd, mode) != 0) return errno;
   if (acl) return ::fsetxattr(fd, kAccessAcl, acl->value.data(), acl->value.size(), 0) == 0 ? 0 : errno;
-  if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP && errno != ENOSYS) return errno;
+  if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && !files::NotSupportedHere(errno)) return errno;
   return 0;
 }
 
@@ -149,7 +147,7 @@ int OpenCopyToTheFilesReaders(int copy, int file, const struct stat& st) {
   const mode_t mode = 0600 | (st.st_mode & 0004) | (groupGiven ? st.st_mode & 0040 : 0);
   // What the copy took from its folder's default ACL goes: its readers are
   // the file's. Made 0600, those entries let nobody in meanwhile.
-  if (::fremovexattr(copy, kAccessAcl) != 0 && errno != ENODATA && !NoAclsKept(errno)) return errno;
+  if (::fremovexattr(copy, kAccessAcl) != 0 && errno != ENODATA && !files::NotSupportedHere(errno)) return errno;
   auto modeAlone = [&] { return ::fchmod(copy, mode) == 0 ? 0 : errno; };
 
   std::string acl(256, '\0');
@@ -164,7 +162,7 @@ int OpenCopyToTheFilesReaders(int copy, int file, const struct stat& st) {
     acl.resize(static_cast<size_t>(n));
     if (!ParseAcl(acl, entries)) return EINVAL;
   } else if (errno != ENODATA) {
-    return NoAclsKept(errno) ? modeAlone() : errno;
+    return files::NotSupportedHere(errno) ? modeAlone() : errno;
   }
   if (entries.empty() && ownerIsWriter && (groupGiven || !(st.st_mode & 0040))) return modeAlone();  // the mode says it all
   uint16_t mask = 7;
@@ -216,7 +214,7 @@ int OpenCopyToTheFilesReaders(int copy, int file, const struct stat& st) {
   if (::fsetxattr(copy, kAccessAcl, bytes.data(), bytes.size(), 0) == 0) return 0;
   // EINVAL: an id the file system or the user namespace cannot hold; the
   // mode's bits then tell who reads it.
-  return NoAclsKept(errno) || errno == EINVAL ? modeAlone() : errno;
+  return files::NotSupportedHere(errno) || errno == EINVAL ? modeAlone() : errno;
 }
 
 }  // namespace cte::replace

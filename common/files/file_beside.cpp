@@ -1,10 +1,13 @@
-// A new file in the folder of the file a replace writes: the stand-in of a
-// whole replace, or the copy of the original of a write over a file.
+// The files a replace makes in the folder of the file it writes (the
+// stand-in of a whole replace, the copy of the original of a write over a
+// file), all through the folder's descriptor, and the names they take.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include "common/files/file_replace_parts.h"
 
@@ -12,19 +15,43 @@ namespace cte::replace {
 
 namespace {
 
+// What stand-ins carry after ".<name>": a tag no person types, so that a
+// cleaner takes no person's file for one.
+constexpr std::string_view kStandInTag = ".~#cte#";
+
+// At most `most` bytes of the name `name`, cut at a character's start.
+std::string_view CutAtCharacter(std::string_view name, size_t most) {
+  size_t keep = std::min(name.size(), most);
+  while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  return name.substr(0, keep);
+}
+
 // The descriptor's file as a path that names it, for linkat.
 std::string SelfPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 }  // namespace
 
-int MakeFileBeside(const std::string& folder, mode_t mode, bool unnamedFirst,
-                   const std::function<std::string(int)>& nameFor,
-                   int most, const std::function<bool(int fd, const std::string& path)>& hold, FileBeside& out) {
-  out.path.clear();
+// Stand-ins of one file share it; the name is shortened so that the whole
+// stand-in's name stays within NAME_MAX.
+std::string StandInPrefix(const std::string& name) {
+  return "." + std::string(CutAtCharacter(name, 200)) + std::string(kStandInTag);
+}
+
+std::string_view StandInTag() { return kStandInTag; }
+
+std::string CopyName(const std::string& name, int n, CopyKind kind) {
+  const std::string suffix = std::string(kind == CopyKind::kOriginal ? ".original" : ".interrompido") +
+                             (n > 1 ? "-" + std::to_string(n) : std::string());
+  return std::string(CutAtCharacter(name, size_t{NAME_MAX} - suffix.size())) + suffix;
+}
+
+int MakeFileBeside(int folder, mode_t mode, bool unnamedFirst, const std::function<std::string(int)>& nameFor,
+                   int most, const std::function<bool(int fd, const std::string& name)>& hold, FileBeside& out) {
+  out.name.clear();
   // Without a name first: it gets one only when it is whole, and a writer
   // killed before leaves nothing behind.
   if (unnamedFirst) {
-    out.file = Descriptor(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+    out.file = Descriptor(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
     if (out.file.fd >= 0) {
       if (hold) hold(out.file.fd, "");
       return 0;
@@ -32,32 +59,47 @@ int MakeFileBeside(const std::string& folder, mode_t mode, bool unnamedFirst,
   }
   for (int n = 1;; ++n) {
     if (n > most) return EEXIST;
-    std::string path = nameFor(n);
+    std::string name = nameFor(n);
     // Never an existing file, nor what a link there names.
-    out.file = Descriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    out.file = Descriptor(::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (out.file.fd < 0) {
       if (errno != EEXIST) return errno;
       continue;
     }
-    if (!hold || hold(out.file.fd, path)) {
-      out.path = std::move(path);
+    if (!hold || hold(out.file.fd, name)) {
+      out.name = std::move(name);
       return 0;
     }
     out.file.Reset();  // taken by another meanwhile: the next name
   }
 }
 
-int NameFileBeside(const std::function<std::string(int)>& nameFor, int most, FileBeside& f) {
-  const std::string self = SelfPath(f.file.fd);
+int LinkBeside(int folder, const FileBeside& f, const std::string& to) {
+  const int linked = f.name.empty()
+                         ? ::linkat(AT_FDCWD, SelfPath(f.file.fd).c_str(), folder, to.c_str(), AT_SYMLINK_FOLLOW)
+                         : ::linkat(folder, f.name.c_str(), folder, to.c_str(), 0);
+  return linked == 0 ? 0 : errno;
+}
+
+int NameFileBeside(int folder, const std::function<std::string(int)>& nameFor, int most, FileBeside& f) {
   for (int n = 1; n <= most; ++n) {
-    std::string path = nameFor(n);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      f.path = std::move(path);
+    std::string name = nameFor(n);
+    const int err = LinkBeside(folder, f, name);
+    if (err == 0) {
+      f.name = std::move(name);
       return 0;
     }
-    if (errno != EEXIST) return errno;
+    if (err != EEXIST) return err;
   }
   return EEXIST;
+}
+
+int RemoveIfStill(int folder, const std::string& name, int held) {
+  struct stat named {}, open {};
+  if (name.empty() || ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      ::fstat(held, &open) != 0 || !SameFile(named, open))
+    return 0;
+  return ::unlinkat(folder, name.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
 }
 
 }  // namespace cte::replace

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 #include <tuple>
 #include <vector>
 
@@ -38,9 +39,9 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// What stand-ins carry after ".<name>": a tag no person types, so that a
-// cleaner takes no person's file for one.
-constexpr std::string_view kStandInTag = ".~#cte#";
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
 
 namespace {
 
@@ -51,14 +52,6 @@ std::function<void(ReplaceStep, const std::string&)> stepHook;
 }  // namespace
 
 bool NamedFilesOnly() { return namedTemporaryOnly; }
-
-// Stand-ins of one file share it. The name is shortened, at a character's
-// start, so that the whole stand-in's name stays within NAME_MAX.
-std::string StandInPrefix(const std::string& name) {
-  size_t keep = std::min<size_t>(name.size(), 200);
-  while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
-  return "." + name.substr(0, keep) + std::string(kStandInTag);
-}
 
 void Step(ReplaceStep step, const std::string& file) {
   std::function<void(ReplaceStep, const std::string&)> hook;
@@ -80,7 +73,7 @@ using namespace replace;
 void RemoveStaleTemps(const std::string& folder) {
   RemoveFilesOfEndedOwners(folder, [](std::string_view n) -> std::string_view {
     TaggedName parts;
-    if (!ParseTaggedName(n, kStandInTag, UniquePart::kCount, ".tmp", parts) || parts.before.size() < 2 ||
+    if (!ParseTaggedName(n, StandInTag(), UniquePart::kCount, ".tmp", parts) || parts.before.size() < 2 ||
         !parts.before.starts_with('.'))
       return {};
     return parts.mark;
@@ -158,10 +151,15 @@ struct RenameOutcome {
 // one renamed over it (see ReplaceFileContents).
 RenameOutcome ReplaceByRename(const std::string& target, bool exists, const struct stat& st,
                               const std::vector<Attribute>& attributes, std::string_view bytes) {
-  const std::string folder = FolderOf(target);
-  const std::string prefix = StandInPrefix(NameOf(target));
+  const std::string folder = FolderOf(target), name = NameOf(target);
+  const std::string prefix = StandInPrefix(name);
   static std::atomic<unsigned> counter{0};
-  auto tempName = [&](int) { return folder + "/" + prefix + OwnerMark() + std::to_string(counter++) + ".tmp"; };
+  auto tempName = [&](int) { return prefix + OwnerMark() + std::to_string(counter++) + ".tmp"; };
+  // Open for reading where it may be, so that its sync needs no other
+  // descriptor.
+  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.fd < 0) dir = Descriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (dir.fd < 0) return {errno};
 
   // A writer over this file may have been killed: its write is settled
   // first, and its lock kept until the rename, so that no writer over the
@@ -195,10 +193,10 @@ RenameOutcome ReplaceByRename(const std::string& target, bool exists, const stru
   // Held (HoldAsOwner) from before it has a name until it has the file's: a
   // cleaner in another PID namespace, where the owner mark tells nothing,
   // leaves it alone. A named one taken by a cleaner first is given up.
-  auto hold = [&](int fd, const std::string& path) {
-    if (path.empty()) return HoldAsOwner(fd);
-    Step(ReplaceStep::kStandInCreated, path);
-    return HoldAsOwner(fd, path.c_str());
+  auto hold = [&](int fd, const std::string& made) {
+    if (made.empty()) return HoldAsOwner(fd);
+    Step(ReplaceStep::kStandInCreated, JoinPath(folder, made));
+    return HoldAsOwner(fd, dir.fd, made.c_str());
   };
 
   // Written and synced while it has no name, the file costs the folder one
@@ -209,29 +207,29 @@ RenameOutcome ReplaceByRename(const std::string& target, bool exists, const stru
   FileBeside standIn;
   int err = 0;
   for (bool unnamedFirst = !NamedFilesOnly();; unnamedFirst = false) {
-    if ((err = MakeFileBeside(folder, createMode, unnamedFirst, tempName, 11, hold, standIn))) return {err};
-    temp = standIn.path;
+    if ((err = MakeFileBeside(dir.fd, createMode, unnamedFirst, tempName, 11, hold, standIn))) return {err};
+    temp = standIn.name.empty() ? "" : JoinPath(folder, standIn.name);
     if (!temp.empty()) Step(ReplaceStep::kStandInHeld, temp);
     if ((err = fill(standIn.file.fd))) {
-      if (!temp.empty()) ::unlink(temp.c_str());
+      if (!temp.empty()) ::unlinkat(dir.fd, standIn.name.c_str(), 0);
       return {err, ownerRefused};
     }
     if (!temp.empty()) break;
-    if (NameFileBeside(tempName, 1, standIn) == 0) {
-      temp = standIn.path;
+    if (NameFileBeside(dir.fd, tempName, 1, standIn) == 0) {
+      temp = JoinPath(folder, standIn.name);
       break;
     }
   }
   Step(ReplaceStep::kStandInReady, temp);
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
+  if (::renameat(dir.fd, standIn.name.c_str(), dir.fd, name.c_str()) != 0) {
     err = errno;
-    ::unlink(temp.c_str());
+    ::unlinkat(dir.fd, standIn.name.c_str(), 0);
     return {err};
   }
   // Only now let go: the file was synced, closing it reports nothing more.
   standIn.file.Reset();
   held.Reset();
-  SyncFolder(folder);
+  SyncFolder(dir.fd);
   return {};
 }
 
@@ -279,14 +277,18 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcep
         }
         const RenameOutcome outcome = ReplaceByRename(target, exists, st, attributes, bytes);
         err = outcome.err;
-        inPlace = outcome.ownerRefused;
+        // A file whose broken write cannot be proven is written over, so
+        // that what it holds is kept aside beside it.
+        inPlace = outcome.ownerRefused || err == kOriginalUnproven;
       }
       if (inPlace) err = WriteInPlace(target, st, bytes);
       if (err != kFileChanged) return err;
       if (attempt == 3) return EAGAIN;
     }
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
     return ENOMEM;
+  } catch (...) {
+    return kInternalError;
   }
 }
 

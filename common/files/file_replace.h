@@ -16,27 +16,43 @@
 //     locked (an exclusive lock, waited on for some seconds; where the file
 //     system gives no locks the write is refused). The name is looked at
 //     again under the lock, and a broken write on F is settled first.
-//  2. The copy C is made under a hidden tagged name (or none, O_TMPFILE),
-//     given F's readers before it holds a byte, filled with F's bytes,
-//     hashed, marked by the writer ("user.cte.original": the write's nonce
-//     and F's device and inode; only who may write C can set it) and synced.
+//  2. F's folder is opened by its path without links, and F's name in it
+//     checked to be F. The copy C is made there under a hidden tagged name
+//     (or none, O_TMPFILE), given F's readers before it holds a byte, filled
+//     with F's bytes, hashed, marked by the writer ("user.cte.original": the
+//     write's nonce and F's device and inode) and synced.
 //  3. The record goes on F ("user.cte.journal": the nonce, the SHA-256 and
-//     length of the original and of the new text, and where C is) and F is
-//     synced. Only then is C linked to its public name "<name>.original"
-//     (or "-2", "-3"...; never over an existing file), the folder synced,
-//     and its hidden name removed.
+//     length of the original and of the new text, the path F was written
+//     through, and which of the names made from it C has) and F is synced.
+//     Only then is C linked to its public name "<name>.original" (or "-2",
+//     "-3"...; never over an existing file), the folder synced, and its
+//     hidden name removed.
 //  4. The new bytes are written from F's start, F is cut to them and synced.
 //  5. C is removed, the folder synced, and then the record removed.
 // The next call that reads or writes F and finds a record with no live
 // writer settles it under the exclusive lock: F's own hash tells whether it
 // holds the whole new text (then cut to it) or the untouched original;
-// otherwise the original comes back from C, used only when C carries the
-// mark and hashes to the original. C is removed only when so proven; where
-// the caller may not remove it, the record stays. What cannot be proven
-// (no such copy, and F holds neither text) is left as it is and reported:
-// nothing is read from or written over F. Whoever may put a record or a
-// file on disk can thus make a call fail, never make it read or remove a
-// file that was not already open to him.
+// otherwise the original comes back from C.
+//
+// Where the copy may be, and so what a record can make a call read or
+// remove, is bound by place and name, never by the record's word: C is
+// sought only in the folder of the path the record says F was written
+// through, opened without following a link, and only where that name still
+// names F itself (the same device and inode, looked at through the folder's
+// descriptor); and only under the names the writer makes from that name.
+// Every look, open and removal goes through that descriptor, so no path is
+// resolved twice. There C is used only when the cheap facts hold (a regular
+// file, not F, no name but the record's, exactly the original's length, at
+// most kDocumentSizeLimit), then it carries the writer's mark for this write
+// and this file, and then hashes to the original; and removed only so
+// proven. Where the caller may not read or remove it, the record stays.
+// What cannot be proven (no such copy, and F holds neither text; or a
+// record that does not read strictly as one this library writes) is left
+// as it is and reported: nothing is read from F. A whole new text written over
+// it replaces it, F's present contents kept aside beside it under
+// "<name>.interrompido" (or "-2"...). Whoever may write F can thus make a
+// call fail, never make it read or remove a file but one under the copy's
+// own names beside a name of F.
 #pragma once
 
 #include <chrono>
@@ -44,25 +60,9 @@
 #include <string>
 #include <string_view>
 
-namespace cte {
+#include "common/files/refusals.h"
 
-// Refusals of ReplaceFileContents and ReadRegularFile that are not an errno;
-// cte::WriteFailureText and cte::ReadFailureText tell the clerk what to do.
-// The file system keeps no user extended attributes, so a write over the
-// file could not be journalled: nothing was written.
-inline constexpr int kCopyCannotBeRecorded = 0x10001;
-// The file system gives no locks, so a write over the file could not be
-// kept apart from another's: nothing was written.
-inline constexpr int kNoLocksHere = 0x10002;
-// A write over the file was broken off, and its original can be neither
-// proved (the file does not hash to it) nor found (no copy proven to be
-// it): the record stays, nothing was read or written.
-inline constexpr int kOriginalUnproven = 0x10003;
-// A write over the file broken off left a copy that the caller may not
-// remove (another's, in a sticky folder): the file is whole, but its
-// record stays until someone who may remove the copy settles it, so
-// nothing was written.
-inline constexpr int kCopyNotRemovable = 0x10004;
+namespace cte {
 
 // Replaces the contents of the file `path` names with `bytes`, or creates it
 // (mode 0666 less the umask) when it does not exist. A symbolic link is
@@ -77,10 +77,13 @@ inline constexpr int kCopyNotRemovable = 0x10004;
 // may not be written, EISDIR or EINVAL for one that is not a regular file,
 // ELOOP for a loop of links, EAGAIN for a file replaced, removed or changed
 // by someone else again and again while this call looked, EBUSY for a file
-// another writer held for longer than a call waits, some seconds),
-// kStrangersEntry, or one of the refusals above. On any failure the file
-// holds a whole text: its original, or (where a broken write was settled)
-// the text that write completed.
+// another writer held for longer than a call waits, some seconds, EFBIG for
+// a file or a text over kDocumentSizeLimit to be written over in place), or
+// a refusal of refusals.def. On any failure the file holds a whole text:
+// its original, or (where a broken write was settled) the text that write
+// completed. A file whose broken write cannot be proven (which a read
+// refuses, kOriginalUnproven) is written all the same: `bytes` are a whole
+// new text, and what the file held stays beside it (KeptAsideName).
 //
 // Stand-ins a killed writer left are removed by a later replace in the
 // folder (looked through at the first replace in it by a process, then at
@@ -89,17 +92,16 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcep
 
 // Where the record on the file `path` says the copy of its original was
 // made, for a clerk to be told; "" when there is no record of ours.
-std::string InterruptedWriteCopy(const std::string& path);
+std::string InterruptedWriteCopy(const std::string& path) noexcept;
+
+// The name a write over the file `path`, whose original cannot be proven,
+// would keep its present contents under: the first free one of
+// "<name>.interrompido", "-2", "-3"... beside the file the path leads to.
+std::string KeptAsideName(const std::string& path) noexcept;
 
 // Writes all of `bytes` to `fd` from its current offset, going on after
 // interrupted and short writes. False, with errno set, when a write fails.
 bool WriteAll(int fd, std::string_view bytes) noexcept;
-
-// The path of the file `path` names after following every symbolic link
-// (a missing last component is allowed: it names a file to be created).
-// Returns "" with errno set when a link cannot be read or loops, or is a
-// stranger's in a sticky folder others may write (EACCES).
-std::string ResolveLinks(const std::string& path);
 
 // Makes ReplaceFileContents use named stand-ins and copies from the start, as
 // it does where the file system cannot make a file without a name.
@@ -123,8 +125,10 @@ enum class ReplaceStep {
   kOriginalCut,      // the file cut to their length, not yet synced
   kOriginalSynced,   // the file synced, the copy still there
   kCopyRemoved,      // the copy removed, its folder not yet synced
-  // Settling a broken write; `file` is the copy's public name.
+  // Settling a broken write; `file` is the copy's public name, then each
+  // name of the copy as it is proven.
   kSettledText,      // the file holds a whole text, synced; the copy and record not yet gone
+  kCopyProven,       // a name of the copy proven to hold it, about to be removed
 };
 
 // Runs `hook` at each step (on the calling thread); empty to remove it.

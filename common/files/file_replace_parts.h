@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/files/descriptors.h"
 #include "common/files/file_replace.h"
 
 namespace cte::replace {
@@ -28,32 +29,13 @@ namespace cte::replace {
 // copied): the caller looks again.
 constexpr int kFileChanged = -1;
 
-// Closes a descriptor when it goes.
-struct Descriptor {
-  int fd = -1;
-  Descriptor() = default;
-  explicit Descriptor(int f) : fd(f) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  Descriptor(Descriptor&& o) noexcept : fd(o.fd) { o.fd = -1; }
-  Descriptor& operator=(Descriptor&& o) noexcept {
-    std::swap(fd, o.fd);
-    return *this;
-  }
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-  void Reset() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-};
+using files::Descriptor;
+using files::SameFile;
 
 std::string FolderOf(const std::string& path);
 std::string NameOf(const std::string& path);
-
-// Same device and inode.
-inline bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+// `folder` and `name` as one path.
+std::string JoinPath(const std::string& folder, const std::string& name);
 
 // Runs the test's step hook, if any.
 void Step(ReplaceStep step, const std::string& file);
@@ -63,9 +45,10 @@ bool NamedFilesOnly();
 
 // --- folder_sync.cpp
 
-// Makes the folder's entries as they are now durable; threads syncing one
+// Makes the entries of the folder open as `folder` (O_PATH will do, at the
+// cost of opening it again) as they are now durable; threads syncing one
 // folder at once share syncs.
-void SyncFolder(const std::string& folder);
+void SyncFolder(int folder);
 
 // --- file_attributes.cpp
 
@@ -94,28 +77,60 @@ int WriteAttributes(int fd, const std::vector<Attribute>& attributes, mode_t mod
 // step that failed; a file system that keeps no ACL keeps the mode alone.
 int OpenCopyToTheFilesReaders(int copy, int file, const struct stat& st);
 
-// --- file_beside.cpp
+// --- file_beside.cpp: the files a write makes beside its target, and their names
+
+// The prefix of the hidden tagged names of files beside the file `name`
+// (".<name>.~#cte#"), which the stand-in cleaner knows.
+std::string StandInPrefix(const std::string& name);
+
+// The tag of those names, after ".<name>": one no person types, so that a
+// cleaner takes no person's file for one.
+std::string_view StandInTag();
+
+// What a copy beside a file written over in place holds.
+enum class CopyKind {
+  kOriginal,   // the original, until the write is done
+  kKeptAside,  // what a file whose original could not be proven held, kept
+};
+
+// How many public names a copy may try.
+inline constexpr int kMaxCopies = 1000;
+
+// The public name of the n-th copy (from 1) of `kind` of the file `name`:
+// "<name>.original", then "<name>.original-<n>" ("interrompido" for a copy
+// kept aside), <name> cut at a character's start so that the whole stays
+// within NAME_MAX.
+std::string CopyName(const std::string& name, int n, CopyKind kind);
 
 // A new file in a folder, open for reading and writing.
 struct FileBeside {
   Descriptor file;
-  std::string path;  // "" while it has no name
+  std::string name;  // its name in the folder; "" while it has none
 };
 
-// Makes a file in `folder` with `mode`, without a name where the file system
-// allows and `unnamedFirst` (O_TMPFILE; `path` stays ""), else under the
-// first free name of
-// nameFor(1), nameFor(2)... (never an existing one, nor through a link).
-// `hold` runs on a named file as soon as it is made: false gives that name
-// up for the next. Returns 0, or the errno of the step that failed.
-int MakeFileBeside(const std::string& folder, mode_t mode, bool unnamedFirst,
-                   const std::function<std::string(int)>& nameFor,
-                   int most, const std::function<bool(int fd, const std::string& path)>& hold, FileBeside& out);
+// Makes a file in the folder open as `folder` with `mode`, without a name
+// where the file system allows and `unnamedFirst` (O_TMPFILE; `name` stays
+// ""), else under the first free name of nameFor(1), nameFor(2)... (never
+// an existing one, nor through a link). `hold` runs on a named file as soon
+// as it is made: false gives that name up for the next. Returns 0, or the
+// errno of the step that failed.
+int MakeFileBeside(int folder, mode_t mode, bool unnamedFirst, const std::function<std::string(int)>& nameFor,
+                   int most, const std::function<bool(int fd, const std::string& name)>& hold, FileBeside& out);
+
+// Gives the file `f` the name `to` in the folder, never over an existing
+// name: a named file by a second link, one made without a name through
+// /proc. Returns 0, or the errno of the link (EEXIST where `to` is taken,
+// ENOENT where /proc is missing).
+int LinkBeside(int folder, const FileBeside& f, const std::string& to);
 
 // Gives a file made without a name the first free name of nameFor(n).
-// Returns 0, or EEXIST when all are taken, or the errno of the link (where
-// /proc is missing, say).
-int NameFileBeside(const std::function<std::string(int)>& nameFor, int most, FileBeside& f);
+// Returns 0, or EEXIST when all are taken, or the errno of the link.
+int NameFileBeside(int folder, const std::function<std::string(int)>& nameFor, int most, FileBeside& f);
+
+// Removes `name` from the folder if it still names the file `held`.
+// Returns 0 (also where it names another file or none), or the errno of the
+// removal.
+int RemoveIfStill(int folder, const std::string& name, int held);
 
 // --- journal.cpp: the record, the mark, the hashes and the lock
 
@@ -125,12 +140,20 @@ inline constexpr const char* kCopyMarkAttribute = "user.cte.original";
 
 // What the record on a file written over says.
 struct Record {
+  bool sound = true;                              // false: it does not read as one this library writes, and proves nothing
+  CopyKind kind = CopyKind::kOriginal;            // kKeptAside: the original was never proven
   std::string nonce;                              // 32 hex digits, the write's own
   unsigned long long oldSize = 0, newSize = 0;
   std::string oldHash, newHash;                   // SHA-256, 64 hex digits
-  std::string copy;                               // the copy's public name, an absolute path
-  std::string hidden;                             // its hidden name while it has one ("" for none)
+  std::string document;                           // the path written through: absolute, no link, no "." or ".."
+  int copyNumber = 0;                             // the copy's public name, CopyName(its name, this, kind)
+  std::string hiddenTail;                         // "<owner mark><n>" of its hidden name; "" for none
 };
+
+// The names of the record's copy in the document's folder: the public one,
+// and the hidden one ("" for none).
+std::string CopyNameOf(const Record& r);
+std::string HiddenNameOf(const Record& r);
 
 // A fresh nonce; "" when no random bytes can be had.
 std::string NewNonce();
@@ -141,41 +164,62 @@ std::string Sha256(std::string_view bytes);
 std::string Sha256(int fd, unsigned long long length);
 
 // Whether `fd` holds the text of `size` bytes hashing to `hash`: exactly,
-// or (not `exactly`) followed by anything.
+// or (not `exactly`) followed by anything. A text over kDocumentSizeLimit
+// is held by no file: nothing is hashed.
 bool HoldsText(int fd, unsigned long long size, const std::string& hash, bool exactly);
 
-// The record on the file `fd`, if there is one of ours (one that does not
-// read as ours is none).
-std::optional<Record> RecordOn(int fd);
+// The record on the file `fd`, or on the file `path` names (following
+// links) where `fd` is -1, if it carries the record attribute. One that
+// does not read strictly as a record this library writes (a forged one, or
+// one of another version) is not `sound`: it proves nothing, so the file
+// is no more read as whole than where its copy is gone.
+std::optional<Record> RecordOn(int fd, const char* path = nullptr);
 
 // Whether the file `fd` carries the record attribute at all.
 bool CarriesRecord(int fd);
 
 // Puts the record on the file `fd` and syncs it. Returns 0,
-// kCopyCannotBeRecorded, or an errno.
+// kCopyCannotBeRecorded, or an errno (ENOSPC where there is no room for it).
 int WriteRecord(int fd, const Record& r);
 
 // Marks the copy `copy` of the file looked at as `file` as the record's.
 // Returns 0, kCopyCannotBeRecorded, or an errno.
 int MarkCopy(int copy, const Record& r, const struct stat& file);
 
-// A copy found where the record says, proven to be the original.
-struct ProvenCopy {
-  Descriptor file;          // open for reading; -1 when not proven
-  std::string path;
-  bool present = false;     // something is at the name
-  bool unreadable = false;  // and the caller may not open it to look
+// The folder of the path the record says its file was written through.
+struct CopyFolder {
+  enum Found {
+    kFound,       // opened, and the name there is the file's
+    kNotItsName,  // gone, reached through a link, or the name is not the file's: no copy is there
+    kCannotLook,  // the caller may not look (the copy may be there)
+  } found = kNotItsName;
+  Descriptor dir;    // O_PATH, where found
+  std::string path;  // the folder's path, for texts and steps
 };
 
-// Opens `path` and proves it the copy the record `r` on the file looked at
-// as `file` tells of: a regular file, not the file itself, marked by the
-// writer for this write and this file, exactly as long as the original and
-// hashing to it. What is not proven is never opened for anything else.
-ProvenCopy OpenProvenCopy(const std::string& path, const Record& r, const struct stat& file);
+// Opens the folder of `r.document` without following a link and checks
+// that its name there is the file looked at as `file`.
+CopyFolder OpenCopyFolder(const Record& r, const struct stat& file);
 
-// Removes the name `path` if it still names the file `held`. Returns 0
-// (also where it names another file or none), or the errno of the unlink.
-int RemoveIfStill(const std::string& path, int held);
+// A copy found in the record's folder, proven to be the original.
+struct ProvenCopy {
+  Descriptor file;          // open for reading; -1 when not proven
+  std::string name;         // its name in the folder
+  bool present = false;     // something is at the name
+  bool unreadable = false;  // the caller may not open it (or its folder) to look
+};
+
+// Proves the entry `name` of `folder` the copy the record `r` on the file
+// looked at as `file` tells of: a regular file, not the file itself, with no
+// name but the record's, exactly as long as the original (at most
+// kDocumentSizeLimit), then marked by the writer for this write and this
+// file, then hashing to it; all looked at through the folder's descriptor.
+// What is not proven is never opened for anything else.
+ProvenCopy OpenProvenCopy(const CopyFolder& folder, const std::string& name, const Record& r,
+                          const struct stat& file);
+
+// The record's copy under its public name, else its hidden one.
+ProvenCopy FindProvenCopy(const CopyFolder& folder, const Record& r, const struct stat& file);
 
 // What asking for a lock came to.
 enum class Lock {
@@ -199,8 +243,10 @@ void Unlock(int fd);
 // --- write_in_place.cpp
 
 // Writes `bytes` over the file `target` (looked at as `st`) in its own inode,
-// one writer at a time, with a copy of its original beside it meanwhile.
-// Returns 0, an errno, kFileChanged, or a refusal of file_replace.h.
+// one writer at a time, with a copy of its original beside it meanwhile;
+// where a broken write on it cannot be proven, keeps what it holds aside
+// for good. Returns 0, an errno, kFileChanged, or a refusal of
+// refusals.def.
 int WriteInPlace(const std::string& target, const struct stat& st, std::string_view bytes);
 
 // Opens the file `target` for reading and writing (for writing alone where
@@ -214,6 +260,7 @@ enum class SettleResult {
   kDone,      // the file holds a whole text, the copy and the record are gone
   kCopyKept,  // the file holds a whole text; the copy is not the caller's to remove, the record stays
   kUnproven,  // the original can be neither proved nor found: nothing was changed
+  kUnreadable,  // neither text is whole, and the copy is there but not for the caller to read
   kFailed,    // an error, in `err`; the record stays
 };
 struct Settled {
@@ -226,13 +273,13 @@ struct Settled {
 Settled Settle(int fd, const Record& record);
 
 // Settled's answer as ReplaceFileContents gives it: 0, a refusal of
-// file_replace.h, or an errno.
+// refusals.def, or an errno.
 int SettledAnswer(const Settled& s);
 
 // Before a rename over `target` (looked at as `st`): takes the file's lock
 // where another may write it (else where a record is on it), which `held`
 // keeps until the rename is done, and settles what a writer left. Returns
-// 0, kFileChanged, a refusal of file_replace.h, or an errno.
+// 0, kFileChanged, a refusal of refusals.def, or an errno.
 int SettleBeforeReplacing(const std::string& target, const struct stat& st, Descriptor& held);
 
 // --- read_guard.cpp
@@ -249,18 +296,12 @@ struct ReadGuard {
 // a write was broken off, settles it when the reader may write the file,
 // else puts a descriptor of the proven original's copy in `fd`. A file with
 // no record of ours that another program holds locked is read at once
-// (guard.unlocked). Returns 0 or an errno or a refusal of file_replace.h
+// (guard.unlocked). Returns 0 or an errno or a refusal of refusals.def
 // (EBUSY when a writer held the file too long); `fd` is closed on failure.
 int GuardRead(const std::string& path, int& fd, ReadGuard& guard) noexcept;
 
 // Whether a file read without its lock stayed as it was: no record came,
 // and it was not written or replaced meanwhile.
 bool StillAsBefore(int fd, const ReadGuard& guard);
-
-// --- file_replace.cpp
-
-// The prefix of the hidden tagged names of files beside the file `name`
-// (".<name>.~#cte#"), which the stand-in cleaner knows.
-std::string StandInPrefix(const std::string& name);
 
 }  // namespace cte::replace

@@ -1,11 +1,14 @@
 // Folder syncs that threads writing in one folder at once share.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "common/files/file_replace_parts.h"
 
@@ -13,8 +16,11 @@ namespace cte::replace {
 
 namespace {
 
-void SyncFolderNow(const std::string& folder) {
-  Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+void SyncFolderNow(int folder) {
+  if (::fsync(folder) == 0 || errno != EBADF) return;
+  // An O_PATH descriptor cannot be synced: the folder itself, opened again
+  // through it.
+  Descriptor fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.fd >= 0) ::fsync(fd.fd);
 }
 
@@ -24,19 +30,21 @@ void SyncFolderNow(const std::string& folder) {
 // renaming in one folder at the same time share syncs instead of queueing
 // one each behind the disk: whoever finds no sync running starts one, the
 // others wait for the first one that started after they came.
-void SyncFolder(const std::string& folder) {
+void SyncFolder(int folder) {
   struct State {
     std::mutex m;
     std::condition_variable cv;
     uint64_t started = 0, finished = 0;
     bool running = false;
   };
+  struct stat st {};
+  if (::fstat(folder, &st) != 0) return;
   static std::mutex mapLock;
-  static std::map<std::string, State> states;
+  static std::map<std::pair<dev_t, ino_t>, State> states;
   State* s;
   {
     std::lock_guard lock(mapLock);
-    s = &states[folder];
+    s = &states[{st.st_dev, st.st_ino}];
   }
   std::unique_lock lock(s->m);
   const uint64_t needed = s->started + 1;

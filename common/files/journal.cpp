@@ -1,6 +1,7 @@
 // The journal of a write over a file: the record on the file, the writer's
-// mark on the copy, the hashes that prove which text is which, and the lock
-// that keeps writers one at a time.
+// mark on the copy, where the copy may be and what proves it, the hashes
+// that tell which text is which, and the lock that keeps writers one at a
+// time.
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -11,14 +12,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
-#include <cstdio>
+#include <climits>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "common/files/file_replace_parts.h"
 #include "common/files/owned_files.h"
+#include "common/files/regular_file.h"
 
 namespace cte::replace {
 
@@ -26,7 +29,7 @@ namespace {
 
 std::atomic<long long> lockWaitMs{15000};
 
-constexpr std::string_view kRecordHead = "cte-journal 2 ";
+constexpr std::string_view kRecordHead = "cte-journal 3 ";
 constexpr size_t kMaxRecord = 16384;
 
 std::string Hex(const unsigned char* bytes, size_t size) {
@@ -45,12 +48,115 @@ bool IsHex(std::string_view s, size_t size) {
          });
 }
 
+// A number as the record writes it: decimal digits, no sign, no leading
+// zero, within `most`.
+std::optional<unsigned long long> Number(std::string_view s, unsigned long long most) {
+  if (s.empty() || (s.size() > 1 && s[0] == '0') || !std::all_of(s.begin(), s.end(), [](char c) {
+        return c >= '0' && c <= '9';
+      }))
+    return std::nullopt;
+  unsigned long long n = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec != std::errc() || end != s.data() + s.size() || n > most) return std::nullopt;
+  return n;
+}
+
 // The copy's mark: the write's nonce and the file it is the copy of.
 std::string MarkText(const Record& r, const struct stat& file) {
-  return "cte-copy 2 " + r.nonce + " " + std::to_string(file.st_dev) + " " + std::to_string(file.st_ino);
+  return "cte-copy 3 " + r.nonce + " " + std::to_string(file.st_dev) + " " + std::to_string(file.st_ino);
+}
+
+// Whether `path` is one a writer records: absolute, without empty names,
+// "." or "..", nor a NUL.
+bool SoundDocumentPath(std::string_view path) {
+  if (!path.starts_with('/') || path.size() < 2 || path.ends_with('/') || path.find('\0') != std::string_view::npos ||
+      path.size() > PATH_MAX)
+    return false;
+  for (size_t from = 1; from <= path.size();) {
+    size_t end = path.find('/', from);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view name = path.substr(from, end - from);
+    if (name.empty() || name == "." || name == ".." || name.size() > NAME_MAX) return false;
+    from = end + 1;
+  }
+  return true;
+}
+
+// "<owner mark><n>" as a hidden name of this library carries it.
+bool SoundHiddenTail(std::string_view tail) {
+  const std::string_view mark = LeadingOwnerMark(tail);
+  return !mark.empty() && tail.size() - mark.size() <= 10 && Number(tail.substr(mark.size()), ~0ull).has_value();
+}
+
+// "cte-journal 3 <kind> <nonce> <old size> <old hash> <new size> <new hash>
+// <copy number> <hidden tail, or -> <path length>\n<path>": the path last
+// and counted, as a name may hold any byte but "/" and NUL.
+std::string RecordText(const Record& r) {
+  return std::string(kRecordHead) + (r.kind == CopyKind::kOriginal ? "w " : "u ") + r.nonce + " " +
+         std::to_string(r.oldSize) + " " + r.oldHash + " " + std::to_string(r.newSize) + " " + r.newHash + " " +
+         std::to_string(r.copyNumber) + " " + (r.hiddenTail.empty() ? "-" : r.hiddenTail) + " " +
+         std::to_string(r.document.size()) + "\n" + r.document;
+}
+
+// The record `text` holds, read strictly: every field as RecordText writes
+// it, every length checked against what follows. Anything else is not ours.
+std::optional<Record> ParseRecord(std::string_view text) {
+  if (!text.starts_with(kRecordHead)) return std::nullopt;
+  text.remove_prefix(kRecordHead.size());
+  const size_t eol = text.find('\n');
+  if (eol == std::string_view::npos) return std::nullopt;
+  std::string_view head = text.substr(0, eol);
+  const std::string_view path = text.substr(eol + 1);
+  std::string_view fields[9];
+  size_t count = 0;
+  for (;;) {
+    const size_t space = head.find(' ');
+    if (count == std::size(fields)) return std::nullopt;
+    fields[count++] = head.substr(0, space);
+    if (space == std::string_view::npos) break;
+    head.remove_prefix(space + 1);
+  }
+  if (count != std::size(fields)) return std::nullopt;
+  Record r;
+  if (fields[0] != "w" && fields[0] != "u") return std::nullopt;
+  r.kind = fields[0] == "w" ? CopyKind::kOriginal : CopyKind::kKeptAside;
+  const auto oldSize = Number(fields[2], ~0ull), newSize = Number(fields[4], ~0ull);
+  const auto copyNumber = Number(fields[6], kMaxCopies);
+  const auto pathLength = Number(fields[8], PATH_MAX);
+  if (!IsHex(fields[1], 32) || !oldSize || !IsHex(fields[3], 64) || !newSize || !IsHex(fields[5], 64) ||
+      !copyNumber || *copyNumber == 0 || !pathLength || *pathLength != path.size() || !SoundDocumentPath(path))
+    return std::nullopt;
+  if (fields[7] != "-" && !SoundHiddenTail(fields[7])) return std::nullopt;
+  r.nonce = fields[1];
+  r.oldSize = *oldSize;
+  r.oldHash = fields[3];
+  r.newSize = *newSize;
+  r.newHash = fields[5];
+  r.copyNumber = static_cast<int>(*copyNumber);
+  if (fields[7] != "-") r.hiddenTail = fields[7];
+  r.document = path;
+  return r;
+}
+
+// Whether the file looked at as `copy` has no name but the record's names
+// in `folder` that name it.
+bool NoOtherName(const CopyFolder& folder, const Record& r, const struct stat& copy) {
+  nlink_t names = 0;
+  for (const std::string& name : {CopyNameOf(r), HiddenNameOf(r)}) {
+    struct stat st {};
+    if (!name.empty() && ::fstatat(folder.dir.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, copy))
+      ++names;
+  }
+  return copy.st_nlink == names;
 }
 
 }  // namespace
+
+std::string CopyNameOf(const Record& r) { return CopyName(NameOf(r.document), r.copyNumber, r.kind); }
+
+std::string HiddenNameOf(const Record& r) {
+  return r.hiddenTail.empty() ? "" : StandInPrefix(NameOf(r.document)) + r.hiddenTail + ".tmp";
+}
 
 std::string NewNonce() {
   unsigned char bytes[16];
@@ -84,6 +190,9 @@ std::string Sha256(std::string_view bytes) {
 }
 
 bool HoldsText(int fd, unsigned long long size, const std::string& hash, bool exactly) {
+  // No text this library writes over a file in place is longer, so a
+  // record claiming one costs no hashing.
+  if (size > kDocumentSizeLimit) return false;
   struct stat st {};
   if (::fstat(fd, &st) != 0) return false;
   const auto has = static_cast<unsigned long long>(st.st_size);
@@ -91,103 +200,105 @@ bool HoldsText(int fd, unsigned long long size, const std::string& hash, bool ex
   return Sha256(fd, size) == hash;
 }
 
-// "cte-journal 2 <nonce> <old size> <old hash> <new size> <new hash> <copy
-// length> <hidden length>\n<copy path><hidden path>": the paths last and
-// counted, as a name may hold any byte but "/" and NUL.
-std::string RecordText(const Record& r) {
-  char head[256];
-  std::snprintf(head, sizeof head, "%s %llu %s %llu %s %zu %zu\n", r.nonce.c_str(), r.oldSize, r.oldHash.c_str(),
-                r.newSize, r.newHash.c_str(), r.copy.size(), r.hidden.size());
-  return std::string(kRecordHead) + head + r.copy + r.hidden;
-}
-
-std::optional<Record> ParseRecord(std::string_view text) {
-  if (!text.starts_with(kRecordHead)) return std::nullopt;
-  const size_t eol = text.find('\n');
-  if (eol == std::string_view::npos) return std::nullopt;
-  const std::string head(text.substr(kRecordHead.size(), eol - kRecordHead.size()));
-  char nonce[33] = {}, oldHash[65] = {}, newHash[65] = {};
-  Record r;
-  size_t copyLength = 0, hiddenLength = 0;
-  int used = 0;
-  if (std::sscanf(head.c_str(), "%32s %llu %64s %llu %64s %zu %zu%n", nonce, &r.oldSize, oldHash, &r.newSize,
-                  newHash, &copyLength, &hiddenLength, &used) != 7 ||
-      static_cast<size_t>(used) != head.size())
-    return std::nullopt;
-  r.nonce = nonce;
-  r.oldHash = oldHash;
-  r.newHash = newHash;
-  const std::string_view paths = text.substr(eol + 1);
-  if (!IsHex(r.nonce, 32) || !IsHex(r.oldHash, 64) || !IsHex(r.newHash, 64) ||
-      paths.size() != copyLength + hiddenLength)
-    return std::nullopt;
-  r.copy = paths.substr(0, copyLength);
-  r.hidden = paths.substr(copyLength);
-  auto sound = [](const std::string& p) { return p.starts_with('/') && p.find('\0') == std::string::npos; };
-  if (!sound(r.copy) || (!r.hidden.empty() && !sound(r.hidden))) return std::nullopt;
-  return r;
-}
-
-std::optional<Record> RecordOn(int fd) {
+std::optional<Record> RecordOn(int fd, const char* path) {
   std::string text(kMaxRecord, '\0');
-  const ssize_t n = ::fgetxattr(fd, kRecordAttribute, text.data(), text.size());
-  if (n < 0) return std::nullopt;
+  const ssize_t n = fd >= 0 ? ::fgetxattr(fd, kRecordAttribute, text.data(), text.size())
+                            : ::getxattr(path, kRecordAttribute, text.data(), text.size());
+  Record unsound;
+  unsound.sound = false;
+  if (n < 0) return errno == ERANGE ? std::optional(unsound) : std::nullopt;  // longer than any of ours
   text.resize(static_cast<size_t>(n));
-  return ParseRecord(text);
+  const auto record = ParseRecord(text);
+  return record ? record : unsound;
 }
 
 bool CarriesRecord(int fd) {
-  return ::fgetxattr(fd, kRecordAttribute, nullptr, 0) >= 0 || (errno != ENODATA && errno != ENOTSUP);
+  return ::fgetxattr(fd, kRecordAttribute, nullptr, 0) >= 0 || (errno != ENODATA && !files::NotSupportedHere(errno));
 }
 
 int WriteRecord(int fd, const Record& r) {
   const std::string text = RecordText(r);
   if (::fsetxattr(fd, kRecordAttribute, text.data(), text.size(), 0) != 0)
-    return errno == ENOTSUP || errno == EOPNOTSUPP ? kCopyCannotBeRecorded : errno;
+    return files::NotSupportedHere(errno) ? kCopyCannotBeRecorded : errno;
   return ::fsync(fd) == 0 ? 0 : errno;
 }
 
 int MarkCopy(int copy, const Record& r, const struct stat& file) {
   const std::string mark = MarkText(r, file);
   if (::fsetxattr(copy, kCopyMarkAttribute, mark.data(), mark.size(), 0) != 0)
-    return errno == ENOTSUP || errno == EOPNOTSUPP ? kCopyCannotBeRecorded : errno;
+    return files::NotSupportedHere(errno) ? kCopyCannotBeRecorded : errno;
   return 0;
 }
 
-ProvenCopy OpenProvenCopy(const std::string& path, const Record& r, const struct stat& file) {
-  ProvenCopy out;
-  if (path.empty()) return out;
-  // Looked at before it is opened: a FIFO or a device put there is never
-  // opened, and a link never followed.
+CopyFolder OpenCopyFolder(const Record& r, const struct stat& file) {
+  CopyFolder out;
+  out.path = FolderOf(r.document);
+  out.dir = Descriptor(files::OpenFolderNoLinks(out.path));
+  if (out.dir.fd < 0) {
+    out.found = errno == EACCES || errno == EPERM ? CopyFolder::kCannotLook : CopyFolder::kNotItsName;
+    return out;
+  }
+  // The folder holds a name of the file itself: the one it was written
+  // through, which a settler through another name finds from the record.
   struct stat named {};
-  if (::lstat(path.c_str(), &named) != 0) return out;
+  if (::fstatat(out.dir.fd, NameOf(r.document).c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+    out.found = errno == EACCES || errno == EPERM ? CopyFolder::kCannotLook : CopyFolder::kNotItsName;
+  } else {
+    out.found = SameFile(named, file) ? CopyFolder::kFound : CopyFolder::kNotItsName;
+  }
+  if (out.found != CopyFolder::kFound) out.dir.Reset();
+  return out;
+}
+
+ProvenCopy OpenProvenCopy(const CopyFolder& folder, const std::string& name, const Record& r,
+                          const struct stat& file) {
+  ProvenCopy out;
+  if (name.empty() || folder.found == CopyFolder::kNotItsName) return out;
+  if (folder.found == CopyFolder::kCannotLook) {
+    out.present = out.unreadable = true;  // it may be there
+    return out;
+  }
+  // The cheap facts first, looked at before it is opened: a FIFO or a
+  // device is never opened, a link never followed, and a file of another
+  // length (a sparse terabyte) never read.
+  struct stat named {};
+  if (::fstatat(folder.dir.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+    out.present = out.unreadable = errno == EACCES || errno == EPERM;
+    return out;
+  }
   out.present = true;
-  if (!S_ISREG(named.st_mode) || SameFile(named, file)) return out;
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!S_ISREG(named.st_mode) || SameFile(named, file) || r.oldSize > kDocumentSizeLimit ||
+      static_cast<unsigned long long>(named.st_size) != r.oldSize || !NoOtherName(folder, r, named))
+    return out;
+  Descriptor fd(::openat(folder.dir.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.fd < 0) {
     out.unreadable = errno == EACCES || errno == EPERM;
     return out;
   }
   struct stat opened {};
   if (::fstat(fd.fd, &opened) != 0 || !SameFile(opened, named) || !S_ISREG(opened.st_mode)) return out;
-  // The mark first: only the writer could put it there, and it names this
+  // The mark next: only the writer could put it there, and it names this
   // write and this file. Then the bytes: exactly the original's.
   const std::string want = MarkText(r, file);
   std::string mark(want.size() + 1, '\0');
   const ssize_t n = ::fgetxattr(fd.fd, kCopyMarkAttribute, mark.data(), mark.size());
-  if (n < 0 || mark.compare(0, static_cast<size_t>(n), want) != 0 || static_cast<size_t>(n) != want.size()) return out;
+  if (n < 0 || static_cast<size_t>(n) != want.size() || mark.compare(0, want.size(), want) != 0) return out;
   if (!HoldsText(fd.fd, r.oldSize, r.oldHash, true)) return out;
-  const int flags = ::fcntl(fd.fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd.fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (files::ClearNonBlocking(fd.fd) != 0) return out;
   out.file = std::move(fd);
-  out.path = path;
+  out.name = name;
   return out;
 }
 
-int RemoveIfStill(const std::string& path, int held) {
-  struct stat named {}, open {};
-  if (::lstat(path.c_str(), &named) != 0 || ::fstat(held, &open) != 0 || !SameFile(named, open)) return 0;
-  return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+ProvenCopy FindProvenCopy(const CopyFolder& folder, const Record& r, const struct stat& file) {
+  ProvenCopy copy = OpenProvenCopy(folder, CopyNameOf(r), r, file);
+  if (copy.file.fd >= 0) return copy;
+  ProvenCopy hidden = OpenProvenCopy(folder, HiddenNameOf(r), r, file);
+  if (hidden.file.fd >= 0) return hidden;
+  // Neither proven: whether one may still be there, unread.
+  copy.unreadable = copy.unreadable || hidden.unreadable;
+  copy.present = copy.present || hidden.present;
+  return copy;
 }
 
 LockResult LockWholeFile(int fd, short type, bool wait) {
@@ -220,13 +331,14 @@ namespace cte {
 
 void SetLockWaitForTesting(std::chrono::milliseconds wait) { replace::lockWaitMs = wait.count(); }
 
-std::string InterruptedWriteCopy(const std::string& path) {
-  std::string text(replace::kMaxRecord, '\0');
-  const ssize_t n = ::getxattr(path.c_str(), replace::kRecordAttribute, text.data(), text.size());
-  if (n < 0) return "";
-  text.resize(static_cast<size_t>(n));
-  const auto record = replace::ParseRecord(text);
-  return record ? record->copy : "";
+std::string InterruptedWriteCopy(const std::string& path) noexcept {
+  try {
+    const auto record = replace::RecordOn(-1, path.c_str());
+    if (!record || !record->sound || record->kind != replace::CopyKind::kOriginal) return {};
+    return replace::JoinPath(replace::FolderOf(record->document), replace::CopyNameOf(*record));
+  } catch (...) {
+    return {};
+  }
 }
 
 }  // namespace cte

@@ -14,7 +14,7 @@
 #include <optional>
 #include <utility>
 
-#include "common/files/regular_file.h"
+#include "common/files/descriptors.h"
 
 namespace cte {
 
@@ -30,16 +30,25 @@ std::optional<unsigned long long> Number(std::string_view s) {
 }
 
 // When process `pid` started (clock ticks after boot), from field 22 of
-// /proc/<pid>/stat; nullopt when that cannot be read.
+// /proc/<pid>/stat; nullopt when that cannot be read. A plain read: the
+// file is the kernel's, a line of some hundred bytes.
 std::optional<unsigned long long> StartTimeOf(pid_t pid) {
-  std::string stat;
-  if (ReadRegularFile("/proc/" + std::to_string(pid) + "/stat", stat) != 0) return std::nullopt;
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  files::Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.fd < 0) return std::nullopt;
+  char buffer[4096];
+  ssize_t n;
+  do {
+    n = ::read(fd.fd, buffer, sizeof buffer);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return std::nullopt;
+  const std::string_view stat(buffer, static_cast<size_t>(n));
   // The command name (field 2, in parentheses) may hold blanks and
   // parentheses; the fields after its last ")" are plain.
   size_t at = stat.rfind(')');
-  if (at == std::string::npos) return std::nullopt;
+  if (at == std::string_view::npos) return std::nullopt;
   int field = 2;
-  std::string_view rest = std::string_view(stat).substr(at + 1);
+  std::string_view rest = stat.substr(at + 1);
   while (!rest.empty()) {
     size_t start = rest.find_first_not_of(' ');
     if (start == std::string_view::npos) break;
@@ -76,7 +85,7 @@ void RemoveUnlessHeld(int dir, const char* name) {
   // finds it taken gives the name up (HoldAsOwner).
   const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0 || LocksUnavailable(errno);
   if (free && ::fstat(fd, &held) == 0 && ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-      named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+      files::SameFile(named, held))
     ::unlinkat(dir, name, 0);
   ::close(fd);
 }
@@ -141,13 +150,15 @@ bool OwnerHasEnded(std::string_view mark) {
   return running && *running != start;
 }
 
-bool HoldAsOwner(int fd, const char* path) noexcept {
+bool HoldAsOwner(int fd, const char* path) noexcept { return HoldAsOwner(fd, AT_FDCWD, path); }
+
+bool HoldAsOwner(int fd, int folder, const char* name) noexcept {
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && !LocksUnavailable(errno)) return false;
-  if (!path) return true;
+  if (!name) return true;
   // A cleaner may have taken the file and let it go again, removed.
   struct stat held {}, named {};
-  return ::fstat(fd, &held) == 0 && ::lstat(path, &named) == 0 && named.st_dev == held.st_dev &&
-         named.st_ino == held.st_ino;
+  return ::fstat(fd, &held) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         files::SameFile(named, held);
 }
 
 void RemoveFilesOfEndedOwners(const std::string& folder,

@@ -44,6 +44,8 @@ bool OwnerHasEnded(std::string_view mark);
 // makes another. Where the file system takes no locks, the mark alone
 // protects the file, as it does in its owner's own PID namespace.
 bool HoldAsOwner(int fd, const char* path = nullptr) noexcept;
+// The same for a file made under `name` in the folder open as `folder`.
+bool HoldAsOwner(int fd, int folder, const char* name) noexcept;
 
 // What a tagged name tells: "<before><tag><owner mark><unique part><tail>".
 struct TaggedName {

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/files/file_replace.h"
 #include "common/files/file_replace_parts.h"
 
 namespace cte {

@@ -9,14 +9,9 @@
 
 #include <string>
 
-namespace cte {
+#include "common/files/refusals.h"
 
-// The refusal of a file or a symbolic link that belongs to another user in a
-// folder open to everybody (see IsOpenStickyFolder): neither the caller's
-// nor the folder owner's. No errno has this value (the kernel's own refusal
-// is EACCES, which would read as a mere lack of permission): a clerk is
-// told what it is and what to do (cte::WriteFailureText).
-inline constexpr int kStrangersEntry = 0x10000;
+namespace cte {
 
 // Whether a folder (looked at as `folder`) is one where anybody of a group
 // or everybody may put names, and only the owner of a name may take it
@@ -44,6 +39,10 @@ int CheckWritable(const std::string& path, const struct stat& st);
 // in an open sticky folder is not followed. Returns 0, kStrangersEntry, or
 // the errno of the step that failed (ELOOP for a loop of links).
 int ResolveLinksForWriting(const std::string& path, std::string& target);
+
+// ResolveLinksForWriting's path, or "" with errno set (EACCES, the kernel's
+// answer, for a stranger's link).
+std::string ResolveLinks(const std::string& path);
 
 // What a write to `path` meets: the file it names after the links, looked
 // at. Returns 0 with `target`, `exists` and (where it exists) `st` set, or

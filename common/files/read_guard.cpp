@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 #include "common/files/file_replace_parts.h"
 #include "common/files/path_rules.h"
@@ -77,25 +78,29 @@ int GuardRead(const std::string& path, int& fd, ReadGuard& guard) noexcept {
           continue;  // read under the shared lock again
         }
       }
-      const bool whole = HoldsText(fd, record->newSize, record->newHash, true) ||
-                         HoldsText(fd, record->oldSize, record->oldHash, true);
+      // What a write over an original never proven held is no text, and a
+      // record that proves nothing proves no text whole.
+      const bool ofTheOriginal = record->sound && record->kind == CopyKind::kOriginal;
+      const bool whole = record->sound && (HoldsText(fd, record->newSize, record->newHash, true) ||
+                                           (ofTheOriginal && HoldsText(fd, record->oldSize, record->oldHash, true)));
       if (whole && locked.lock == Lock::kHeld) return 0;
       // Else the original, from its proven copy; where no lock can be had
       // the file may be mid-write, so the copy comes first.
-      ProvenCopy copy = OpenProvenCopy(record->copy, *record, st);
-      if (copy.file.fd < 0) copy = OpenProvenCopy(record->hidden, *record, st);
+      ProvenCopy copy;
+      if (ofTheOriginal) copy = FindProvenCopy(OpenCopyFolder(*record, st), *record, st);
       if (copy.file.fd >= 0) {
         ::close(fd);
-        fd = copy.file.fd;
-        copy.file.fd = -1;
+        fd = copy.file.Release();
         return 0;
       }
       if (whole) return 0;
-      return fail(kOriginalUnproven);
+      return fail(copy.unreadable ? kCopyUnreadable : kOriginalUnproven);
     }
     return fail(EBUSY);
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
     return fail(ENOMEM);
+  } catch (...) {
+    return fail(kInternalError);
   }
 }
 

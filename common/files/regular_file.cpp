@@ -6,10 +6,14 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "common/files/file_replace_parts.h"
@@ -104,32 +108,46 @@ std::pair<std::string, std::string> CommonProblem(int err) {
   }
 }
 
-// A broken write over the file that stops a read or a write of it: what
-// happened and what to do; "" where `err` is none such.
-std::pair<std::string, std::string> BrokenWriteProblem(const std::string& path, int err) {
-  std::string copy = InterruptedWriteCopy(path);
-  copy = copy.empty() ? "ao lado dele" : "em \"" + copy + "\"";
-  if (err == kOriginalUnproven)
-    return {"uma gravação sobre ele foi interrompida no meio, e não há como provar qual é o seu conteúdo original: o "
-            "arquivo não confere com o texto antigo nem com o novo, e a cópia do original feita " + copy +
-            " não foi encontrada ou não confere com o registro da gravação; nada foi lido ou gravado",
-            "O documento precisa ser conferido. Se a cópia foi movida, devolva-a a esse lugar e tente novamente; "
-            "senão, restaure o documento de um backup ou gere-o de novo."};
-  if (err == kCopyNotRemovable)
-    return {"uma gravação sobre ele foi interrompida no meio e deixou a cópia do original " + copy +
-            ", que este usuário não pode remover (é de outro usuário numa pasta em que só o dono de cada arquivo o "
-            "remove); o documento está inteiro, mas o registro da cópia fica até que ela seja removida, e nada foi "
-            "gravado",
-            "Peça ao dono da cópia, ou ao dono da pasta, que abra ou grave o documento com este programa (isso "
-            "remove a cópia), e tente novamente."};
-  return {};
+// A refusal of refusals.def: what went wrong and what to do, with the
+// places it names filled in; nothing where `err` is none.
+std::optional<std::pair<std::string, std::string>> RefusalProblem(const std::string& path, int err) {
+  struct Refusal {
+    int code;
+    const char *wrong, *todo;
+  };
+  static constexpr Refusal kRefusals[] = {
+#define REFUSAL(code, value, wrong, todo) {value, wrong, todo},
+#include "common/files/refusals.def"
+#undef REFUSAL
+  };
+  const auto* refusal = std::find_if(std::begin(kRefusals), std::end(kRefusals),
+                                     [err](const Refusal& r) { return r.code == err; });
+  if (refusal == std::end(kRefusals)) return std::nullopt;
+  auto fill = [&](std::string text) {
+    auto put = [&](std::string_view key, const auto& value) {
+      const size_t at = text.find(key);
+      if (at != std::string::npos) text.replace(at, key.size(), value());
+    };
+    put("{copia}", [&] {
+      const std::string copy = InterruptedWriteCopy(path);
+      return copy.empty() ? std::string("ao lado dele") : "em \"" + copy + "\"";
+    });
+    put("{de-lado}", [&] {
+      const std::string aside = KeptAsideName(path);
+      return aside.empty() ? std::string("ao lado dele") : "ao lado dele, em \"" + aside + "\"";
+    });
+    return text;
+  };
+  return std::pair{fill(refusal->wrong), fill(refusal->todo)};
 }
 
 }  // namespace
 
 std::string ReadFailureText(const std::string& path, int err, std::size_t limit) {
   std::pair<std::string, std::string> problem;
-  if (err == EFBIG)
+  if (auto refusal = RefusalProblem(path, err))
+    problem = std::move(*refusal);
+  else if (err == EFBIG)
     problem = {"ele tem mais de " + SizeText(limit) + ", muito além do que um arquivo desse tipo tem",
                "Verifique se é o arquivo certo."};
   else if (err == EAGAIN || err == EWOULDBLOCK)
@@ -138,8 +156,6 @@ std::string ReadFailureText(const std::string& path, int err, std::size_t limit)
   else if (err == EBUSY)
     problem = {"outro programa está gravando o arquivo e não terminou a tempo",
                "Espere o outro programa terminar e tente novamente."};
-  else if (err == kOriginalUnproven || err == kCopyNotRemovable)
-    problem = BrokenWriteProblem(path, err);
   else
     problem = CommonProblem(err);
   return "Não foi possível ler o arquivo \"" + path + "\": " + problem.first + ". " + problem.second;
@@ -147,10 +163,8 @@ std::string ReadFailureText(const std::string& path, int err, std::size_t limit)
 
 std::string WriteFailureText(const std::string& path, int err) {
   std::pair<std::string, std::string> problem;
-  if (err == kStrangersEntry)
-    problem = {"o arquivo, ou um link simbólico no caminho, é de outro usuário e está numa pasta em que todos podem "
-               "criar arquivos (como /tmp), onde pode ter sido posto para desviar a gravação",
-               "Grave em outra pasta ou com outro nome, ou peça ao dono que o remova."};
+  if (auto refusal = RefusalProblem(path, err))
+    problem = std::move(*refusal);
   else if (err == ENOSPC)
     problem = {"não há espaço livre no disco", "Libere espaço no disco e tente novamente."};
   else if (err == EDQUOT)
@@ -164,19 +178,10 @@ std::string WriteFailureText(const std::string& path, int err) {
   else if (err == EBUSY)
     problem = {"outro programa está gravando o arquivo e não terminou a tempo",
                "Espere o outro programa terminar e tente novamente."};
-  else if (err == kCopyCannotBeRecorded)
-    problem = {"o disco desta pasta não guarda atributos estendidos, e sem eles a cópia do original que a gravação "
-               "sobre o arquivo de outro usuário deixa ao lado dele não poderia ser reconhecida se a gravação fosse "
-               "interrompida; nada foi gravado",
-               "Peça ao dono do arquivo que o grave, ou grave-o numa pasta de um disco que guarde atributos "
-               "estendidos (ext4, XFS, Btrfs)."};
-  else if (err == kNoLocksHere)
-    problem = {"o disco desta pasta não oferece travas de arquivo (um compartilhamento de rede sem o serviço de "
-               "travas, por exemplo), e sem elas a gravação sobre o arquivo de outro usuário poderia se misturar "
-               "com a de outro programa; nada foi gravado",
-               "Peça ao dono do arquivo que o grave, ou grave-o numa pasta de um disco local."};
-  else if (err == kOriginalUnproven || err == kCopyNotRemovable)
-    problem = BrokenWriteProblem(path, err);
+  else if (err == EFBIG)
+    problem = {"ele passaria do tamanho que o sistema permite, ou, gravado sobre o arquivo de outro usuário, do maior "
+               "documento que este programa lê (" + SizeText(kDocumentSizeLimit) + "); nada foi gravado",
+               "Verifique se é o arquivo certo, ou grave-o numa pasta sua."};
   else if (err == EXDEV || err == EMLINK || err == EEXIST)
     problem = {"a pasta não aceitou o arquivo novo ao lado do antigo", "Grave o arquivo em outra pasta."};
   else
@@ -193,50 +198,39 @@ std::string FolderFailureText(const std::string& what, const std::string& path, 
 
 namespace {
 
-// Opens the regular file `path` names for reading (close-on-exec). A path
-// that names anything else is refused before it is opened, and again on the
-// opened descriptor should the name have changed in between; opening never
-// waits. On the kernel's own file systems (/proc, /sys and the like), where
-// a read may wait for good, the descriptor stays non-blocking; elsewhere its
-// reads wait for the file's data. A write of this library over the file is
-// waited for or settled (replace::GuardRead). Returns the descriptor, or -1
-// with errno set.
-int OpenGuarded(const std::string& path, replace::ReadGuard& guard) noexcept {
+// Opens the regular file `path` names for reading (close-on-exec), in
+// `fd`. A path that names anything else is refused before it is opened, and
+// again on the opened descriptor should the name have changed in between;
+// opening never waits. On the kernel's own file systems (/proc, /sys and
+// the like), where a read may wait for good, the descriptor stays
+// non-blocking; elsewhere its reads wait for the file's data. A write of
+// this library over the file is waited for or settled (replace::GuardRead).
+// Returns 0, or an errno or a refusal of refusals.def.
+int OpenGuarded(const std::string& path, replace::ReadGuard& guard, int& fd) noexcept {
+  fd = -1;
   // Looked at before opening: opening some devices already acts on them.
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return -1;
-  if (int err = RefusalFor(st.st_mode)) {
-    errno = err;
-    return -1;
-  }
+  if (::stat(path.c_str(), &st) != 0) return errno;
+  if (int err = RefusalFor(st.st_mode)) return err;
   if (BeforeOpen()) BeforeOpen()(path);
   // Without blocking, should a FIFO have taken the name since; checked again
   // on what was opened. It stays so for the reads on the kernel's own file
   // systems: a file whose read would wait (/proc/kmsg) must not hold the
   // call. Elsewhere reads wait for the data, as they must on a file system
   // that would otherwise answer "try again" part-way through a document.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  int err = ::fstat(fd, &st) != 0 ? errno : RefusalFor(st.st_mode);
-  const bool kernels = !err && KernelFileSystem(fd);
-  if (!err && !kernels) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) err = errno;
+  files::Descriptor opened(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (opened.fd < 0) return errno;
+  if (::fstat(opened.fd, &st) != 0) return errno;
+  if (int err = RefusalFor(st.st_mode)) return err;
+  if (KernelFileSystem(opened.fd)) {
+    fd = opened.Release();
+    return 0;
   }
-  if (err) {
-    ::close(fd);
-    errno = err;
-    return -1;
-  }
+  if (int err = files::ClearNonBlocking(opened.fd)) return err;
   // A writer of this library may be writing over the file, or may have been
   // killed doing so: wait for it, or settle what it left.
-  if (!kernels) {
-    if (int guarded = replace::GuardRead(path, fd, guard)) {
-      errno = guarded;
-      return -1;
-    }
-  }
-  return fd;
+  fd = opened.Release();
+  return replace::GuardRead(path, fd, guard);
 }
 
 }  // namespace
@@ -285,8 +279,8 @@ int ReadRegularFile(const std::string& path, std::string& bytes, std::size_t lim
     // Read at once past another program's lock twice; should the file change
     // under both reads, the third waits for the lock.
     guard.mayGoUnlocked = attempt < 2;
-    int fd = OpenGuarded(path, guard);
-    if (fd < 0) return errno;
+    int fd = -1;
+    if (int err = OpenGuarded(path, guard, fd)) return err;
     int err = ReadToEnd(fd, bytes, limit);
     const bool changed = !err && guard.unlocked && !replace::StillAsBefore(fd, guard);
     ::close(fd);

@@ -50,10 +50,12 @@ int ReadToEnd(int fd, std::string& bytes, std::size_t limit) noexcept;
 // on for some seconds, then EBUSY); one whose writer was killed is settled
 // first (cte::ReplaceFileContents) where the caller may write it, else read
 // from the copy proven to hold its original; where neither the file nor a
-// copy can be proven whole, kOriginalUnproven. A file another program holds
+// copy can be proven whole, kOriginalUnproven (kCopyUnreadable where the
+// copy is there but closed to the caller). A file another program holds
 // locked is read at once, and read again should it change meanwhile.
 // Returns 0, or EISDIR for a folder, EINVAL for anything else that is not a
-// regular file, EBUSY, kOriginalUnproven, open's errno, or ReadToEnd's.
+// regular file, EBUSY, a refusal of refusals.def, open's errno, or
+// ReadToEnd's.
 int ReadRegularFile(const std::string& path, std::string& bytes,
                     std::size_t limit = kDocumentSizeLimit) noexcept;
 

@@ -5,32 +5,19 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 
 #include "common/files/file_replace_parts.h"
 #include "common/files/owned_files.h"
 #include "common/files/path_rules.h"
+#include "common/files/regular_file.h"
 
 namespace cte::replace {
 
 namespace {
-
-constexpr int kMaxCopies = 1000;
-
-// The public name of the n-th copy of the file `name` (from 1):
-// "<name>.original", then "<name>.original-<n>"; <name> is cut, at a
-// character's start, so that the whole stays within NAME_MAX.
-std::string CopyName(const std::string& name, int n) {
-  const std::string suffix = ".original" + (n > 1 ? "-" + std::to_string(n) : std::string());
-  size_t keep = std::min(name.size(), size_t{NAME_MAX} - suffix.size());
-  while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
-  return name.substr(0, keep) + suffix;
-}
 
 // The folder of `target` as an absolute path without links, so that the
 // record finds the copy from any name of the file.
@@ -99,44 +86,55 @@ int Complete(int fd, unsigned long long size) {
 
 // Removes the names of the record's copy that hold it, proven; none other.
 // kCopyNotRemovable where a proven copy's name may not be removed by the
-// caller (another's copy in a sticky folder, a folder closed to him), or
-// could not be proven for want of reading it: its record must stay.
-int RemoveProvenCopies(const Record& record, const struct stat& file) {
+// caller (another's copy in a sticky folder), or could not be proven for
+// want of looking into it: its record must stay.
+int RemoveProvenCopies(const CopyFolder& folder, const Record& record, const struct stat& file) {
+  if (folder.found == CopyFolder::kCannotLook) return kCopyNotRemovable;
   bool removed = false;
-  for (const std::string* path : {&record.copy, &record.hidden}) {
-    ProvenCopy copy = OpenProvenCopy(*path, record, file);
+  for (const std::string& name : {CopyNameOf(record), HiddenNameOf(record)}) {
+    ProvenCopy copy = OpenProvenCopy(folder, name, record, file);
     if (copy.file.fd < 0) {
-      // A name the caller cannot look into may still be the copy.
       if (copy.present && copy.unreadable) return kCopyNotRemovable;
       continue;
     }
-    if (RemoveIfStill(*path, copy.file.fd) != 0) return kCopyNotRemovable;
+    Step(ReplaceStep::kCopyProven, JoinPath(folder.path, name));
+    if (RemoveIfStill(folder.dir.fd, name, copy.file.fd) != 0) return kCopyNotRemovable;
     removed = true;
   }
-  if (removed) SyncFolder(FolderOf(record.copy));
+  if (removed) SyncFolder(folder.dir.fd);
   return 0;
 }
 
 }  // namespace
 
 Settled Settle(int fd, const Record& record) {
+  if (!record.sound) return {SettleResult::kUnproven};
   struct stat file {};
   if (::fstat(fd, &file) != 0) return {SettleResult::kFailed, errno};
+  const bool ofTheOriginal = record.kind == CopyKind::kOriginal;
   // The file's own hash tells what it holds: the whole new text (perhaps
   // with a tail of the original not yet cut), the untouched original, or
   // neither, when the original must come back from a copy proven to be it.
+  // A write over an original never proven has no original to go back to.
+  CopyFolder folder;
   if (HoldsText(fd, record.newSize, record.newHash, false)) {
     if (int err = Complete(fd, record.newSize)) return {SettleResult::kFailed, err};
+  } else if (!ofTheOriginal) {
+    return {SettleResult::kUnproven};
   } else if (!HoldsText(fd, record.oldSize, record.oldHash, true)) {
-    ProvenCopy copy = OpenProvenCopy(record.copy, record, file);
-    if (copy.file.fd < 0) copy = OpenProvenCopy(record.hidden, record, file);
-    if (copy.file.fd < 0) return {SettleResult::kUnproven};
+    folder = OpenCopyFolder(record, file);
+    const ProvenCopy copy = FindProvenCopy(folder, record, file);
+    if (copy.file.fd < 0) return {copy.unreadable ? SettleResult::kUnreadable : SettleResult::kUnproven};
     if (int err = PutBack(copy.file.fd, fd, static_cast<off_t>(record.oldSize))) return {SettleResult::kFailed, err};
   }
-  Step(ReplaceStep::kSettledText, record.copy);
-  // The text is whole and durable: only now may the copy go, then the record.
-  if (int err = RemoveProvenCopies(record, file)) {
-    return {err == kCopyNotRemovable ? SettleResult::kCopyKept : SettleResult::kFailed, err};
+  Step(ReplaceStep::kSettledText, JoinPath(FolderOf(record.document), CopyNameOf(record)));
+  // The text is whole and durable: only now may the copy go, then the
+  // record. A copy kept aside stays for good.
+  if (ofTheOriginal) {
+    if (folder.found != CopyFolder::kFound) folder = OpenCopyFolder(record, file);
+    if (int err = RemoveProvenCopies(folder, record, file)) {
+      return {err == kCopyNotRemovable ? SettleResult::kCopyKept : SettleResult::kFailed, err};
+    }
   }
   if (::fremovexattr(fd, kRecordAttribute) != 0 && errno != ENODATA) return {SettleResult::kFailed, errno};
   return {SettleResult::kDone};
@@ -148,6 +146,8 @@ int SettledAnswer(const Settled& s) {
       return 0;
     case SettleResult::kUnproven:
       return kOriginalUnproven;
+    case SettleResult::kUnreadable:
+      return kCopyUnreadable;
     case SettleResult::kCopyKept:
       return kCopyNotRemovable;
     case SettleResult::kFailed:
@@ -168,8 +168,7 @@ int OpenAndLock(const std::string& target, const struct stat& st, Descriptor& fi
   struct stat opened {};
   if (::fstat(file.fd, &opened) != 0) return errno;
   if (!SameFile(opened, st) || !S_ISREG(opened.st_mode)) return kFileChanged;
-  const int flags = ::fcntl(file.fd, F_GETFL);
-  if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
+  if (int err = files::ClearNonBlocking(file.fd)) return err;
   const LockResult locked = LockWholeFile(file.fd, F_WRLCK, true);
   lock = locked.lock;
   if (lock == Lock::kBusy) return EBUSY;
@@ -182,35 +181,62 @@ int OpenAndLock(const std::string& target, const struct stat& st, Descriptor& fi
 
 namespace {
 
+// The copy of a file written over, and the folder it is in.
+struct CopyBeside {
+  Descriptor folder;       // the file's folder, opened without links
+  std::string folderPath;  // its absolute path, as the record has it
+  FileBeside copy;
+  Record record;
+
+  std::string PathOf(const std::string& name) const { return name.empty() ? "" : JoinPath(folderPath, name); }
+};
+
 // The copy of the file `fd` beside it, made under a hidden tagged name (or
 // none), given the file's readers, filled, marked and synced; then recorded
 // on the file under its public name, named so and its folder synced (the
-// journal's steps 2 to 4). On failure nothing of it is left.
-int MakeCopy(int fd, const std::string& target, const struct stat& st, std::string_view bytes, FileBeside& copy,
-             Record& record) {
-  const std::string name = NameOf(target), folder = AbsoluteFolderOf(target);
-  if (folder.empty()) return errno ? errno : ENOENT;
-  const std::string hiddenPrefix = folder + "/" + StandInPrefix(name);
+// journal's steps 2 to 4). A copy of `kind` kKeptAside keeps what the file
+// held for good, as a write over an original never proven must. On
+// failure nothing of it is left, and the file keeps the record it had.
+int MakeCopy(int fd, const std::string& target, const struct stat& st, std::string_view bytes, CopyKind kind,
+             CopyBeside& c) {
+  const std::string name = NameOf(target);
+  c.folderPath = AbsoluteFolderOf(target);
+  if (c.folderPath.empty()) return errno == ENOENT || errno == ENOTDIR ? kFileChanged : errno ? errno : ENOENT;
+  // The folder the record names, and the file's name in it, are the ones
+  // this write goes through.
+  c.folder = Descriptor(files::OpenFolderNoLinks(c.folderPath));
+  if (c.folder.fd < 0) return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? kFileChanged : errno;
+  struct stat named {};
+  if (::fstatat(c.folder.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(named, st))
+    return kFileChanged;
+
+  const std::string hiddenPrefix = StandInPrefix(name);
   static std::atomic<unsigned> counter{0};
   auto hiddenName = [&](int) { return hiddenPrefix + OwnerMark() + std::to_string(counter++) + ".tmp"; };
-  auto hold = [](int f, const std::string& path) { return HoldAsOwner(f, path.empty() ? nullptr : path.c_str()); };
+  auto hold = [&](int f, const std::string& made) { return HoldAsOwner(f, c.folder.fd, made.empty() ? nullptr : made.c_str()); };
+  Record& record = c.record;
+  FileBeside& copy = c.copy;
   bool recorded = false;
   auto undo = [&](int err) {
-    if (!copy.path.empty()) RemoveIfStill(copy.path, copy.file.fd);
-    if (!record.copy.empty()) RemoveIfStill(record.copy, copy.file.fd);
-    if (recorded) ::fremovexattr(fd, kRecordAttribute);
+    RemoveIfStill(c.folder.fd, copy.name, copy.file.fd);
+    // A copy kept aside leaves its record: the file still holds what no
+    // record proves.
+    if (recorded && kind == CopyKind::kOriginal) ::fremovexattr(fd, kRecordAttribute);
+    recorded = false;
     copy = FileBeside{};
     return err;
   };
 
+  record.kind = kind;
+  record.document = JoinPath(c.folderPath, name);
   record.nonce = NewNonce();
   record.newSize = bytes.size();
   record.newHash = Sha256(bytes);
   if (record.nonce.empty() || record.newHash.empty()) return ENOMEM;
 
   for (bool unnamedFirst = !NamedFilesOnly();; unnamedFirst = false) {
-    if (int err = MakeFileBeside(folder, 0600, unnamedFirst, hiddenName, 11, hold, copy)) return undo(err);
-    Step(ReplaceStep::kCopyCreated, copy.path);
+    if (int err = MakeFileBeside(c.folder.fd, 0600, unnamedFirst, hiddenName, 11, hold, copy)) return undo(err);
+    Step(ReplaceStep::kCopyCreated, c.PathOf(copy.name));
     // Its readers before a byte is in it, and before it has a name anyone
     // would look for.
     if (int err = OpenCopyToTheFilesReaders(copy.file.fd, fd, st)) return undo(err);
@@ -223,51 +249,48 @@ int MakeCopy(int fd, const std::string& target, const struct stat& st, std::stri
     record.oldSize = static_cast<unsigned long long>(copied);
     record.oldHash = Sha256(copy.file.fd, record.oldSize);
     if (record.oldHash.empty()) return undo(EIO);
-    if (int err = MarkCopy(copy.file.fd, record, now)) return undo(err);
+    if (kind == CopyKind::kOriginal) {
+      if (int err = MarkCopy(copy.file.fd, record, now)) return undo(err);
+    }
     if (::fsync(copy.file.fd) != 0) return undo(errno);
-    Step(ReplaceStep::kCopyFilled, copy.path);
-    record.hidden = copy.path;
+    Step(ReplaceStep::kCopyFilled, c.PathOf(copy.name));
+    record.hiddenTail = copy.name.empty() ? ""
+                                          : copy.name.substr(hiddenPrefix.size(),
+                                                             copy.name.size() - hiddenPrefix.size() - 4);
 
     // Recorded under the public name it is about to take, then named so:
     // a copy under that name is always whole and recorded.
-    const std::string self = copy.path.empty() ? "/proc/self/fd/" + std::to_string(copy.file.fd) : copy.path;
     int linked = EEXIST;
     for (int n = 1; n <= kMaxCopies && linked == EEXIST; ++n) {
-      const std::string candidate = folder + "/" + CopyName(name, n);
+      const std::string candidate = CopyName(name, n, kind);
       struct stat taken {};
-      if (::lstat(candidate.c_str(), &taken) == 0) continue;
-      record.copy = candidate;
-      if (int err = WriteRecord(fd, record)) {
-        record.copy.clear();
-        return undo(err);
-      }
+      if (::fstatat(c.folder.fd, candidate.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) continue;
+      record.copyNumber = n;
+      if (int err = WriteRecord(fd, record)) return undo(err);
       recorded = true;
-      Step(ReplaceStep::kCopyRecorded, candidate);
-      linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), copy.path.empty() ? AT_SYMLINK_FOLLOW : 0)
-                   == 0 ? 0 : errno;
-      if (linked) record.copy.clear();
+      Step(ReplaceStep::kCopyRecorded, c.PathOf(candidate));
+      linked = LinkBeside(c.folder.fd, copy, candidate);
     }
     if (linked == 0) break;
+    const bool wasNamed = !copy.name.empty();
     undo(0);
-    recorded = false;
-    record.copy.clear();
-    if (linked == EEXIST || !copy.path.empty() || !unnamedFirst) return linked;
+    if (linked == EEXIST || wasNamed || !unnamedFirst) return linked;
     // No /proc to name an unnamed copy through: a named one instead.
   }
-  SyncFolder(folder);
+  SyncFolder(c.folder.fd);
   // The public name holds it now; the hidden one goes (a killed writer's
   // is removed by the next settling or the stand-in cleaner).
-  if (!copy.path.empty()) {
-    RemoveIfStill(copy.path, copy.file.fd);
-    copy.path.clear();
-  }
-  Step(ReplaceStep::kCopyDurable, record.copy);
+  RemoveIfStill(c.folder.fd, copy.name, copy.file.fd);
+  copy.name.clear();
+  Step(ReplaceStep::kCopyDurable, c.PathOf(CopyNameOf(record)));
   return 0;
 }
 
 }  // namespace
 
 int WriteInPlace(const std::string& target, const struct stat& st, std::string_view bytes) {
+  // A text longer than any document could not be proven whole by a settler.
+  if (bytes.size() > kDocumentSizeLimit) return EFBIG;
   Descriptor file;
   Lock lock = Lock::kFailed;
   if (int err = OpenAndLock(target, st, file, lock, true)) return err;
@@ -275,14 +298,24 @@ int WriteInPlace(const std::string& target, const struct stat& st, std::string_v
   // Without a lock, two writers (or a writer and a settling reader) could
   // each take the other's half-written text for a broken write.
   if (lock == Lock::kNoLocks) return kNoLocksHere;
+  CopyKind kind = CopyKind::kOriginal;
   if (const auto record = RecordOn(fd)) {
-    if (int err = SettledAnswer(Settle(fd, *record))) return err;
+    const Settled settled = Settle(fd, *record);
+    // What no record proves is replaced by a whole new text, and kept.
+    if (settled.result == SettleResult::kUnproven)
+      kind = CopyKind::kKeptAside;
+    else if (int err = SettledAnswer(settled))
+      return err;
   }
+  // Nor could an original longer than any document.
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return errno;
+  if (static_cast<unsigned long long>(now.st_size) > kDocumentSizeLimit) return EFBIG;
   Step(ReplaceStep::kOriginalOpened, target);
 
-  FileBeside copy;
-  Record record;
-  if (int err = MakeCopy(fd, target, st, bytes, copy, record)) return err;
+  CopyBeside c;
+  if (int err = MakeCopy(fd, target, st, bytes, kind, c)) return err;
+  const Record& record = c.record;
 
   int err = 0;
   if (!WriteAll(fd, bytes)) {
@@ -298,18 +331,24 @@ int WriteInPlace(const std::string& target, const struct stat& st, std::string_v
   }
   if (err) {
     // The old bytes back; failing that, they stay in the copy, which the
-    // record names for the next call.
-    if (PutBack(copy.file.fd, fd, static_cast<off_t>(record.oldSize)) != 0) return err;
+    // record names for the next call. What a record never proved keeps its
+    // record, and its copy aside.
+    if (PutBack(c.copy.file.fd, fd, static_cast<off_t>(record.oldSize)) != 0) return err;
+    if (kind == CopyKind::kKeptAside) return err;
   } else {
     Step(ReplaceStep::kOriginalSynced, target);
   }
-  RemoveIfStill(record.copy, copy.file.fd);
-  Step(ReplaceStep::kCopyRemoved, record.copy);
-  SyncFolder(FolderOf(record.copy));
-  // Last, and only once the copy is gone: a record whose copy is gone is
-  // settled by the file's own hash.
-  struct stat gone {};
-  if (::lstat(record.copy.c_str(), &gone) != 0) ::fremovexattr(fd, kRecordAttribute);
+  if (kind == CopyKind::kOriginal) {
+    const std::string copyName = CopyNameOf(record);
+    RemoveIfStill(c.folder.fd, copyName, c.copy.file.fd);
+    Step(ReplaceStep::kCopyRemoved, c.PathOf(copyName));
+    SyncFolder(c.folder.fd);
+    // Last, and only once the copy is gone: a record whose copy is gone is
+    // settled by the file's own hash.
+    struct stat gone {};
+    if (::fstatat(c.folder.fd, copyName.c_str(), &gone, AT_SYMLINK_NOFOLLOW) == 0) return err;
+  }
+  ::fremovexattr(fd, kRecordAttribute);
   return err;
 }
 
@@ -329,3 +368,22 @@ int SettleBeforeReplacing(const std::string& target, const struct stat& st, Desc
 }
 
 }  // namespace cte::replace
+
+namespace cte {
+
+std::string KeptAsideName(const std::string& path) noexcept {
+  try {
+    const std::string target = ResolveLinks(path);
+    if (target.empty()) return {};
+    const std::string folder = replace::FolderOf(target), name = replace::NameOf(target);
+    for (int n = 1; n <= replace::kMaxCopies; ++n) {
+      const std::string aside = replace::JoinPath(folder, replace::CopyName(name, n, replace::CopyKind::kKeptAside));
+      struct stat st {};
+      if (::lstat(aside.c_str(), &st) != 0 && errno == ENOENT) return aside;
+    }
+  } catch (...) {
+  }
+  return {};
+}
+
+}  // namespace cte

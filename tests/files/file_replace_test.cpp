@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/files/replace_test_support.h"
 #include "tests/support/entry_look.h"
 #include "tests/support/shared_folders.h"
 #include "tests/support/special_files.h"
@@ -69,6 +70,8 @@ void Note(const std::string& event) {
 std::function<void(const char* path)> afterStat;
 // Whether open-file locks answer ENOLCK, as on a share without a lock service.
 std::atomic<bool> noLocks{false};
+// Runs after each attribute removed from a descriptor, with its name.
+std::function<void(const char* name)> afterRemovedAttribute;
 }  // namespace
 
 // These stand in for the C library's: the replace's calls reach them.
@@ -127,6 +130,15 @@ extern "C" int fcntl(int fd, int cmd, ...) {
   }
   return static_cast<int>(::syscall(SYS_fcntl, fd, cmd, arg));
 }
+extern "C" int fremovexattr(int fd, const char* name) noexcept {
+  const int answer = static_cast<int>(::syscall(SYS_fremovexattr, fd, name));
+  if (answer == 0 && afterRemovedAttribute) {
+    const int saved = errno;
+    afterRemovedAttribute(name);
+    errno = saved;
+  }
+  return answer;
+}
 extern "C" int ftruncate(int fd, off_t length) noexcept {
   if (slowTruncationMs > 0) ::usleep(static_cast<useconds_t>(slowTruncationMs) * 1000);
   if (failingTruncations > 0) {
@@ -139,7 +151,7 @@ extern "C" int ftruncate(int fd, off_t length) noexcept {
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace replace_test;
 
 // Field 22 of a /proc/<pid>/stat file, the process's start time, read here
 // on its own. The command name (field 2) may hold blanks and parentheses.
@@ -161,113 +173,6 @@ pid_t EndedProcess() {
   if (child == 0) ::_exit(0);
   ::waitpid(child, nullptr, 0);
   return child;
-}
-
-class ReplaceFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("file_replace_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    fs::remove_all(dir_);
-    if (!onDisk_.empty()) fs::remove_all(onDisk_);
-  }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  static void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  static mode_t Mode(const std::string& path) {
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    return st.st_mode & 07777;
-  }
-  static ino_t Inode(const std::string& path) {
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    return st.st_ino;
-  }
-  // Only the file itself is left in the folder: no temporary file behind.
-  size_t Entries() const { return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {})); }
-
-  // A folder whose file system keeps ACLs and user attributes: the test
-  // folder, else one in /var/tmp (tmpfs keeps user attributes only from
-  // Linux 6.6 on); not in the build tree, which the users the tests run as
-  // may not reach.
-  fs::path AttributesFolder() {
-    const std::string probe = Path("probe");
-    Write(probe, "");
-    const bool kept = ::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0 &&
-                      std::system(("setfacl -m u:1001:r '" + probe + "' 2>/dev/null").c_str()) == 0;
-    fs::remove(probe);
-    if (kept) return dir_;
-    onDisk_ = fs::path("/var/tmp") / dir_.filename();
-    fs::remove_all(onDisk_);
-    fs::create_directories(onDisk_);
-    fs::permissions(onDisk_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                 fs::perms::others_read | fs::perms::others_exec);
-    return onDisk_;
-  }
-
-  fs::path dir_, onDisk_;
-};
-
-// What a command prints.
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  EXPECT_EQ(::pclose(p), 0) << command;
-  return out;
-}
-std::string Acl(const fs::path& file) { return Output("getfacl -n -p '" + file.string() + "'"); }
-std::string Attributes(const fs::path& file) {
-  return Output("getfattr -d -e hex -m '^(user|trusted)\\.' --absolute-names '" + file.string() + "'");
-}
-
-// Runs `work` in a child process; its answer (0 to 254), or -1 when the
-// child did not end by itself.
-int InChild(const std::function<int()>& work) {
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) ::_exit(work() & 0xff);
-  int status = 0;
-  cte::testing::Watchdog watchdog("a child process");
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
-}
-
-// Makes this (child) process user `uid` of group `gid` with the
-// supplementary `groups`; false when it cannot.
-bool BecomeUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups = {}) {
-  return ::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0 &&
-         ::setresuid(uid, uid, uid) == 0;
-}
-
-// Runs `work` in a child process as user `uid` of group `gid` with the
-// supplementary `groups`: InChild's answer, -1 too when the child could not
-// become that user.
-int AsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<int()>& work) {
-  return InChild([&] { return BecomeUser(uid, gid, groups) ? work() : 255; });
-}
-
-// The names in `folder` but `except`, sorted.
-std::vector<std::string> NamesIn(const fs::path& folder, const std::vector<std::string>& except = {}) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) {
-    const std::string name = e.path().filename().string();
-    if (std::find(except.begin(), except.end(), name) == except.end()) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST_F(ReplaceFileTest, CreatesANewFileWithTheUsualMode) {
@@ -750,11 +655,6 @@ TEST_F(ReplaceFileTest, AFileWhoseOwnerCannotBeGivenAfterAllIsWrittenOver) {
   EXPECT_EQ(st.st_gid, 1001u);
   EXPECT_EQ(st.st_ino, inode);
   EXPECT_EQ(NamesIn(shared), std::vector<std::string>{"doc.xml"});
-}
-
-// Whether the file carries the record of a write over it in progress.
-bool HasRecord(const std::string& path) {
-  return ::lgetxattr(path.c_str(), "user.cte.journal", nullptr, 0) >= 0;
 }
 
 // A writer killed at each step of writing over a file leaves the whole old
@@ -1586,24 +1486,37 @@ TEST_F(ReplaceFileTest, AnotherUsersSetIdFileKeepsItsBitsWhenRootRewritesIt) {
   }
 }
 
-// Where the file system cannot keep the record of a write over a file, the
-// write is refused before a byte is written, with a text that says why and
-// what to do.
+// Where the file system cannot keep the record of a write over a file (it
+// keeps no user attributes, or has no room left for one), the write is
+// refused before a byte is written, with a text that says why and what to
+// do: never taken as recorded, so that the write goes on without a journal.
 TEST_F(ReplaceFileTest, AWriteOverAFileThatCannotBeRecordedIsRefused) {
-  for (int err : {ENOTSUP, EOPNOTSUPP}) {
+  const struct Case {
+    int err;  // what setting the record answers
+    int answer;
+    const char* words;
+  } cases[] = {
+      {ENOTSUP, cte::kCopyCannotBeRecorded, "atributos estendidos"},
+      {EOPNOTSUPP, cte::kCopyCannotBeRecorded, "atributos estendidos"},
+      {ENOSPC, ENOSPC, "não há espaço livre no disco"},
+  };
+  for (const auto& c : cases) {
     Write(Path("doc.xml"), "old");
     fs::create_hard_link(dir_ / "doc.xml", dir_ / "link.xml");
     refusedAttribute = "user.cte.journal";
-    refusedAttributeError = err;
+    refusedAttributeError = c.err;
     const int answer = cte::ReplaceFileContents(Path("doc.xml"), "new");
     refusedAttribute = nullptr;
     refusedAttributeError = ENOSPC;
-    EXPECT_EQ(answer, cte::kCopyCannotBeRecorded);
-    EXPECT_EQ(Read(Path("link.xml")), "old");
-    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"}));
+    EXPECT_EQ(answer, c.answer) << c.err;
+    EXPECT_EQ(Read(Path("link.xml")), "old") << c.err;
+    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"})) << c.err;
+    EXPECT_FALSE(HasRecord(Path("doc.xml"))) << c.err;
     const std::string text = cte::WriteFailureText(Path("doc.xml"), answer);
-    EXPECT_NE(text.find("atributos estendidos"), std::string::npos) << text;
-    EXPECT_NE(text.find("nada foi gravado"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.words), std::string::npos) << text;
+    if (c.answer == cte::kCopyCannotBeRecorded) {
+      EXPECT_NE(text.find("nada foi gravado"), std::string::npos) << text;
+    }
     fs::remove(Path("doc.xml"));
     fs::remove(Path("link.xml"));
   }
@@ -1670,61 +1583,14 @@ TEST_F(ReplaceFileTest, AStrangersLookAlikeCopyIsNeverTakenForTheOriginal) {
   EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"doc.xml", "doc.xml.original"}));
 }
 
-// The SHA-256 of `bytes` in hex, as the journal writes it.
-std::string Sha256Hex(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
-  std::string hex;
-  for (unsigned i = 0; i < size; ++i) {
-    char two[3];
-    std::snprintf(two, sizeof two, "%02x", digest[i]);
-    hex += two;
-  }
-  return hex;
-}
-
-// A record as a colleague who may write the document could set it, naming
-// `copy` as the copy of an original of `oldSize` bytes hashing to `oldHash`.
-std::string ForgedRecord(const std::string& copy, size_t oldSize, const std::string& oldHash) {
-  return "cte-journal 2 " + std::string(32, 'a') + " " + std::to_string(oldSize) + " " + oldHash + " 6 " +
-         Sha256Hex("<new/>") + " " + std::to_string(copy.size()) + " 0\n" + copy;
-}
-
-// Runs a writer over `doc` in a child (as `uid`, named copies where
-// `named`), stopped by SIGKILL at `step`, or by the file size limit
-// `sizeLimit` inside its write where that is not 0. Its exit status.
-int KilledWriter(const std::string& doc, const std::string& text, uid_t uid, cte::ReplaceStep step, bool named,
-                 rlim_t sizeLimit = 0) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (uid != ::geteuid() && !BecomeUser(uid, uid)) ::_exit(1);
-    cte::UseNamedTemporaryFilesForTesting(named);
-    if (sizeLimit) {
-      const rlimit limit{sizeLimit, sizeLimit}, noCore{0, 0};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-      ::setrlimit(RLIMIT_CORE, &noCore);
-    } else {
-      cte::SetReplaceStepHookForTesting([step](cte::ReplaceStep s, const std::string&) {
-        if (s == step) ::raise(SIGKILL);
-      });
-    }
-    cte::ReplaceFileContents(doc, text);
-    ::_exit(0);
-  }
-  int status = 0;
-  cte::testing::Watchdog watchdog("a writer to be killed");
-  ::waitpid(child, &status, 0);
-  return status;
-}
-
 // A colleague who may write the owner's document sets a record on it that
-// names a file he may not read (renamed to the copy's name, or the owner's
-// own look-alike in a sticky folder), with what he can see of it: its size.
-// Nothing of that file reaches the document, nor is it removed, whoever
-// calls next (the owner writing or reading, root); the document holds its
-// own text. A record claiming the document is its own original goes, and
-// still leaves the file alone.
+// names, as the copy beside it, a file he may not read (renamed to the
+// copy's name, or the owner's own look-alike in a sticky folder), with what
+// he can see of it: its size. Nothing of that file reaches the document,
+// nor is it removed, whoever calls next (the owner reading, then writing,
+// or root); the read is refused with a text naming the copy, and the write
+// keeps what the document held beside it. A record claiming the document
+// is its own original goes, and still leaves the file alone.
 TEST_F(ReplaceFileTest, AForgedRecordNeitherReadsNorRemovesAnotherFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
   constexpr gid_t kOffice = 1010;
@@ -1740,6 +1606,7 @@ TEST_F(ReplaceFileTest, AForgedRecordNeitherReadsNorRemovesAnotherFile) {
         ASSERT_EQ(::chown(folder.c_str(), 0, kOffice), 0);
         ASSERT_EQ(::chmod(folder.c_str(), folderMode), 0);
         const std::string doc = (folder / "d.xml").string(), copyName = doc + ".original";
+        const std::string aside = doc + ".interrompido";
         const std::string mine = "<d>the owner's document</d>", secret = "the owner's private notes";
         Write(doc, mine);
         ASSERT_EQ(::chown(doc.c_str(), 1001, kOffice), 0);
@@ -1760,36 +1627,37 @@ TEST_F(ReplaceFileTest, AForgedRecordNeitherReadsNorRemovesAnotherFile) {
         EXPECT_EQ(AsUser(1003, 1003, {kOffice}, [&] {
                     if (!sticky && ::rename(privateFile.c_str(), copyName.c_str()) != 0) return 1;
                     if (::open(copyName.c_str(), O_RDONLY) >= 0) return 2;  // he may not read it
-                    const std::string record = ForgedRecord(copyName, oldSize, oldHash);
-                    return ::setxattr(doc.c_str(), "user.cte.journal", record.data(), record.size(), 0) == 0 ? 0 : 3;
+                    return SetAttribute(doc, "user.cte.journal", ForgedRecord(doc, oldSize, oldHash)) ? 0 : 3;
                   }),
                   0)
             << where;
         const auto before = cte::testing::LookAt(copyName);
-        std::string read;
         const int readAnswer = AsUser(caller, caller, {kOffice}, [&] {
           std::string bytes;
           const int err = cte::ReadRegularFile(doc, bytes);
           if (err == 0) return bytes == mine ? 0 : 1;
           return err == cte::kOriginalUnproven ? 2 : 3;
         });
+        const std::string text = cte::ReadFailureText(doc, cte::kOriginalUnproven);
         const int writeAnswer =
             AsUser(caller, caller, {kOffice}, [&] { return cte::ReplaceFileContents(doc, "<new/>") == 0 ? 0 : 1; });
         // Root writes no other user's file in a sticky folder.
         const bool mayWrite = !(sticky && caller == 0);
+        EXPECT_EQ(writeAnswer, mayWrite ? 0 : 1) << where;
+        EXPECT_EQ(Read(doc), mayWrite ? "<new/>" : mine) << where;
         if (claimsOriginal) {
           EXPECT_EQ(readAnswer, 0) << where;
-          EXPECT_EQ(writeAnswer, mayWrite ? 0 : 1) << where;
-          EXPECT_EQ(Read(doc), mayWrite ? "<new/>" : mine) << where;
+          EXPECT_FALSE(fs::exists(aside)) << where;
         } else {
-          // Nothing proves what the document was: the call fails and says so.
+          // Nothing proves what the document was: the read fails and says
+          // so; a whole new text replaces it, and what it held is kept.
           EXPECT_EQ(readAnswer, 2) << where;
-          EXPECT_EQ(writeAnswer, 1) << where;
-          EXPECT_EQ(Read(doc), mine) << where;
-          EXPECT_TRUE(HasRecord(doc)) << where;
-          const std::string text = cte::WriteFailureText(doc, cte::kOriginalUnproven);
           EXPECT_NE(text.find("\"" + copyName + "\""), std::string::npos) << text;
           EXPECT_NE(text.find("precisa ser conferido"), std::string::npos) << text;
+          EXPECT_EQ(HasRecord(doc), !mayWrite) << where;
+          if (mayWrite) {
+            EXPECT_EQ(Read(aside), mine) << where;
+          }
         }
         EXPECT_EQ(cte::testing::LookAt(copyName), before) << where;
         EXPECT_EQ(Read(copyName), secret) << where;
@@ -1801,7 +1669,7 @@ TEST_F(ReplaceFileTest, AForgedRecordNeitherReadsNorRemovesAnotherFile) {
 // A write through one name of a file with two links (in two folders),
 // killed inside its write, leaves a torn text; a call through the other
 // name finds the copy from the record and never reads, signs or keeps the
-// torn text. With the copy moved aside, that call fails with a text naming
+// torn text. With the copy moved aside, reads fail with a text naming
 // where the copy was made, and the record stays for the copy's return; a
 // person's "<name>.original" removed after the copy took "-2" changes
 // nothing.
@@ -1831,7 +1699,7 @@ TEST_F(ReplaceFileTest, ATornTextIsNeverTakenThroughAnotherName) {
       std::string bytes;
       EXPECT_EQ(cte::ReadRegularFile(second, bytes), cte::kOriginalUnproven) << how;
       EXPECT_EQ(bytes, "") << how;
-      EXPECT_EQ(cte::ReplaceFileContents(second, "<signed/>"), cte::kOriginalUnproven) << how;
+      EXPECT_EQ(cte::ReadRegularFile(first, bytes), cte::kOriginalUnproven) << how;
       EXPECT_TRUE(HasRecord(second)) << how;
       const std::string text = cte::ReadFailureText(second, cte::kOriginalUnproven);
       EXPECT_NE(text.find("\"" + copy + "\""), std::string::npos) << text;
@@ -1852,105 +1720,85 @@ TEST_F(ReplaceFileTest, ATornTextIsNeverTakenThroughAnotherName) {
   }
 }
 
-// A writer over `doc` in a child process (as `uid`, unless it is this
-// user), stopped at `step` until Resume. Finish lets it go on and gives
-// whether its write returned 0.
-class PausedWriter {
- public:
-  PausedWriter(const std::string& doc, const std::string& text, cte::ReplaceStep step, uid_t uid) {
-    if (::pipe(paused_) != 0 || ::pipe(resume_) != 0) return;
-    child_ = ::fork();
-    if (child_ == 0) {
-      if (uid != ::geteuid() && !BecomeUser(uid, uid)) ::_exit(1);
-      cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep s, const std::string&) {
-        if (s != step) return;
-        char c = 0;
-        if (::write(paused_[1], "p", 1) != 1 || ::read(resume_[0], &c, 1) != 1) ::_exit(3);
-      });
-      ::_exit(cte::ReplaceFileContents(doc, text) == 0 ? 0 : 2);
-    }
-    char c = 0;
-    cte::testing::Watchdog watchdog("a writer to pause");
-    stopped_ = child_ > 0 && ::read(paused_[0], &c, 1) == 1;
-  }
-  ~PausedWriter() {
-    if (child_ > 0 && !finished_) Finish();
-    for (int fd : {paused_[0], paused_[1], resume_[0], resume_[1]})
-      if (fd >= 0) ::close(fd);
-  }
-  // Whether it stopped at its step.
-  bool Stopped() const { return stopped_; }
-  bool Finish() {
-    finished_ = true;
-    if (::write(resume_[1], "r", 1) != 1) return false;
-    int status = 0;
-    cte::testing::Watchdog watchdog("the paused writer");
-    ::waitpid(child_, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-
- private:
-  int paused_[2] = {-1, -1}, resume_[2] = {-1, -1};
-  pid_t child_ = -1;
-  bool stopped_ = false, finished_ = false;
-};
-
 // Where the file system gives no locks, a writer over someone else's file
-// is refused before a byte is written; and a reader of a document that a
-// writer (on a host where locks work) is writing reads the original from its
-// copy and settles nothing, so the writer ends whole.
+// is refused before a byte is written, while the owner's own file open to
+// her group is replaced whole, with no record to settle; and a reader of a
+// document that a writer (on a host where locks work) is writing reads the
+// original from its copy and settles nothing, so the writer ends whole:
+// also when the file looks whole, the new text written and cut, since the
+// writer may go on while it is read.
 TEST_F(ReplaceFileTest, NothingIsSettledWithoutALock) {
   const std::string old = "<old>" + std::string(3000, 'o') + "</old>", fresh = "<new/>";
+  Write(Path("own.xml"), old);
+  ::chmod(Path("own.xml").c_str(), 0664);
   Write(Path("doc.xml"), old);
   fs::create_hard_link(dir_ / "doc.xml", dir_ / "link.xml");
   noLocks = true;
+  EXPECT_EQ(cte::ReplaceFileContents(Path("own.xml"), fresh), 0);
   EXPECT_EQ(cte::ReplaceFileContents(Path("doc.xml"), fresh), cte::kNoLocksHere);
   noLocks = false;
+  EXPECT_EQ(Read(Path("own.xml")), fresh);
+  EXPECT_EQ(Mode(Path("own.xml")), 0664u);
+  fs::remove(Path("own.xml"));
   EXPECT_EQ(Read(Path("doc.xml")), old);
   EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"}));
   EXPECT_NE(cte::WriteFailureText(Path("doc.xml"), cte::kNoLocksHere).find("travas"), std::string::npos);
 
-  // A writer paused half-way: its new text written, not yet cut.
-  PausedWriter writer(Path("doc.xml"), fresh, cte::ReplaceStep::kOriginalWritten, ::geteuid());
-  ASSERT_TRUE(writer.Stopped());
-  noLocks = true;
-  std::string bytes;
-  EXPECT_EQ(cte::ReadRegularFile(Path("doc.xml"), bytes), 0);
-  noLocks = false;
-  EXPECT_TRUE(bytes == old) << bytes.size() << " bytes read";
-  EXPECT_TRUE(HasRecord(Path("doc.xml")));
-  EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "doc.xml.original", "link.xml"}));
-  EXPECT_TRUE(writer.Finish());
-  EXPECT_EQ(Read(Path("link.xml")), fresh);
-  EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"}));
+  // A writer paused half-way: its new text written, not yet cut; and
+  // paused with the new text written and cut, the file looking whole.
+  for (cte::ReplaceStep at : {cte::ReplaceStep::kOriginalWritten, cte::ReplaceStep::kOriginalCut}) {
+    Write(Path("doc.xml"), old);
+    PausedWriter writer(Path("doc.xml"), fresh, at, ::geteuid());
+    ASSERT_TRUE(writer.Stopped());
+    noLocks = true;
+    std::string bytes;
+    EXPECT_EQ(cte::ReadRegularFile(Path("doc.xml"), bytes), 0);
+    noLocks = false;
+    EXPECT_TRUE(bytes == old) << bytes.size() << " bytes read at step " << static_cast<int>(at);
+    EXPECT_TRUE(HasRecord(Path("doc.xml")));
+    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "doc.xml.original", "link.xml"}));
+    EXPECT_TRUE(writer.Finish());
+    EXPECT_EQ(Read(Path("link.xml")), fresh);
+    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"}));
+  }
 }
 
 // The owner's whole replace of a document a colleague may write waits for
 // the colleague's write in progress (his lock taken, his copy not yet
 // recorded) instead of overtaking it: the colleague's write is not lost in
-// a replaced file, and the owner's text is the last.
+// a replaced file, and the owner's text is the last. The colleague may
+// write it through the bits for others, or for the group alone.
 TEST_F(ReplaceFileTest, TheWholeReplaceWaitsForAWriterStillCopying) {
   if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
-  const fs::path folder = AttributesFolder() / "office";
-  fs::create_directory(folder);
-  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
-  const std::string doc = (folder / "doc.xml").string();
-  Write(doc, "<old/>");
-  ASSERT_EQ(::chown(doc.c_str(), 1001, 1001), 0);
-  ASSERT_EQ(::chmod(doc.c_str(), 0666), 0);
-  PausedWriter colleague(doc, "<colleague/>", cte::ReplaceStep::kCopyFilled, 1003);
-  ASSERT_TRUE(colleague.Stopped());
-  std::atomic<bool> ownerDone{false};
-  std::thread owner([&] {
-    EXPECT_EQ(AsUser(1001, 1001, {}, [&] { return cte::ReplaceFileContents(doc, "<owner/>"); }), 0);
-    ownerDone = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_FALSE(ownerDone) << "the owner's replace overtook a writer holding the lock";
-  EXPECT_TRUE(colleague.Finish());
-  owner.join();
-  EXPECT_EQ(Read(doc), "<owner/>");
-  EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"doc.xml"});
+  constexpr gid_t kOffice = 1010;
+  const struct Case {
+    const char* why;
+    mode_t mode;
+  } cases[] = {{"others may write", 0666}, {"the group may write", 0660}};
+  for (const auto& c : cases) {
+    const fs::path folder = AttributesFolder() / "office";
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    const std::string doc = (folder / "doc.xml").string();
+    Write(doc, "<old/>");
+    ASSERT_EQ(::chown(doc.c_str(), 1001, kOffice), 0);
+    ASSERT_EQ(::chmod(doc.c_str(), c.mode), 0);
+    PausedWriter colleague(doc, "<colleague/>", cte::ReplaceStep::kCopyFilled, 1003, {kOffice});
+    ASSERT_TRUE(colleague.Stopped()) << c.why;
+    std::atomic<bool> ownerDone{false};
+    std::thread owner([&] {
+      EXPECT_EQ(AsUser(1001, 1001, {kOffice}, [&] { return cte::ReplaceFileContents(doc, "<owner/>"); }), 0)
+          << c.why;
+      ownerDone = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(ownerDone) << c.why << ": the owner's replace overtook a writer holding the lock";
+    EXPECT_TRUE(colleague.Finish()) << c.why;
+    owner.join();
+    EXPECT_EQ(Read(doc), "<owner/>") << c.why;
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"doc.xml"}) << c.why;
+  }
 }
 
 // The copy has the document's readers and no one else's: an entry of the
@@ -2091,7 +1939,8 @@ TEST_F(ReplaceFileTest, AnotherProgramsLockHoldsNoRead) {
 }
 
 // Settling a broken write makes the whole text durable before its copy
-// goes: a completed new text and a restored original alike.
+// goes, and the copy's going durable before the record goes: a completed
+// new text and a restored original alike.
 TEST_F(ReplaceFileTest, ASettledTextIsSyncedBeforeItsCopyGoes) {
   const std::string old = "<old>" + std::string(3000, 'o') + "</old>";
   for (bool completed : {true, false}) {
@@ -2102,27 +1951,36 @@ TEST_F(ReplaceFileTest, ASettledTextIsSyncedBeforeItsCopyGoes) {
                                  : KilledWriter(Path("doc.xml"), std::string(9000, 'n'), ::geteuid(),
                                                 cte::ReplaceStep::kCopyRemoved, false, 5000);
     ASSERT_TRUE(WIFSIGNALED(status)) << completed;
-    const std::string doc = std::to_string(Inode(Path("doc.xml")));
+    const std::string doc = std::to_string(Inode(Path("doc.xml"))), folder = std::to_string(Inode(dir_.string()));
     {
       std::lock_guard lock(eventsLock);
       events.clear();
     }
     bool copyThere = false;
     cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep step, const std::string& file) {
+      if (step == cte::ReplaceStep::kCopyProven) Note("proven");
       if (step != cte::ReplaceStep::kSettledText) return;
       copyThere = fs::exists(file);
       Note("settled");
     });
+    afterRemovedAttribute = [&](const char* name) {
+      if (std::string(name) == "user.cte.journal") Note("record removed");
+    };
     noteSyncs = true;
     std::string bytes;
     EXPECT_EQ(cte::ReadRegularFile(Path("link.xml"), bytes), 0);
     noteSyncs = false;
+    afterRemovedAttribute = nullptr;
     cte::SetReplaceStepHookForTesting(nullptr);
     EXPECT_EQ(bytes, completed ? "<new/>" : old);
     EXPECT_TRUE(copyThere) << completed;
-    const auto synced = std::find(events.begin(), events.end(), "sync " + doc);
-    EXPECT_LT(synced - events.begin(), std::find(events.begin(), events.end(), "settled") - events.begin())
-        << completed;
+    const auto at = [&](const std::string& event, size_t from = 0) {
+      return static_cast<size_t>(std::find(events.begin() + static_cast<long>(from), events.end(), event) -
+                                 events.begin());
+    };
+    EXPECT_LT(at("sync " + doc), at("settled")) << completed;
+    // The copy's removal is made durable before the record goes.
+    EXPECT_LT(at("sync " + folder, at("proven")), at("record removed")) << completed;
     EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"}));
     fs::remove(Path("doc.xml"));
     fs::remove(Path("link.xml"));

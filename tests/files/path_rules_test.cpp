@@ -238,6 +238,31 @@ TEST(PathRules, ASubmittedPathIsResolvedNameByName) {
   }
 }
 
+// A path through as many links as the kernel itself follows (40) is
+// written and read, however many there are; one more is a loop, refused as
+// the kernel refuses it.
+TEST(PathRules, FortyLinksAreFollowedAndFortyOneAreALoop) {
+  testpki::TempDir dir;
+  const std::string doc = dir.file("doc.xml");
+  const struct Case {
+    int links;
+    int err;
+  } cases[] = {{1, 0}, {9, 0}, {40, 0}, {41, ELOOP}};
+  for (const auto& c : cases) {
+    Write(doc, "old");
+    // chain-<n>-1 -> chain-<n>-2 -> ... -> chain-<n>-<n> -> doc.xml
+    const std::string prefix = dir.file("chain-" + std::to_string(c.links) + "-");
+    for (int i = 1; i <= c.links; ++i)
+      fs::create_symlink(i == c.links ? doc : prefix + std::to_string(i + 1), prefix + std::to_string(i));
+    const std::string first = prefix + "1";
+    EXPECT_EQ(cte::ReplaceFileContents(first, "new"), c.err) << c.links << " links";
+    EXPECT_EQ(Read(doc), c.err ? "old" : "new") << c.links << " links";
+    std::string bytes;
+    EXPECT_EQ(cte::ReadRegularFile(first, bytes), c.err) << c.links << " links";
+    EXPECT_EQ(bytes, c.err ? "" : "new") << c.links << " links";
+  }
+}
+
 // Root writes a file that any write bit opens, the group's or others' alone
 // included, and keeps it its owner's with its mode; a file with no write bit
 // was made read-only on purpose, and root leaves it as it was. Replaced

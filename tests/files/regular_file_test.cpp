@@ -177,6 +177,18 @@ TEST(FailureTexts, SayWhatIsWrongAndWhatToDo) {
        "o disco desta pasta não oferece travas de arquivo (um compartilhamento de rede sem o serviço de travas, por "
        "exemplo), e sem elas a gravação sobre o arquivo de outro usuário poderia se misturar com a de outro "
        "programa; nada foi gravado. Peça ao dono do arquivo que o grave, ou grave-o numa pasta de um disco local."},
+      {cte::kCopyUnreadable,
+       "uma gravação sobre ele foi interrompida no meio e deixou a cópia do original ao lado dele, que este usuário "
+       "não pode ler; só com ela o documento volta a ficar inteiro, e nada foi lido ou gravado. Peça ao dono do "
+       "documento que o abra ou grave com este programa (isso o deixa inteiro de novo), e tente novamente.",
+       "uma gravação sobre ele foi interrompida no meio e deixou a cópia do original ao lado dele, que este usuário "
+       "não pode ler; só com ela o documento volta a ficar inteiro, e nada foi lido ou gravado. Peça ao dono do "
+       "documento que o abra ou grave com este programa (isso o deixa inteiro de novo), e tente novamente."},
+      {cte::kInternalError,
+       "o programa encontrou um erro interno ao tratar o arquivo e parou antes de terminar. Tente novamente; se o "
+       "erro se repetir, avise o suporte do programa.",
+       "o programa encontrou um erro interno ao tratar o arquivo e parou antes de terminar. Tente novamente; se o "
+       "erro se repetir, avise o suporte do programa."},
       {cte::kStrangersEntry, nullptr,
        "o arquivo, ou um link simbólico no caminho, é de outro usuário e está numa pasta em que todos podem criar "
        "arquivos (como /tmp), onde pode ter sido posto para desviar a gravação. Grave em outra pasta ou com outro "
