@@ -73,7 +73,10 @@ QString FirstNonEmpty(const std::string& a, const std::string& b) { return QStri
 
 // The list reports a double click anywhere on it, beside the rows too, once
 // the view has handled it (a double click on a row first selects that row),
-// and Enter pressed on it: both choose the selected row.
+// and Enter pressed on it: both choose the selected row. With no row
+// selected, Down or Home selects the first, as in a native list: the focus
+// makes the first row current without selecting it, and Qt would move Down
+// past it (nowhere, with one certificate) and leave Home where it is.
 class CertificateList : public QTreeWidget {
  public:
   CertificateList(QWidget* parent, std::function<void()> onChoose) : QTreeWidget(parent), onChoose_(std::move(onChoose)) {}
@@ -88,6 +91,12 @@ class CertificateList : public QTreeWidget {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
       e->accept();  // the dialog does not see it: no second answer from a default button
       onChoose_();
+      return;
+    }
+    if ((e->key() == Qt::Key_Down || e->key() == Qt::Key_Home) && mods == Qt::NoModifier &&
+        selectedItems().isEmpty() && topLevelItemCount() > 0) {
+      e->accept();
+      setCurrentItem(topLevelItem(0));
       return;
     }
     QTreeWidget::keyPressEvent(e);
