@@ -216,6 +216,11 @@ void TfrmMain::prcCarregaXML() {
     // It opened, but what it holds is not loaded: a failed load.
     TakeLoaded(nullptr, e.Reason());
     return;
+  } catch (const xmlb::detail::ELoadRefused& e) {
+    // Not read at all (missing, closed to the caller, busy, its last write
+    // unproven): the clerk is told why before the signing ends.
+    ShowError(e.Reason());
+    throw;
   }
   LoadXML(bytes);
 }
