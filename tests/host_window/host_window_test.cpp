@@ -110,7 +110,7 @@ TEST(HostToldWhy, EachWayNoCertificateSignsIsOneLineOnStandardErrorWithinSeconds
            rememberInstead,
        ", como faz a opção \"Usar este certificado como padrão e não perguntar novamente\" do seletor."},
       {"own application on minimal, an error box", QT_SIGN_HOST, "minimal", nullptr, true, true,
-       "libpolvenir: Error: Premature end of data in tag infCte", ""},
+       "libpolvenir: Error: O arquivo não é um XML bem formado: o texto termina antes do fim do elemento <infCte>", ""},
   };
   // All at once: each host waits out the bound on its own.
   std::vector<FILE*> running;

@@ -484,7 +484,8 @@ TEST_F(SignHost, WithoutAScreenEveryRefusalReachesStandardError) {
       "CT-e, \"CTe\" seguido da chave de acesso); o Id que o arquivo traz, no elemento <tpAmb>, faria a assinatura "
       "apontar para outro elemento." + again,
       // The parser's text keeps its lines, joined on one.
-      "libpolvenir: Error: Opening and ending tag mismatch: ide line 2 and infCte | Line: 2 | "
+      "libpolvenir: Error: O arquivo não é um XML bem formado: a marca de fim </infCte> não fecha o elemento <ide>, "
+      "aberto na linha 2. Verifique se é o arquivo certo ou gere-o novamente. | Line: 2 | "
       "<infCte Id=\"CTe1\"><ide></infCte></CTe>",
   };
   auto lines = [](const std::string& text) {

@@ -1124,7 +1124,9 @@ TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
   EXPECT_EQ(result, -1);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].toStdString(),
-            "Error: Opening and ending tag mismatch: ide line 2 and infCte\nLine: 2\n<infCte Id=\"CTe1\"><ide></infCte></CTe>");
+            "Error: O arquivo não é um XML bem formado: a marca de fim </infCte> não fecha o elemento <ide>, aberto "
+            "na linha 2. Verifique se é o arquivo certo ou gere-o novamente.\nLine: 2\n"
+            "<infCte Id=\"CTe1\"><ide></infCte></CTe>");
 }
 
 // Floods whose parse and canonical form cost the square of a count are
