@@ -87,29 +87,51 @@ TEST(HostToldWhy, EachWayNoCertificateSignsIsOneLineOnStandardErrorWithinSeconds
     const char* program;     // the host
     const char* platform;    // QT_QPA_PLATFORM; nullptr: none, and no display
     const char* remembered;  // DefCertificado.res; nullptr: none
-    bool keyInStore;
+    std::string store;
     bool broken;             // a document that does not parse
     std::string says;        // how the one line starts
     std::string alsoSays;    // and what it says further on
   };
   const std::string res = "\"" + dir.file("NAME/DefCertificado.res") + "\"";
-  const std::string rememberInstead = "Sem janela, um certificado só é usado se estiver lembrado: grave a posição "
-                                      "dele na lista (0 para o primeiro) no arquivo " + res;
+  auto rememberInstead = [&](const std::string& store) {
+    return "Sem janela, um certificado só é usado se estiver lembrado: grave a posição dele na lista da pasta \"" +
+           store + "\" (0 para o primeiro) no arquivo " + res;
+  };
+  // A store not made yet: both texts name it, and how to put a certificate
+  // there, as the picker's window does.
+  const std::string none = dir.file("sem-pasta"), quotedNone = "'" + none + "'";
+  const std::string howToFill =
+      "Nenhum certificado foi encontrado: a pasta de certificados \"" + none + "\" não existe. | Crie-a, fechada a "
+      "outros usuários, com: | mkdir -p " + quotedNone + " && chmod 700 " + quotedNone + " | Copie para ela o arquivo "
+      ".pfx do certificado A1 da empresa, fechado a outros usuários. Por exemplo, para o arquivo empresa.pfx: | "
+      "cp empresa.pfx " + quotedNone + "/ && chmod 600 " + quotedNone + "/empresa.pfx | ";
   const Case cases[] = {
-      {"no display, nothing remembered", SIGN_HOST, nullptr, nullptr, true, false,
-       "libpolvenir: Error: Nenhum monitor disponível para mostrar janelas: DISPLAY não definido; ", rememberInstead},
-      {"no display, remembered certificate without its key", SIGN_HOST, nullptr, "0", false, false,
+      {"no display, nothing remembered", SIGN_HOST, nullptr, nullptr, withKey, false,
+       "libpolvenir: Error: Nenhum monitor disponível para mostrar janelas: DISPLAY não definido. " +
+           rememberInstead(withKey),
+       ""},
+      {"no display, no store folder, nothing remembered", SIGN_HOST, nullptr, nullptr, none, false,
+       "libpolvenir: Error: Nenhum monitor disponível para mostrar janelas: DISPLAY não definido. " + howToFill +
+           rememberInstead(none) +
+           ", como faz a opção \"Usar este certificado como padrão e não perguntar novamente\" do seletor.",
+       ""},
+      {"no display, no store folder, the first remembered", SIGN_HOST, nullptr, "0", none, false,
+       "libpolvenir: Error: O certificado lembrado no arquivo " + res + " (posição 0) não existe. " + howToFill +
+           "Depois repita a operação.",
+       ""},
+      {"no display, remembered certificate without its key", SIGN_HOST, nullptr, "0", withoutKey, false,
        "libpolvenir: Error: O certificado lembrado no arquivo " + res + " (posição 0, \"SEM CHAVE "
        "LTDA:11222333000262\") não tem chave privada na pasta de certificados \"" + withoutKey + "\"",
        " e não pode assinar."},
-      {"own application on offscreen, remembered certificate without its key", QT_SIGN_HOST, "offscreen", "0", false,
-       false, "libpolvenir: Error: O certificado lembrado no arquivo " + res + " (posição 0", "não tem chave privada"},
-      {"own application on offscreen, the picker", QT_SIGN_HOST, "offscreen", nullptr, true, false,
+      {"own application on offscreen, remembered certificate without its key", QT_SIGN_HOST, "offscreen", "0",
+       withoutKey, false, "libpolvenir: Error: O certificado lembrado no arquivo " + res + " (posição 0",
+       "não tem chave privada"},
+      {"own application on offscreen, the picker", QT_SIGN_HOST, "offscreen", nullptr, withKey, false,
        "libpolvenir: Um certificado deve ser escolhido na janela \"Selecione um Certificado...\", aberta onde "
        "ninguém a vê (plataforma \"offscreen\" do Qt); sem escolha em 10 segundos ela se fecha, como se cancelada. " +
-           rememberInstead,
+           rememberInstead(withKey),
        ", como faz a opção \"Usar este certificado como padrão e não perguntar novamente\" do seletor."},
-      {"own application on minimal, an error box", QT_SIGN_HOST, "minimal", nullptr, true, true,
+      {"own application on minimal, an error box", QT_SIGN_HOST, "minimal", nullptr, withKey, true,
        "libpolvenir: Error: O arquivo não é um XML bem formado: o texto termina antes do fim do elemento <infCte>", ""},
   };
   // All at once: each host waits out the bound on its own.
@@ -127,7 +149,7 @@ TEST(HostToldWhy, EachWayNoCertificateSignsIsOneLineOnStandardErrorWithinSeconds
       testpki::WriteFile(doc, c.broken ? "<CTe><infCte Id=\"CTe1\">" : cte, 0644);
       const std::string env = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") +
                               (c.platform ? "QT_QPA_PLATFORM=" + std::string(c.platform) : "-u QT_QPA_PLATFORM") +
-                              " CTE_CERT_STORE='" + (c.keyInStore ? withKey : withoutKey) + "' ";
+                              " CTE_CERT_STORE='" + c.store + "' ";
       // Without the mend the windows wait for ever: timeout ends them with 124.
       running.push_back(popen((env + "timeout 45 '" + folder + "/host' '" POLVENIR_SO "' '" + doc + "' 2>'" + err +
                                "'; echo rc=$?")
