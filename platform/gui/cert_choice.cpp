@@ -78,8 +78,18 @@ void RememberChoice(const CertificateChoice& choice) {
 
 store::PassphraseFn DialogPassphrase() {
   return [](const std::string& prompt) -> std::optional<std::string> {
-    if (std::string why = EnsureGuiAvailable(); !why.empty()) throw ChoiceError(why);
+    // The prompt names the password and its file ("Senha da chave privada
+    // de "...":"), as the window would.
+    std::string needed = prompt.substr(0, prompt.size() - (prompt.ends_with(':') ? 1 : 0));
+    if (!needed.empty() && needed[0] >= 'A' && needed[0] <= 'Z') needed[0] = static_cast<char>(needed[0] - 'A' + 'a');
+    if (std::string why = EnsureGuiAvailable(); !why.empty())
+      throw ChoiceError("É preciso digitar a " + needed + ", e uma senha só é digitada numa janela. " + why + " " +
+                        kNoPasswordWithoutWindows);
+    UnansweredWindows unanswered;
     std::optional<QString> typed = CurrentDialogs().Passphrase(nullptr, QString::fromStdString(prompt));
+    if (!typed && unanswered.Any())
+      throw PassphraseUnanswered("Ninguém digitou a " + needed + " em " + std::to_string(kUnansweredWindowBound.count()) +
+                                 " segundos, na janela aberta onde ninguém a vê. " + kNoPasswordWithoutWindows);
     if (!typed) return std::nullopt;
     QByteArray utf8 = typed->toUtf8();
     std::string out(utf8.constData(), static_cast<size_t>(utf8.size()));

@@ -60,10 +60,12 @@ std::string Read(const std::string& path) {
 }
 
 // Why no certificate signed reaches every host, as one line on its standard
-// error: one without a screen and nothing remembered, a remembered
-// certificate whose key the store lacks, and a host with a QApplication of
-// its own on a platform that shows windows to nobody, which answers none of
-// them (the picker and the error box close unanswered within the bound).
+// error: one without a screen and nothing remembered (an empty store named,
+// with how to fill it), a remembered certificate whose key the store lacks
+// or whose key has a password, and a host with a QApplication of its own on
+// a platform that shows windows to nobody, which answers none of them (the
+// picker, the password windows and the error box close unanswered within the
+// bound, each host after one wait at most).
 TEST(HostToldWhy, EachWayNoCertificateSignsIsOneLineOnStandardErrorWithinSeconds) {
   testpki::TempDir dir;
   const testpki::Identity ca = testpki::MakeCA();
@@ -71,13 +73,18 @@ TEST(HostToldWhy, EachWayNoCertificateSignsIsOneLineOnStandardErrorWithinSeconds
   testpki::CertOptions keyless;
   keyless.commonName = "SEM CHAVE LTDA:11222333000262";
   const testpki::Identity other = testpki::Issue(ca, keyless);
-  const std::string withKey = dir.file("com-chave"), withoutKey = dir.file("sem-chave");
-  for (const std::string& store : {withKey, withoutKey}) {
+  const std::string withKey = dir.file("com-chave"), withoutKey = dir.file("sem-chave"),
+                    keyPassword = dir.file("chave-com-senha"), pfxPassword = dir.file("pfx-com-senha");
+  for (const std::string& store : {withKey, withoutKey, keyPassword, pfxPassword}) {
     fs::create_directory(store);
     fs::permissions(store, fs::perms::owner_all);
   }
   testpki::WriteFile(withKey + "/a.pem", testpki::CertPem(signer.cert) + testpki::KeyPem(signer.key));
   testpki::WriteFile(withoutKey + "/a.pem", testpki::CertPem(other.cert));
+  testpki::WriteFile(keyPassword + "/a.pem", testpki::CertPem(signer.cert) + testpki::KeyPem(signer.key, "segredo"));
+  testpki::WritePkcs12(pfxPassword + "/a.pfx", signer, {}, "segredo");
+  const std::string withoutWindows = "Onde ninguém vê as janelas, use um certificado cuja chave não tenha senha (o "
+                                     "README, em \"Your A1 certificate\", mostra como guardá-lo assim).";
   const std::string cte =
       "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte versao=\"3.00\" "
       "Id=\"CTe35261211222333000181570010000001231123456788\"><ide><cUF>35</cUF></ide></infCte></CTe>";
@@ -131,6 +138,22 @@ TEST(HostToldWhy, EachWayNoCertificateSignsIsOneLineOnStandardErrorWithinSeconds
        "ninguém a vê (plataforma \"offscreen\" do Qt); sem escolha em 10 segundos ela se fecha, como se cancelada. " +
            rememberInstead(withKey),
        ", como faz a opção \"Usar este certificado como padrão e não perguntar novamente\" do seletor."},
+      {"no display, remembered certificate whose key has a password", SIGN_HOST, nullptr, "0", keyPassword, false,
+       "libpolvenir: Error: É preciso digitar a senha da chave privada de \"" + keyPassword + "/a.pem\", e uma senha "
+       "só é digitada numa janela. Nenhum monitor disponível para mostrar janelas: DISPLAY não definido. " +
+           withoutWindows,
+       ""},
+      {"own application on offscreen, a key's password window", QT_SIGN_HOST, "offscreen", "0", keyPassword, false,
+       "libpolvenir: A janela \"Senha\", aberta onde ninguém a vê (plataforma \"offscreen\" do Qt), pede: Senha da "
+       "chave privada de \"" + keyPassword + "/a.pem\". Sem resposta em 10 segundos ela se fecha, como se cancelada. " +
+           withoutWindows,
+       ""},
+      {"own application on offscreen, a .pfx's password window", QT_SIGN_HOST, "offscreen", nullptr, pfxPassword,
+       false,
+       "libpolvenir: A janela \"Senha\", aberta onde ninguém a vê (plataforma \"offscreen\" do Qt), pede: Senha do "
+       "certificado \"" + pfxPassword + "/a.pfx\". Sem resposta em 10 segundos ela se fecha, como se cancelada. " +
+           withoutWindows,
+       ""},
       {"own application on minimal, an error box", QT_SIGN_HOST, "minimal", nullptr, withKey, true,
        "libpolvenir: Error: O arquivo não é um XML bem formado: o texto termina antes do fim do elemento <infCte>", ""},
   };
@@ -151,8 +174,9 @@ TEST(HostToldWhy, EachWayNoCertificateSignsIsOneLineOnStandardErrorWithinSeconds
                               (c.platform ? "QT_QPA_PLATFORM=" + std::string(c.platform) : "-u QT_QPA_PLATFORM") +
                               " CTE_CERT_STORE='" + c.store + "' ";
       // Without the mend the windows wait for ever: timeout ends them with 124.
-      running.push_back(popen((env + "timeout 45 '" + folder + "/host' '" POLVENIR_SO "' '" + doc + "' 2>'" + err +
-                               "'; echo rc=$?")
+      running.push_back(popen(("started=$(date +%s%N); " + env + "timeout 45 '" + folder + "/host' '" POLVENIR_SO
+                               "' '" + doc + "' 2>'" + err +
+                               "'; echo rc=$?; echo ms=$(( ($(date +%s%N) - started) / 1000000 ))")
                                   .c_str(),
                               "r"));
       folders.push_back(folder);
@@ -165,7 +189,11 @@ TEST(HostToldWhy, EachWayNoCertificateSignsIsOneLineOnStandardErrorWithinSeconds
       char buf[256];
       while (size_t n = running[i] ? fread(buf, 1, sizeof buf, running[i]) : 0) out.append(buf, n);
       if (running[i]) pclose(running[i]);
-      EXPECT_EQ(out, "hr=00000000 ret=-1\nrc=0\n");
+      const size_t took = out.rfind("ms=");
+      ASSERT_NE(took, std::string::npos) << out;
+      // One window's wait at most: never one after another.
+      EXPECT_LT(std::stol(out.substr(took + 3)), 2 * 1000 * cte::gui::kUnansweredWindowBound.count()) << out;
+      EXPECT_EQ(out.substr(0, took), "hr=00000000 ret=-1\nrc=0\n");
       EXPECT_EQ(Read(docs[i]), cases[i].broken ? "<CTe><infCte Id=\"CTe1\">" : cte);
       std::vector<std::string> told;
       std::istringstream lines(Read(errs[i]));

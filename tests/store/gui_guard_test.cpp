@@ -47,7 +47,9 @@ TEST(GuiGuard, NoDisplayAtAllNamesWhatWasTried) {
     EXPECT_EQ(why.rfind("Nenhum monitor disponível para mostrar janelas: ", 0), 0u) << c.why << ": " << why;
     EXPECT_NE(why.find("DISPLAY não definido"), std::string::npos) << c.why << ": " << why;
     EXPECT_EQ(why.find("ayland") != std::string::npos, c.namesWayland) << c.why << ": " << why;
-    if (!c.namesWayland) EXPECT_EQ(why, "Nenhum monitor disponível para mostrar janelas: DISPLAY não definido.");
+    if (!c.namesWayland) {
+      EXPECT_EQ(why, "Nenhum monitor disponível para mostrar janelas: DISPLAY não definido.") << c.why;
+    }
     EXPECT_EQ(QCoreApplication::instance(), nullptr);
   }
   unsetenv("WAYLAND_DISPLAY");
