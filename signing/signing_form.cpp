@@ -489,6 +489,10 @@ void TfrmMain::SignStrings(TStrings& List, std::string& Result) {
       List.Add(cte::Utf8ToCp1252("-2  Usuário cancelou a operação de assinatura"));
     }
     Result = List.Text();
+  } catch (const WriteFailed& e) {
+    // The copy beside the host could not be made or used: say why.
+    ShowError(e.what());
+    Result = "-1  Erro durante assinatura da CTe";
   } catch (...) {
     Result = "-1  Erro durante assinatura da CTe";
   }

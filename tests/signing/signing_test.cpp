@@ -1291,6 +1291,27 @@ TEST_F(SigningExports, AListPastTheBoundIsRefusedBeforeAnyFileIsWritten) {
             "assinado. Verifique se o programa passou o documento certo.");
 }
 
+// The copy of the host's list beside the host program cannot be made (its
+// folder gone): the list is unchanged, the -1 text comes back, and the
+// clerk is told why in Portuguese, naming the file.
+TEST_F(SigningExports, ACopyThatCannotBeMadeBesideTheHostIsTold) {
+  Remember("0");
+  const std::string gone = dir.file("sem-pasta");
+  cte::SetHostProgramFolderForTesting(gone);
+  polvenir::TStrings list;
+  list.Add(CteXml());
+  const std::string before = list.Text();
+  std::string text;
+  ASSERT_EQ(fncAssinarXML(&list, &text), 0);
+  cte::SetHostProgramFolderForTesting(dir.path());
+  EXPECT_EQ(text, "-1  Erro durante assinatura da CTe");
+  EXPECT_TRUE(list.Text() == before);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].toStdString(),
+            "Error: Não foi possível gravar o arquivo \"" + gone + "/cte~.xml\": o arquivo ou a sua pasta não existe. "
+            "Verifique o nome e a pasta informados.");
+}
+
 // An empty file is said to be empty, in both exports.
 TEST_F(SigningExports, AnEmptyDocumentIsSaidToBeEmpty) {
   Remember("0");
