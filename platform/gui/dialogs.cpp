@@ -136,13 +136,14 @@ void WrapAnywhere(QMessageBox& box) {
 
 // The one line a password window shown to nobody writes: what it asks,
 // that nobody sees it and when it closes, and what works without a window.
+// Put together piece by piece: the prompt names a file, whose name may hold
+// what QString::arg would take for a place to fill.
 QString UnseenPassphraseText(QString prompt) {
   if (prompt.endsWith(u':')) prompt.chop(1);
-  return QStringLiteral("A janela \"Senha\", aberta onde ninguém a vê (plataforma \"%1\" do Qt), pede: %2. Sem "
-                        "resposta em %3 segundos ela se fecha, como se cancelada. %4")
-      .arg(QGuiApplication::platformName(), prompt)
-      .arg(kUnansweredWindowBound.count())
-      .arg(QString::fromUtf8(kNoPasswordWithoutWindows));
+  return QStringLiteral("A janela \"Senha\", aberta onde ninguém a vê (plataforma \"") +
+         QGuiApplication::platformName() + QStringLiteral("\" do Qt), pede: ") + prompt +
+         QStringLiteral(". Sem resposta em ") + QString::number(kUnansweredWindowBound.count()) +
+         QStringLiteral(" segundos ela se fecha, como se cancelada. ") + QString::fromUtf8(kNoPasswordWithoutWindows);
 }
 
 class QtDialogs : public Dialogs {

@@ -150,7 +150,8 @@ TEST(UnansweredWindows, APasswordWindowAndAFileWindowOpenedFromItComeBackCancell
   UnansweredWindows watch;
   {
     cte::testing::Watchdog watchdog("a password window nobody answers", std::chrono::seconds(60));
-    typed = CurrentDialogs().Passphrase(nullptr, QStringLiteral("Senha do certificado \"/loja/empresa.pfx\":"));
+    // A file's name that QString::arg would take for places to fill.
+    typed = CurrentDialogs().Passphrase(nullptr, QStringLiteral("Senha do certificado \"/loja/empresa%1%2.pfx\":"));
   }
   const auto took = std::chrono::steady_clock::now() - started;
   std::string told;  // our lines, not Qt's own
@@ -164,7 +165,7 @@ TEST(UnansweredWindows, APasswordWindowAndAFileWindowOpenedFromItComeBackCancell
   EXPECT_LT(took, kUnansweredWindowBound + std::chrono::seconds(5));
   EXPECT_EQ(told,
             "message_box_test: A janela \"Senha\", aberta onde ninguém a vê (plataforma \"offscreen\" do Qt), pede: "
-            "Senha do certificado \"/loja/empresa.pfx\". Sem resposta em 10 segundos ela se fecha, como se "
+            "Senha do certificado \"/loja/empresa%1%2.pfx\". Sem resposta em 10 segundos ela se fecha, como se "
             "cancelada. Onde ninguém vê as janelas, use um certificado cuja chave não tenha senha (o README, em "
             "\"Your A1 certificate\", mostra como guardá-lo assim).\n"
             "message_box_test: A janela \"Selecione o certificado\" espera um nome de arquivo, aberta onde ninguém a "
