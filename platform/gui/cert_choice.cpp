@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <openssl/crypto.h>
 
+#include <string_view>
+
 namespace cte::gui {
 
 namespace {
@@ -79,8 +81,10 @@ void RememberChoice(const CertificateChoice& choice) {
 store::PassphraseFn DialogPassphrase() {
   return [](const std::string& prompt) -> std::optional<std::string> {
     // The prompt names the password and its file ("Senha da chave privada
-    // de "...":"), as the window would.
-    std::string needed = prompt.substr(0, prompt.size() - (prompt.ends_with(':') ? 1 : 0));
+    // de "...":"), as the window would; after a wrong one it says so first.
+    const std::string_view wrong = "Senha incorreta. ";
+    std::string needed = prompt.substr(prompt.starts_with(wrong) ? wrong.size() : 0);
+    if (needed.ends_with(':')) needed.pop_back();
     if (!needed.empty() && needed[0] >= 'A' && needed[0] <= 'Z') needed[0] = static_cast<char>(needed[0] - 'A' + 'a');
     if (std::string why = EnsureGuiAvailable(); !why.empty())
       throw ChoiceError("É preciso digitar a " + needed + ", e uma senha só é digitada numa janela. " + why + " " +
