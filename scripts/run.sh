@@ -12,7 +12,8 @@ scripts/setup.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target programs
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "No display: starting $program on a virtual X display (xvfb-run)."
+  echo "No display: $program runs unseen, on a virtual X display (xvfb-run) that no screen shows," \
+    "until you press Ctrl+C here. To use its windows, run it where there is a display."
   exec xvfb-run -a "build/bin/$program" "$@"
 fi
 exec "build/bin/$program" "$@"

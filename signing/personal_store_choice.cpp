@@ -57,6 +57,8 @@ std::optional<SigningCredential> ChooseFromPersonalStore() {
   // which.
   try {
     return Choose();
+  } catch (const cte::gui::PassphraseUnanswered&) {
+    throw;  // its window's line said why; a box now would only wait again
   } catch (const cte::store::StoreError& e) {
     ShowErrorBox(e.what());
     throw;

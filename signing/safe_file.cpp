@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -16,8 +15,10 @@ namespace polvenir {
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& what, const std::string& path) {
-  throw std::runtime_error(what + " \"" + path + "\": " + std::strerror(errno));
+// The copy could not be made or used: in the clerk's words, errno's reason.
+[[noreturn]] void CannotWrite(const std::string& path) { throw WriteFailed(cte::WriteFailureText(path, errno)); }
+[[noreturn]] void CannotRead(const std::string& path, int err) {
+  throw WriteFailed(cte::ReadFailureText(path, err));
 }
 
 // What mkstemps puts in place of "XXXXXX".
@@ -41,7 +42,7 @@ OwnedFile::OwnedFile(const std::string& folder, const std::string& prefix, const
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     fd_ = ::mkstemps(buf.data(), static_cast<int>(suffix.size()));  // mode 0600
-    if (fd_ < 0) Fail("Cannot create file", pattern);
+    if (fd_ < 0) CannotWrite(folder + prefix + suffix);  // the name people know it by
     path_ = buf.data();
     if (cte::HoldAsOwner(fd_, path_.c_str())) return;
     // A cleaner in another PID namespace found it before it was held.
@@ -49,7 +50,7 @@ OwnedFile::OwnedFile(const std::string& folder, const std::string& prefix, const
     fd_ = -1;
     if (attempt == 10) {
       errno = EEXIST;
-      Fail("Cannot hold file", path_);
+      CannotWrite(folder + prefix + suffix);
     }
   }
 }
@@ -62,16 +63,13 @@ OwnedFile::~OwnedFile() {
 
 void OwnedFile::Write(std::string_view bytes) {
   if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0 || !cte::WriteAll(fd_, bytes))
-    Fail("Cannot write file", path_);
+    CannotWrite(path_);
 }
 
 std::string OwnedFile::Read() const {
   std::string bytes;
-  if (::lseek(fd_, 0, SEEK_SET) != 0) Fail("Cannot read file", path_);
-  if (int err = cte::ReadToEnd(fd_, bytes, cte::kDocumentSizeLimit)) {
-    errno = err;
-    Fail("Cannot read file", path_);
-  }
+  if (::lseek(fd_, 0, SEEK_SET) != 0) CannotRead(path_, errno);
+  if (int err = cte::ReadToEnd(fd_, bytes, cte::kDocumentSizeLimit)) CannotRead(path_, err);
   return bytes;
 }
 

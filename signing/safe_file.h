@@ -22,9 +22,17 @@ inline constexpr std::string_view kOwnedFileTag = "#polvenir#";
 // have ended (killed during a call) and that nobody holds, leaving those of
 // live ones alone, in this PID namespace or another (see cte::OwnerMark),
 // and every other name, however like it.
+// A file of the signing's that could not be written (or read back): what()
+// is the clerk's text (cte::WriteFailureText, cte::ReadFailureText).
+class WriteFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class OwnedFile {
  public:
-  // Throws when it cannot make the file.
+  // Throws WriteFailed, with the clerk's text, when it cannot make the file
+  // (as when it cannot write or read it below).
   OwnedFile(const std::string& folder, const std::string& prefix, const std::string& suffix);
   ~OwnedFile();
   OwnedFile(const OwnedFile&) = delete;
@@ -32,12 +40,12 @@ class OwnedFile {
 
   const std::string& path() const { return path_; }
   // Replaces the contents through the held descriptor: the file stays the
-  // same file, and so stays held. Throws when it cannot.
+  // same file, and so stays held. Throws WriteFailed when it cannot.
   void Write(std::string_view bytes);
   // The whole contents, read through the held descriptor: where a lock
   // binds its descriptor alone (a share of another system), a second open
   // of the name could not read it. At most cte::kDocumentSizeLimit; throws
-  // when it cannot read.
+  // WriteFailed when it cannot read.
   std::string Read() const;
 
  private:
@@ -52,10 +60,6 @@ class OwnedFile {
 // write broken off is settled by the next call that reads or writes the
 // file. Throws WriteFailed, with the clerk's text (cte::WriteFailureText),
 // when it cannot; the file then holds a whole text, never a torn one.
-class WriteFailed : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 void ReplaceContentsOrThrow(const std::string& path, const std::string& bytes);
 
 }  // namespace polvenir

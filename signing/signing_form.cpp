@@ -216,6 +216,11 @@ void TfrmMain::prcCarregaXML() {
     // It opened, but what it holds is not loaded: a failed load.
     TakeLoaded(nullptr, e.Reason());
     return;
+  } catch (const xmlb::detail::ELoadRefused& e) {
+    // Not read at all (missing, closed to the caller, busy, its last write
+    // unproven): the clerk is told why before the signing ends.
+    ShowError(e.Reason());
+    throw;
   }
   LoadXML(bytes);
 }
@@ -484,6 +489,10 @@ void TfrmMain::SignStrings(TStrings& List, std::string& Result) {
       List.Add(cte::Utf8ToCp1252("-2  Usuário cancelou a operação de assinatura"));
     }
     Result = List.Text();
+  } catch (const WriteFailed& e) {
+    // The copy beside the host could not be made or used: say why.
+    ShowError(e.what());
+    Result = "-1  Erro durante assinatura da CTe";
   } catch (...) {
     Result = "-1  Erro durante assinatura da CTe";
   }

@@ -57,9 +57,9 @@ class TfrmMain {
 
   // Loads XMLFileName in the encoding it declares or marks with a byte-order
   // mark, UTF-8 otherwise (no network, no DTD loading, no entity expansion). A
-  // file that cannot be read throws; a document that does not parse, or a
-  // file past cte::kDocumentSizeLimit, shows "Error: " and the message, and
-  // leaves the document empty.
+  // file that cannot be read shows "Error: " and why, then throws; a document
+  // that does not parse, or a file past cte::kDocumentSizeLimit, shows
+  // "Error: " and the message, and leaves the document empty.
   void prcCarregaXML();
   // Writes the document to XMLFileName as UTF-8 with its declaration and no
   // formatting (see ReplaceContentsOrThrow); throws WriteFailed with the

@@ -13,6 +13,7 @@
 #include "common/files/file_replace.h"
 #include "common/files/regular_file.h"
 #include "common/xml/node.h"
+#include "common/xml/parse_failure.h"
 
 namespace xmlb::detail {
 
@@ -144,9 +145,7 @@ void CollectError(void* userData, xmlErrorPtr error) {
   auto* first = static_cast<FirstError*>(ctxt->_private);
   if (first == nullptr || first->seen || error == nullptr || error->level < XML_ERR_ERROR) return;
   first->seen = true;
-  first->message = error->message != nullptr ? error->message : "XML parse error";
-  while (!first->message.empty() && (first->message.back() == '\n' || first->message.back() == ' '))
-    first->message.pop_back();
+  first->message = ParseFailureText(*error);
   first->line = error->line;
   first->pastLimit = ParserLimitText(ctxt, *error);
 }
@@ -206,7 +205,7 @@ xmlDocPtr ParseDocument(std::string_view bytes) {
     return doc;
   }
   xmlFreeDoc(doc);
-  if (!first.seen) first.message = "The document is not well-formed XML";
+  if (!first.seen) first.message = NotWellFormedText();
   if (!first.pastLimit.empty()) throw ELoadRefused(first.pastLimit, first.line, SourceLine(bytes, first.line));
   throw EXMLDocError(ParseErrorText(first.message, first.line, SourceLine(bytes, first.line)));
 }

@@ -18,8 +18,9 @@ namespace xmlb::detail {
 std::string ParseErrorText(std::string_view reason, int line, std::string_view sourceLine);
 
 // Parses a document held in memory, never reaching the network, loading no
-// DTD and substituting no entity. Throws EXMLDocError with ParseErrorText
-// when the bytes are not a well-formed, namespace-well-formed document, and
+// DTD and substituting no entity. Throws EXMLDocError with ParseErrorText,
+// its reason in Portuguese (ParseFailureText), when the bytes are not a
+// well-formed, namespace-well-formed document, and
 // ELoadRefused when they are empty or pass the parser's limits (depth, name
 // length, length of a value), which are named in Portuguese.
 xmlDocPtr ParseDocument(std::string_view bytes);

@@ -2,9 +2,12 @@
 
 #include "platform/gui/dialogs.h"
 #include "platform/store/remembered.h"
+#include "platform/store/store_advice.h"
 
 #include <QGuiApplication>
 #include <openssl/crypto.h>
+
+#include <string_view>
 
 namespace cte::gui {
 
@@ -13,10 +16,12 @@ namespace {
 // The file's name alone, as a person knows it.
 std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// What a host that cannot show the picker does instead.
-std::string RememberInstead() {
-  return "Sem janela, um certificado só é usado se estiver lembrado: grave a posição dele na lista (0 para o "
-         "primeiro) no arquivo \"" + store::RememberedCertificatePath() +
+// What a host that cannot show the picker does instead; with no
+// certificate in the store, first how to put one there.
+std::string RememberInstead(const store::CertStore& store) {
+  const std::string first = store.Count() == 0 ? store::EmptyStoreAdvice(store.Folder()) + "\n\n" : "";
+  return first + "Sem janela, um certificado só é usado se estiver lembrado: grave a posição dele na lista da pasta \"" +
+         store.Folder() + "\" (0 para o primeiro) no arquivo \"" + store::RememberedCertificatePath() +
          "\", como faz a opção \"Usar este certificado como padrão e não perguntar novamente\" do seletor.";
 }
 
@@ -29,7 +34,7 @@ CertificateChoice ChooseCertificate(const PickerVariant& variant, const store::C
     choice.declinedFile = store.Declined().front();
     choice.stablePositions = store.StablePositions();
   }
-  store::RememberedCertificate remembered = store::ReadRememberedCertificate(store.Count());
+  store::RememberedCertificate remembered = store::ReadRememberedCertificate(store.Count(), store.Folder());
   if (remembered.exists) {
     // As if the picker had closed with OK on that row, without a window: no
     // expiry check, and the file is not written again. A position the file
@@ -47,13 +52,13 @@ CertificateChoice ChooseCertificate(const PickerVariant& variant, const store::C
     choice.position = remembered.position;
     return choice;
   }
-  if (std::string why = EnsureGuiAvailable(); !why.empty()) throw ChoiceError(why + " " + RememberInstead());
+  if (std::string why = EnsureGuiAvailable(); !why.empty()) throw ChoiceError(why + " " + RememberInstead(store));
   TfrmSelWinCert picker(variant, store.Entries(), store.Folder());
   const QString told = QString::fromStdString(
       "Um certificado deve ser escolhido na janela \"Selecione um Certificado...\", aberta onde ninguém a vê "
       "(plataforma \"" + QGuiApplication::platformName().toStdString() + "\" do Qt); sem escolha em " +
       std::to_string(kUnansweredWindowBound.count()) + " segundos ela se fecha, como se cancelada. " +
-      RememberInstead());
+      RememberInstead(store));
   choice.accepted = ExecAnsweredInTime(picker, told) == QDialog::Accepted;
   choice.position = picker.SelectedPosition();
   choice.rememberTicked = picker.RememberTicked();
@@ -75,8 +80,20 @@ void RememberChoice(const CertificateChoice& choice) {
 
 store::PassphraseFn DialogPassphrase() {
   return [](const std::string& prompt) -> std::optional<std::string> {
-    if (std::string why = EnsureGuiAvailable(); !why.empty()) throw ChoiceError(why);
+    // The prompt names the password and its file ("Senha da chave privada
+    // de "...":"), as the window would; after a wrong one it says so first.
+    const std::string_view wrong = "Senha incorreta. ";
+    std::string needed = prompt.substr(prompt.starts_with(wrong) ? wrong.size() : 0);
+    if (needed.ends_with(':')) needed.pop_back();
+    if (!needed.empty() && needed[0] >= 'A' && needed[0] <= 'Z') needed[0] = static_cast<char>(needed[0] - 'A' + 'a');
+    if (std::string why = EnsureGuiAvailable(); !why.empty())
+      throw ChoiceError("É preciso digitar a " + needed + ", e uma senha só é digitada numa janela. " + why + " " +
+                        kNoPasswordWithoutWindows);
+    UnansweredWindows unanswered;
     std::optional<QString> typed = CurrentDialogs().Passphrase(nullptr, QString::fromStdString(prompt));
+    if (!typed && unanswered.Any())
+      throw PassphraseUnanswered("Ninguém digitou a " + needed + " em " + std::to_string(kUnansweredWindowBound.count()) +
+                                 " segundos, na janela aberta onde ninguém a vê. " + kNoPasswordWithoutWindows);
     if (!typed) return std::nullopt;
     QByteArray utf8 = typed->toUtf8();
     std::string out(utf8.constData(), static_cast<size_t>(utf8.size()));

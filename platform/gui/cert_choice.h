@@ -47,6 +47,13 @@ class ShiftedPositionRefused : public ChoiceError {
   using ChoiceError::ChoiceError;
 };
 
+// The password window, shown where nobody sees it, closed unanswered: the
+// line it wrote on standard error told why already, so no box follows it.
+class PassphraseUnanswered : public ChoiceError {
+ public:
+  using ChoiceError::ChoiceError;
+};
+
 // Remembered position, else the picker of this variant shown modally (with
 // the expiry check on OK; with no certificate listed it names the store's
 // folder).
@@ -59,7 +66,9 @@ CertificateChoice ChooseCertificate(const PickerVariant& variant, const store::C
 void RememberChoice(const CertificateChoice& choice);
 
 // A passphrase callback for the store that asks through the dialog seam.
-// Throws ChoiceError when no window can be shown.
+// Throws ChoiceError when no window can be shown (naming the password that
+// was needed and what works without a window), PassphraseUnanswered when
+// its window closed for want of an answer.
 store::PassphraseFn DialogPassphrase();
 
 }  // namespace cte::gui

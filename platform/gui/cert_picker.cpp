@@ -2,7 +2,7 @@
 
 #include "platform/gui/dialogs.h"
 #include "platform/gui/locale_dates.h"
-#include "platform/store/store_cache.h"
+#include "platform/store/store_advice.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -24,10 +24,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <numeric>
-#include <system_error>
 
 namespace cte::gui {
 
@@ -57,23 +55,14 @@ constexpr int kEmptyStoreMargin = 12;  // around the empty list's text
 const char* const kExpired = "ATENÇÃO: A data de validade do certificado selecionado expirou.";
 const char* const kCannotTest = "Erro ao testar data de validade do certificado selecionado.";
 
-// An empty list: %1 the folder read, %2 the same as one shell word.
-const char* const kNoCertificateInFolder = "Nenhum certificado foi encontrado na pasta \"%1\".\n\n";
-const char* const kNoFolder =
-    "Nenhum certificado foi encontrado: a pasta de certificados \"%1\" não existe.\n\n"
-    "Crie-a, fechada a outros usuários, com:\n"
-    "mkdir -p %2 && chmod 700 %2\n\n";
-const char* const kPutCertificateThere =
-    "Copie para ela o arquivo .pfx do certificado A1 da empresa, fechado a outros usuários. "
-    "Por exemplo, para o arquivo empresa.pfx:\n"
-    "cp empresa.pfx %2/ && chmod 600 %2/empresa.pfx\n\n"
-    "Depois clique em Cancelar e repita a operação.";
-
 QString FirstNonEmpty(const std::string& a, const std::string& b) { return QString::fromStdString(a.empty() ? b : a); }
 
 // The list reports a double click anywhere on it, beside the rows too, once
 // the view has handled it (a double click on a row first selects that row),
-// and Enter pressed on it: both choose the selected row.
+// and Enter pressed on it: both choose the selected row. With no row
+// selected, Down or Home selects the first, as in a native list: the focus
+// makes the first row current without selecting it, and Qt would move Down
+// past it (nowhere, with one certificate) and leave Home where it is.
 class CertificateList : public QTreeWidget {
  public:
   CertificateList(QWidget* parent, std::function<void()> onChoose) : QTreeWidget(parent), onChoose_(std::move(onChoose)) {}
@@ -88,6 +77,12 @@ class CertificateList : public QTreeWidget {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
       e->accept();  // the dialog does not see it: no second answer from a default button
       onChoose_();
+      return;
+    }
+    if ((e->key() == Qt::Key_Down || e->key() == Qt::Key_Home) && mods == Qt::NoModifier &&
+        selectedItems().isEmpty() && topLevelItemCount() > 0) {
+      e->accept();
+      setCurrentItem(topLevelItem(0));
       return;
     }
     QTreeWidget::keyPressEvent(e);
@@ -236,13 +231,8 @@ QString TfrmSelWinCert::DateTimeText(std::chrono::sys_seconds t) {
 }
 
 QString TfrmSelWinCert::EmptyStoreText(const std::string& storeFolder) {
-  // A folder that is there but not a folder, or closed to us, never gets
-  // here: the store refuses it with a text of its own.
-  std::error_code error;
-  const bool exists = std::filesystem::exists(storeFolder, error);
-  const QString folder = QString::fromStdString(storeFolder);
-  return (QString::fromUtf8(exists ? kNoCertificateInFolder : kNoFolder) + QString::fromUtf8(kPutCertificateThere))
-      .arg(folder, QString::fromStdString(store::ShellQuote(storeFolder)));
+  return QString::fromStdString(store::EmptyStoreAdvice(storeFolder) +
+                                "\n\nDepois clique em Cancelar e repita a operação.");
 }
 
 QStringList TfrmSelWinCert::RowTexts(const PickerVariant& variant, const store::CertEntry& e) {

@@ -10,7 +10,8 @@
 // so that the dates and the private-key column always show whole. Texts are
 // cut in the middle (whole in a tooltip): a holder's name ends in the CNPJ,
 // which tells a head office from its branch. It opens with the focus on the
-// list; a double click or Enter on a row chooses it. An empty list says which
+// list and nothing selected; Down or Home then selects the first row, and a
+// double click or Enter on a row chooses it. An empty list says which
 // folder was read and how to put a certificate there, its text wrapped to the
 // form's width.
 #pragma once

@@ -134,6 +134,18 @@ void WrapAnywhere(QMessageBox& box) {
   grid->addWidget(new WrappedText(label->text(), &box), row, column, rows, columns);
 }
 
+// The one line a password window shown to nobody writes: what it asks,
+// that nobody sees it and when it closes, and what works without a window.
+// Put together piece by piece: the prompt names a file, whose name may hold
+// what QString::arg would take for a place to fill.
+QString UnseenPassphraseText(QString prompt) {
+  if (prompt.endsWith(u':')) prompt.chop(1);
+  return QStringLiteral("A janela \"Senha\", aberta onde ninguém a vê (plataforma \"") +
+         QGuiApplication::platformName() + QStringLiteral("\" do Qt), pede: ") + prompt +
+         QStringLiteral(". Sem resposta em ") + QString::number(kUnansweredWindowBound.count()) +
+         QStringLiteral(" segundos ela se fecha, como se cancelada. ") + QString::fromUtf8(kNoPasswordWithoutWindows);
+}
+
 class QtDialogs : public Dialogs {
  public:
   MsgResult Message(QWidget* parent, MsgKind kind, const QString& title, const QString& text,
@@ -196,7 +208,7 @@ class QtDialogs : public Dialogs {
     input.setWindowTitle(QStringLiteral("Senha"));
     input.setLabelText(prompt);
     input.setTextEchoMode(QLineEdit::Password);
-    if (ExecAnsweredInTime(input, prompt) != QDialog::Accepted) return std::nullopt;
+    if (ExecAnsweredInTime(input, UnseenPassphraseText(prompt)) != QDialog::Accepted) return std::nullopt;
     QString text = input.textValue();
     input.setTextValue({});
     return text;
@@ -276,6 +288,13 @@ bool WindowsShownToNobody() {
   return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
 }
 
+namespace {
+thread_local unsigned long long closedUnanswered = 0;
+}  // namespace
+
+UnansweredWindows::UnansweredWindows() : before_(closedUnanswered) {}
+bool UnansweredWindows::Any() const { return closedUnanswered != before_; }
+
 int ExecAnsweredInTime(QDialog& dialog, const QString& told, bool* unanswered) {
   bool expired = false;
   QTimer bound;
@@ -289,6 +308,7 @@ int ExecAnsweredInTime(QDialog& dialog, const QString& told, bool* unanswered) {
     bound.start(kUnansweredWindowBound);
   }
   const int result = dialog.exec();
+  if (expired) ++closedUnanswered;
   if (unanswered) *unanswered = expired;
   return result;
 }

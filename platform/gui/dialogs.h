@@ -81,4 +81,23 @@ inline constexpr std::chrono::seconds kUnansweredWindowBound{10};
 // it was.
 int ExecAnsweredInTime(QDialog& dialog, const QString& told, bool* unanswered = nullptr);
 
+// What works where no password window can be answered.
+inline constexpr const char* kNoPasswordWithoutWindows =
+    "Onde ninguém vê as janelas, use um certificado cuja chave não tenha senha (o README, em \"Your A1 "
+    "certificate\", mostra como guardá-lo assim).";
+
+// Notes the windows of this thread that ExecAnsweredInTime closed for want
+// of an answer from the moment it is made, so that a caller given "" or
+// nullopt by a dialog tells a window nobody answered from one a person
+// cancelled (a stand-in installed by a test closes none).
+class UnansweredWindows {
+ public:
+  UnansweredWindows();
+  // Whether one closed unanswered since.
+  bool Any() const;
+
+ private:
+  unsigned long long before_;
+};
+
 }  // namespace cte::gui

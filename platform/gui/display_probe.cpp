@@ -104,8 +104,11 @@ PlatformProbe ProbeQtPlatform() {
     out.problem = "Não é possível mostrar janelas (QT_QPA_PLATFORM=" + wanted + "): " + why + ".";
     return out;
   }
-  std::vector<std::string> order = {"xcb", "wayland"};
-  if (Env("XDG_SESSION_TYPE") == "wayland") std::swap(order[0], order[1]);
+  // Wayland only where there is a sign of one: a host without a screen is
+  // told of what was tried, not of a platform nobody asked for.
+  std::vector<std::string> order = {"xcb"};
+  if (Env("XDG_SESSION_TYPE") == "wayland") order.insert(order.begin(), "wayland");
+  else if (!Env("WAYLAND_DISPLAY").empty()) order.push_back("wayland");
   for (const std::string& name : order) {
     std::string p = Problem(name);
     if (p.empty()) {

@@ -8,6 +8,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <optional>
 
 #include "platform/gui/dialogs.h"
@@ -42,6 +43,13 @@ QString& LastPdfFolder() {
   return folder;
 }
 
+// Why the report was not printed when one of its windows, shown where
+// nobody sees it, went unanswered: `what` the window asked for.
+ReportError Unanswered(const std::string& what) {
+  return ReportError("Ninguém respondeu em " + std::to_string(gui::kUnansweredWindowBound.count()) +
+                     " segundos à janela que pedia " + what + ": nada foi impresso.");
+}
+
 // Runs one of the report's windows. Where nobody can answer it
 // (gui::ExecAnsweredInTime) and nobody did, the report is not printed and
 // the host is told why.
@@ -52,10 +60,22 @@ int RunAnswered(QDialog& dialog, const std::string& what) {
                                               " segundos ela se fecha e nada é impresso.");
   bool unanswered = false;
   const int result = gui::ExecAnsweredInTime(dialog, told, &unanswered);
-  if (unanswered)
-    throw ReportError("Ninguém respondeu em " + seconds + " segundos à janela que pedia " + what +
-                      ": nada foi impresso.");
+  if (unanswered) throw Unanswered(what);
   return result;
+}
+
+// The preview as large as the screen's available area, its frame inside:
+// Qt opens it at two thirds of the screen, where on a small screen its
+// print button hides behind the tool bar's extension. Maximised too, where
+// a window manager does that.
+void FillTheScreen(QDialog& dialog) {
+  QScreen* screen = dialog.screen();
+  if (!screen) return;
+  // The window manager's frame is known only once a window is framed; a
+  // common one is assumed until then.
+  const QMargins frame(8, 31, 8, 8);
+  dialog.setGeometry(screen->availableGeometry().marginsRemoved(frame));
+  dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
 }
 
 }  // namespace
@@ -100,14 +120,18 @@ void WindowOutput::Show(const Project& project, const Report& report, const Repo
           if (!failure) failure = e;
         }
       });
+      FillTheScreen(dialog);
       RunAnswered(dialog, "quem feche a sua visualização");
       if (failure) throw *failure;
       return;
     }
     case Destination::Pdf: {
+      gui::UnansweredWindows unanswered;
       QString path = gui::CurrentDialogs().SaveFileName(nullptr, QStringLiteral("Salvar o relatório em PDF"),
                                                         SuggestedPdfPath(project, documentName),
                                                         QStringLiteral("Arquivos PDF (*.pdf)"));
+      // Nobody chose a file: no PDF was made, which the empty text would deny.
+      if (path.isEmpty() && unanswered.Any()) throw Unanswered("o nome do arquivo PDF");
       if (path.isEmpty()) return;
       RenderToPdf(report, params, path.toStdString());
       LastPdfFolder() = QFileInfo(path).absolutePath();

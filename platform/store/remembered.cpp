@@ -4,6 +4,7 @@
 #include "common/text/integer_text.h"
 #include "common/files/regular_file.h"
 #include "platform/hostdir.h"
+#include "platform/store/store_advice.h"
 
 #include <cerrno>
 #include <cstring>
@@ -30,7 +31,7 @@ std::string CannotRead(const std::string& path, int err) {
 
 std::string RememberedCertificatePath() { return HostProgramFile(kRememberedFileName); }
 
-RememberedCertificate ReadRememberedCertificate(size_t count) {
+RememberedCertificate ReadRememberedCertificate(size_t count, const std::string& storeFolder) {
   RememberedCertificate r;
   const std::string path = RememberedCertificatePath();
   struct stat st {};
@@ -53,9 +54,17 @@ RememberedCertificate ReadRememberedCertificate(size_t count) {
   r.value = value;
   if (!value) {
     r.problem = "O arquivo \"" + path + "\" não contém uma posição de certificado válida." + kDeleteToChoose;
+  } else if (*value >= 0 && count == 0) {
+    // Deleting the file would lead back to a store that cannot give one:
+    // a certificate put there is what makes the file good.
+    r.problem = "O certificado lembrado no arquivo \"" + path + "\" (posição " + std::to_string(*value) +
+                ") não existe. " + EmptyStoreAdvice(storeFolder) + "\n\n" +
+                (*value == 0 ? "Depois repita a operação." : "Depois grave no arquivo a posição do certificado na "
+                                                             "lista (0 para o primeiro) e repita a operação.");
   } else if (*value < 0 || static_cast<size_t>(*value) >= count) {
     r.problem = "O certificado lembrado no arquivo \"" + path + "\" (posição " + std::to_string(*value) +
-                ") não existe no repositório, que tem " + std::to_string(count) + " certificado(s)." + kDeleteToChoose;
+                ") não existe na pasta de certificados \"" + storeFolder + "\", que tem " + std::to_string(count) +
+                " certificado(s)." + kDeleteToChoose;
   } else {
     r.position = static_cast<size_t>(*value);
   }

@@ -24,9 +24,11 @@ struct RememberedCertificate {
 };
 
 // Reads the file's first line by the integer-text rule and checks it against
-// the number of certificates listed. A line that does not convert, an empty
-// file, a negative position or one at or beyond `count` gives no position.
-RememberedCertificate ReadRememberedCertificate(size_t count);
+// the number of certificates listed from `storeFolder`. A line that does not
+// convert, an empty file, a negative position or one at or beyond `count`
+// gives no position; the problem names the store's folder, and with no
+// certificate there says how to put one in (EmptyStoreAdvice).
+RememberedCertificate ReadRememberedCertificate(size_t count, const std::string& storeFolder);
 
 // Replaces the file's contents with the position (cte::ReplaceFileContents:
 // whole for the caller's own file, else written over in place). Throws

@@ -89,6 +89,19 @@ TEST_F(DacteExport, SetupWindowThenPdfPreviewOrCancel) {
   EXPECT_NE(cte::testing::PdfText(landscape).find("DACTE de teste PAISAGEM"), std::string::npos);
 }
 
+// A host whose own application shows windows to nobody chooses "Arquivo
+// PDF" and never answers the file window: it closes within the bound, no
+// PDF is made, and the result says so rather than the empty text of a DACTE
+// made.
+TEST_F(DacteExport, AnUnansweredPdfWindowIsAFailure) {
+  const std::string pdf = work.File("nunca.pdf");
+  auto lines = Run({{kRoad, "0", "unanswered-pdf", pdf}}, "", "QT_QPA_PLATFORM=offscreen");
+  EXPECT_EQ(lines[0], Line(kFailure + "Ningu\xE9m respondeu em 10 segundos \xE0 janela que pedia o nome do arquivo PDF: "
+                                      "nada foi impresso.",
+                           2));
+  EXPECT_FALSE(fs::exists(pdf));
+}
+
 TEST_F(DacteExport, ProjectFailuresAndBadDocuments) {
   fs::remove(host.File("DACTE_Retrato.rav"));
   std::string badRoot = work.File("raiz.xml");

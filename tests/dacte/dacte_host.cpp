@@ -10,6 +10,7 @@
 //   preview  choose the preview, count its pages, close it
 //   pdf      choose "Arquivo PDF" and save at PDF
 //   offered  choose "Arquivo PDF" and save where the file window offers
+//   unanswered-pdf  choose "Arquivo PDF" and leave the file window unanswered
 //   thread   call from a second thread
 //   nullret  call with a null Retorno
 // With --no-app the host makes no QApplication of its own (a host without Qt).
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
                  files->selectFile(pdf);
                  static_cast<QDialog*>(files)->accept();  // QFileDialog::accept, through the base
                }};
+    if (action == "unanswered-pdf") steps = {Choose("pdf"), [](QWidget*) {}};
     if (action == "offered")
       steps = {Choose("pdf"), [](QWidget* w) { static_cast<QDialog*>(qobject_cast<QFileDialog*>(w))->accept(); }};
     std::unique_ptr<Answerer> answerer;

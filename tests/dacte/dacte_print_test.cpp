@@ -83,7 +83,11 @@ TEST_F(DactePrint, DocumentsThatDoNotLoad) {
   }
   std::string broken = host.File("broken.xml");
   cte::testing::WriteFile(broken, "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte>");
-  EXPECT_EQ(Print(broken).rfind(kFailure, 0), 0u);
+  // In the clerk's words, not the parser's.
+  EXPECT_EQ(Print(broken), kFailure +
+                               "O arquivo não é um XML bem formado: o texto termina antes do fim do elemento <infCte>, "
+                               "aberto na linha 1 (o arquivo pode ter sido cortado). Verifique se é o arquivo certo ou "
+                               "gere-o novamente.\nLine: 1\n" + "<CTe xmlns=\"http://www.portalfiscal.inf.");
   // libxml2 makes no parser for an empty file: that is no lack of memory.
   std::string empty = host.File("empty.xml");
   cte::testing::WriteFile(empty, "");

@@ -1,23 +1,39 @@
-// The real message box on the smallest screen people use (the offscreen
-// platform's 800x600). A text that names a long folder without blanks, and
-// the command that names it again, wraps inside the folder's name: the box
-// stays inside the screen, its label shows every line whole, and the box's
-// text is still the text as given (what Ctrl+C copies of it).
+// A library's windows on the smallest screen people use (the offscreen
+// platform, with one screen of 800x600), as a host's own application shows
+// them to nobody. The real message box: a text that names a long folder
+// without blanks, and the command that names it again, wraps inside the
+// folder's name: the box stays inside the screen, its label shows every line
+// whole, and the box's text is still the text as given (what Ctrl+C copies
+// of it). The report's preview fills the screen with every button in sight.
+// The real password window, and a file window opened from it, left
+// unanswered, come back cancelled within the bound, each with its line.
 #include <unistd.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "platform/gui/dialogs.h"
+#include "platform/report/report_project.h"
+#include "platform/report/report_setup_dialog.h"
+#include "platform/report/report_windows.h"
+#include "tests/support/special_files.h"
 
 namespace cte::gui {
 namespace {
@@ -52,10 +68,108 @@ TEST(MessageBox, ALongPathWithoutBlanksWrapsInsideTheSmallestScreen) {
     // What the label needs to show its widest line, and all its lines.
     EXPECT_LE(label->minimumSizeHint().width(), label->width());
     EXPECT_LE(label->heightForWidth(label->width()), label->height());
+    // Measured apart from the label's own sums: every character on a line
+    // within its width, so each paragraph takes at least one line per
+    // label-width of its characters (a wrap at blanks only would run the
+    // folder's name past the edge, on fewer lines).
+    const QFontMetricsF metrics(label->font());
+    int lineCount = 0;
+    for (const QString& paragraph : lines.split(u'\n'))
+      lineCount += std::max(1, static_cast<int>(std::ceil(metrics.horizontalAdvance(paragraph) / label->width())));
+    EXPECT_GE(label->height(), lineCount * metrics.height()) << lineCount << " lines in " << label->height() << " px";
     box->button(QMessageBox::Ok)->click();
   });
   EXPECT_EQ(CurrentDialogs().Message(nullptr, MsgKind::Error, QStringLiteral("Polvenir"), text), MsgResult::Ok);
   EXPECT_TRUE(shown);
+}
+
+// The preview opens as large as the screen's available area, not at Qt's
+// two thirds of it, where the print button hid behind the tool bar's
+// extension ("»").
+TEST(ReportPreview, FillsTheSmallestScreenWithEveryButtonInSight) {
+  char folder[] = "/tmp/message_box_test-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string projectFile = std::string(folder) + "/Teste.rav";
+  std::ofstream(projectFile) << "<reportProject><report name=\"Report1\" size=\"9\">"
+                                "<text x=\"10\" y=\"10\" w=\"80\" h=\"6\">Visualização</text></report></reportProject>";
+  const report::Project project = report::LoadProjectFile(projectFile);
+  std::filesystem::remove_all(folder);
+
+  bool shown = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* window = QApplication::activeModalWidget();
+    if (auto* setup = qobject_cast<report::ReportSetupDialog*>(window)) {
+      setup->SetChoice(report::Destination::Preview);
+      setup->accept();
+      return;
+    }
+    auto* preview = qobject_cast<QPrintPreviewDialog*>(window);
+    if (!preview || !QTest::qWaitForWindowExposed(preview)) return;
+    poll.stop();
+    shown = true;
+    const QRect area = preview->screen()->availableGeometry(), frame = preview->frameGeometry();
+    EXPECT_EQ(area.size(), QSize(800, 600));
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_GE(frame.width(), area.width() - 20);
+    EXPECT_GE(frame.height(), area.height() - 40);
+    for (QToolBar* bar : preview->findChildren<QToolBar*>()) {
+      auto* extension = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
+      EXPECT_FALSE(extension && extension->isVisible()) << "a button of the tool bar is behind its extension";
+      for (QAction* action : bar->actions()) {
+        QWidget* button = bar->widgetForAction(action);
+        if (action->isSeparator() || !button) continue;
+        EXPECT_TRUE(button->isVisible() && bar->rect().contains(button->geometry())) << action->text().toStdString();
+      }
+    }
+    preview->reject();
+  });
+  poll.start(20);
+  report::WindowOutput windows;
+  cte::testing::Watchdog watchdog("the preview", std::chrono::seconds(60));
+  windows.Show(project, project.reports.at(0), report::ReportParams(), "");
+  EXPECT_TRUE(shown);
+}
+
+// A host's own application that shows windows to nobody: the real password
+// window, and a file window opened from it, both left unanswered, come back
+// cancelled within the bound and a few seconds, and each says on standard
+// error what it asks, that nobody sees it and when it closes.
+TEST(UnansweredWindows, APasswordWindowAndAFileWindowOpenedFromItComeBackCancelled) {
+  ASSERT_TRUE(WindowsShownToNobody());
+  QString file = QStringLiteral("nada ainda");
+  bool fileUnanswered = false;
+  QTimer::singleShot(0, [&] {
+    UnansweredWindows watch;
+    file = CurrentDialogs().OpenFileName(nullptr, QStringLiteral("Selecione o certificado"), QString(), QString());
+    fileUnanswered = watch.Any();
+  });
+  ::testing::internal::CaptureStderr();
+  const auto started = std::chrono::steady_clock::now();
+  std::optional<QString> typed;
+  UnansweredWindows watch;
+  {
+    cte::testing::Watchdog watchdog("a password window nobody answers", std::chrono::seconds(60));
+    // A file's name that QString::arg would take for places to fill.
+    typed = CurrentDialogs().Passphrase(nullptr, QStringLiteral("Senha do certificado \"/loja/empresa%1%2.pfx\":"));
+  }
+  const auto took = std::chrono::steady_clock::now() - started;
+  std::string told;  // our lines, not Qt's own
+  std::istringstream captured(::testing::internal::GetCapturedStderr());
+  for (std::string line; std::getline(captured, line);)
+    if (line.rfind("message_box_test: ", 0) == 0) told += line + "\n";
+  EXPECT_FALSE(typed);
+  EXPECT_TRUE(watch.Any());
+  EXPECT_EQ(file, QString());
+  EXPECT_TRUE(fileUnanswered);
+  EXPECT_LT(took, kUnansweredWindowBound + std::chrono::seconds(5));
+  EXPECT_EQ(told,
+            "message_box_test: A janela \"Senha\", aberta onde ninguém a vê (plataforma \"offscreen\" do Qt), pede: "
+            "Senha do certificado \"/loja/empresa%1%2.pfx\". Sem resposta em 10 segundos ela se fecha, como se "
+            "cancelada. Onde ninguém vê as janelas, use um certificado cuja chave não tenha senha (o README, em "
+            "\"Your A1 certificate\", mostra como guardá-lo assim).\n"
+            "message_box_test: A janela \"Selecione o certificado\" espera um nome de arquivo, aberta onde ninguém a "
+            "vê; sem resposta em 10 segundos ela se fecha, como se cancelada.\n");
 }
 
 }  // namespace

@@ -60,10 +60,12 @@ std::string Read(const std::string& path) {
 }
 
 // Why no certificate signed reaches every host, as one line on its standard
-// error: one without a screen and nothing remembered, a remembered
-// certificate whose key the store lacks, and a host with a QApplication of
-// its own on a platform that shows windows to nobody, which answers none of
-// them (the picker and the error box close unanswered within the bound).
+// error: one without a screen and nothing remembered (an empty store named,
+// with how to fill it), a remembered certificate whose key the store lacks
+// or whose key has a password, and a host with a QApplication of its own on
+// a platform that shows windows to nobody, which answers none of them (the
+// picker, the password windows and the error box close unanswered within the
+// bound, each host after one wait at most).
 TEST(HostToldWhy, EachWayNoCertificateSignsIsOneLineOnStandardErrorWithinSeconds) {
   testpki::TempDir dir;
   const testpki::Identity ca = testpki::MakeCA();
@@ -71,13 +73,18 @@ TEST(HostToldWhy, EachWayNoCertificateSignsIsOneLineOnStandardErrorWithinSeconds
   testpki::CertOptions keyless;
   keyless.commonName = "SEM CHAVE LTDA:11222333000262";
   const testpki::Identity other = testpki::Issue(ca, keyless);
-  const std::string withKey = dir.file("com-chave"), withoutKey = dir.file("sem-chave");
-  for (const std::string& store : {withKey, withoutKey}) {
+  const std::string withKey = dir.file("com-chave"), withoutKey = dir.file("sem-chave"),
+                    keyPassword = dir.file("chave-com-senha"), pfxPassword = dir.file("pfx-com-senha");
+  for (const std::string& store : {withKey, withoutKey, keyPassword, pfxPassword}) {
     fs::create_directory(store);
     fs::permissions(store, fs::perms::owner_all);
   }
   testpki::WriteFile(withKey + "/a.pem", testpki::CertPem(signer.cert) + testpki::KeyPem(signer.key));
   testpki::WriteFile(withoutKey + "/a.pem", testpki::CertPem(other.cert));
+  testpki::WriteFile(keyPassword + "/a.pem", testpki::CertPem(signer.cert) + testpki::KeyPem(signer.key, "segredo"));
+  testpki::WritePkcs12(pfxPassword + "/a.pfx", signer, {}, "segredo");
+  const std::string withoutWindows = "Onde ninguém vê as janelas, use um certificado cuja chave não tenha senha (o "
+                                     "README, em \"Your A1 certificate\", mostra como guardá-lo assim).";
   const std::string cte =
       "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte versao=\"3.00\" "
       "Id=\"CTe35261211222333000181570010000001231123456788\"><ide><cUF>35</cUF></ide></infCte></CTe>";
@@ -87,30 +94,68 @@ TEST(HostToldWhy, EachWayNoCertificateSignsIsOneLineOnStandardErrorWithinSeconds
     const char* program;     // the host
     const char* platform;    // QT_QPA_PLATFORM; nullptr: none, and no display
     const char* remembered;  // DefCertificado.res; nullptr: none
-    bool keyInStore;
+    std::string store;
     bool broken;             // a document that does not parse
     std::string says;        // how the one line starts
     std::string alsoSays;    // and what it says further on
   };
   const std::string res = "\"" + dir.file("NAME/DefCertificado.res") + "\"";
-  const std::string rememberInstead = "Sem janela, um certificado só é usado se estiver lembrado: grave a posição "
-                                      "dele na lista (0 para o primeiro) no arquivo " + res;
+  auto rememberInstead = [&](const std::string& store) {
+    return "Sem janela, um certificado só é usado se estiver lembrado: grave a posição dele na lista da pasta \"" +
+           store + "\" (0 para o primeiro) no arquivo " + res;
+  };
+  // A store not made yet: both texts name it, and how to put a certificate
+  // there, as the picker's window does.
+  const std::string none = dir.file("sem-pasta"), quotedNone = "'" + none + "'";
+  const std::string howToFill =
+      "Nenhum certificado foi encontrado: a pasta de certificados \"" + none + "\" não existe. | Crie-a, fechada a "
+      "outros usuários, com: | mkdir -p " + quotedNone + " && chmod 700 " + quotedNone + " | Copie para ela o arquivo "
+      ".pfx do certificado A1 da empresa, fechado a outros usuários. Por exemplo, para o arquivo empresa.pfx: | "
+      "cp empresa.pfx " + quotedNone + "/ && chmod 600 " + quotedNone + "/empresa.pfx | ";
   const Case cases[] = {
-      {"no display, nothing remembered", SIGN_HOST, nullptr, nullptr, true, false,
-       "libpolvenir: Error: Nenhum monitor disponível para mostrar janelas: DISPLAY não definido; ", rememberInstead},
-      {"no display, remembered certificate without its key", SIGN_HOST, nullptr, "0", false, false,
+      {"no display, nothing remembered", SIGN_HOST, nullptr, nullptr, withKey, false,
+       "libpolvenir: Error: Nenhum monitor disponível para mostrar janelas: DISPLAY não definido. " +
+           rememberInstead(withKey),
+       ""},
+      {"no display, no store folder, nothing remembered", SIGN_HOST, nullptr, nullptr, none, false,
+       "libpolvenir: Error: Nenhum monitor disponível para mostrar janelas: DISPLAY não definido. " + howToFill +
+           rememberInstead(none) +
+           ", como faz a opção \"Usar este certificado como padrão e não perguntar novamente\" do seletor.",
+       ""},
+      {"no display, no store folder, the first remembered", SIGN_HOST, nullptr, "0", none, false,
+       "libpolvenir: Error: O certificado lembrado no arquivo " + res + " (posição 0) não existe. " + howToFill +
+           "Depois repita a operação.",
+       ""},
+      {"no display, remembered certificate without its key", SIGN_HOST, nullptr, "0", withoutKey, false,
        "libpolvenir: Error: O certificado lembrado no arquivo " + res + " (posição 0, \"SEM CHAVE "
        "LTDA:11222333000262\") não tem chave privada na pasta de certificados \"" + withoutKey + "\"",
        " e não pode assinar."},
-      {"own application on offscreen, remembered certificate without its key", QT_SIGN_HOST, "offscreen", "0", false,
-       false, "libpolvenir: Error: O certificado lembrado no arquivo " + res + " (posição 0", "não tem chave privada"},
-      {"own application on offscreen, the picker", QT_SIGN_HOST, "offscreen", nullptr, true, false,
+      {"own application on offscreen, remembered certificate without its key", QT_SIGN_HOST, "offscreen", "0",
+       withoutKey, false, "libpolvenir: Error: O certificado lembrado no arquivo " + res + " (posição 0",
+       "não tem chave privada"},
+      {"own application on offscreen, the picker", QT_SIGN_HOST, "offscreen", nullptr, withKey, false,
        "libpolvenir: Um certificado deve ser escolhido na janela \"Selecione um Certificado...\", aberta onde "
        "ninguém a vê (plataforma \"offscreen\" do Qt); sem escolha em 10 segundos ela se fecha, como se cancelada. " +
-           rememberInstead,
+           rememberInstead(withKey),
        ", como faz a opção \"Usar este certificado como padrão e não perguntar novamente\" do seletor."},
-      {"own application on minimal, an error box", QT_SIGN_HOST, "minimal", nullptr, true, true,
-       "libpolvenir: Error: Premature end of data in tag infCte", ""},
+      {"no display, remembered certificate whose key has a password", SIGN_HOST, nullptr, "0", keyPassword, false,
+       "libpolvenir: Error: É preciso digitar a senha da chave privada de \"" + keyPassword + "/a.pem\", e uma senha "
+       "só é digitada numa janela. Nenhum monitor disponível para mostrar janelas: DISPLAY não definido. " +
+           withoutWindows,
+       ""},
+      {"own application on offscreen, a key's password window", QT_SIGN_HOST, "offscreen", "0", keyPassword, false,
+       "libpolvenir: A janela \"Senha\", aberta onde ninguém a vê (plataforma \"offscreen\" do Qt), pede: Senha da "
+       "chave privada de \"" + keyPassword + "/a.pem\". Sem resposta em 10 segundos ela se fecha, como se cancelada. " +
+           withoutWindows,
+       ""},
+      {"own application on offscreen, a .pfx's password window", QT_SIGN_HOST, "offscreen", nullptr, pfxPassword,
+       false,
+       "libpolvenir: A janela \"Senha\", aberta onde ninguém a vê (plataforma \"offscreen\" do Qt), pede: Senha do "
+       "certificado \"" + pfxPassword + "/a.pfx\". Sem resposta em 10 segundos ela se fecha, como se cancelada. " +
+           withoutWindows,
+       ""},
+      {"own application on minimal, an error box", QT_SIGN_HOST, "minimal", nullptr, withKey, true,
+       "libpolvenir: Error: O arquivo não é um XML bem formado: o texto termina antes do fim do elemento <infCte>", ""},
   };
   // All at once: each host waits out the bound on its own.
   std::vector<FILE*> running;
@@ -127,10 +172,11 @@ TEST(HostToldWhy, EachWayNoCertificateSignsIsOneLineOnStandardErrorWithinSeconds
       testpki::WriteFile(doc, c.broken ? "<CTe><infCte Id=\"CTe1\">" : cte, 0644);
       const std::string env = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") +
                               (c.platform ? "QT_QPA_PLATFORM=" + std::string(c.platform) : "-u QT_QPA_PLATFORM") +
-                              " CTE_CERT_STORE='" + (c.keyInStore ? withKey : withoutKey) + "' ";
+                              " CTE_CERT_STORE='" + c.store + "' ";
       // Without the mend the windows wait for ever: timeout ends them with 124.
-      running.push_back(popen((env + "timeout 45 '" + folder + "/host' '" POLVENIR_SO "' '" + doc + "' 2>'" + err +
-                               "'; echo rc=$?")
+      running.push_back(popen(("started=$(date +%s%N); " + env + "timeout 45 '" + folder + "/host' '" POLVENIR_SO
+                               "' '" + doc + "' 2>'" + err +
+                               "'; echo rc=$?; echo ms=$(( ($(date +%s%N) - started) / 1000000 ))")
                                   .c_str(),
                               "r"));
       folders.push_back(folder);
@@ -143,7 +189,11 @@ TEST(HostToldWhy, EachWayNoCertificateSignsIsOneLineOnStandardErrorWithinSeconds
       char buf[256];
       while (size_t n = running[i] ? fread(buf, 1, sizeof buf, running[i]) : 0) out.append(buf, n);
       if (running[i]) pclose(running[i]);
-      EXPECT_EQ(out, "hr=00000000 ret=-1\nrc=0\n");
+      const size_t took = out.rfind("ms=");
+      ASSERT_NE(took, std::string::npos) << out;
+      // One window's wait at most: never one after another.
+      EXPECT_LT(std::stol(out.substr(took + 3)), 2 * 1000 * cte::gui::kUnansweredWindowBound.count()) << out;
+      EXPECT_EQ(out.substr(0, took), "hr=00000000 ret=-1\nrc=0\n");
       EXPECT_EQ(Read(docs[i]), cases[i].broken ? "<CTe><infCte Id=\"CTe1\">" : cte);
       std::vector<std::string> told;
       std::istringstream lines(Read(errs[i]));

@@ -76,6 +76,14 @@ check "an argument with a blank stays one" $'[Quendrift]\na b' yes -- Quendrift 
 check "arguments with no name go to Mirendal" $'[Mirendal]\n-style\nfusion' yes -- -style fusion
 check "a name later on is an argument" $'[Mirendal]\nx\nBrisquel' yes -- x Brisquel
 check "no display: on a virtual one, the same arguments" $'[Brisquel]\nx' no -- Brisquel x
+# Without a display the person is told that the program runs unseen and how to stop it.
+said=$(timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM PATH="$tree/path:$PATH" \
+  bash "$tree/scripts/run.sh" Oskatel 2>&1)
+case $said in
+  *"No display: Oskatel runs unseen, on a virtual X display (xvfb-run) that no screen shows, until you press Ctrl+C here."*)
+    echo "ok: no display: says it runs unseen and how to stop it" ;;
+  *) echo "FAILED: no display: the script said:"; echo "$said"; failures=$((failures + 1)) ;;
+esac
 export CMAKE_BUILD_PARALLEL_LEVEL=3
 build_lines=${build_lines/-j$(nproc)/-j3}
 check "CMAKE_BUILD_PARALLEL_LEVEL: that many jobs" $'[Mirendal]' yes --

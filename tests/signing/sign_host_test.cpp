@@ -484,7 +484,8 @@ TEST_F(SignHost, WithoutAScreenEveryRefusalReachesStandardError) {
       "CT-e, \"CTe\" seguido da chave de acesso); o Id que o arquivo traz, no elemento <tpAmb>, faria a assinatura "
       "apontar para outro elemento." + again,
       // The parser's text keeps its lines, joined on one.
-      "libpolvenir: Error: Opening and ending tag mismatch: ide line 2 and infCte | Line: 2 | "
+      "libpolvenir: Error: O arquivo não é um XML bem formado: a marca de fim </infCte> não fecha o elemento <ide>, "
+      "aberto na linha 2. Verifique se é o arquivo certo ou gere-o novamente. | Line: 2 | "
       "<infCte Id=\"CTe1\"><ide></infCte></CTe>",
   };
   auto lines = [](const std::string& text) {
@@ -534,6 +535,55 @@ std::string SignCommand(const std::string& as, const std::string& store, const s
   return (as.empty() ? "" : "setpriv " + as + " env -u XDG_RUNTIME_DIR ") +
          "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY CTE_CERT_STORE='" + store + "' '" + host + "' '" +
          library + "' '" + doc + "'";
+}
+
+// A read of the document that the library refuses ends the signing with
+// its reason on the host's standard error, one line, and the file as it
+// was: a path that names no file, and a document whose last write through
+// its other name was killed half-way, its copy of the original then moved
+// away, so that nothing proves what it held.
+TEST_F(SignHost, ARefusedReadIsToldOnStandardError) {
+  const std::string folder = AttributesFolder();
+  const std::string missing = folder + "/nenhum.xml", doc = folder + "/cte.xml", other = folder + "/outro-nome.xml";
+  const std::string original = Cte(kUtf8Decl, "S\xC3\xA3o Paulo");
+  testpki::WriteFile(doc, original, 0644);
+  fs::create_hard_link(doc, other);
+  // Killed by the file size limit while it writes the longer signed text
+  // over the file in place (a file with two names is written in place).
+  const std::string limit = std::to_string(original.size() + 100);
+  const std::string kill = "prlimit --fsize=" + limit + ":" + limit + " --core=0:0 " +
+                           SignCommand("", store.path(), host, library, other) + " >/dev/null 2>&1";
+  {
+    cte::testing::Watchdog watchdog(kill, std::chrono::seconds(60));
+    EXPECT_NE(std::system(kill.c_str()), 0);
+  }
+  ASSERT_TRUE(fs::exists(other + ".original")) << "the signer was not killed in its write";
+  fs::rename(other + ".original", folder + "/guardado");
+  const std::string torn = Read(doc);
+  ASSERT_NE(torn, original);
+
+  const struct Case {
+    std::string path;
+    const char* why;
+  } cases[] = {{missing, "o arquivo ou a sua pasta não existe. "}, {doc, "uma gravação sobre ele foi interrompida"}};
+  for (const Case& c : cases) {
+    const std::string& path = c.path;
+    SCOPED_TRACE(path);
+    const std::string err = docs.file("stderr.txt");
+    std::string out;
+    {
+      cte::testing::Watchdog watchdog("a refused read", std::chrono::seconds(60));
+      out = Output(SignCommand("", store.path(), host, library, path) + " 2>'" + err + "'");
+    }
+    EXPECT_EQ(out, std::string("fncAssinarXML_ found\nfncAssinarXML found\n") + kFailed + "\n");
+    const std::string told = Read(err);
+    const std::string says = "libpolvenir: Error: Não foi possível ler o arquivo \"" + path + "\": ";
+    EXPECT_EQ(told.substr(0, says.size()), says) << told;
+    EXPECT_NE(told.find(c.why, says.size()), std::string::npos) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+  }
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_EQ(Read(doc), torn);
 }
 
 // A signed document the signer may not write is not saved, and the clerk

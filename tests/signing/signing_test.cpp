@@ -1124,7 +1124,9 @@ TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
   EXPECT_EQ(result, -1);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].toStdString(),
-            "Error: Opening and ending tag mismatch: ide line 2 and infCte\nLine: 2\n<infCte Id=\"CTe1\"><ide></infCte></CTe>");
+            "Error: O arquivo não é um XML bem formado: a marca de fim </infCte> não fecha o elemento <ide>, aberto "
+            "na linha 2. Verifique se é o arquivo certo ou gere-o novamente.\nLine: 2\n"
+            "<infCte Id=\"CTe1\"><ide></infCte></CTe>");
 }
 
 // Floods whose parse and canonical form cost the square of a count are
@@ -1287,6 +1289,27 @@ TEST_F(SigningExports, AListPastTheBoundIsRefusedBeforeAnyFileIsWritten) {
   EXPECT_EQ(dialogs.messages[0].toStdString(),
             "Error: O documento recebido para assinatura tem mais de 64 MiB, muito além de qualquer CT-e, e não foi "
             "assinado. Verifique se o programa passou o documento certo.");
+}
+
+// The copy of the host's list beside the host program cannot be made (its
+// folder gone): the list is unchanged, the -1 text comes back, and the
+// clerk is told why in Portuguese, naming the file.
+TEST_F(SigningExports, ACopyThatCannotBeMadeBesideTheHostIsTold) {
+  Remember("0");
+  const std::string gone = dir.file("sem-pasta");
+  cte::SetHostProgramFolderForTesting(gone);
+  polvenir::TStrings list;
+  list.Add(CteXml());
+  const std::string before = list.Text();
+  std::string text;
+  ASSERT_EQ(fncAssinarXML(&list, &text), 0);
+  cte::SetHostProgramFolderForTesting(dir.path());
+  EXPECT_EQ(text, "-1  Erro durante assinatura da CTe");
+  EXPECT_TRUE(list.Text() == before);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].toStdString(),
+            "Error: Não foi possível gravar o arquivo \"" + gone + "/cte~.xml\": o arquivo ou a sua pasta não existe. "
+            "Verifique o nome e a pasta informados.");
 }
 
 // An empty file is said to be empty, in both exports.

@@ -22,13 +22,38 @@ TEST(GuiGuard, UnreachableXDisplayIsAnAnswerNotAnAbort) {
   EXPECT_EQ(QCoreApplication::instance(), nullptr);
 }
 
-TEST(GuiGuard, NoDisplayAtAll) {
+// Why no window can open names only what was tried: X always, Wayland where
+// the session is one or a Wayland display is named.
+TEST(GuiGuard, NoDisplayAtAllNamesWhatWasTried) {
   unsetenv("QT_QPA_PLATFORM");
   unsetenv("DISPLAY");
-  setenv("WAYLAND_DISPLAY", "nao-existe-wayland", 1);
-  std::string why = EnsureGuiAvailable();
-  EXPECT_NE(why.find("Nenhum monitor"), std::string::npos) << why;
-  EXPECT_EQ(QCoreApplication::instance(), nullptr);
+  struct Case {
+    const char* why;
+    const char* waylandDisplay;  // nullptr: unset
+    const char* sessionType;
+    bool namesWayland;
+  } cases[] = {
+      {"a host with no screen", nullptr, nullptr, false},
+      {"an X session's type", nullptr, "x11", false},
+      {"a Wayland display named", "nao-existe-wayland", nullptr, true},
+      {"a Wayland session", nullptr, "wayland", true},
+  };
+  for (const Case& c : cases) {
+    if (c.waylandDisplay) setenv("WAYLAND_DISPLAY", c.waylandDisplay, 1);
+    else unsetenv("WAYLAND_DISPLAY");
+    if (c.sessionType) setenv("XDG_SESSION_TYPE", c.sessionType, 1);
+    else unsetenv("XDG_SESSION_TYPE");
+    const std::string why = EnsureGuiAvailable();
+    EXPECT_EQ(why.rfind("Nenhum monitor disponível para mostrar janelas: ", 0), 0u) << c.why << ": " << why;
+    EXPECT_NE(why.find("DISPLAY não definido"), std::string::npos) << c.why << ": " << why;
+    EXPECT_EQ(why.find("ayland") != std::string::npos, c.namesWayland) << c.why << ": " << why;
+    if (!c.namesWayland) {
+      EXPECT_EQ(why, "Nenhum monitor disponível para mostrar janelas: DISPLAY não definido.") << c.why;
+    }
+    EXPECT_EQ(QCoreApplication::instance(), nullptr);
+  }
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("XDG_SESSION_TYPE");
 }
 
 // Where no window can be shown, a library's box is one line on standard
@@ -41,8 +66,8 @@ TEST(GuiGuard, WithoutADisplayABoxIsALineOnStandardError) {
   const MsgResult cancel = LibraryMessage(MsgKind::Warning, QStringLiteral("Gundabel"),
                                           QStringLiteral("Não há certificado.\n"), MsgButtons::OkCancel);
   const MsgResult no = LibraryMessage(MsgKind::Confirmation, QStringLiteral("x"),
-                                      QString::fromUtf8("linha\n\nseguinte \x1b[31mvermelha\ttab"), MsgButtons::YesNo);
-  // A name from a document's first line: a C1 control (CSI, a terminal's
+                                      QString::fromUtf8("linha\n\nseguinte \x1b[31mvermelha\x7f\ttab"), MsgButtons::YesNo);
+  // ESC and DEL above; a name from a document's first line: a C1 control (CSI, a terminal's
   // command as ESC [ is), C1's next line, and the bidirectional controls
   // that would show the line's end first; letters beyond ASCII stay.
   LibraryMessage(MsgKind::Error, QStringLiteral("x"),
@@ -51,7 +76,7 @@ TEST(GuiGuard, WithoutADisplayABoxIsALineOnStandardError) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "gui_guard_test: Error: um | dois\n"
             "gui_guard_test: Não há certificado.\n"
-            "gui_guard_test: linha | seguinte  [31mvermelha\ttab\n"
+            "gui_guard_test: linha | seguinte  [31mvermelha \ttab\n"
             "gui_guard_test: ação  31m| | lmx.cte|    |    |   |  \u00a0fim\n");
   EXPECT_EQ(ok, MsgResult::Ok);
   EXPECT_EQ(cancel, MsgResult::Cancel);

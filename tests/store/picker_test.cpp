@@ -282,14 +282,21 @@ TEST_F(PickerTest, EnterChoosesTheSelectedRow) {
   } cases[] = {
       {"click, Return", [](TfrmSelWinCert& f) { ClickRow(f, 2); }, Qt::Key_Return, Qt::NoModifier, 2, {}},
       {"click, keypad Enter", [](TfrmSelWinCert& f) { ClickRow(f, 0); }, Qt::Key_Enter, Qt::KeypadModifier, 0, {}},
-      // Focus puts the current row on the first without selecting it; Down
-      // selects the second, the expired one.
-      {"arrow, Return",
+      // Focus puts the current row on the first without selecting it; the
+      // first Down selects it, the second moves to the expired one.
+      {"arrows, Return",
        [](TfrmSelWinCert& f) {
          f.lvCerificates->setFocus();
          QTest::keyClick(f.lvCerificates, Qt::Key_Down);
+         QTest::keyClick(f.lvCerificates, Qt::Key_Down);
        },
        Qt::Key_Return, Qt::NoModifier, 1, {QString::fromUtf8(kExpired)}},
+      {"Home, Return",
+       [](TfrmSelWinCert& f) {
+         f.lvCerificates->setFocus();
+         QTest::keyClick(f.lvCerificates, Qt::Key_Home);
+       },
+       Qt::Key_Return, Qt::NoModifier, 0, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
@@ -319,19 +326,42 @@ TEST_F(PickerTest, EnterChoosesTheSelectedRow) {
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
-// The list has the focus when the picker opens, not the tab bar: Down and
-// Enter choose a row without a Tab first (the focus makes the first row
-// current, Down selects the second).
-TEST_F(PickerTest, OpensWithTheFocusOnTheList) {
-  store::CertStore s = ThreeCertificates();
-  TfrmSelWinCert f(SigningPicker(), s.Entries());
-  f.show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-  ASSERT_EQ(QApplication::focusWidget(), f.lvCerificates);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  EXPECT_EQ(f.result(), QDialog::Accepted);
-  EXPECT_EQ(f.SelectedPosition(), 1u);
+// The list has the focus when the picker opens, not the tab bar, and no row
+// is selected: Down, or Home, selects the first row and Enter chooses it,
+// with no Tab first; with one certificate, the usual case, too. Up and End
+// with nothing selected are Qt's own.
+TEST_F(PickerTest, OpensWithTheFocusOnTheListAndDownSelectsTheFirstRow) {
+  store::CertStore three = ThreeCertificates();
+  std::vector<CertEntry> one = {three.Entries()[0]};
+  struct Case {
+    const char* how;
+    const std::vector<CertEntry>& entries;
+    std::vector<Qt::Key> keys;
+    size_t row;
+  } cases[] = {
+      {"one certificate, Down", one, {Qt::Key_Down}, 0},
+      {"one certificate, Home", one, {Qt::Key_Home}, 0},
+      {"one certificate, Down twice", one, {Qt::Key_Down, Qt::Key_Down}, 0},
+      {"three, Down", three.Entries(), {Qt::Key_Down}, 0},
+      {"three, Down twice", three.Entries(), {Qt::Key_Down, Qt::Key_Down}, 1},
+      {"three, End", three.Entries(), {Qt::Key_End}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    dialogs.messages.clear();
+    TfrmSelWinCert f(SigningPicker(), c.entries);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_EQ(QApplication::focusWidget(), f.lvCerificates);
+    ASSERT_FALSE(f.SelectedPosition());
+    for (Qt::Key key : c.keys) QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_EQ(f.SelectedPosition(), c.row);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_EQ(f.SelectedPosition(), c.row);
+    EXPECT_EQ(dialogs.messages.size(), c.row == 1 ? 1u : 0u);  // the second is the expired one
+  }
 }
 
 TEST_F(PickerTest, OkWithNoRowSaysTheDateCannotBeTested) {

@@ -28,7 +28,7 @@ class RememberedTest : public ::testing::Test {
 TEST_F(RememberedTest, PathIsBesideTheHostProgram) { EXPECT_EQ(RememberedCertificatePath(), File()); }
 
 TEST_F(RememberedTest, AbsentFileMeansAskWithThePicker) {
-  RememberedCertificate r = ReadRememberedCertificate(3);
+  RememberedCertificate r = ReadRememberedCertificate(3, "/pasta/MY");
   EXPECT_FALSE(r.exists);
   EXPECT_FALSE(r.position);
 }
@@ -54,7 +54,7 @@ TEST_F(RememberedTest, ReadsFirstLineByIntegerTextRule) {
   };
   for (const Case& c : cases) {
     testing::WriteFile(File(), c.content, 0644);
-    RememberedCertificate r = ReadRememberedCertificate(3);
+    RememberedCertificate r = ReadRememberedCertificate(3, "/pasta/MY");
     EXPECT_TRUE(r.exists) << c.why;
     EXPECT_EQ(r.position, c.want) << c.why;
     if (!c.want) {
@@ -88,7 +88,7 @@ TEST_F(RememberedTest, WhatIsNotOneShortRegularFileIsRefusedAtOnce) {
     RememberedCertificate r;
     {
       cte::testing::Watchdog watchdog(std::string("reading a remembered choice that is ") + c.what);
-      r = ReadRememberedCertificate(3);
+      r = ReadRememberedCertificate(3, "/pasta/MY");
     }
     EXPECT_TRUE(r.exists) << c.what;
     EXPECT_FALSE(r.position) << c.what;
@@ -98,19 +98,55 @@ TEST_F(RememberedTest, WhatIsNotOneShortRegularFileIsRefusedAtOnce) {
   }
   std::filesystem::remove(File());
   testing::WriteFile(File(), bigger.substr(0, 1024), 0644);  // at the bound
-  EXPECT_EQ(ReadRememberedCertificate(3).position, 1u);
+  EXPECT_EQ(ReadRememberedCertificate(3, "/pasta/MY").position, 1u);
 }
 
-TEST_F(RememberedTest, EmptyStoreHasNoValidPosition) {
-  testing::WriteFile(File(), "0\r\n", 0644);
-  EXPECT_FALSE(ReadRememberedCertificate(0).position);
+// A position the store cannot give names the folder that was read; where
+// that holds no certificate, the way out is to put one there (deleting the
+// file would only lead back to an empty store), with the commands that do.
+TEST_F(RememberedTest, APositionTheStoreLacksNamesTheFolderAndHowToFillIt) {
+  testing::TempDir stores;
+  const std::string missing = stores / "d'Ávila", empty = stores.path();
+  const std::string res = "O certificado lembrado no arquivo \"" + File() + "\"";
+  const std::string putThere = "Copie para ela o arquivo .pfx do certificado A1 da empresa, fechado a outros usuários. "
+                               "Por exemplo, para o arquivo empresa.pfx:\n";
+  const std::string quotedMissing = "'" + stores.path() + "/d'\\''Ávila'", quotedEmpty = "'" + empty + "'";
+  struct Case {
+    const char* why;
+    const char* line;
+    size_t count;
+    std::string folder;
+    std::string problem;
+  } cases[] = {
+      {"no folder, the first", "0", 0, missing,
+       res + " (posição 0) não existe. Nenhum certificado foi encontrado: a pasta de certificados \"" + missing +
+           "\" não existe.\n\nCrie-a, fechada a outros usuários, com:\nmkdir -p " + quotedMissing + " && chmod 700 " +
+           quotedMissing + "\n\n" + putThere + "cp empresa.pfx " + quotedMissing + "/ && chmod 600 " + quotedMissing +
+           "/empresa.pfx\n\nDepois repita a operação."},
+      {"an empty folder, the second", "1", 0, empty,
+       res + " (posição 1) não existe. Nenhum certificado foi encontrado na pasta \"" + empty + "\".\n\n" + putThere +
+           "cp empresa.pfx " + quotedEmpty + "/ && chmod 600 " + quotedEmpty + "/empresa.pfx\n\nDepois grave no arquivo a "
+           "posição do certificado na lista (0 para o primeiro) e repita a operação."},
+      {"past three certificates", "3", 3, empty,
+       res + " (posição 3) não existe na pasta de certificados \"" + empty + "\", que tem 3 certificado(s). Exclua o "
+           "arquivo para escolher o certificado novamente."},
+      {"negative", "-1", 0, empty,
+       res + " (posição -1) não existe na pasta de certificados \"" + empty + "\", que tem 0 certificado(s). Exclua o "
+           "arquivo para escolher o certificado novamente."},
+  };
+  for (const Case& c : cases) {
+    testing::WriteFile(File(), std::string(c.line) + "\r\n", 0644);
+    const RememberedCertificate r = ReadRememberedCertificate(c.count, c.folder);
+    EXPECT_FALSE(r.position) << c.why;
+    EXPECT_EQ(r.problem, c.problem) << c.why;
+  }
 }
 
 TEST_F(RememberedTest, WriteReplacesTheWholeFile) {
   testing::WriteFile(File(), "12345\r\nmais uma linha\r\n", 0644);
   WriteRememberedCertificate(2);
   EXPECT_EQ(testing::ReadFile(File()), "2\r\n");
-  EXPECT_EQ(ReadRememberedCertificate(3).position, 2u);
+  EXPECT_EQ(ReadRememberedCertificate(3, "/pasta/MY").position, 2u);
 }
 
 TEST_F(RememberedTest, WriteFailureNamesTheFile) {

@@ -299,17 +299,55 @@ TEST(Lists, RandomAccessAndChangesAgreeWithAFreshWalk) {
 
 TEST(Load, ParseErrorsUseTheReasonLineAndSourceFormat) {
   EXPECT_EQ(ErrorOf([] { TXMLDocument::LoadDocumentXML("<a>\n<b></a>"); }),
-            "Opening and ending tag mismatch: b line 2 and a\nLine: 2\n<b></a>");
+            "O arquivo não é um XML bem formado: a marca de fim </a> não fecha o elemento <b>, aberto na linha 2. "
+            "Verifique se é o arquivo certo ou gere-o novamente.\nLine: 2\n<b></a>");
   // The source text is cut at 40 characters.
   std::string longLine = "<a x='" + std::string(50, 'y') + "' x='z'/>";
   std::string error = ErrorOf([&] { TXMLDocument::LoadDocumentXML(longLine); });
   EXPECT_EQ(error.substr(error.find("\nLine: 1\n") + 9), longLine.substr(0, 40));
   // An undeclared prefix is an error, as for any namespace-aware parser.
-  EXPECT_EQ(ErrorOf([] { TXMLDocument::LoadDocumentXML("<p:a/>"); }).rfind("Namespace prefix p on a is not defined", 0),
+  EXPECT_EQ(ErrorOf([] { TXMLDocument::LoadDocumentXML("<p:a/>"); })
+                .rfind("O arquivo não é um XML bem formado: o prefixo p, usado em <a>, não foi declarado", 0),
             0u);
   EXPECT_EQ(ErrorOf([] { TXMLDocument::LoadDocumentXML(""); }),
             "O documento está vazio: o arquivo não tem nenhum byte. Verifique se é o arquivo certo ou gere-o "
             "novamente.\nLine: 0\n");
+}
+
+// What a broken document is told as, in the clerk's words: the faults a cut
+// file, a hand edit or a wrong encoding bring, each with where it is and what
+// to do; a fault without words of its own keeps the parser's, quoted.
+TEST(Load, ParseErrorsAreToldInPortuguese) {
+  const std::string notXml = "O arquivo não é um XML bem formado: ";
+  const std::string check = ". Verifique se é o arquivo certo ou gere-o novamente.";
+  struct Case {
+    const char* why;
+    std::string bytes;
+    std::string says;
+  } cases[] = {
+      {"cut in the middle", "<CTe><infCte Id=\"CTe1\">",
+       "o texto termina antes do fim do elemento <infCte>, aberto na linha 1 (o arquivo pode ter sido cortado)"},
+      {"not XML at all", "CTe 3.00", "ele não tem um elemento raiz (o texto de um XML começa por \"<\")"},
+      {"two roots", "<a/><b/>", "há conteúdo depois do fim do elemento raiz"},
+      {"a bare ampersand", "<a>A & B</a>", "há um \"&\" ou um \"<\" solto no texto (escrevem-se \"&amp;\" e \"&lt;\")"},
+      {"an HTML entity", "<a>&nbsp;</a>",
+       "o texto usa a entidade &nbsp;, que o XML não conhece (um \"&\" no texto se escreve \"&amp;\")"},
+      {"Windows-1252 bytes undeclared", "<a>S\xE3o Paulo</a>",
+       "ele tem um caractere que o XML não admite (um caractere de controle, ou bytes que não estão na codificação "
+       "declarada no arquivo, UTF-8 quando não declara nenhuma)"},
+      {"an attribute twice", "<a b='1' b='2'/>", "o atributo b aparece duas vezes no mesmo elemento"},
+      {"a start tag left open", "<a\n", "a marca de início do elemento <a> não termina com \">\""},
+      {"an end tag left open", "<a></a ?>", "falta o \">\" que termina uma marca de elemento"},
+      {"a declaration inside", "<a><?xml version='1.0'?></a>",
+       "a declaração <?xml ...?> só pode estar no início do arquivo"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = ErrorOf([&] { TXMLDocument::LoadDocumentXML(c.bytes); });
+    EXPECT_EQ(error.substr(0, error.find("\nLine: ")), notXml + c.says + check) << c.why;
+  }
+  const std::string unknown = ErrorOf([] { TXMLDocument::LoadDocumentXML("<a>]]></a>"); });
+  EXPECT_EQ(unknown.rfind(notXml + "o texto não segue as regras do XML (\"", 0), 0u) << unknown;
+  EXPECT_NE(unknown.find("\", diz o leitor de XML)" + check + "\nLine: 1\n"), std::string::npos) << unknown;
 }
 
 TEST(Load, MissingFileIsReportedInTheParseErrorFormat) {
