@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "tests/support/entry_look.h"
+#include "tests/support/other_processes.h"
 #include "tests/support/shared_folders.h"
 #include "tests/support/special_files.h"
 
@@ -140,6 +141,11 @@ extern "C" int ftruncate(int fd, off_t length) noexcept {
 namespace {
 
 namespace fs = std::filesystem;
+using cte::testing::AsUser;
+using cte::testing::BecomeUser;
+using cte::testing::InChild;
+using cte::testing::KilledWriter;
+using cte::testing::PausedWriter;
 
 // Field 22 of a /proc/<pid>/stat file, the process's start time, read here
 // on its own. The command name (field 2) may hold blanks and parentheses.
@@ -231,32 +237,6 @@ std::string Output(const std::string& command) {
 std::string Acl(const fs::path& file) { return Output("getfacl -n -p '" + file.string() + "'"); }
 std::string Attributes(const fs::path& file) {
   return Output("getfattr -d -e hex -m '^(user|trusted)\\.' --absolute-names '" + file.string() + "'");
-}
-
-// Runs `work` in a child process; its answer (0 to 254), or -1 when the
-// child did not end by itself.
-int InChild(const std::function<int()>& work) {
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) ::_exit(work() & 0xff);
-  int status = 0;
-  cte::testing::Watchdog watchdog("a child process");
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
-}
-
-// Makes this (child) process user `uid` of group `gid` with the
-// supplementary `groups`; false when it cannot.
-bool BecomeUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups = {}) {
-  return ::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0 &&
-         ::setresuid(uid, uid, uid) == 0;
-}
-
-// Runs `work` in a child process as user `uid` of group `gid` with the
-// supplementary `groups`: InChild's answer, -1 too when the child could not
-// become that user.
-int AsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<int()>& work) {
-  return InChild([&] { return BecomeUser(uid, gid, groups) ? work() : 255; });
 }
 
 // The names in `folder` but `except`, sorted.
@@ -1691,33 +1671,6 @@ std::string ForgedRecord(const std::string& copy, size_t oldSize, const std::str
          Sha256Hex("<new/>") + " " + std::to_string(copy.size()) + " 0\n" + copy;
 }
 
-// Runs a writer over `doc` in a child (as `uid`, named copies where
-// `named`), stopped by SIGKILL at `step`, or by the file size limit
-// `sizeLimit` inside its write where that is not 0. Its exit status.
-int KilledWriter(const std::string& doc, const std::string& text, uid_t uid, cte::ReplaceStep step, bool named,
-                 rlim_t sizeLimit = 0) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (uid != ::geteuid() && !BecomeUser(uid, uid)) ::_exit(1);
-    cte::UseNamedTemporaryFilesForTesting(named);
-    if (sizeLimit) {
-      const rlimit limit{sizeLimit, sizeLimit}, noCore{0, 0};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-      ::setrlimit(RLIMIT_CORE, &noCore);
-    } else {
-      cte::SetReplaceStepHookForTesting([step](cte::ReplaceStep s, const std::string&) {
-        if (s == step) ::raise(SIGKILL);
-      });
-    }
-    cte::ReplaceFileContents(doc, text);
-    ::_exit(0);
-  }
-  int status = 0;
-  cte::testing::Watchdog watchdog("a writer to be killed");
-  ::waitpid(child, &status, 0);
-  return status;
-}
-
 // A colleague who may write the owner's document sets a record on it that
 // names a file he may not read (renamed to the copy's name, or the owner's
 // own look-alike in a sticky folder), with what he can see of it: its size.
@@ -1851,49 +1804,6 @@ TEST_F(ReplaceFileTest, ATornTextIsNeverTakenThroughAnotherName) {
     EXPECT_EQ(NamesIn(a), std::vector<std::string>{"doc.xml"}) << how;
   }
 }
-
-// A writer over `doc` in a child process (as `uid`, unless it is this
-// user), stopped at `step` until Resume. Finish lets it go on and gives
-// whether its write returned 0.
-class PausedWriter {
- public:
-  PausedWriter(const std::string& doc, const std::string& text, cte::ReplaceStep step, uid_t uid) {
-    if (::pipe(paused_) != 0 || ::pipe(resume_) != 0) return;
-    child_ = ::fork();
-    if (child_ == 0) {
-      if (uid != ::geteuid() && !BecomeUser(uid, uid)) ::_exit(1);
-      cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep s, const std::string&) {
-        if (s != step) return;
-        char c = 0;
-        if (::write(paused_[1], "p", 1) != 1 || ::read(resume_[0], &c, 1) != 1) ::_exit(3);
-      });
-      ::_exit(cte::ReplaceFileContents(doc, text) == 0 ? 0 : 2);
-    }
-    char c = 0;
-    cte::testing::Watchdog watchdog("a writer to pause");
-    stopped_ = child_ > 0 && ::read(paused_[0], &c, 1) == 1;
-  }
-  ~PausedWriter() {
-    if (child_ > 0 && !finished_) Finish();
-    for (int fd : {paused_[0], paused_[1], resume_[0], resume_[1]})
-      if (fd >= 0) ::close(fd);
-  }
-  // Whether it stopped at its step.
-  bool Stopped() const { return stopped_; }
-  bool Finish() {
-    finished_ = true;
-    if (::write(resume_[1], "r", 1) != 1) return false;
-    int status = 0;
-    cte::testing::Watchdog watchdog("the paused writer");
-    ::waitpid(child_, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-
- private:
-  int paused_[2] = {-1, -1}, resume_[2] = {-1, -1};
-  pid_t child_ = -1;
-  bool stopped_ = false, finished_ = false;
-};
 
 // Where the file system gives no locks, a writer over someone else's file
 // is refused before a byte is written; and a reader of a document that a
