@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdarg>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -35,15 +34,15 @@
 #include <vector>
 
 #include "tests/support/entry_look.h"
+#include "tests/support/failing_calls.h"
 #include "tests/support/other_processes.h"
 #include "tests/support/shared_folders.h"
 #include "tests/support/special_files.h"
 
 namespace {
-// The attribute whose setting fails, as on a file system out of room for it.
-std::atomic<const char*> refusedAttribute{nullptr};
-// What setting it answers.
-std::atomic<int> refusedAttributeError{ENOSPC};
+using cte::testing::noLocks;
+using cte::testing::refusedAttribute;
+using cte::testing::refusedAttributeError;
 // Whether listing attributes answers ENOTSUP, as on a file system that keeps
 // none.
 std::atomic<bool> noAttributes{false};
@@ -68,19 +67,9 @@ void Note(const std::string& event) {
 }
 // Runs after each stat(2) of a path, to change what the name names.
 std::function<void(const char* path)> afterStat;
-// Whether open-file locks answer ENOLCK, as on a share without a lock service.
-std::atomic<bool> noLocks{false};
 }  // namespace
 
 // These stand in for the C library's: the replace's calls reach them.
-extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
-  const char* refused = refusedAttribute.load();
-  if (refused && std::strcmp(name, refused) == 0) {
-    errno = refusedAttributeError;
-    return -1;
-  }
-  return static_cast<int>(::syscall(SYS_fsetxattr, fd, name, value, size, flags));
-}
 extern "C" ssize_t llistxattr(const char* path, char* list, size_t size) noexcept {
   if (noAttributes) {
     errno = ENOTSUP;
@@ -116,17 +105,6 @@ extern "C" int stat(const char* path, struct stat* into) noexcept {
     errno = saved;
   }
   return answer;
-}
-extern "C" int fcntl(int fd, int cmd, ...) {
-  va_list args;
-  va_start(args, cmd);
-  const long arg = va_arg(args, long);
-  va_end(args);
-  if (noLocks && (cmd == F_OFD_SETLK || cmd == F_OFD_SETLKW)) {
-    errno = ENOLCK;
-    return -1;
-  }
-  return static_cast<int>(::syscall(SYS_fcntl, fd, cmd, arg));
 }
 extern "C" int ftruncate(int fd, off_t length) noexcept {
   if (slowTruncationMs > 0) ::usleep(static_cast<useconds_t>(slowTruncationMs) * 1000);

@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,15 +36,14 @@
 #include "common/files/file_replace.h"
 #include "common/files/regular_file.h"
 #include "tests/support/entry_look.h"
+#include "tests/support/failing_calls.h"
 #include "tests/support/other_processes.h"
 #include "tests/support/special_files.h"
 
 namespace {
-// The attribute whose setting fails, and with what, as on a full disk.
-std::atomic<const char*> refusedAttribute{nullptr};
-std::atomic<int> refusedAttributeError{0};
-// Whether open-file locks answer ENOLCK, as on a share without a lock service.
-std::atomic<bool> noLocks{false};
+using cte::testing::noLocks;
+using cte::testing::refusedAttribute;
+using cte::testing::refusedAttributeError;
 // Where folder syncs and the record's removal are noted: the folder's inode
 // (0 for none) and the copy whose presence each sync notes.
 std::atomic<ino_t> notedFolder{0};
@@ -58,15 +56,7 @@ void Note(const std::string& event) {
 }
 }  // namespace
 
-// These stand in for the C library's: the journal's calls reach them.
-extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
-  const char* refused = refusedAttribute.load();
-  if (refused && std::strcmp(name, refused) == 0) {
-    errno = refusedAttributeError;
-    return -1;
-  }
-  return static_cast<int>(::syscall(SYS_fsetxattr, fd, name, value, size, flags));
-}
+// These stand in for the C library's too (see failing_calls.h).
 extern "C" int fremovexattr(int fd, const char* name) noexcept {
   if (notedFolder && std::strcmp(name, "user.cte.journal") == 0) Note("record removed");
   return static_cast<int>(::syscall(SYS_fremovexattr, fd, name));
@@ -78,17 +68,6 @@ extern "C" int fsync(int fd) {
     Note(::lstat(notedCopy.c_str(), &copy) == 0 ? "folder synced" : "folder synced, copy gone");
   }
   return static_cast<int>(::syscall(SYS_fsync, fd));
-}
-extern "C" int fcntl(int fd, int cmd, ...) {
-  va_list args;
-  va_start(args, cmd);
-  const long arg = va_arg(args, long);
-  va_end(args);
-  if (noLocks && (cmd == F_OFD_SETLK || cmd == F_OFD_SETLKW)) {
-    errno = ENOLCK;
-    return -1;
-  }
-  return static_cast<int>(::syscall(SYS_fcntl, fd, cmd, arg));
 }
 
 namespace {
@@ -538,7 +517,8 @@ TEST_F(JournalFaultsTest, SettlingSyncsTheFolderOnceTheCopyIsGone) {
     for (const auto& e : events) all += e + "; ";
     const auto removed = std::find(events.begin(), events.end(), "record removed");
     ASSERT_NE(removed, events.end()) << why << ": " << all;
-    EXPECT_NE(std::find(events.begin(), removed, "folder synced, copy gone"), removed) << why << ": " << all;
+    EXPECT_TRUE(std::find(events.begin(), removed, "folder synced, copy gone") != removed)
+        << why << ": the record went before the folder was synced without its copy: " << all;
     EXPECT_FALSE(fs::exists(notedCopy)) << why;
   }
 }
