@@ -72,6 +72,8 @@ std::function<void(const char* path)> afterStat;
 std::atomic<bool> noLocks{false};
 // Runs after each attribute removed from a descriptor, with its name.
 std::function<void(const char* name)> afterRemovedAttribute;
+// Runs before each sync, with its descriptor.
+std::function<void(int fd)> beforeSync;
 }  // namespace
 
 // These stand in for the C library's: the replace's calls reach them.
@@ -100,6 +102,11 @@ extern "C" ssize_t copy_file_range(int in, off64_t* inAt, int out, off64_t* outA
   return n;
 }
 extern "C" int fsync(int fd) {
+  if (beforeSync) {
+    const int saved = errno;
+    beforeSync(fd);
+    errno = saved;
+  }
   if (noteSyncs) {
     struct stat st {};
     ::fstat(fd, &st);
@@ -1486,40 +1493,49 @@ TEST_F(ReplaceFileTest, AnotherUsersSetIdFileKeepsItsBitsWhenRootRewritesIt) {
   }
 }
 
-// Where the file system cannot keep the record of a write over a file (it
-// keeps no user attributes, or has no room left for one), the write is
-// refused before a byte is written, with a text that says why and what to
-// do: never taken as recorded, so that the write goes on without a journal.
+// Where the file system cannot keep the record of a write over a file, or
+// the copy's mark (it keeps no user attributes, or has no room left for
+// one), the write is refused before a byte is written, with a text that
+// says why and what to do: never taken as recorded, so that the write goes
+// on without a journal. No copy and no record are left.
 TEST_F(ReplaceFileTest, AWriteOverAFileThatCannotBeRecordedIsRefused) {
   const struct Case {
-    int err;  // what setting the record answers
+    const char* attribute;
+    int err;  // what setting it answers
     int answer;
     const char* words;
   } cases[] = {
-      {ENOTSUP, cte::kCopyCannotBeRecorded, "atributos estendidos"},
-      {EOPNOTSUPP, cte::kCopyCannotBeRecorded, "atributos estendidos"},
-      {ENOSPC, ENOSPC, "não há espaço livre no disco"},
+      {"user.cte.journal", ENOTSUP, cte::kCopyCannotBeRecorded, "atributos estendidos"},
+      {"user.cte.journal", EOPNOTSUPP, cte::kCopyCannotBeRecorded, "atributos estendidos"},
+      {"user.cte.journal", ENOSPC, ENOSPC, "não há espaço livre no disco"},
+      {"user.cte.journal", EDQUOT, EDQUOT, "a cota de espaço do usuário neste disco acabou"},
+      {"user.cte.original", ENOTSUP, cte::kCopyCannotBeRecorded, "atributos estendidos"},
+      {"user.cte.original", ENOSPC, ENOSPC, "não há espaço livre no disco"},
   };
-  for (const auto& c : cases) {
-    Write(Path("doc.xml"), "old");
-    fs::create_hard_link(dir_ / "doc.xml", dir_ / "link.xml");
-    refusedAttribute = "user.cte.journal";
-    refusedAttributeError = c.err;
-    const int answer = cte::ReplaceFileContents(Path("doc.xml"), "new");
-    refusedAttribute = nullptr;
-    refusedAttributeError = ENOSPC;
-    EXPECT_EQ(answer, c.answer) << c.err;
-    EXPECT_EQ(Read(Path("link.xml")), "old") << c.err;
-    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"})) << c.err;
-    EXPECT_FALSE(HasRecord(Path("doc.xml"))) << c.err;
-    const std::string text = cte::WriteFailureText(Path("doc.xml"), answer);
-    EXPECT_NE(text.find(c.words), std::string::npos) << text;
-    if (c.answer == cte::kCopyCannotBeRecorded) {
-      EXPECT_NE(text.find("nada foi gravado"), std::string::npos) << text;
+  for (bool named : {false, true})
+    for (const auto& c : cases) {
+      const std::string where = std::string(c.attribute) + " " + std::strerror(c.err) + (named ? ", named" : "");
+      Write(Path("doc.xml"), "old");
+      fs::create_hard_link(dir_ / "doc.xml", dir_ / "link.xml");
+      refusedAttribute = c.attribute;
+      refusedAttributeError = c.err;
+      cte::UseNamedTemporaryFilesForTesting(named);
+      const int answer = cte::ReplaceFileContents(Path("doc.xml"), "new");
+      cte::UseNamedTemporaryFilesForTesting(false);
+      refusedAttribute = nullptr;
+      refusedAttributeError = ENOSPC;
+      EXPECT_EQ(answer, c.answer) << where;
+      EXPECT_EQ(Read(Path("link.xml")), "old") << where;
+      EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"})) << where;
+      EXPECT_FALSE(HasRecord(Path("doc.xml"))) << where;
+      const std::string text = cte::WriteFailureText(Path("doc.xml"), answer);
+      EXPECT_NE(text.find(c.words), std::string::npos) << where << ": " << text;
+      if (c.answer == cte::kCopyCannotBeRecorded) {
+        EXPECT_NE(text.find("nada foi gravado"), std::string::npos) << where << ": " << text;
+      }
+      fs::remove(Path("doc.xml"));
+      fs::remove(Path("link.xml"));
     }
-    fs::remove(Path("doc.xml"));
-    fs::remove(Path("link.xml"));
-  }
 }
 
 // A writer waits for another's lock on the file for a bounded time, then
@@ -1593,7 +1609,6 @@ TEST_F(ReplaceFileTest, AStrangersLookAlikeCopyIsNeverTakenForTheOriginal) {
 // is its own original goes, and still leaves the file alone.
 TEST_F(ReplaceFileTest, AForgedRecordNeitherReadsNorRemovesAnotherFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
-  constexpr gid_t kOffice = 1010;
   for (mode_t folderMode : {02770, 03770}) {
     const bool sticky = folderMode & 01000;
     for (uid_t caller : {1001u, 0u}) {
@@ -1725,8 +1740,9 @@ TEST_F(ReplaceFileTest, ATornTextIsNeverTakenThroughAnotherName) {
 // her group is replaced whole, with no record to settle; and a reader of a
 // document that a writer (on a host where locks work) is writing reads the
 // original from its copy and settles nothing, so the writer ends whole:
-// also when the file looks whole, the new text written and cut, since the
-// writer may go on while it is read.
+// also when the file looks whole, since the writer may go on while it is
+// read (the new text written and cut; or the original still untouched, the
+// writer going on as soon as the read has begun).
 TEST_F(ReplaceFileTest, NothingIsSettledWithoutALock) {
   const std::string old = "<old>" + std::string(3000, 'o') + "</old>", fresh = "<new/>";
   Write(Path("own.xml"), old);
@@ -1744,22 +1760,44 @@ TEST_F(ReplaceFileTest, NothingIsSettledWithoutALock) {
   EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"}));
   EXPECT_NE(cte::WriteFailureText(Path("doc.xml"), cte::kNoLocksHere).find("travas"), std::string::npos);
 
-  // A writer paused half-way: its new text written, not yet cut; and
-  // paused with the new text written and cut, the file looking whole.
-  for (cte::ReplaceStep at : {cte::ReplaceStep::kOriginalWritten, cte::ReplaceStep::kOriginalCut}) {
+  const std::string sameLength = "<new>" + std::string(old.size() - 11, 'n') + "</new>";
+  const struct Case {
+    const char* why;
+    std::vector<cte::ReplaceStep> steps;  // where the writer is paused, then let go to mid-read
+    std::string text;
+  } cases[] = {
+      {"half-way, the new text written, not yet cut", {cte::ReplaceStep::kOriginalWritten}, fresh},
+      {"looking whole, the new text written and cut", {cte::ReplaceStep::kOriginalCut}, fresh},
+      {"looking whole, the original untouched until the read begins",
+       {cte::ReplaceStep::kCopyDurable, cte::ReplaceStep::kOriginalWritten}, sameLength},
+  };
+  for (const auto& c : cases) {
     Write(Path("doc.xml"), old);
-    PausedWriter writer(Path("doc.xml"), fresh, at, ::geteuid());
-    ASSERT_TRUE(writer.Stopped());
+    PausedWriter writer(Path("doc.xml"), c.text, c.steps, Person{::geteuid(), ::getegid(), {}});
+    ASSERT_TRUE(writer.Stopped()) << c.why;
+    ASSERT_EQ(Read(Path("doc.xml")) == old, c.steps.size() > 1) << c.why;
+    bool resumed = c.steps.size() == 1;
+    if (!resumed) {
+      cte::SetReadForTesting([&](int fd, void* into, size_t most) -> ssize_t {
+        if (resumed) return ::read(fd, into, most);
+        const ssize_t n = ::read(fd, into, std::min<size_t>(most, 16));
+        resumed = writer.Resume();  // its new text over the file, not yet cut
+        return n;
+      });
+    }
     noLocks = true;
     std::string bytes;
-    EXPECT_EQ(cte::ReadRegularFile(Path("doc.xml"), bytes), 0);
+    EXPECT_EQ(cte::ReadRegularFile(Path("doc.xml"), bytes), 0) << c.why;
     noLocks = false;
-    EXPECT_TRUE(bytes == old) << bytes.size() << " bytes read at step " << static_cast<int>(at);
-    EXPECT_TRUE(HasRecord(Path("doc.xml")));
-    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "doc.xml.original", "link.xml"}));
-    EXPECT_TRUE(writer.Finish());
-    EXPECT_EQ(Read(Path("link.xml")), fresh);
-    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"}));
+    cte::SetReadForTesting(nullptr);
+    EXPECT_TRUE(resumed) << c.why;
+    EXPECT_TRUE(bytes == old) << c.why << ": " << bytes.size() << " bytes read, "
+                              << std::count(bytes.begin(), bytes.end(), 'n') << " of them of the new text";
+    EXPECT_TRUE(HasRecord(Path("doc.xml"))) << c.why;
+    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "doc.xml.original", "link.xml"})) << c.why;
+    EXPECT_TRUE(writer.Finish()) << c.why;
+    EXPECT_TRUE(Read(Path("link.xml")) == c.text) << c.why;
+    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"})) << c.why;
   }
 }
 
@@ -1767,14 +1805,19 @@ TEST_F(ReplaceFileTest, NothingIsSettledWithoutALock) {
 // the colleague's write in progress (his lock taken, his copy not yet
 // recorded) instead of overtaking it: the colleague's write is not lost in
 // a replaced file, and the owner's text is the last. The colleague may
-// write it through the bits for others, or for the group alone.
+// write it through the bits for others, for the group alone, or a named
+// entry of its ACL (the group bits of its mode are then the ACL's mask).
 TEST_F(ReplaceFileTest, TheWholeReplaceWaitsForAWriterStillCopying) {
   if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
-  constexpr gid_t kOffice = 1010;
   const struct Case {
     const char* why;
     mode_t mode;
-  } cases[] = {{"others may write", 0666}, {"the group may write", 0660}};
+    const char* acl;
+  } cases[] = {
+      {"others may write", 0666, ""},
+      {"the group may write", 0660, ""},
+      {"a named entry of its ACL", 0640, "u:1003:rw"},
+  };
   for (const auto& c : cases) {
     const fs::path folder = AttributesFolder() / "office";
     fs::remove_all(folder);
@@ -1782,20 +1825,23 @@ TEST_F(ReplaceFileTest, TheWholeReplaceWaitsForAWriterStillCopying) {
     ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
     const std::string doc = (folder / "doc.xml").string();
     Write(doc, "<old/>");
-    ASSERT_EQ(::chown(doc.c_str(), 1001, kOffice), 0);
+    ASSERT_EQ(::chown(doc.c_str(), kOwner, kOffice), 0);
     ASSERT_EQ(::chmod(doc.c_str(), c.mode), 0);
-    PausedWriter colleague(doc, "<colleague/>", cte::ReplaceStep::kCopyFilled, 1003, {kOffice});
+    if (*c.acl) {
+      ASSERT_EQ(std::system(("setfacl -m " + std::string(c.acl) + " '" + doc + "'").c_str()), 0) << c.why;
+    }
+    PausedWriter colleague(doc, "<colleague/>", cte::ReplaceStep::kCopyFilled, kColleague, {kOffice});
     ASSERT_TRUE(colleague.Stopped()) << c.why;
     std::atomic<bool> ownerDone{false};
     std::thread owner([&] {
-      EXPECT_EQ(AsUser(1001, 1001, {kOffice}, [&] { return cte::ReplaceFileContents(doc, "<owner/>"); }), 0)
+      EXPECT_EQ(AsUser(kOwner, kOwner, {kOffice}, [&] { return cte::ReplaceFileContents(doc, "<owner/>"); }), 0)
           << c.why;
       ownerDone = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_FALSE(ownerDone) << c.why << ": the owner's replace overtook a writer holding the lock";
     EXPECT_TRUE(colleague.Finish()) << c.why;
-    owner.join();
+    owner.join();  // AsUser's child is bounded
     EXPECT_EQ(Read(doc), "<owner/>") << c.why;
     EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"doc.xml"}) << c.why;
   }
@@ -1893,28 +1939,36 @@ TEST_F(ReplaceFileTest, ACopyThatCannotBeRemovedKeepsItsRecord) {
 // A lock another program holds on a document (a classic record lock, as an
 // editor or a file server's client takes) holds no read of it: with no
 // record of ours there is nothing to wait for. A read that the file changes
-// under is read again.
+// under is read again; one that it changes under every time (the program
+// keeps changing it) waits for the lock at last, and so ends, busy within
+// the wait, instead of reading again for ever.
 TEST_F(ReplaceFileTest, AnotherProgramsLockHoldsNoRead) {
   Write(Path("doc.xml"), "<old/>");
   int held[2], done[2];
   ASSERT_EQ(::pipe(held), 0);
   ASSERT_EQ(::pipe(done), 0);
   const pid_t editor = ::fork();
+  ASSERT_GE(editor, 0);
   if (editor == 0) {
+    // Its own ends only: it ends when the test lets go of the other, or ends.
+    ::close(held[0]);
+    ::close(done[1]);
     const int fd = ::open(Path("doc.xml").c_str(), O_RDWR);
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     char c = 0;
     if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0 || ::write(held[1], "h", 1) != 1) ::_exit(1);
-    ::read(done[0], &c, 1);
-    ::_exit(0);
+    ::_exit(::read(done[0], &c, 1) == 0 ? 0 : 2);
   }
+  ::close(held[1]);
+  ::close(done[0]);
   char c = 0;
   {
     cte::testing::Watchdog watchdog("an editor to lock the file");
     ASSERT_EQ(::read(held[0], &c, 1), 1);
   }
+  ::close(held[0]);
   std::string bytes;
   auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(cte::ReadRegularFile(Path("doc.xml"), bytes), 0);
@@ -1933,58 +1987,96 @@ TEST_F(ReplaceFileTest, AnotherProgramsLockHoldsNoRead) {
   EXPECT_EQ(cte::ReadRegularFile(Path("doc.xml"), bytes), 0);
   cte::SetReadForTesting(nullptr);
   EXPECT_EQ(bytes, "<changed meanwhile/>");
-  ASSERT_EQ(::write(done[1], "d", 1), 1);
-  ::waitpid(editor, nullptr, 0);
-  for (int fd : {held[0], held[1], done[0], done[1]}) ::close(fd);
+  // Changed as each read begins, for good: in a child, killed should it
+  // read on past its bound.
+  const int answer = InChild(
+      [&] {
+        cte::SetLockWaitForTesting(std::chrono::milliseconds(300));
+        size_t length = 0;
+        cte::SetReadForTesting([&](int fd, void* into, size_t most) -> ssize_t {
+          if (::lseek(fd, 0, SEEK_CUR) == 0) Write(Path("doc.xml"), "<" + std::string(++length, 'v') + "/>");
+          return ::read(fd, into, most);
+        });
+        std::string got;
+        const int err = cte::ReadRegularFile(Path("doc.xml"), got);
+        return err == EBUSY && got.empty() ? 0 : 1;
+      },
+      std::chrono::seconds(10));
+  EXPECT_EQ(answer, 0) << (answer < 0 ? "the read went on for good" : "the read was not busy");
+  ::close(done[1]);  // the editor ends
+  int status = 0;
+  EXPECT_TRUE(cte::testing::WaitWithin(editor, status));
 }
 
 // Settling a broken write makes the whole text durable before its copy
-// goes, and the copy's going durable before the record goes: a completed
-// new text and a restored original alike.
+// goes, and the folder without the copy durable before the record goes: a
+// machine stopped in between finds the record with its copy, or neither. A
+// completed new text and a restored original alike, whoever settles it: a
+// read, a write over the file, or the owner's whole replace.
 TEST_F(ReplaceFileTest, ASettledTextIsSyncedBeforeItsCopyGoes) {
   const std::string old = "<old>" + std::string(3000, 'o') + "</old>";
-  for (bool completed : {true, false}) {
-    Write(Path("doc.xml"), old);
-    fs::create_hard_link(dir_ / "doc.xml", dir_ / "link.xml");
-    const int status = completed ? KilledWriter(Path("doc.xml"), "<new/>", ::geteuid(),
-                                                cte::ReplaceStep::kOriginalWritten, false)
-                                 : KilledWriter(Path("doc.xml"), std::string(9000, 'n'), ::geteuid(),
-                                                cte::ReplaceStep::kCopyRemoved, false, 5000);
-    ASSERT_TRUE(WIFSIGNALED(status)) << completed;
-    const std::string doc = std::to_string(Inode(Path("doc.xml"))), folder = std::to_string(Inode(dir_.string()));
-    {
-      std::lock_guard lock(eventsLock);
-      events.clear();
+  enum How { kRead, kWrittenOver, kReplacedWhole };
+  for (bool completed : {true, false})
+    for (How how : {kRead, kWrittenOver, kReplacedWhole}) {
+      const std::string where = std::string(completed ? "completed, " : "restored, ") +
+                                (how == kRead ? "read" : how == kWrittenOver ? "written over" : "replaced whole");
+      Write(Path("doc.xml"), old);
+      fs::create_hard_link(dir_ / "doc.xml", dir_ / "link.xml");
+      const int status = completed ? KilledWriter(Path("doc.xml"), "<new/>", ::geteuid(),
+                                                  cte::ReplaceStep::kOriginalWritten, false)
+                                   : KilledWriter(Path("doc.xml"), std::string(9000, 'n'), ::geteuid(),
+                                                  cte::ReplaceStep::kCopyRemoved, false, 5000);
+      ASSERT_TRUE(WIFSIGNALED(status)) << where;
+      if (how == kReplacedWhole) fs::remove(Path("link.xml"));
+      const std::string doc = std::to_string(Inode(Path("doc.xml")));
+      const ino_t folder = Inode(dir_.string());
+      const std::string copy = Path("doc.xml.original");
+      {
+        std::lock_guard lock(eventsLock);
+        events.clear();
+      }
+      bool copyThere = false;
+      cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep step, const std::string& file) {
+        if (step == cte::ReplaceStep::kCopyProven) Note("proven");
+        if (step != cte::ReplaceStep::kSettledText) return;
+        copyThere = fs::exists(file);
+        Note("settled");
+      });
+      afterRemovedAttribute = [&](const char* name) {
+        if (std::string(name) == "user.cte.journal") Note("record removed");
+      };
+      beforeSync = [&](int fd) {
+        struct stat st {}, gone {};
+        if (::fstat(fd, &st) == 0 && st.st_ino == folder && ::lstat(copy.c_str(), &gone) != 0)
+          Note("folder synced, copy gone");
+      };
+      noteSyncs = true;
+      std::string bytes;
+      const int answer = how == kRead ? cte::ReadRegularFile(Path("link.xml"), bytes)
+                                      : cte::ReplaceFileContents(Path("doc.xml"), "<newer/>");
+      noteSyncs = false;
+      beforeSync = nullptr;
+      afterRemovedAttribute = nullptr;
+      cte::SetReplaceStepHookForTesting(nullptr);
+      EXPECT_EQ(answer, 0) << where;
+      if (how == kRead) {
+        EXPECT_EQ(bytes, completed ? "<new/>" : old) << where;
+      } else {
+        EXPECT_EQ(Read(Path("doc.xml")), "<newer/>") << where;
+      }
+      EXPECT_TRUE(copyThere) << where;
+      std::string all;
+      for (const auto& e : events) all += e + "; ";
+      EXPECT_LT(EventAt("sync " + doc), EventAt("settled")) << where << ": " << all;
+      // The first record removed is the settled one's.
+      EXPECT_LT(EventAt("folder synced, copy gone", EventAt("proven")), EventAt("record removed"))
+          << where << ": " << all;
+      const std::vector<std::string> left =
+          how == kReplacedWhole ? std::vector<std::string>{"doc.xml"} : std::vector<std::string>{"doc.xml", "link.xml"};
+      EXPECT_EQ(NamesIn(dir_), left) << where;
+      fs::remove(Path("doc.xml"));
+      fs::remove(Path("link.xml"));
     }
-    bool copyThere = false;
-    cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep step, const std::string& file) {
-      if (step == cte::ReplaceStep::kCopyProven) Note("proven");
-      if (step != cte::ReplaceStep::kSettledText) return;
-      copyThere = fs::exists(file);
-      Note("settled");
-    });
-    afterRemovedAttribute = [&](const char* name) {
-      if (std::string(name) == "user.cte.journal") Note("record removed");
-    };
-    noteSyncs = true;
-    std::string bytes;
-    EXPECT_EQ(cte::ReadRegularFile(Path("link.xml"), bytes), 0);
-    noteSyncs = false;
-    afterRemovedAttribute = nullptr;
-    cte::SetReplaceStepHookForTesting(nullptr);
-    EXPECT_EQ(bytes, completed ? "<new/>" : old);
-    EXPECT_TRUE(copyThere) << completed;
-    const auto at = [&](const std::string& event, size_t from = 0) {
-      return static_cast<size_t>(std::find(events.begin() + static_cast<long>(from), events.end(), event) -
-                                 events.begin());
-    };
-    EXPECT_LT(at("sync " + doc), at("settled")) << completed;
-    // The copy's removal is made durable before the record goes.
-    EXPECT_LT(at("sync " + folder, at("proven")), at("record removed")) << completed;
-    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"doc.xml", "link.xml"}));
-    fs::remove(Path("doc.xml"));
-    fs::remove(Path("link.xml"));
-  }
 }
 
 // A name of `length` bytes (".xml" included) of "a"s, with the UTF-8

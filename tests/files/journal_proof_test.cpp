@@ -2,22 +2,19 @@
 // colleague who may write the document and so forge its record and a copy's
 // mark: no file but one under the copy's own names beside a name of the
 // document, looked at and removed through that folder's descriptor; what
-// the proof costs; the way out a refused read names; records read strictly;
-// and the journal's checks one by one (a duplicate's record, the document
-// as its own copy, a copy the caller cannot read, changed or grown, a
-// reader meeting a writer half-way, a read that finds the file ever
-// changing).
+// the proof costs; the way out a refused read names; records read strictly.
+// The journal's other checks, one by one, are in journal_faults_test.cpp.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/files/file_replace.h"
@@ -31,49 +28,6 @@ namespace {
 
 using namespace replace_test;
 using cte::testing::LookAt;
-
-constexpr gid_t kOffice = 1010;
-constexpr uid_t kOwner = 1001, kColleague = 1003;
-
-class JournalTest : public ReplaceFileTest {
- protected:
-  // A folder of `owner` and `group` with `mode` under the attributes folder.
-  std::string Folder(const std::string& name, uid_t owner, gid_t group, mode_t mode) {
-    const fs::path folder = AttributesFolder() / name;
-    fs::remove_all(folder);
-    fs::create_directory(folder);
-    EXPECT_EQ(::chown(folder.c_str(), owner, group), 0);
-    EXPECT_EQ(::chmod(folder.c_str(), mode), 0);
-    return folder.string();
-  }
-  // A file holding `text`, of `owner` and `group`, with `mode`.
-  static void Owned(const std::string& path, const std::string& text, uid_t owner, gid_t group, mode_t mode) {
-    Write(path, text);
-    EXPECT_EQ(::chown(path.c_str(), owner, group), 0);
-    EXPECT_EQ(::chmod(path.c_str(), mode), 0);
-  }
-};
-
-// What a read of `doc` as `uid` gives: the bytes read, or "error <n>".
-std::string ReadAs(uid_t uid, const std::string& doc, const std::vector<gid_t>& groups = {kOffice}) {
-  int answer[2];
-  if (::pipe(answer) != 0) return "no pipe";
-  const int got = AsUser(uid, uid, groups, [&] {
-    ::close(answer[0]);
-    std::string bytes;
-    const int err = cte::ReadRegularFile(doc, bytes);
-    const std::string out = err ? "error " + std::to_string(err) : bytes;
-    return ::write(answer[1], out.data(), out.size()) == static_cast<ssize_t>(out.size()) ? 0 : 1;
-  });
-  ::close(answer[1]);
-  std::string out;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
-  ::close(answer[0]);
-  return got == 0 ? out : "no answer";
-}
-
-std::string ErrorText(int err) { return "error " + std::to_string(err); }
 
 // A file someone may write but not remove, named as the copy of a write
 // over the document, marked and hashed as its original and recorded on the
@@ -387,239 +341,6 @@ TEST_F(JournalTest, ARecordIsReadStrictly) {
     EXPECT_EQ(Read(link + ".interrompido"), holds) << c.why;  // beside the name written through
     EXPECT_FALSE(HasRecord(doc)) << c.why;
   }
-}
-
-// A reader that finds a writer of this library half-way (its new text
-// written over the longer original, not yet cut) waits for it and reads
-// exactly the new text, never the new text with the old one's tail.
-TEST_F(JournalTest, AReaderMeetingAWriterHalfWayWaitsForIt) {
-  const std::string old = "<old>" + std::string(5000, 'o') + "</old>", fresh = "<new/>";
-  Write(Path("d.xml"), old);
-  fs::create_hard_link(dir_ / "d.xml", dir_ / "link.xml");
-  PausedWriter writer(Path("d.xml"), fresh, cte::ReplaceStep::kOriginalWritten, ::geteuid());
-  ASSERT_TRUE(writer.Stopped());
-  std::string bytes;
-  std::atomic<int> answer{-1};
-  std::thread reader([&] { answer = cte::ReadRegularFile(Path("link.xml"), bytes); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(answer, -1) << "the reader did not wait for the writer";
-  EXPECT_TRUE(writer.Finish());
-  {
-    cte::testing::Watchdog watchdog("a reader waiting for a writer");
-    reader.join();
-  }
-  EXPECT_EQ(answer, 0);
-  EXPECT_TRUE(bytes == fresh) << bytes.size() << " bytes read";
-}
-
-// A duplicate of a document made with its attributes ("cp
-// --preserve=xattr") while a write over the document was broken off
-// carries the record, but is not the file the copy was made of: read beside
-// the document, or put in its place under the name written through, it is
-// refused, and the copy stays for the document itself, which it settles.
-TEST_F(JournalTest, ADuplicateWithTheRecordNeitherTakesNorRemovesTheCopy) {
-  const std::string old = "<old>" + std::string(5000, 'o') + "</old>";
-  const std::string fresh = "<new>" + std::string(9000, 'n') + "</new>";
-  for (bool inItsPlace : {false, true}) {
-    const std::string where = inItsPlace ? "put under the name written through" : "beside the document";
-    for (const auto& name : NamesIn(dir_)) fs::remove_all(dir_ / name);
-    const std::string doc = Path("d.xml"), link = Path("link.xml"), dup = Path("dup.xml");
-    Write(doc, old);
-    fs::create_hard_link(doc, link);
-    ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, fresh, ::geteuid(), cte::ReplaceStep::kCopyRemoved, false, 6000)));
-    ASSERT_EQ(std::system(("cp --preserve=xattr '" + doc + "' '" + dup + "'").c_str()), 0);
-    ASSERT_TRUE(HasRecord(dup));
-    if (inItsPlace) fs::rename(dup, doc);
-    const std::string duplicate = inItsPlace ? doc : dup;
-    std::string bytes;
-    EXPECT_EQ(cte::ReadRegularFile(duplicate, bytes), cte::kOriginalUnproven) << where;
-    EXPECT_TRUE(Read(Path("d.xml.original")) == old) << where << ": the copy went";
-    // A new text saved over the duplicate leaves the copy alone too.
-    EXPECT_EQ(cte::ReplaceFileContents(duplicate, "<dup/>"), 0) << where;
-    EXPECT_TRUE(Read(Path("d.xml.original")) == old) << where << ": the copy went";
-    // The document, under the name its write went through, settles.
-    if (inItsPlace) {
-      fs::remove(doc);
-      fs::create_hard_link(link, doc);
-    }
-    EXPECT_EQ(cte::ReadRegularFile(link, bytes), 0) << where;
-    EXPECT_TRUE(bytes == old) << where;
-    EXPECT_FALSE(fs::exists(Path("d.xml.original"))) << where;
-  }
-}
-
-// A colleague links the document under its copy's name, marks it and
-// records it as its own original: the document is never its own copy, and
-// the owner's read removes neither of its names.
-TEST_F(JournalTest, TheDocumentIsNeverItsOwnCopy) {
-  if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
-  const std::string office = Folder("office", 0, kOffice, 02770);
-  const std::string doc = office + "/d.xml", copy = doc + ".original";
-  const std::string mine = "<d>the owner's</d>";
-  Owned(doc, mine, kOwner, kOffice, 0664);
-  ASSERT_EQ(AsUser(kColleague, kColleague, {kOffice}, [&] {
-              return ::link(doc.c_str(), copy.c_str()) == 0 &&
-                             SetAttribute(doc, "user.cte.original", ForgedMark(doc)) &&
-                             SetAttribute(doc, "user.cte.journal", ForgedRecord(doc, mine.size(), Sha256Hex(mine)))
-                         ? 0
-                         : 1;
-            }),
-            0);
-  EXPECT_EQ(ReadAs(kOwner, doc), mine);
-  EXPECT_EQ(NamesIn(office), (std::vector<std::string>{"d.xml", "d.xml.original"}));
-  EXPECT_EQ(Read(copy), mine);
-}
-
-// A user given access to the document after a write over it was broken
-// off may not read its copy: where the document is whole her read gives it
-// but leaves the record and the copy, which the owner's next call settles;
-// where it is not, she is told that someone who may read the copy must
-// open it.
-TEST_F(JournalTest, ACopyTheCallerCannotReadKeepsItsRecord) {
-  if (::geteuid() != 0) GTEST_SKIP() << "other users need root";
-  constexpr uid_t kAdmitted = 1005;
-  const std::string old = "<old>" + std::string(5000, 'o') + "</old>";
-  const std::string fresh = "<new>" + std::string(9000, 'n') + "</new>";
-  for (bool whole : {true, false}) {
-    const std::string where = whole ? "the new text whole" : "the new text torn";
-    const std::string folder = Folder("admitted", 0, 0, 0777);
-    const std::string doc = folder + "/d.xml", copy = doc + ".original";
-    Owned(doc, old, kOwner, kOwner, 0640);
-    ASSERT_EQ(std::system(("setfacl -m u:1003:rw '" + doc + "'").c_str()), 0);
-    const int status = whole ? KilledWriter(doc, fresh, kColleague, cte::ReplaceStep::kOriginalSynced, false)
-                             : KilledWriter(doc, fresh, kColleague, cte::ReplaceStep::kCopyRemoved, false, 6000);
-    ASSERT_TRUE(WIFSIGNALED(status)) << where;
-    ASSERT_EQ(std::system(("setfacl -m u:1005:rw '" + doc + "'").c_str()), 0);
-    ASSERT_EQ(AsUser(kAdmitted, kAdmitted, {}, [&] { return ::open(copy.c_str(), O_RDONLY) < 0 ? 0 : 1; }), 0);
-
-    EXPECT_EQ(ReadAs(kAdmitted, doc, {}), whole ? fresh : ErrorText(cte::kCopyUnreadable)) << where;
-    EXPECT_TRUE(HasRecord(doc)) << where;
-    EXPECT_TRUE(Read(copy) == old) << where;
-    if (!whole) {
-      const std::string text = cte::ReadFailureText(doc, cte::kCopyUnreadable);
-      EXPECT_NE(text.find("\"" + copy + "\""), std::string::npos) << text;
-      EXPECT_NE(text.find("Peça ao dono do documento"), std::string::npos) << text;
-    }
-    EXPECT_EQ(ReadAs(kOwner, doc, {}), whole ? fresh : old) << where;
-    EXPECT_FALSE(HasRecord(doc)) << where;
-    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"d.xml"}) << where;
-  }
-}
-
-// A copy whose bytes were changed, or that grew past the original, is not
-// the original: a read is refused and the record kept; put back as it was,
-// the copy settles the document.
-TEST_F(JournalTest, ACopyChangedOrGrownIsNotTheOriginal) {
-  const std::string old = "<old>" + std::string(5000, 'o') + "</old>";
-  const std::string fresh = "<new>" + std::string(9000, 'n') + "</new>";
-  const struct Case {
-    const char* why;
-    std::string copyHolds;
-  } cases[] = {
-      {"copy changed", "<olD>" + std::string(5000, 'o') + "</old>"},
-      {"copy grown", old + "<more/>"},
-  };
-  for (const auto& c : cases) {
-    for (const auto& name : NamesIn(dir_)) fs::remove(dir_ / name);
-    const std::string doc = Path("d.xml"), copy = Path("d.xml.original");
-    Write(doc, old);
-    fs::create_hard_link(doc, Path("link.xml"));
-    ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, fresh, ::geteuid(), cte::ReplaceStep::kCopyRemoved, false, 6000)));
-    // Written in place, so that the copy keeps its mark.
-    auto rewrite = [&](const std::string& bytes) {
-      const int fd = ::open(copy.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-      const bool done = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-      if (fd >= 0) ::close(fd);
-      return done;
-    };
-    ASSERT_TRUE(rewrite(c.copyHolds)) << c.why;
-    std::string bytes;
-    EXPECT_EQ(cte::ReadRegularFile(doc, bytes), cte::kOriginalUnproven) << c.why;
-    EXPECT_TRUE(HasRecord(doc)) << c.why;
-    ASSERT_TRUE(rewrite(old)) << c.why;
-    EXPECT_EQ(cte::ReadRegularFile(doc, bytes), 0) << c.why;
-    EXPECT_TRUE(bytes == old) << c.why;
-    EXPECT_FALSE(HasRecord(doc)) << c.why;
-    EXPECT_EQ(NamesIn(dir_), (std::vector<std::string>{"d.xml", "link.xml"})) << c.why;
-  }
-}
-
-// The owner's write through a second link, killed half-way, then the
-// second link removed: her next save replaces the file whole, and first
-// settles the record and removes its copy, which would otherwise stay.
-TEST_F(JournalTest, TheWholeReplaceSettlesTheCallersOwnFile) {
-  const std::string old = "<old>" + std::string(5000, 'o') + "</old>";
-  const std::string doc = Path("d.xml"), link = Path("link.xml");
-  Write(doc, old);
-  ::chmod(doc.c_str(), 0600);
-  fs::create_hard_link(doc, link);
-  ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<new/>", ::geteuid(), cte::ReplaceStep::kOriginalWritten, false)));
-  fs::remove(link);
-  ASSERT_TRUE(fs::exists(Path("d.xml.original")));
-  EXPECT_EQ(cte::ReplaceFileContents(doc, "<newer/>"), 0);
-  EXPECT_EQ(Read(doc), "<newer/>");
-  EXPECT_FALSE(HasRecord(doc));
-  EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"d.xml"});
-}
-
-// Another program keeps a document locked and keeps changing it: a read
-// that finds it changed under it twice waits for the lock at last, and so
-// ends, busy, instead of reading again for ever.
-TEST_F(JournalTest, AReadOfAFileEverChangingUnderAnotherProgramsLockEnds) {
-  const std::string doc = Path("d.xml");
-  Write(doc, "<d/>");
-  int stop[2], held[2];
-  ASSERT_EQ(::pipe(stop), 0);
-  ASSERT_EQ(::pipe(held), 0);
-  const pid_t editor = ::fork();
-  ASSERT_GE(editor, 0);
-  if (editor == 0) {
-    ::close(stop[1]);
-    ::close(held[0]);
-    const int fd = ::open(doc.c_str(), O_RDWR);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0 || ::write(held[1], "h", 1) != 1) ::_exit(1);
-    ::close(held[1]);
-    ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
-    char c;
-    for (int n = 0; ::read(stop[0], &c, 1) < 0 && errno == EAGAIN; ++n) {
-      const std::string text = "<d n=\"" + std::to_string(n % 10) + "\"/>";
-      (void)!::pwrite(fd, text.data(), text.size(), 0);
-      ::usleep(1000);
-    }
-    ::_exit(0);
-  }
-  ::close(stop[0]);
-  ::close(held[1]);
-  char c = 0;
-  {
-    cte::testing::Watchdog watchdog("another program to lock the file");
-    ASSERT_EQ(::read(held[0], &c, 1), 1);
-  }
-  ::close(held[0]);
-  // Each read takes long enough for the file to change under it.
-  cte::SetReadForTesting([](int fd, void* into, size_t most) {
-    ::usleep(20000);
-    return ::read(fd, into, most);
-  });
-  cte::SetLockWaitForTesting(std::chrono::milliseconds(300));
-  std::string bytes;
-  int answer = -1;
-  {
-    cte::testing::Watchdog watchdog("a read of a file ever changing");
-    answer = cte::ReadRegularFile(doc, bytes);
-  }
-  cte::SetLockWaitForTesting(std::chrono::milliseconds(15000));
-  cte::SetReadForTesting(nullptr);
-  ::close(stop[1]);  // the editor stops
-  {
-    cte::testing::Watchdog watchdog("the other program to stop");
-    ::waitpid(editor, nullptr, 0);
-  }
-  EXPECT_EQ(answer, EBUSY);
-  EXPECT_EQ(bytes, "");
 }
 
 }  // namespace

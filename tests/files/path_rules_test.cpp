@@ -4,10 +4,8 @@
 // setting; the caller's and the folder owner's are, and a new file is made.
 #include "common/files/path_rules.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +22,7 @@
 #include "common/xml/document_io.h"
 #include "common/xml/node.h"
 #include "tests/support/entry_look.h"
+#include "tests/support/other_processes.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_pki.h"
 
@@ -53,19 +52,7 @@ int Replace(const std::string& path) {
 // Runs `work` in a child process as `uid` (its own group, and the office's
 // as a supplementary one); its answer (0 to 254), or -1.
 int AsUser(uid_t uid, const std::function<int()>& work) {
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    const gid_t groups[] = {kOffice};
-    if (::setgroups(uid == 0 ? 0 : 1, groups) != 0 || ::setresgid(uid, uid, uid) != 0 ||
-        ::setresuid(uid, uid, uid) != 0)
-      ::_exit(255);
-    ::_exit(work() & 0xff);
-  }
-  int status = 0;
-  cte::testing::Watchdog watchdog("a write as another user");
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
+  return cte::testing::AsUser(uid, uid, uid == 0 ? std::vector<gid_t>{} : std::vector<gid_t>{kOffice}, work);
 }
 
 using cte::testing::Look;

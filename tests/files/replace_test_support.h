@@ -1,17 +1,13 @@
 // What the tests of cte::ReplaceFileContents and its journal share: a
-// scratch folder per test, calls made in a child process as another user,
-// writers killed or paused at a step of theirs, and records and marks as a
-// colleague who may write a document could forge them.
+// scratch folder per test, reads made as another user, and records and
+// marks as a colleague who may write a document could forge them. Calls in
+// a child process, as another user, and writers killed or paused at a step
+// of theirs come from tests/support/other_processes.h.
 #pragma once
 
-#include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -20,18 +16,25 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/files/file_replace.h"
+#include "common/files/regular_file.h"
+#include "tests/support/other_processes.h"
 #include "tests/support/special_files.h"
 
 namespace replace_test {
 
 namespace fs = std::filesystem;
+using cte::testing::AsUser;
+using cte::testing::BecomeUser;
+using cte::testing::InChild;
+using cte::testing::KilledWriter;
+using cte::testing::PausedWriter;
+using cte::testing::Person;
 
 class ReplaceFileTest : public ::testing::Test {
  protected:
@@ -88,6 +91,54 @@ class ReplaceFileTest : public ::testing::Test {
   fs::path dir_, onDisk_;
 };
 
+// The users and the group of an office: the owner of its documents, and a
+// colleague of hers who may write them.
+constexpr gid_t kOffice = 1010;
+constexpr uid_t kOwner = 1001, kColleague = 1003;
+
+// The journal's tests, in folders of their own owners and modes.
+class JournalTest : public ReplaceFileTest {
+ protected:
+  // A folder of `owner` and `group` with `mode` under the attributes folder.
+  std::string Folder(const std::string& name, uid_t owner, gid_t group, mode_t mode) {
+    const fs::path folder = AttributesFolder() / name;
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    EXPECT_EQ(::chown(folder.c_str(), owner, group), 0);
+    EXPECT_EQ(::chmod(folder.c_str(), mode), 0);
+    return folder.string();
+  }
+  // A file holding `text`, of `owner` and `group`, with `mode`.
+  static void Owned(const std::string& path, const std::string& text, uid_t owner, gid_t group, mode_t mode) {
+    Write(path, text);
+    EXPECT_EQ(::chown(path.c_str(), owner, group), 0);
+    EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+  }
+};
+
+// How ReadAs tells a failed read's answer `err`.
+inline std::string ErrorText(int err) { return "error " + std::to_string(err); }
+
+// What a read of `doc` as `uid` (of his own group, with the supplementary
+// `groups`) gives: the bytes read, or ErrorText of its answer.
+inline std::string ReadAs(uid_t uid, const std::string& doc, const std::vector<gid_t>& groups = {kOffice}) {
+  int answer[2];
+  if (::pipe(answer) != 0) return "no pipe";
+  const int got = AsUser(uid, uid, groups, [&] {
+    ::close(answer[0]);
+    std::string bytes;
+    const int err = cte::ReadRegularFile(doc, bytes);
+    const std::string out = err ? ErrorText(err) : bytes;
+    return ::write(answer[1], out.data(), out.size()) == static_cast<ssize_t>(out.size()) ? 0 : 1;
+  });
+  ::close(answer[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  ::close(answer[0]);
+  return got == 0 ? out : "no answer";
+}
+
 // What a command prints.
 inline std::string Output(const std::string& command) {
   std::string out;
@@ -101,32 +152,6 @@ inline std::string Output(const std::string& command) {
 inline std::string Acl(const fs::path& file) { return Output("getfacl -n -p '" + file.string() + "'"); }
 inline std::string Attributes(const fs::path& file) {
   return Output("getfattr -d -e hex -m '^(user|trusted)\\.' --absolute-names '" + file.string() + "'");
-}
-
-// Runs `work` in a child process; its answer (0 to 254), or -1 when the
-// child did not end by itself.
-inline int InChild(const std::function<int()>& work) {
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) ::_exit(work() & 0xff);
-  int status = 0;
-  cte::testing::Watchdog watchdog("a child process");
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) != 255 ? WEXITSTATUS(status) : -1;
-}
-
-// Makes this (child) process user `uid` of group `gid` with the
-// supplementary `groups`; false when it cannot.
-inline bool BecomeUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups = {}) {
-  return ::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0 &&
-         ::setresuid(uid, uid, uid) == 0;
-}
-
-// Runs `work` in a child process as user `uid` of group `gid` with the
-// supplementary `groups`: InChild's answer, -1 too when the child could not
-// become that user.
-inline int AsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<int()>& work) {
-  return InChild([&] { return BecomeUser(uid, gid, groups) ? work() : 255; });
 }
 
 // The names in `folder` but `except`, sorted.
@@ -184,82 +209,5 @@ inline std::string ForgedMark(const std::string& file) {
 inline bool SetAttribute(const std::string& path, const char* name, const std::string& value) {
   return ::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
 }
-
-// Runs a writer over `doc` in a child (as `uid`, named copies where
-// `named`), stopped by SIGKILL at `step`, or by the file size limit
-// `sizeLimit` inside its write where that is not 0. Its exit status.
-inline int KilledWriter(const std::string& doc, const std::string& text, uid_t uid, cte::ReplaceStep step, bool named,
-                 rlim_t sizeLimit = 0) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (uid != ::geteuid() && !BecomeUser(uid, uid)) ::_exit(1);
-    cte::UseNamedTemporaryFilesForTesting(named);
-    if (sizeLimit) {
-      const rlimit limit{sizeLimit, sizeLimit}, noCore{0, 0};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-      ::setrlimit(RLIMIT_CORE, &noCore);
-    } else {
-      cte::SetReplaceStepHookForTesting([step](cte::ReplaceStep s, const std::string&) {
-        if (s == step) ::raise(SIGKILL);
-      });
-    }
-    cte::ReplaceFileContents(doc, text);
-    ::_exit(0);
-  }
-  int status = 0;
-  cte::testing::Watchdog watchdog("a writer to be killed");
-  ::waitpid(child, &status, 0);
-  return status;
-}
-
-// A writer over `doc` in a child process (as `uid` with the supplementary
-// `groups`, unless it is this user), stopped at `step` until Finish, which
-// lets it go on and gives whether its write returned 0.
-class PausedWriter {
- public:
-  PausedWriter(const std::string& doc, const std::string& text, cte::ReplaceStep step, uid_t uid,
-               const std::vector<gid_t>& groups = {}) {
-    if (::pipe(paused_) != 0 || ::pipe(resume_) != 0) return;
-    child_ = ::fork();
-    if (child_ == 0) {
-      if (uid != ::geteuid() && !BecomeUser(uid, uid, groups)) ::_exit(1);
-      cte::SetReplaceStepHookForTesting([&](cte::ReplaceStep s, const std::string&) {
-        if (s != step) return;
-        char c = 0;
-        if (::write(paused_[1], "p", 1) != 1 || ::read(resume_[0], &c, 1) != 1) ::_exit(3);
-      });
-      ::_exit(cte::ReplaceFileContents(doc, text) == 0 ? 0 : 2);
-    }
-    // The child's ends are the child's alone: a child that ends before its
-    // step is seen at once (the read ends), not at the watchdog.
-    for (int* end : {&paused_[1], &resume_[0]}) {
-      ::close(*end);
-      *end = -1;
-    }
-    char c = 0;
-    cte::testing::Watchdog watchdog("a writer to pause");
-    stopped_ = child_ > 0 && ::read(paused_[0], &c, 1) == 1;
-  }
-  ~PausedWriter() {
-    if (child_ > 0 && !finished_) Finish();
-    for (int fd : {paused_[0], paused_[1], resume_[0], resume_[1]})
-      if (fd >= 0) ::close(fd);
-  }
-  // Whether it stopped at its step.
-  bool Stopped() const { return stopped_; }
-  bool Finish() {
-    finished_ = true;
-    if (::write(resume_[1], "r", 1) != 1) return false;
-    int status = 0;
-    cte::testing::Watchdog watchdog("the paused writer");
-    ::waitpid(child_, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-
- private:
-  int paused_[2] = {-1, -1}, resume_[2] = {-1, -1};
-  pid_t child_ = -1;
-  bool stopped_ = false, finished_ = false;
-};
 
 }  // namespace replace_test
