@@ -444,7 +444,8 @@ TEST_F(Signing, DocumentPastTheSizeBoundIsNotReadAndTheBoundIsShown) {
 }
 
 TEST_F(Signing, ExternalEntitiesAndDtdsAreNeverLoaded) {
-  // A DTD and an entity pointing outside: nothing is fetched or expanded.
+  // A DTD and an entity pointing outside: refused before the parse, so
+  // nothing is fetched or expanded.
   testpki::WriteFile(dir.file("secret.txt"), "SEGREDO", 0644);
   std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE CTe SYSTEM \"http://127.0.0.1:9/x.dtd\" [<!ENTITY e SYSTEM \"" +
                     dir.file("secret.txt") + "\">]><CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">"
@@ -453,9 +454,11 @@ TEST_F(Signing, ExternalEntitiesAndDtdsAreNeverLoaded) {
   polvenir::TfrmMain form(Chooser());
   form.XMLFileName = path;
   form.prcCarregaXML();
-  EXPECT_NE(form.SaveXML().find("<xObs>&e;</xObs>"), std::string::npos);
   EXPECT_EQ(form.SaveXML().find("SEGREDO"), std::string::npos);
-  EXPECT_EQ(SignFile(path, Chooser()), -1);  // the entity would be expanded by a verifier
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.messages[0].startsWith("Error: O arquivo traz um DOCTYPE que aponta para o DTD externo "
+                                             "\"http://127.0.0.1:9/x.dtd\""));
+  EXPECT_EQ(SignFile(path, Chooser()), -1);
   EXPECT_EQ(Read(path), xml);
 }
 
@@ -1035,21 +1038,26 @@ TEST_F(SigningExports, RefusedDocumentFailsBothExportsWithItsReasonShown) {
 }
 
 // Well-formed documents past the parser's limits are refused in our words,
-// as the size bound is, with no line of the parser's after them; a document
-// that is not well-formed keeps the parser's own text and line.
+// as the size bound is, with no line of the parser's after them, each bound
+// where its words put it: one byte or level past it is refused, a document
+// at every bound signs. A document that is not well-formed keeps the
+// parser's own text and line.
 TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
   Remember("0");
+  // The group is the second level: its content starts at the third.
   auto cte = [](const std::string& inGroup) {
     return "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte Id=\"CTe1\"><ide/>" + inGroup +
            "</infCte></CTe>";
   };
-  std::string deep;
-  for (int i = 0; i < 300; ++i) deep += "<a>";
-  for (int i = 0; i < 300; ++i) deep += "</a>";
-  const std::string name(50001, 'n'), value(12'000'000, 'v');
-  std::string cedillas, pieced;
-  for (int i = 0; i < 5'000'001; ++i) cedillas += "\xC3\xA7";
-  for (int i = 0; i < 120'000; ++i) pieced += std::string(98, 'v') + "&#xD;&#xA;";
+  auto nested = [](int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) open += "<a>", close += "</a>";
+    return open + close;
+  };
+  const std::string name(50'001, 'n'), value(10'000'001, 'v');
+  std::string cedillas, pieced;  // 10,000,001 bytes once read
+  for (int i = 0; i < 5'000'000; ++i) cedillas += "\xC3\xA7";
+  for (int i = 0; i < 100'000; ++i) pieced += std::string(98, 'v') + "&#xD;&#xA;";
   auto bytes = [](long limit) {
     std::string digits = std::to_string(limit);
     for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ".");
@@ -1058,36 +1066,26 @@ TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
   };
   const std::string beyond = ", muito além de qualquer documento desse tipo, e não foi lido. Verifique se é o "
                              "arquivo certo ou gere-o novamente.";
-  const std::string lookup =
-      "O leitor de XML parou o documento num ponto em que teria de guardar de uma vez mais de 10.000.000 bytes "
-      "(contados em UTF-8): um valor de atributo, texto ou comentário tão longo ou, num documento maior que isso, "
-      "marcas de elemento com centenas de atributos. Nenhum documento desse tipo chega perto disso, e este não foi "
-      "lido. Verifique se é o arquivo certo ou gere-o novamente.";
-  std::string longTag = "<x", longTags;
-  for (int i = 0; i < 256; ++i) longTag += " a" + std::to_string(i) + "=\"\"";
-  longTag += "/>";
-  while (longTags.size() < 11'000'000) longTags += longTag;
+  const std::string tooLongName = "O documento tem um nome de elemento, de atributo ou de prefixo" + bytes(50'000);
   struct Case { const char* why; std::string xml; std::string box; } cases[] = {
-      {"300 levels", cte(deep), "O documento tem elementos aninhados em mais de 256 níveis" + beyond},
-      {"a 50,001-character element name", cte("<" + name + "/>"),
-       "O documento tem um nome de elemento, de atributo ou de prefixo" + bytes(50'000)},
-      {"a 50,001-character attribute name", cte("<x " + name + "=\"1\"/>"),
-       "O documento tem um nome de elemento, de atributo ou de prefixo" + bytes(50'000)},
-      {"a 12 MB attribute value", cte("<x a=\"" + value + "\"/>"), "O documento tem um valor de atributo" + bytes(10'000'000)},
-      // The bound counts bytes, and the words say so: 5,000,001 "ç" are 10,000,002 of them.
-      {"5,000,001 two-byte characters in an attribute", cte("<x a=\"" + cedillas + "\"/>"), lookup},
-      // Past that size, start tags of hundreds of attributes meet the same
-      // limit of the parser's.
-      {"11 MB of elements of 256 attributes", cte(longTags), lookup},
-      {"a 12 MB comment", cte("<!--" + value + "-->"), "O documento tem um comentário" + bytes(10'000'000)},
-      {"a 12 MB CDATA section", cte("<x><![CDATA[" + value + "]]></x>"),
+      {"257 levels", cte(nested(255)), "O documento tem elementos aninhados em mais de 256 níveis" + beyond},
+      {"a 50,001-byte element name", cte("<" + name + "/>"), tooLongName},
+      {"a 50,001-byte attribute name", cte("<x " + name + "=\"1\"/>"), tooLongName},
+      {"a 50,001-byte prefix", cte("<" + name + ":x xmlns:" + name + "=\"urn:x\"/>"), tooLongName},
+      {"a 10,000,001-byte attribute value", cte("<x a=\"" + value + "\"/>"),
+       "O documento tem um valor de atributo" + bytes(10'000'000)},
+      // The bound counts bytes, and the words say so: 5,000,000 "ç" and a "v" are 10,000,001 of them.
+      {"5,000,000 two-byte characters and one more byte in an attribute", cte("<x a=\"v" + cedillas + "\"/>"),
+       "O documento tem um valor de atributo" + bytes(10'000'000)},
+      {"a 10,000,001-byte comment", cte("<!--" + value + "-->"), "O documento tem um comentário" + bytes(10'000'000)},
+      {"a 10,000,001-byte CDATA section", cte("<x><![CDATA[" + value + "]]></x>"),
        "O documento tem uma seção CDATA" + bytes(10'000'000)},
+      {"a 10,000,001-byte instruction", cte("<?pi " + value + "?>"),
+       "O documento tem uma instrução de processamento" + bytes(10'000'000)},
       // A text reaches the parser in one piece, or in several around
       // references: refused alike, in our words.
-      {"a 12 MB text", cte("<x>" + value + "</x>"), "O documento tem um texto" + bytes(10'000'000)},
-      {"a 12 MB text whose line ends are references", cte("<x>" + pieced + "</x>"),
-       "O documento tem um texto" + bytes(10'000'000)},
-      {"a 12 MB text with one &amp;", cte("<x>" + value.substr(0, 6'000'000) + "&amp;" + value.substr(6'000'000) + "</x>"),
+      {"a 10,000,001-byte text", cte("<x>" + value + "</x>"), "O documento tem um texto" + bytes(10'000'000)},
+      {"a text of 10,000,001 bytes once its references are read", cte("<x>v" + pieced + "</x>"),
        "O documento tem um texto" + bytes(10'000'000)},
   };
   for (const auto& c : cases) {
@@ -1104,18 +1102,15 @@ TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
     const QString box = QString::fromStdString("Error: " + c.box);
     EXPECT_EQ(dialogs.messages, (std::vector<QString>{box, box})) << c.why;
   }
-  // Just within the limits: signed.
-  std::string within;
-  for (int i = 0; i < 250; ++i) within += "<a>";
-  for (int i = 0; i < 250; ++i) within += "</a>";
-  within += "<" + std::string(50000, 'n') + " a=\"" + std::string(9'000'000, 'v') + "\"/>";
-  std::string piecedWithin;  // 10,000,000 bytes once read
-  for (int i = 0; i < 100'000; ++i) piecedWithin += std::string(98, 'v') + "&#xD;&#xA;";
-  within += "<t>" + piecedWithin + "</t>";
-  const std::string signable = WriteDoc("within.xml", cte(within));
+  // At every bound: signed. A line end is one byte however it is written.
+  const std::string atBound(10'000'000, 'v');
+  const std::string within =
+      cte(nested(254) + "<" + std::string(50'000, 'n') + " a=\"" + atBound.substr(1) + "\r\n\"/><!--" + atBound +
+          "--><x><![CDATA[" + atBound + "]]></x><?pi " + atBound + "?><t>" + pieced + "</t>");
+  const std::string signable = WriteDoc("within.xml", within);
   int32_t result = 99;
   ASSERT_EQ(fncAssinarXML_(signable.c_str(), &result), 0);
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result, 0) << (dialogs.messages.empty() ? "" : dialogs.messages.back().toStdString());
   EXPECT_TRUE(Verifies(signable));
 
   dialogs.messages.clear();
@@ -1156,6 +1151,8 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
     std::string xml = fixture;
     return xml.insert(xml.find("</CTe>"), content);
   };
+  // The fixture's declaration, of UTF-8, would contradict the UTF-16 mark.
+  auto asUtf16 = [](std::string xml) { return xml.replace(xml.find("UTF-8"), 5, "UTF-16"); };
   std::string spread, leaves;  // 300,000 declarations, 250 to an element; 300,000 elements
   for (int i = 0; i < 1200; ++i) spread += "<e" + declarations(250) + "/>";
   for (int i = 0; i < 300'000; ++i) leaves += "<a/>";
@@ -1166,6 +1163,13 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
   const std::string again =
       " O arquivo não foi gerado como deve ser um documento do CT-e: gere-o novamente no sistema emissor e assine o "
       "novo arquivo.";
+  const std::string namespaceWork =
+      "O arquivo tem declarações de namespace (atributos xmlns) que valem em elementos demais, ou prefixos longos "
+      "demais: para ler o arquivo e preparar a assinatura, cada elemento procura cada declaração que vale nele (as "
+      "repetidas também), e cada atributo com prefixo a do seu prefixo, subindo até o elemento que a faz e "
+      "comparando os prefixos byte a byte; somados os passos e os bytes comparados de todos os elementos, o arquivo "
+      "passa de 500.000.000, e mesmo um lote grande de documentos do CT-e fica abaixo disso. Com tanto, a "
+      "assinatura ficaria lenta demais." + again;
   const std::string tooMany = " do arquivo tem mais de 256 atributos (contadas as declarações xmlns); um elemento "
                               "de um documento do CT-e tem poucos, e com tantos a leitura e a assinatura do arquivo "
                               "ficariam lentas demais." + again;
@@ -1180,16 +1184,13 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
        "elementos; mesmo um lote grande de documentos do CT-e tem muito menos, e com tantas a leitura e a "
        "assinatura do arquivo ficariam lentas demais." + again},
       {"63 namespaces in scope of 300,000 elements", withLeaves,
-       "O arquivo tem declarações de namespace (atributos xmlns) que valem em elementos demais: para preparar a "
-       "assinatura, cada elemento procura cada declaração que vale nele (as repetidas também) subindo até o "
-       "elemento que a faz, e, somados os passos de todos os elementos, o arquivo passa de 500.000.000; mesmo "
-       "um lote grande de documentos do CT-e fica abaixo disso, e com tanto a assinatura ficaria lenta "
-       "demais." + again},
+       namespaceWork},
       {"4,000,000 empty elements", inGroup(manyLeaves),
        "O arquivo tem mais de 4.000.000 elementos e atributos, somados os de todo o arquivo; mesmo um lote de "
        "documentos do CT-e do tamanho máximo aceito (64 MiB) tem menos, e com tantos a leitura e a assinatura do "
        "arquivo ficariam lentas demais." + again},
-      {"100,000 attributes in UTF-16", Utf16(inGroup("<x" + attributes(100'000) + "/>")), "O elemento <x>" + tooMany},
+      {"100,000 attributes in UTF-16", Utf16(asUtf16(inGroup("<x" + attributes(100'000) + "/>"))),
+       "O elemento <x>" + tooMany},
   };
   for (const auto& c : cases) {
     dialogs.messages.clear();
