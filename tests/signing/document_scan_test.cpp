@@ -31,8 +31,12 @@ std::string Doc(const std::string& prolog, const std::string& content) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + prolog + "<r>" + content + "</r>";
 }
 
-// The first words of the refusal, or "" when none.
-std::string Refusal(const std::string& xml, size_t words = 40) { return WhyRefusedBeforeParse(xml).substr(0, words); }
+// The refusal, cut to the length of the start it is compared with; whole
+// when that is empty (no refusal wanted).
+std::string Refusal(const std::string& xml, const std::string& start) {
+  const std::string why = WhyRefusedBeforeParse(xml);
+  return start.empty() ? why : why.substr(0, start.size());
+}
 
 const std::string kTooManyAttributes = "O elemento <x> do arquivo tem mais de 256";
 
@@ -72,7 +76,7 @@ TEST(DocumentScan, EachCountRefusesOneMoreThanItsBound) {
       {"300 attributes in an attribute value", Doc("", "<y v='" + tag300.substr(1) + "'/>"), ""},
       {"300 attributes on their own", Doc("", tag300), kTooManyAttributes},
   };
-  for (const Case& c : cases) EXPECT_EQ(Refusal(c.xml, c.refusal.size()), c.refusal) << c.why;
+  for (const Case& c : cases) EXPECT_EQ(Refusal(c.xml, c.refusal), c.refusal) << c.why;
 }
 
 // The internal subset as libxml2 reads it: an instruction, comment or
@@ -114,7 +118,7 @@ TEST(DocumentScan, InternalSubsetIsReadAsTheParserReadsIt) {
   };
   for (const Case& c : cases) {
     const std::string xml = Doc(c.prolog, flood);
-    EXPECT_EQ(Refusal(xml, c.refusal.size()), c.refusal) << c.why;
+    EXPECT_EQ(Refusal(xml, c.refusal), c.refusal) << c.why;
   }
 }
 
@@ -142,7 +146,7 @@ TEST(DocumentScan, ParserLimitsFallAtTheirWords) {
       {"a 10,000,001-byte text around a reference", Doc("", v10m.substr(1) + "&amp;v"), text},
       {"two texts of 10,000,000 bytes around a comment", Doc("", v10m + "<!---->" + v10m), ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(Refusal(c.xml, c.refusal.size()), c.refusal) << c.why;
+  for (const Case& c : cases) EXPECT_EQ(Refusal(c.xml, c.refusal), c.refusal) << c.why;
 }
 
 // The text in the encoding the parser reads: UTF-16 and EBCDIC by their code
@@ -182,7 +186,11 @@ TEST(DocumentScan, CharactersAreThoseTheParserReads) {
       {"a UTF-8 mark and its own declaration", "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?><r/>", ""},
       {"a Latin-1 flood", "<?xml version='1.0' encoding='ISO-8859-1'?>" + flood, kTooManyAttributes},
       {"an IBM500 comment of 300 words", encode("<?xml version='1.0' encoding='IBM500'?>" + words, "IBM500"), ""},
-      {"an IBM500 flood", encode("<?xml version='1.0' encoding='IBM500'?>" + flood, "IBM500"), kTooManyAttributes},
+      // "!" is another byte in the common EBCDIC table: read by it, "<!--"
+      // would hide the flood.
+      {"an IBM500 flood after a comment",
+       encode("<?xml version='1.0' encoding='IBM500'?><r><!-- ! --><x" + Attributes(300) + "/></r>", "IBM500"),
+       kTooManyAttributes},
       // The mark and 43 characters, then the surrogate at byte 89.
       {"a lone high surrogate after the root",
        utf16("<?xml version='1.0' encoding='UTF-16'?><r/>") + std::string("\x00\xD8\x41\x00", 4) +
@@ -194,7 +202,7 @@ TEST(DocumentScan, CharactersAreThoseTheParserReads) {
        "O arquivo tem, a partir do byte 49, bytes que não formam um caractere em windows-1252"},
       {"UCS-4", std::string("\0\0\0<\0\0\0r\0\0\0/\0\0\0>", 16), "O arquivo está gravado em UCS-4"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Refusal(c.bytes, c.refusal.size()), c.refusal) << c.why;
+  for (const Case& c : cases) EXPECT_EQ(Refusal(c.bytes, c.refusal), c.refusal) << c.why;
 }
 
 }  // namespace
