@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <iconv.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <fstream>
@@ -108,7 +109,10 @@ void Sign(benchmark::State& state, const std::string& data) {
   bool signedIt = false;
   long peak = 0;
   for (auto _ : state) {
-    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    // The peak starts again from here, with the memory earlier runs freed
+    // given back first.
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
     const long before = StatusKiB("VmRSS:");
     {
       polvenir::TfrmMain form([&] { return credential; });
@@ -135,23 +139,30 @@ void Sign(benchmark::State& state, const std::string& data) {
 CASE(BM_PlainBatch64MiB, Batch(64 * kMiB - 4096));
 // Empty elements up to the bound on elements and attributes.
 CASE(BM_EmptyElementsAtTheNodeBound, Group("", Repeat("<a/>", 4 * (4'000'000 - 100))));
-// Elements and texts in turn up to both node bounds: the most nodes a file
-// may hold, half of them elements.
-CASE(BM_ElementsAndTextsAtTheNodeBounds, Group("", Repeat("<b/>x", 5 * (4'000'000 - 100))));
-// Comments between short texts, and instructions, up to the node bound.
-CASE(BM_CommentsAndTextsAtTheNodeBound, Group("", Repeat("<!---->x", 8 * (4'000'000 - 100))));
-CASE(BM_InstructionsAtTheNodeBound, Group("", Repeat("<?p?>", 5 * (8'000'000 - 100))));
+// Elements and texts in turn up to the bound on nodes.
+CASE(BM_ElementsAndTextsAtTheNodeBound, Group("", Repeat("<b/>x", 5 * (3'250'000 - 100))));
+// Comments between short texts, and instructions, up to the node bound
+// (each of them counts twice).
+CASE(BM_CommentsAndTextsAtTheNodeBound, Group("", Repeat("<!---->x", 8 * (2'166'666 - 100))));
+CASE(BM_InstructionsAtTheNodeBound, Group("", Repeat("<?p?>", 5 * (3'250'000 - 100))));
+// Empty elements of 49,990 distinct names in turn, up to the bound on
+// elements: the dictionary of names at its bound.
+CASE(BM_DistinctNamesAtTheirBound, Group("", [] {
+       std::string names;
+       for (int i = 0; i < 49'990; ++i) names += "<e" + std::to_string(i) + "/>";
+       return Repeat(names, 4'000'000 / 49'990 * names.size());
+     }()));
 // 256 attributes (the bound) of short names on as many elements as the
 // bound on ordering attributes lets in.
 CASE(BM_AttributesAtTheOrderBound,
-     Group("", Repeat("<x" + Attributes(256) + "/>", 3'300 * (2 + Attributes(256).size() + 2))));
+     Group("", Repeat("<x" + Attributes(256) + "/>", 7'000 * (2 + Attributes(256).size() + 2))));
 // 254 prefixed attributes whose two namespace names share 7,500 bytes, on as
 // many elements as the same bound lets in.
 CASE(BM_LongNamespaceNamesAtTheOrderBound, Group("", [] {
        const std::string common = "urn:" + std::string(7'500, 'n');
        std::string e = "<e xmlns:p=\"" + common + "1\" xmlns:q=\"" + common + "2\"";
        for (int a = 0; a < 254; ++a) e += std::string(a % 2 ? " p:a" : " q:a") + std::to_string(a) + "=\"\"";
-       return Repeat(e + "/>", 2 * (e.size() + 2));
+       return Repeat(e + "/>", 5 * (e.size() + 2));
      }()));
 // 64 namespaces in scope of as many empty elements as the namespace work
 // bound lets in: short prefixes, then prefixes of 1,000 bytes that differ
@@ -162,20 +173,19 @@ CASE(BM_LongPrefixesAtTheWorkBound, Group([] {
        for (int i = 0; i < 63; ++i)
          attrs += " xmlns:" + std::string(998, 'p') + std::to_string(10 + i) + "=\"urn:n" + std::to_string(i) + "\"";
        return attrs;
-     }(), Repeat("<a/>", 4 * 120)));
+     }(), Repeat("<a/>", 4 * 470)));
 // 250 levels of wrappers, then as many empty elements as the namespace work
 // bound lets in: each looks the document's namespace up 250 levels above.
 CASE(BM_DeepWrappersAtTheWorkBound,
-     Group("", Repeat("<w>", 3 * 250 + 1) + Repeat("<a/>", 15 * kMiB / 2) + Repeat("</w>", 4 * 250 + 1)));
+     Group("", Repeat("<w>", 3 * 250 + 1) + Repeat("<a/>", 4 * 3'500'000) + Repeat("</w>", 4 * 250 + 1)));
 // A batch inside 70 wrappers that each declare their namespace again.
 CASE(BM_BatchInside70Wrappers, Batch(30 * kMiB).insert(38, Repeat("<erp xmlns=\"urn:erp\">", 70 * 21 + 1)) +
                                    Repeat("</erp>", 70 * 6 + 1));
 // A document type of harmless declarations (no default, no entity) up to
-// the node bound.
-CASE(BM_DocumentTypeDeclarationsAtTheNodeBound, [] {
+// the bound on them, with comments and instructions between them.
+CASE(BM_DocumentTypeDeclarationsAtTheirBound, [] {
   std::string subset;
-  for (int i = 0; subset.size() < 60 * kMiB; ++i)
-    subset += "<!ATTLIST e" + std::to_string(i) + " a CDATA #IMPLIED><!--c--><?p?>";
+  for (int i = 0; i < 10'000; ++i) subset += "<!ATTLIST e" + std::to_string(i) + " a CDATA #IMPLIED><!--c--><?p?>";
   return "<!DOCTYPE CTe [" + subset + "]>" + Group("", "").substr(38);
 }());
 // The batch in the other encodings the parser decodes: UTF-16 (half the

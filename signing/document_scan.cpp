@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "common/xml/document_io.h"
@@ -27,18 +28,32 @@ constexpr uint64_t kNamespaceDeclarationsLimit = 200'000;
 // Each element and attribute costs the parse and the canonical form about
 // a microsecond: a batch of CT-e at the size bound has some 2,300,000.
 constexpr uint64_t kElementsAndAttributesLimit = 4'000'000;
-// Every node costs about as much, whatever its kind: the same batch has
-// some 6,200,000 once its texts (the blanks between elements too) are
-// counted.
-constexpr uint64_t kNodesLimit = 8'000'000;
+// Every node costs about as much, whatever its kind, but a comment, an
+// instruction or a CDATA section twice as much (the parser allocates each a
+// buffer of its own, besides the node and its text): the same batch has
+// some 6,200,000 nodes once its texts (the blanks between elements too)
+// are counted.
+constexpr uint64_t kNodesLimit = 6'500'000;
+// libxml2 keeps every name it reads (of elements, attributes, prefixes,
+// instructions, entities), every namespace name, and short texts and
+// values in one dictionary that stops growing at some sixteen thousand
+// chains: past that, each look-up walks longer chains, and a million
+// distinct names cost a minute. A CT-e has some two hundred; a batch of
+// every kind of document, a few thousand.
+constexpr size_t kDistinctStringsLimit = 50'000;
+// A CT-e has no document type; one that declares what its elements are
+// has some hundreds of declarations.
+constexpr uint64_t kDeclarationsInDocumentTypeLimit = 10'000;
 // The steps of the namespace look-ups (signing/scan_work.h), summed over
-// the file: a 30 MB batch 200 levels deep, or one inside 70 wrappers that
-// each declare their namespace again, stays below the bound; 64 namespaces
-// declared on the root reach it with some hundred thousand elements.
-constexpr uint64_t kNamespaceWorkLimit = 500'000'000;
-// The comparisons of ordering attributes by name, summed over the file: a
-// batch of CT-e makes some ten million.
-constexpr uint64_t kAttributeOrderLimit = 500'000'000;
+// the file, each taking a nanosecond or two: a 30 MB batch inside 70
+// wrappers that each declare their namespace again stays far below the
+// bound, and so does a batch at the size bound inside a SOAP envelope that
+// declares nine prefixes; 64 namespaces declared on the root reach it with
+// some hundred thousand elements.
+constexpr uint64_t kNamespaceWorkLimit = 2'000'000'000;
+// The comparisons of ordering attributes by name, each a nanosecond or so,
+// summed over the file: a batch of CT-e makes some hundred thousand.
+constexpr uint64_t kAttributeOrderLimit = 1'000'000'000;
 
 // A refusal, thrown out of the scan.
 struct Refused {
@@ -142,12 +157,36 @@ class Scan {
     return bytes;
   }
 
-  void CountNode() {
-    if (++nodes_ > kNodesLimit)
+  void CountNode(uint64_t weight = 1) {
+    nodes_ += weight;
+    if (nodes_ > kNodesLimit)
       throw Refused{NodesText(kNodesLimit, "nós (elementos, atributos, textos, comentários, instruções de "
                                            "processamento, seções CDATA, referências a entidades e declarações do "
-                                           "DOCTYPE)")};
+                                           "DOCTYPE; cada comentário, instrução e seção CDATA conta por dois)")};
   }
+  // A string libxml2 keeps in its dictionary (the same bytes once).
+  void Keep(std::string_view kept) {
+    if (kept_.insert(kept).second && kept_.size() > kDistinctStringsLimit)
+      throw Refused{"O arquivo tem mais de " + Thousands(kDistinctStringsLimit) + " nomes distintos (de elementos, "
+                    "atributos, prefixos, namespaces e instruções, contados também os textos e valores curtos "
+                    "distintos); um documento do CT-e tem algumas centenas, e com tantos a leitura do arquivo "
+                    "ficaria lenta demais." + kGenerateAgain};
+  }
+  // Each part of a name with a prefix is kept apart.
+  void KeepName(std::string_view name) {
+    const size_t colon = name.find(':');
+    Keep(name.substr(0, colon));
+    if (colon != std::string_view::npos) Keep(name.substr(colon + 1));
+  }
+  // A declaration of the document type.
+  void CountDeclaration() {
+    CountNode();
+    if (++typeDeclarations_ > kDeclarationsInDocumentTypeLimit)
+      throw Refused{"O DOCTYPE do arquivo tem mais de " + Thousands(kDeclarationsInDocumentTypeLimit) +
+                    " declarações; um documento do CT-e não traz DOCTYPE, e com tantas a leitura do arquivo "
+                    "ficaria lenta demais." + kGenerateAgain};
+  }
+
   void CountElementOrAttribute() {
     CountNode();
     if (++elementsAndAttributes_ > kElementsAndAttributesLimit)
@@ -202,6 +241,7 @@ class Scan {
     const std::string_view name = Name(false);
     Expect(';');
     if (name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot") return 1;
+    Keep(name);
     CountNode();
     return 0;
   }
@@ -226,7 +266,10 @@ class Scan {
   }
 
   // A run of characters and references between two other nodes: one text.
+  // Before a tag, a text of three bytes or less, or of blanks under sixty,
+  // is kept in the dictionary.
   void Text() {
+    const size_t from = i_;
     uint64_t bytes = 0;
     while (i_ < n_ && s_[i_] != '<') {
       size_t at = s_.find_first_of("<&", i_);
@@ -237,13 +280,17 @@ class Scan {
     }
     if (bytes > kMaxValueBytes) throw Refused{PastParserLimitText(ParserLimit::Text)};
     CountNode();
+    const std::string_view text = s_.substr(from, i_ - from);
+    if (i_ + 1 < n_ && s_[i_ + 1] != '!' &&
+        (text.size() <= 3 || (text.size() < 60 && text.find_first_not_of(" \t\r\n") == std::string_view::npos)))
+      Keep(text);
   }
 
   // From `open` (past the opening) to the closing, as one node.
   void Delimited(size_t open, std::string_view close, ParserLimit limit) {
     const size_t end = Find(close, open);
     if (ContentBytes(open, end) > kMaxValueBytes) throw Refused{PastParserLimitText(limit)};
-    CountNode();
+    CountNode(2);
     i_ = end + close.size();
   }
   void Comment() { Delimited(i_ + 4, "-->", ParserLimit::Comment); }
@@ -251,6 +298,7 @@ class Scan {
   void Instruction() {
     i_ += 2;
     const std::string_view target = Name(false);
+    Keep(target);
     // An XML declaration anywhere but at the start stops the parser.
     if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l')
       throw Stop{};
@@ -261,7 +309,7 @@ class Scan {
   void DocumentType() {
     i_ += 9;
     if (!SkipBlanks()) throw Stop{};
-    Name(false);
+    Keep(Name(false));
     CountNode();
     SkipBlanks();
     if (At("SYSTEM") || At("PUBLIC")) {
@@ -309,7 +357,7 @@ class Scan {
         AttributeListDeclaration();
       } else if (At("<!ELEMENT")) {
         i_ = Find(">", i_) + 1;  // a content model holds no literal
-        CountNode();
+        CountDeclaration();
       } else if (At("<!NOTATION")) {
         for (i_ += 10; i_ < n_ && s_[i_] != '>';) {
           if (s_[i_] == '"' || s_[i_] == '\'')
@@ -318,7 +366,7 @@ class Scan {
             ++i_;
         }
         Expect('>');
-        CountNode();
+        CountDeclaration();
       } else {
         throw Stop{};
       }
@@ -350,7 +398,9 @@ class Scan {
       } else {
         throw Refused{AttributeDefaultText(attribute, element, Literal())};
       }
-      CountNode();
+      KeepName(element);
+      KeepName(attribute);
+      CountDeclaration();
     }
   }
 
@@ -395,6 +445,7 @@ class Scan {
     const std::string_view name = Name(true);
     if (scope_.Depth() >= kMaxDepth) throw Refused{PastParserLimitText(ParserLimit::Depth)};
     CountElementOrAttribute();
+    KeepName(name);
     declared_.clear();
     prefixed_.clear();
     orderBytes_.clear();
@@ -418,8 +469,11 @@ class Scan {
       Expect('=');
       SkipBlanks();
       if (i_ >= n_ || (s_[i_] != '"' && s_[i_] != '\'')) throw Stop{};
+      const size_t valueFrom = i_ + 1;
       const uint64_t valueBytes = Value();
+      const std::string_view value = s_.substr(valueFrom, i_ - 1 - valueFrom);
       CountElementOrAttribute();
+      KeepName(attribute);
       if (++attributes > kAttributesPerElementLimit)
         throw Refused{"O elemento " + TagAt(name) + " do arquivo tem mais de " +
                       std::to_string(kAttributesPerElementLimit) + " atributos (contadas as declarações xmlns); um "
@@ -433,11 +487,14 @@ class Scan {
                         "ficariam lentas demais." + kGenerateAgain};
         declared_.push_back({attribute.substr(std::min<size_t>(attribute.size(), 6)), valueBytes});
         orderBytes_.push_back(attribute.size());
-      } else if (attribute.find(':') != std::string_view::npos) {
-        prefixed_.push_back(attribute);
-      } else {
-        orderBytes_.push_back(attribute.size());
+        Keep(value);  // a namespace name
+        continue;
       }
+      if (value.size() <= 3) Keep(value);  // kept as a short text
+      if (attribute.find(':') != std::string_view::npos)
+        prefixed_.push_back(attribute);
+      else
+        orderBytes_.push_back(attribute.size());
     }
     scope_.Enter(declared_);
     uint64_t work = scope_.CanonicalSteps() + scope_.LookupSteps(PrefixOf(name));
@@ -470,6 +527,8 @@ class Scan {
   const size_t n_;
   size_t i_ = 0;
   uint64_t nodes_ = 0, elementsAndAttributes_ = 0, declarations_ = 0, namespaceWork_ = 0, orderWork_ = 0;
+  uint64_t typeDeclarations_ = 0;
+  std::unordered_set<std::string_view> kept_;
   NamespaceWork scope_;
   // Of the start tag being read: its declarations, its prefixed attributes,
   // and the bytes each of its attributes is ordered by.

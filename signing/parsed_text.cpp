@@ -94,6 +94,22 @@ size_t Decode(xmlCharEncodingHandlerPtr handler, std::string_view raw, std::stri
   return added - std::min(left, added);
 }
 
+// The offset of the first UTF-16 unit that is half of no pair: a high
+// surrogate not followed by a low one, or a low one alone (which libxml2's
+// decoder lets through, to fail the parse in its own words); npos when none.
+size_t LoneSurrogate(std::string_view raw, bool bigEndian) {
+  bool high = false;  // the unit before was a high surrogate
+  for (size_t at = 0; at + 1 < raw.size(); at += 2) {
+    const auto first = static_cast<unsigned char>(raw[at]), second = static_cast<unsigned char>(raw[at + 1]);
+    const unsigned unit = bigEndian ? first << 8 | second : second << 8 | first;
+    const bool isHigh = (unit & 0xFC00) == 0xD800, isLow = (unit & 0xFC00) == 0xDC00;
+    if (high != isLow) return high ? at - 2 : at;
+    high = isHigh;
+  }
+  if (high) return (raw.size() & ~size_t{1}) - 2;  // the last whole unit
+  return std::string_view::npos;
+}
+
 // Decodes raw[from..] into storage after the text before it; a refusal when
 // some byte is no character of the encoding.
 ParsedText DecodeFrom(std::string_view raw, size_t from, xmlCharEncodingHandlerPtr handler, std::string_view name,
@@ -114,6 +130,8 @@ ParsedText AsParsed(std::string_view bytes, std::string& storage) {
     case XML_CHAR_ENCODING_UTF16LE:
     case XML_CHAR_ENCODING_UTF16BE: {
       const bool bom = (first[0] == 0xFF && first[1] == 0xFE) || (first[0] == 0xFE && first[1] == 0xFF);
+      const size_t lone = LoneSurrogate(bytes.substr(bom ? 2 : 0), detected == XML_CHAR_ENCODING_UTF16BE);
+      if (lone != std::string_view::npos) return {{}, UndecodableText((bom ? 2 : 0) + lone, "UTF-16")};
       ParsedText parsed =
           DecodeFrom(bytes, bom ? 2 : 0, xmlGetCharEncodingHandler(detected), "UTF-16", {}, storage);
       if (!parsed.refusal.empty()) return parsed;

@@ -12,8 +12,10 @@ void NamespaceWork::Enter(const std::vector<Declaration>& declared) {
   const uint64_t depth = frames_.size();
   for (const Declaration& d : declared) {
     std::vector<At>& at = nearest_[d.prefix];
-    // This prefix's earlier declarations now stop one level up.
+    // This prefix's earlier declarations now stop one level up, and the
+    // nearest is this one.
     if (!at.empty()) f.steps -= at.size() * (depth - at.back().depth + 1);
+    if (!at.empty()) f.nameBytes -= at.back().nameBytes;
     if (at.empty()) ++f.prefixes;
     at.push_back({depth, d.nameBytes});
     f.steps += at.size();
@@ -47,7 +49,7 @@ uint64_t NamespaceWork::NameBytes(std::string_view prefix) const {
 
 uint64_t NamespaceWork::CanonicalSteps() const {
   const Frame& f = frames_.back();
-  return f.steps + f.prefixes * (f.declarations + f.prefixBytes) + f.prefixBytes + f.nameBytes;
+  return f.steps + f.prefixes * (f.declarations + f.prefixBytes) + f.nameBytes;
 }
 
 uint64_t AttributeOrderSteps(std::vector<uint64_t>& nameBytes) {

@@ -35,8 +35,9 @@ class NamespaceWork {
   // element; 0 when unbound.
   uint64_t NameBytes(std::string_view prefix) const;
   // The canonical form's steps at the current element: each declaration in
-  // scope (repeats too) is looked up from the element, compared with the
-  // prefixes already written, its namespace name once.
+  // scope (repeats too) is looked up from the element; the nearest of each
+  // prefix is then compared with those already written, its namespace name
+  // once.
   uint64_t CanonicalSteps() const;
 
  private:
@@ -45,7 +46,7 @@ class NamespaceWork {
     uint64_t steps = 0;         // each declaration's levels up to its prefix's nearest declaration
     uint64_t prefixes = 0;      // distinct prefixes in scope
     uint64_t prefixBytes = 0;   // of the declarations in scope
-    uint64_t nameBytes = 0;     // of their namespace names
+    uint64_t nameBytes = 0;     // of the namespace names each prefix is bound to
     std::vector<std::string_view> declared;
   };
   struct At {

@@ -47,7 +47,21 @@ const std::string kTooManyAttributes = "O elemento <x> do arquivo tem mais de 25
 TEST(DocumentScan, EachCountRefusesOneMoreThanItsBound) {
   const std::string elements = "O arquivo tem mais de 4.000.000 elementos e atributos";
   const std::string declarations = "O arquivo tem mais de 200.000 declarações de namespace";
-  const std::string nodes = "O arquivo tem mais de 8.000.000 nós";
+  const std::string nodes = "O arquivo tem mais de 6.500.000 nós";
+  const std::string distinct = "O arquivo tem mais de 50.000 nomes distintos";
+  // Pieces around distinct numbers, written in `width` letters when given.
+  auto numbered = [](const std::string& before, const std::string& after, int count, size_t width = 0) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+      std::string n = std::to_string(i);
+      if (width) {
+        n.clear();
+        for (int v = i, k = 0; k < static_cast<int>(width); ++k, v /= 40) n += static_cast<char>('A' + v % 40);
+      }
+      out += before + n + after;
+    }
+    return out;
+  };
   const std::string tag300 = "<x" + Attributes(300) + "/>";
   const std::string twoDeclarations = "<e xmlns=\"urn:d\" xmlns:p=\"urn:p\"/>";
   struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
@@ -61,13 +75,25 @@ TEST(DocumentScan, EachCountRefusesOneMoreThanItsBound) {
        declarations},
       {"one prefixed declaration more", Doc("", Repeat(twoDeclarations, 100'000) + "<e xmlns:q=\"urn:q\"/>"),
        declarations},
-      // The root, 3,999,999 comments and as many texts between them, and
-      // one more text.
-      {"8,000,000 nodes", Doc("", Repeat("x<!---->", 3'999'999) + "x"), ""},
-      {"8,000,001 nodes of comments and texts", Doc("", Repeat("x<!---->", 4'000'000)), nodes},
-      {"8,000,001 nodes of instructions", Doc("", Repeat("<?p?>", 8'000'000)), nodes},
-      {"8,000,001 nodes of CDATA sections", Doc("", Repeat("<![CDATA[]]>", 8'000'000)), nodes},
-      {"8,000,001 nodes, the comments before the root", Repeat("<!---->", 8'000'000) + "<r/>", nodes},
+      // The root, 2,166,666 texts each before a comment (which counts
+      // twice), and one more text or comment.
+      {"6,500,000 nodes", Doc("", Repeat("x<!---->", 2'166'666) + "x"), ""},
+      {"6,500,001 nodes of comments and texts", Doc("", Repeat("x<!---->", 2'166'666) + "<!---->"), nodes},
+      {"6,500,000 nodes of instructions and a text", Doc("", Repeat("<?p?>", 3'249'999) + "x"), ""},
+      {"6,500,001 nodes of instructions", Doc("", Repeat("<?p?>", 3'250'000)), nodes},
+      {"6,500,001 nodes of CDATA sections", Doc("", Repeat("<![CDATA[]]>", 3'250'000)), nodes},
+      {"6,500,001 nodes, the comments before the root", Repeat("<!---->", 3'250'000) + "<r/>", nodes},
+      // The root's name and 49,999 others; short texts and values are kept
+      // as names are, longer ones are not.
+      {"50,000 distinct names", Doc("", numbered("<e", "/>", 49'999)), ""},
+      {"50,001 distinct names", Doc("", numbered("<e", "/>", 50'000)), distinct},
+      {"50,001 distinct attribute names", Doc("", "<x/>" + numbered("<x a", "=''/>", 49'999)), distinct},
+      {"50,001 distinct short texts", Doc("", numbered("<x>", "</x>", 49'999, 3)), distinct},
+      {"50,001 distinct short values", Doc("", numbered("<x a='", "'/>", 49'999, 3)), distinct},
+      {"50,001 distinct texts of four bytes", Doc("", numbered("<x>", "</x>", 49'999, 4)), ""},
+      {"10,000 declarations in the document type", "<!DOCTYPE r [" + Repeat("<!ELEMENT r ANY>", 10'000) + "]><r/>", ""},
+      {"10,001 declarations in the document type", "<!DOCTYPE r [" + Repeat("<!ELEMENT r ANY>", 10'001) + "]><r/>",
+       "O DOCTYPE do arquivo tem mais de 10.000 declarações"},
       {"256 attributes", Doc("", "<x" + Attributes(256) + "/>"), ""},
       {"257 attributes", Doc("", "<x" + Attributes(257) + "/>"), kTooManyAttributes},
       {"300 attributes in a comment", Doc("", "<!--" + tag300 + "-->"), ""},
@@ -196,6 +222,10 @@ TEST(DocumentScan, CharactersAreThoseTheParserReads) {
        utf16("<?xml version='1.0' encoding='UTF-16'?><r/>") + std::string("\x00\xD8\x41\x00", 4) +
            utf16("<!-- -->", false),
        "O arquivo tem, a partir do byte 89, bytes que não formam um caractere em UTF-16"},
+      {"a lone low surrogate in a text", utf16("<r>") + std::string("\x00\xDC", 2) + utf16("</r>", false),
+       "O arquivo tem, a partir do byte 9, bytes que não formam um caractere em UTF-16"},
+      {"a pair of surrogates in a text", utf16("<r>") + std::string("\x3D\xD8\x00\xDE", 4) + utf16("</r>", false),
+       ""},
       {"a UTF-16 file cut in a character", utf16("<r/>") + "\x20", "O arquivo tem, a partir do byte 11, bytes"},
       {"a byte windows-1252 has no character for",
        "<?xml version='1.0' encoding='windows-1252'?><r>\x81</r>",

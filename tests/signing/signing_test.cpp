@@ -16,6 +16,7 @@
 
 #include <openssl/pem.h>
 #include <iconv.h>
+#include <malloc.h>
 #include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <sys/inotify.h>
@@ -1196,19 +1197,20 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
       "demais: para ler o arquivo e preparar a assinatura, cada elemento procura cada declaração que vale nele (as "
       "repetidas também), e cada atributo com prefixo a do seu prefixo, subindo até o elemento que a faz e "
       "comparando os prefixos byte a byte; somados os passos e os bytes comparados de todos os elementos, o arquivo "
-      "passa de 500.000.000, e mesmo um lote grande de documentos do CT-e fica abaixo disso. Com tanto, a "
+      "passa de 2.000.000.000, e mesmo um lote grande de documentos do CT-e fica abaixo disso. Com tanto, a "
       "assinatura ficaria lenta demais." + again;
   const std::string attributeOrder =
       "O arquivo tem elementos com atributos demais, ou de nomes longos demais: para preparar a assinatura, os "
       "atributos de cada elemento são postos em ordem comparando os seus nomes (e os namespaces dos que têm "
       "prefixo) byte a byte, e, somados os bytes comparados de todos os elementos, o arquivo passa de "
-      "500.000.000; mesmo um lote grande de documentos do CT-e fica muito abaixo disso, e com tanto a assinatura "
+      "1.000.000.000; mesmo um lote grande de documentos do CT-e fica muito abaixo disso, e com tanto a assinatura "
       "ficaria lenta demais." + again;
   const std::string tooManyNodes =
-      "O arquivo tem mais de 8.000.000 nós (elementos, atributos, textos, comentários, instruções de "
-      "processamento, seções CDATA, referências a entidades e declarações do DOCTYPE), somados os de todo o "
-      "arquivo; mesmo um lote de documentos do CT-e do tamanho máximo aceito (64 MiB) tem menos, e com tantos a "
-      "leitura e a assinatura do arquivo ficariam lentas demais." + again;
+      "O arquivo tem mais de 6.500.000 nós (elementos, atributos, textos, comentários, instruções de "
+      "processamento, seções CDATA, referências a entidades e declarações do DOCTYPE; cada comentário, instrução e "
+      "seção CDATA conta por dois), somados os de todo o arquivo; mesmo um lote de documentos do CT-e do tamanho "
+      "máximo aceito (64 MiB) tem menos, e com tantos a leitura e a assinatura do arquivo ficariam lentas demais." +
+      again;
   const std::string tooMany = " do arquivo tem mais de 256 atributos (contadas as declarações xmlns); um elemento "
                               "de um documento do CT-e tem poucos, e com tantos a leitura e a assinatura do arquivo "
                               "ficariam lentas demais." + again;
@@ -1246,8 +1248,8 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
       // Prefixes and namespace names are compared byte by byte.
       {"63 prefixes of 20,000 bytes that differ at their end, on 1,000 elements", longPrefixes, namespaceWork},
       {"two namespace names of 1 MB on three elements of 254 attributes", inGroup(longNames), attributeOrder},
-      {"8,000,001 comments and texts", inGroup(commentsAndTexts), tooManyNodes},
-      {"8,000,001 instructions", inGroup(instructions), tooManyNodes},
+      {"4,000,000 comments between texts", inGroup(commentsAndTexts), tooManyNodes},
+      {"8,000,000 instructions", inGroup(instructions), tooManyNodes},
   };
   for (const auto& c : cases) {
     dialogs.messages.clear();
@@ -1303,6 +1305,7 @@ long PeakMiBDuring(const std::function<void()>& fn) {
       if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
     return 0L;
   };
+  malloc_trim(0);  // what earlier tests freed is given back first
   std::ofstream("/proc/self/clear_refs") << "5";
   const long before = currentKiB();
   fn();
