@@ -10,9 +10,6 @@
 // batch (on a quiet machine it takes about 3 s and 1 GB).
 #include <benchmark/benchmark.h>
 
-#include <iconv.h>
-#include <malloc.h>
-
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -20,6 +17,8 @@
 #include <string>
 
 #include "signing/signing_form.h"
+#include "tests/support/encoded.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/test_pki.h"
 
 namespace {
@@ -82,39 +81,12 @@ std::string Declarations(int count) {
   return attrs;
 }
 
-// The text in another encoding (iconv's name).
-std::string Encoded(const std::string& utf8, const char* encoding) {
-  iconv_t cd = iconv_open(encoding, "UTF-8");
-  std::string out(utf8.size() * 2 + 4, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  char* to = out.data();
-  size_t inLeft = utf8.size(), outLeft = out.size();
-  iconv(cd, &in, &inLeft, &to, &outLeft);
-  iconv_close(cd);
-  out.resize(out.size() - outLeft);
-  return out;
-}
-
-// A line of /proc/self/status, in KiB.
-long StatusKiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-  return 0;
-}
-
 void Sign(benchmark::State& state, const std::string& data) {
   polvenir::SigningCredential credential{F().signer.cert, F().signer.key};
   bool signedIt = false;
   long peak = 0;
   for (auto _ : state) {
-    // The peak starts again from here, with the memory earlier runs freed
-    // given back first.
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const long before = StatusKiB("VmRSS:");
-    {
+    peak = std::max(peak, cte::testing::PeakKiBDuring([&] {
       polvenir::TfrmMain form([&] { return credential; });
       form.LoadXML(data);
       try {
@@ -123,8 +95,7 @@ void Sign(benchmark::State& state, const std::string& data) {
       } catch (const std::exception&) {
         // refused: answered all the same
       }
-    }
-    peak = std::max(peak, StatusKiB("VmHWM:") - before);
+    }));
   }
   state.counters["MiB"] = static_cast<double>(data.size()) / kMiB;
   state.counters["peak_MiB"] = static_cast<double>(peak) / 1024;
@@ -193,11 +164,11 @@ CASE(BM_DocumentTypeDeclarationsAtTheirBound, [] {
 // whose every byte is two in UTF-8.
 CASE(BM_Utf16Batch64MiB, [] {
   std::string batch = Batch(32 * kMiB - 4096);
-  return Encoded(batch.replace(batch.find("UTF-8"), 5, "UTF-16"), "UTF-16");
+  return cte::testing::Encoded(batch.replace(batch.find("UTF-8"), 5, "UTF-16"), "UTF-16");
 }());
 CASE(BM_EbcdicBatch64MiB, [] {
   std::string batch = Batch(60 * kMiB);
-  return Encoded(batch.replace(batch.find("UTF-8"), 5, "IBM500"), "IBM500");
+  return cte::testing::Encoded(batch.replace(batch.find("UTF-8"), 5, "IBM500"), "IBM500");
 }());
 CASE(BM_Latin1TextsOfTwoByteCharacters64MiB, [] {
   std::string xml = Group("", Repeat("<t>" + std::string(4'900'000, '\xE7') + "</t>", 63 * kMiB));

@@ -4,11 +4,10 @@
 // the error box (signing_test).
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include <string>
 
 #include "signing/document_scan.h"
+#include "tests/support/encoded.h"
 
 namespace {
 
@@ -184,17 +183,6 @@ TEST(DocumentScan, CharactersAreThoseTheParserReads) {
     for (char c : ascii) out += std::string{c, '\0'};
     return out;
   };
-  auto encode = [](const std::string& utf8, const char* page) {
-    iconv_t cd = iconv_open(page, "UTF-8");
-    std::string out(utf8.size() * 2, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    char* to = out.data();
-    size_t inLeft = utf8.size(), outLeft = out.size();
-    iconv(cd, &in, &inLeft, &to, &outLeft);
-    iconv_close(cd);
-    out.resize(out.size() - outLeft);
-    return out;
-  };
   const std::string flood = "<r><x" + Attributes(300) + "/></r>";
   const std::string contradicts = "O arquivo começa com ";
   const std::string words = "<r><!--" + Repeat(" uma palavra!", 300) + " --></r>";
@@ -211,11 +199,11 @@ TEST(DocumentScan, CharactersAreThoseTheParserReads) {
        contradicts + "a marca de ordem de bytes (BOM) de UTF-8"},
       {"a UTF-8 mark and its own declaration", "\xEF\xBB\xBF<?xml version='1.0' encoding='utf-8'?><r/>", ""},
       {"a Latin-1 flood", "<?xml version='1.0' encoding='ISO-8859-1'?>" + flood, kTooManyAttributes},
-      {"an IBM500 comment of 300 words", encode("<?xml version='1.0' encoding='IBM500'?>" + words, "IBM500"), ""},
+      {"an IBM500 comment of 300 words", cte::testing::Encoded("<?xml version='1.0' encoding='IBM500'?>" + words, "IBM500"), ""},
       // "!" is another byte in the common EBCDIC table: read by it, "<!--"
       // would hide the flood.
       {"an IBM500 flood after a comment",
-       encode("<?xml version='1.0' encoding='IBM500'?><r><!-- ! --><x" + Attributes(300) + "/></r>", "IBM500"),
+       cte::testing::Encoded("<?xml version='1.0' encoding='IBM500'?><r><!-- ! --><x" + Attributes(300) + "/></r>", "IBM500"),
        kTooManyAttributes},
       // The mark and 43 characters, then the surrogate at byte 89.
       {"a lone high surrogate after the root",

@@ -15,8 +15,6 @@
 #include <string>
 
 #include <openssl/pem.h>
-#include <iconv.h>
-#include <malloc.h>
 #include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <sys/inotify.h>
@@ -36,7 +34,9 @@
 #include "polvenir.h"
 #include "signing/signable_checks.h"
 #include "signing/signing_form.h"
+#include "tests/support/encoded.h"
 #include "tests/support/large_files.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_pki.h"
 #include "tests/gui/host_application.h"
@@ -1288,30 +1288,6 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
   }
 }
 
-// The peak memory of the process while fn runs, in MiB (Linux resets the
-// peak on request).
-long PeakMiBDuring(const std::function<void()>& fn) {
-  auto peakKiB = [] {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-      if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return 0L;
-  };
-  auto currentKiB = [] {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-      if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return 0L;
-  };
-  malloc_trim(0);  // what earlier tests freed is given back first
-  std::ofstream("/proc/self/clear_refs") << "5";
-  const long before = currentKiB();
-  fn();
-  return (peakKiB() - before) / 1024;
-}
-
 // What the parse would apply from the document type, and the signing
 // refuses, is refused before the parse: a small file that the parse would
 // blow up (defaults on every element, references to an entity) is answered
@@ -1343,12 +1319,12 @@ TEST_F(SigningExports, DocumentTypeDeclarationsAreRefusedBeforeTheParse) {
     const std::string path = WriteDoc("cte.xml", c.xml);
     int32_t result = 99;
     const auto start = std::chrono::steady_clock::now();
-    const long peak = PeakMiBDuring([&] {
+    const long peak = cte::testing::PeakKiBDuring([&] {
       cte::testing::Watchdog watchdog(std::string("signing a file with ") + c.why, std::chrono::seconds(10));
       ASSERT_EQ(fncAssinarXML_(path.c_str(), &result), 0) << c.why;
     });
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.why;
-    EXPECT_LT(peak, 50) << c.why;
+    EXPECT_LT(peak, 50 * 1024) << c.why;
     EXPECT_EQ(result, -1) << c.why;
     EXPECT_EQ(dialogs.messages, (std::vector<QString>{QString::fromStdString("Error: " + c.box)})) << c.why;
   }
@@ -1399,14 +1375,8 @@ TEST_F(SigningExports, EbcdicDocumentIsReadByItsCodePage) {
   for (int i = 0; i < 300; ++i) words += " palavra!";
   const std::string utf8 = "<?xml version=\"1.0\" encoding=\"IBM500\"?><CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">"
                            "<infCte Id=\"CTe1\"><!--" + words + " --><ide>[1]</ide></infCte></CTe>";
-  iconv_t cd = iconv_open("IBM500", "UTF-8");
-  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
-  std::string ebcdic(utf8.size(), '\0');
-  char* in = const_cast<char*>(utf8.data());
-  char* out = ebcdic.data();
-  size_t inLeft = utf8.size(), outLeft = ebcdic.size();
-  ASSERT_NE(iconv(cd, &in, &inLeft, &out, &outLeft), static_cast<size_t>(-1));
-  iconv_close(cd);
+  const std::string ebcdic = cte::testing::Encoded(utf8, "IBM500");
+  ASSERT_EQ(ebcdic.size(), utf8.size());
   const std::string path = WriteDoc("cte.xml", ebcdic);
   int32_t result = 99;
   ASSERT_EQ(fncAssinarXML_(path.c_str(), &result), 0);
