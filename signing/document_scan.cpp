@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <unordered_set>
 #include <vector>
 
@@ -164,8 +165,12 @@ class Scan {
                                            "processamento, seções CDATA, referências a entidades e declarações do "
                                            "DOCTYPE; cada comentário, instrução e seção CDATA conta por dois)")};
   }
-  // A string libxml2 keeps in its dictionary (the same bytes once).
+  // A string libxml2 keeps in its dictionary (the same bytes once). Names
+  // repeat: the last few seen are compared before the set is looked at.
   void Keep(std::string_view kept) {
+    std::string_view& recent = recent_[(kept.size() * 31 + (kept.empty() ? 0 : kept[0])) % std::size(recent_)];
+    if (recent.data() != nullptr && recent == kept) return;
+    recent = kept;
     if (kept_.insert(kept).second && kept_.size() > kDistinctStringsLimit)
       throw Refused{"O arquivo tem mais de " + Thousands(kDistinctStringsLimit) + " nomes distintos (de elementos, "
                     "atributos, prefixos, namespaces e instruções, contados também os textos e valores curtos "
@@ -529,6 +534,7 @@ class Scan {
   uint64_t nodes_ = 0, elementsAndAttributes_ = 0, declarations_ = 0, namespaceWork_ = 0, orderWork_ = 0;
   uint64_t typeDeclarations_ = 0;
   std::unordered_set<std::string_view> kept_;
+  std::string_view recent_[64];
   NamespaceWork scope_;
   // Of the start tag being read: its declarations, its prefixed attributes,
   // and the bytes each of its attributes is ordered by.
