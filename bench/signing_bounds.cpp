@@ -1,12 +1,13 @@
 // link: polvenir_core cte_test_support
 // The costliest documents under the bounds a signing puts on what it reads,
 // beside the plain signing of a real-shaped batch of the same size (copies
-// of the sample CT-e inside a cteProc list): the parse and the canonical
-// form cost the square of some counts, which the bounds keep small. Each
-// case is signed (or refused) in memory, once per run; the ratios to the
-// plain batch are printed after the runs, and the target is that none
-// passes 5 s on one core (on a quiet machine the plain 64 MiB batch takes
-// about 2 s).
+// of the sample CT-e inside a list): the parse and the canonical form cost
+// the square of some counts and the bytes of the names they compare, which
+// the bounds keep small, and every node costs its time and memory. Each
+// case is signed (or refused) in memory, once per run, its peak memory
+// taken too; the ratios of time and peak memory to the plain batch's are
+// printed after the runs, and the target is that none passes the plain
+// batch (on a quiet machine it takes about 3 s and 1 GB).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,6 +17,8 @@
 #include <string>
 
 #include "signing/signing_form.h"
+#include "tests/support/encoded.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/test_pki.h"
 
 namespace {
@@ -81,17 +84,21 @@ std::string Declarations(int count) {
 void Sign(benchmark::State& state, const std::string& data) {
   polvenir::SigningCredential credential{F().signer.cert, F().signer.key};
   bool signedIt = false;
+  long peak = 0;
   for (auto _ : state) {
-    polvenir::TfrmMain form([&] { return credential; });
-    form.LoadXML(data);
-    try {
-      signedIt = form.prcAssinaXML();
-      if (signedIt) benchmark::DoNotOptimize(form.SaveXML());
-    } catch (const std::exception&) {
-      // refused: answered all the same
-    }
+    peak = std::max(peak, cte::testing::PeakKiBDuring([&] {
+      polvenir::TfrmMain form([&] { return credential; });
+      form.LoadXML(data);
+      try {
+        signedIt = form.prcAssinaXML();
+        if (signedIt) benchmark::DoNotOptimize(form.SaveXML());
+      } catch (const std::exception&) {
+        // refused: answered all the same
+      }
+    }));
   }
   state.counters["MiB"] = static_cast<double>(data.size()) / kMiB;
+  state.counters["peak_MiB"] = static_cast<double>(peak) / 1024;
   state.counters["signed"] = signedIt;
 }
 
@@ -101,35 +108,97 @@ void Sign(benchmark::State& state, const std::string& data) {
 
 // What the others are measured against.
 CASE(BM_PlainBatch64MiB, Batch(64 * kMiB - 4096));
-// Empty elements up to the bound on elements and attributes: the most
-// nodes a file may hold.
+// Empty elements up to the bound on elements and attributes.
 CASE(BM_EmptyElementsAtTheNodeBound, Group("", Repeat("<a/>", 4 * (4'000'000 - 100))));
-// 256 attributes (the bound) on each element, up to the bound on nodes
-// (past 10 MB of such tags, the parser itself refuses the file once read).
-CASE(BM_AttributesAtTheNodeBound,
-     Group("", Repeat("<x" + Attributes(256) + "/>", (4'000'000 - 100) / 257 * (2 + Attributes(256).size() + 2))));
+// Elements and texts in turn up to the bound on nodes.
+CASE(BM_ElementsAndTextsAtTheNodeBound, Group("", Repeat("<b/>x", 5 * (3'250'000 - 100))));
+// Comments between short texts, and instructions, up to the node bound
+// (each of them counts twice).
+CASE(BM_CommentsAndTextsAtTheNodeBound, Group("", Repeat("<!---->x", 8 * (2'166'666 - 100))));
+CASE(BM_InstructionsAtTheNodeBound, Group("", Repeat("<?p?>", 5 * (3'250'000 - 100))));
+// Empty elements of 49,990 distinct names in turn, up to the bound on
+// elements: the dictionary of names at its bound.
+CASE(BM_DistinctNamesAtTheirBound, Group("", [] {
+       std::string names;
+       for (int i = 0; i < 49'990; ++i) names += "<e" + std::to_string(i) + "/>";
+       return Repeat(names, 4'000'000 / 49'990 * names.size());
+     }()));
+// 256 attributes (the bound) of short names on as many elements as the
+// bound on ordering attributes lets in.
+CASE(BM_AttributesAtTheOrderBound,
+     Group("", Repeat("<x" + Attributes(256) + "/>", 7'000 * (2 + Attributes(256).size() + 2))));
+// 254 prefixed attributes whose two namespace names share 7,500 bytes, on as
+// many elements as the same bound lets in.
+CASE(BM_LongNamespaceNamesAtTheOrderBound, Group("", [] {
+       const std::string common = "urn:" + std::string(7'500, 'n');
+       std::string e = "<e xmlns:p=\"" + common + "1\" xmlns:q=\"" + common + "2\"";
+       for (int a = 0; a < 254; ++a) e += std::string(a % 2 ? " p:a" : " q:a") + std::to_string(a) + "=\"\"";
+       return Repeat(e + "/>", 5 * (e.size() + 2));
+     }()));
 // 64 namespaces in scope of as many empty elements as the namespace work
-// bound lets in.
+// bound lets in: short prefixes, then prefixes of 1,000 bytes that differ
+// at their end.
 CASE(BM_NamespacesInScopeAtTheWorkBound, Group(Declarations(63), Repeat("<a/>", 450'000)));
+CASE(BM_LongPrefixesAtTheWorkBound, Group([] {
+       std::string attrs;
+       for (int i = 0; i < 63; ++i)
+         attrs += " xmlns:" + std::string(998, 'p') + std::to_string(10 + i) + "=\"urn:n" + std::to_string(i) + "\"";
+       return attrs;
+     }(), Repeat("<a/>", 4 * 470)));
 // 250 levels of wrappers, then as many empty elements as the namespace work
 // bound lets in: each looks the document's namespace up 250 levels above.
 CASE(BM_DeepWrappersAtTheWorkBound,
-     Group("", Repeat("<w>", 3 * 250 + 1) + Repeat("<a/>", 15 * kMiB / 2) + Repeat("</w>", 4 * 250 + 1)));
+     Group("", Repeat("<w>", 3 * 250 + 1) + Repeat("<a/>", 4 * 3'500'000) + Repeat("</w>", 4 * 250 + 1)));
 // A batch inside 70 wrappers that each declare their namespace again.
 CASE(BM_BatchInside70Wrappers, Batch(30 * kMiB).insert(38, Repeat("<erp xmlns=\"urn:erp\">", 70 * 21 + 1)) +
                                    Repeat("</erp>", 70 * 6 + 1));
+// A document type of harmless declarations (no default, no entity) up to
+// the bound on them, with comments and instructions between them.
+CASE(BM_DocumentTypeDeclarationsAtTheirBound, [] {
+  std::string subset;
+  for (int i = 0; i < 10'000; ++i) subset += "<!ATTLIST e" + std::to_string(i) + " a CDATA #IMPLIED><!--c--><?p?>";
+  return "<!DOCTYPE CTe [" + subset + "]>" + Group("", "").substr(38);
+}());
+// The batch in the other encodings the parser decodes: UTF-16 (half the
+// batch fills the size bound), EBCDIC by its code page, and Latin-1 texts
+// whose every byte is two in UTF-8.
+CASE(BM_Utf16Batch64MiB, [] {
+  std::string batch = Batch(32 * kMiB - 4096);
+  return cte::testing::Encoded(batch.replace(batch.find("UTF-8"), 5, "UTF-16"), "UTF-16");
+}());
+CASE(BM_EbcdicBatch64MiB, [] {
+  std::string batch = Batch(60 * kMiB);
+  return cte::testing::Encoded(batch.replace(batch.find("UTF-8"), 5, "IBM500"), "IBM500");
+}());
+CASE(BM_Latin1TextsOfTwoByteCharacters64MiB, [] {
+  std::string xml = Group("", Repeat("<t>" + std::string(4'900'000, '\xE7') + "</t>", 63 * kMiB));
+  return xml.replace(xml.find("UTF-8"), 5, "ISO-8859-1");
+}());
 // The floods the bounds refuse: answered at once.
 CASE(BM_Refused100000Attributes, Group("", "<x" + Attributes(100'000) + "/>"));
 CASE(BM_Refused300000Declarations, Group(Declarations(300'000), ""));
+CASE(BM_Refused4000000Levels, Group("", Repeat("<a>", 3 * 4'000'000)));
+CASE(BM_RefusedDefaultsOn100000Elements, [] {
+  std::string defaults;
+  for (int i = 0; i < 200; ++i) defaults += " xmlns:n" + std::to_string(i) + " CDATA \"urn:n" + std::to_string(i) + "\"";
+  return "<!DOCTYPE CTe [<!ATTLIST e" + defaults + ">]>" + Group("", Repeat("<e/>", 4 * 100'000)).substr(38);
+}());
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> medians;  // real time, ms
+  struct Median {
+    double ms = 0, peakMiB = 0;
+  };
+  std::map<std::string, Median> medians;
   void ReportRuns(const std::vector<Run>& report) override {
     ConsoleReporter::ReportRuns(report);
-    for (const Run& r : report)
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+    for (const Run& r : report) {
+      if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
+      Median& m = medians[r.run_name.function_name];
+      m.ms = r.GetAdjustedRealTime();
+      auto peak = r.counters.find("peak_MiB");
+      if (peak != r.counters.end()) m.peakMiB = peak->second;
+    }
   }
 };
 
@@ -142,10 +211,11 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto plain = reporter.medians.find("BM_PlainBatch64MiB");
   std::printf("\n");
-  for (const auto& [name, ms] : reporter.medians) {
-    if (plain != reporter.medians.end() && plain->second > 0)
-      std::printf("%-40s %8.0f ms  %5.2fx the plain 64 MiB batch  (target <= 5 s: %s)\n", name.c_str(), ms,
-                  ms / plain->second, ms <= 5000 ? "met" : "NOT met");
+  for (const auto& [name, m] : reporter.medians) {
+    if (plain == reporter.medians.end() || plain->second.ms <= 0 || plain->second.peakMiB <= 0) break;
+    const double time = m.ms / plain->second.ms, memory = m.peakMiB / plain->second.peakMiB;
+    std::printf("%-42s %8.0f ms %5.2fx  %6.0f MiB %5.2fx  the plain 64 MiB batch's: %s\n", name.c_str(), m.ms, time,
+                m.peakMiB, memory, time <= 1 && memory <= 1 ? "within" : "NOT within");
   }
   benchmark::Shutdown();
   return 0;

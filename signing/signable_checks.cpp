@@ -15,17 +15,13 @@
 #include <vector>
 
 #include "common/xml/tree_walk.h"
+#include "signing/refusal_texts.h"
 
 namespace polvenir {
 
 using xmlb::ForEachElement;
 
 namespace {
-
-// What the clerk does about a document the issuing system wrote wrongly.
-constexpr const char* kGenerateAgain =
-    " O arquivo não foi gerado como deve ser um documento do CT-e: gere-o novamente no sistema emissor e assine o "
-    "novo arquivo.";
 
 std::string Text(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
 
@@ -44,26 +40,17 @@ std::string AttributeName(xmlAttrPtr a) { return QualifiedName(a->ns ? a->ns->pr
 std::string DocumentTypeProblem(xmlDocPtr doc) {
   xmlDtdPtr dtd = doc->intSubset;
   if (!dtd) return {};
-  if (dtd->ExternalID || dtd->SystemID)
-    return "O arquivo traz um DOCTYPE que aponta para o DTD externo \"" +
-           Text(dtd->SystemID ? dtd->SystemID : dtd->ExternalID) +
-           "\"; quem conferir a assinatura pode aplicar as declarações desse DTD e ler um conteúdo diferente do "
-           "que foi assinado." + kGenerateAgain;
+  if (dtd->ExternalID || dtd->SystemID) return ExternalDtdText(Text(dtd->SystemID ? dtd->SystemID : dtd->ExternalID));
   for (xmlNodePtr c = dtd->children; c; c = c->next) {
     if (c->type == XML_ENTITY_DECL) {
       auto* e = reinterpret_cast<xmlEntityPtr>(c);
-      bool parameter = e->etype == XML_INTERNAL_PARAMETER_ENTITY || e->etype == XML_EXTERNAL_PARAMETER_ENTITY;
-      return std::string("O DOCTYPE do arquivo declara a entidade ") + (parameter ? "de parâmetro " : "") + "\"" +
-             Text(e->name) + "\"; quem conferir a assinatura a expandiria e leria um conteúdo diferente do que foi "
-             "assinado." + kGenerateAgain;
+      return EntityDeclaredText(Text(e->name), e->etype == XML_INTERNAL_PARAMETER_ENTITY ||
+                                                    e->etype == XML_EXTERNAL_PARAMETER_ENTITY);
     }
     if (c->type == XML_ATTRIBUTE_DECL) {
       auto* a = reinterpret_cast<xmlAttributePtr>(c);
       if (a->defaultValue)
-        return "O DOCTYPE do arquivo dá ao atributo \"" + QualifiedName(a->prefix, a->name) + "\" do elemento <" +
-               Text(a->elem) + "> o valor padrão \"" + Text(a->defaultValue) +
-               "\"; quem conferir a assinatura acrescentaria esse atributo e leria um conteúdo diferente do que "
-               "foi assinado." + kGenerateAgain;
+        return AttributeDefaultText(QualifiedName(a->prefix, a->name), Text(a->elem), Text(a->defaultValue));
     }
   }
   return {};
@@ -279,258 +266,6 @@ std::string IdProblem(xmlNodePtr group, const std::string& id) {
 }
 
 
-// A count as a person reads it in Brazil: "200.000".
-std::string Thousands(uint64_t n) {
-  const std::string digits = std::to_string(n);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
-    out += digits[i];
-  }
-  return out;
-}
-
-// Far above any real document: a CT-e element has at most a handful of
-// attributes and a SOAP envelope some tens of declarations; a batch at the
-// size bound declares some tens of thousands of namespaces in all. Within
-// them, the costliest document under the size bound reads and signs in a
-// few seconds (the signing benchmark holds it).
-constexpr size_t kAttributesPerElementLimit = 256;
-constexpr uint64_t kNamespaceDeclarationsLimit = 200'000;
-// Each element and attribute costs the parse and the canonical form about
-// a microsecond: a batch of CT-e at the size bound has some 2,300,000.
-constexpr uint64_t kNodesLimit = 4'000'000;
-// At each element the canonical form looks up every declaration in scope
-// (repeated ones too), walking up to the nearest element that declares its
-// prefix and comparing the prefixes declared on the way. The cost of an
-// element, in such steps, is summed over the file: a 30 MB batch 200 levels
-// deep, or one inside 70 wrappers that each declare their namespace again,
-// stays below the bound; 64 namespaces declared on the root reach it with
-// some hundred thousand elements. At the bound, signing takes about as long
-// as a plain batch at the size bound.
-constexpr uint64_t kNamespaceWorkLimit = 500'000'000;
-
-// The namespace declarations in scope along the path to an element, and the
-// steps of the canonical form's look-ups there.
-class NamespaceWork {
- public:
-  // Enters an element below the current one, with its declarations' prefixes.
-  void Enter(const std::vector<std::string_view>& prefixes) {
-    const Frame& parent = frames_.back();
-    Frame f{parent.declarations + prefixes.size(), parent.steps + parent.declarations, parent.prefixes, {}};
-    const uint64_t depth = frames_.size();
-    for (std::string_view p : prefixes) {
-      std::vector<uint64_t>& at = nearest_[p];
-      // This prefix's earlier declarations now stop one level up.
-      if (!at.empty()) f.steps -= at.size() * (depth - at.back() + 1);
-      if (at.empty()) ++f.prefixes;
-      at.push_back(depth);
-      f.steps += at.size();
-      f.declared.push_back(p);
-    }
-    frames_.push_back(std::move(f));
-  }
-  void Leave() {
-    if (frames_.size() == 1) return;
-    for (std::string_view p : frames_.back().declared) nearest_[p].pop_back();
-    frames_.pop_back();
-  }
-  // The current element's look-ups: the levels walked, and the prefixes
-  // compared on the way.
-  uint64_t Steps() const { return frames_.back().steps + frames_.back().declarations * frames_.back().prefixes; }
-
- private:
-  struct Frame {
-    uint64_t declarations = 0;  // in scope, repeats counted
-    uint64_t steps = 0;         // each declaration's levels up to its prefix's nearest declaration
-    uint64_t prefixes = 0;      // distinct prefixes in scope
-    std::vector<std::string_view> declared;
-  };
-  std::vector<Frame> frames_{Frame{}};
-  std::map<std::string_view, std::vector<uint64_t>> nearest_;  // depths declaring each prefix
-};
-
-// The encoding name the XML declaration at the start of ASCII-like bytes
-// gives; empty when none.
-std::string DeclaredEncoding(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  if (bytes.substr(0, 5) != "<?xml") return {};
-  const std::string_view decl = bytes.substr(0, bytes.find("?>"));
-  size_t at = decl.find("encoding");
-  if (at == std::string_view::npos) return {};
-  at = decl.find_first_not_of(" \t\r\n", at + 8);
-  if (at == std::string_view::npos || decl[at] != '=') return {};
-  at = decl.find_first_not_of(" \t\r\n", at + 1);
-  if (at == std::string_view::npos || (decl[at] != '"' && decl[at] != '\'')) return {};
-  const size_t end = decl.find(decl[at], at + 1);
-  return end == std::string_view::npos ? std::string() : std::string(decl.substr(at + 1, end - at - 1));
-}
-
-bool NamesUtf(const std::string& encoding) {
-  return xmlStrcasecmp(BAD_CAST encoding.c_str(), BAD_CAST "UTF-8") == 0 ||
-         xmlStrcasecmp(BAD_CAST encoding.c_str(), BAD_CAST "UTF8") == 0 ||
-         xmlStrcasecmp(BAD_CAST encoding.c_str(), BAD_CAST "UTF-16") == 0 ||
-         xmlStrcasecmp(BAD_CAST encoding.c_str(), BAD_CAST "UTF16") == 0;
-}
-
-// The bytes as UTF-8, decoded as the parser decodes them: by the first bytes
-// (UTF-16, UCS-4, EBCDIC), else by the encoding declared (the parser keeps
-// UTF-8 for bytes that look ASCII and declare UTF-16). Bytes the parser
-// reads as they are come back as they are; decoding stops where the
-// parser's would fail.
-std::string_view AsParsed(std::string_view bytes, std::string& decoded) {
-  const xmlCharEncoding detected = xmlDetectCharEncoding(
-      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(std::min<size_t>(bytes.size(), 4)));
-  xmlCharEncodingHandlerPtr handler = nullptr;
-  switch (detected) {
-    case XML_CHAR_ENCODING_UTF16LE:
-    case XML_CHAR_ENCODING_UTF16BE:
-    case XML_CHAR_ENCODING_UCS4LE:
-    case XML_CHAR_ENCODING_UCS4BE:
-    case XML_CHAR_ENCODING_EBCDIC:
-      handler = xmlGetCharEncodingHandler(detected);
-      break;
-    default: {
-      const std::string declared = DeclaredEncoding(bytes);
-      if (!declared.empty() && !NamesUtf(declared)) handler = xmlFindCharEncodingHandler(declared.c_str());
-    }
-  }
-  if (!handler) return bytes;
-  xmlBufferPtr in = xmlBufferCreate(), out = xmlBufferCreate();
-  xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) {});  // the parse reports the fault
-  constexpr size_t kChunk = 1 << 20;
-  for (size_t at = 0; in && out && at < bytes.size(); at += kChunk) {
-    if (xmlBufferAdd(in, BAD_CAST bytes.data() + at, static_cast<int>(std::min(kChunk, bytes.size() - at))) != 0)
-      break;
-    int before = -1;
-    while (xmlBufferLength(in) > 0 && xmlBufferLength(in) != before) {
-      before = xmlBufferLength(in);
-      if (xmlCharEncInFunc(handler, out, in) == -2) at = bytes.size();  // the parser stops there too
-    }
-  }
-  xmlSetStructuredErrorFunc(nullptr, nullptr);
-  if (out) decoded.assign(reinterpret_cast<const char*>(xmlBufferContent(out)), xmlBufferLength(out));
-  xmlBufferFree(in);
-  xmlBufferFree(out);
-  xmlCharEncCloseFunc(handler);
-  return decoded;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// An element's name as the clerk sees it, cut where it is long.
-std::string TagAt(std::string_view name) {
-  return "<" + std::string(name.substr(0, 60)) + (name.size() > 60 ? "..." : "") + ">";
-}
-
-// One pass over the text: the start tags' attributes and namespace
-// declarations; comments, CDATA sections, instructions and the document type
-// are passed over as the parser passes over them.
-std::string CostProblem(std::string_view s) {
-  const size_t n = s.size();
-  NamespaceWork scope;
-  std::vector<std::string_view> prefixes;  // of the declarations on the current tag
-  uint64_t declarations = 0, work = 0, nodes = 0;
-  const auto tooManyNodes = [] {
-    return "O arquivo tem mais de " + Thousands(kNodesLimit) + " elementos e atributos, somados os de todo o "
-           "arquivo; mesmo um lote de documentos do CT-e do tamanho máximo aceito (64 MiB) tem menos, e com tantos "
-           "a leitura e a assinatura do arquivo ficariam lentas demais." + std::string(kGenerateAgain);
-  };
-  auto skipPast = [&](size_t from, std::string_view end) {
-    const size_t at = s.find(end, from);
-    return at == std::string_view::npos ? n : at + end.size();
-  };
-  for (size_t i = s.find('<'); i < n; i = s.find('<', i)) {
-    if (s.compare(i, 4, "<!--") == 0) {
-      i = skipPast(i + 4, "-->");
-    } else if (s.compare(i, 9, "<![CDATA[") == 0) {
-      i = skipPast(i + 9, "]]>");
-    } else if (s.compare(i, 2, "<?") == 0) {
-      i = skipPast(i + 2, "?>");
-    } else if (s.compare(i, 2, "<!") == 0) {  // the document type, with its internal subset
-      char quote = 0;
-      int brackets = 0;
-      for (i += 2; i < n; ++i) {
-        const char c = s[i];
-        if (quote) {
-          if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '[') {
-          ++brackets;
-        } else if (c == ']') {
-          --brackets;
-        } else if (s.compare(i, 4, "<!--") == 0) {
-          i = skipPast(i + 4, "-->") - 1;
-        } else if (c == '>' && brackets <= 0) {
-          break;
-        }
-      }
-    } else if (s.compare(i, 2, "</") == 0) {
-      scope.Leave();
-      i = skipPast(i + 2, ">");
-    } else {
-      size_t j = i + 1;
-      while (j < n && !IsBlank(s[j]) && s[j] != '/' && s[j] != '>' && s[j] != '<') ++j;
-      const std::string_view name = s.substr(i + 1, j - i - 1);
-      if (++nodes > kNodesLimit) return tooManyNodes();
-      size_t attributes = 0;
-      prefixes.clear();
-      bool empty = false;
-      // Attribute by attribute, to the end of the tag; a '<' ends a broken
-      // tag where the parser gives up on it.
-      while (j < n) {
-        while (j < n && IsBlank(s[j])) ++j;
-        if (j >= n || s[j] == '>' || s[j] == '<') break;
-        if (s[j] == '/') {
-          empty = j + 1 < n && s[j + 1] == '>';
-          ++j;
-          continue;
-        }
-        const size_t nameStart = j;
-        while (j < n && !IsBlank(s[j]) && s[j] != '=' && s[j] != '>' && s[j] != '<' && s[j] != '/') ++j;
-        const std::string_view attribute = s.substr(nameStart, j - nameStart);
-        while (j < n && IsBlank(s[j])) ++j;
-        if (j < n && s[j] == '=') {
-          ++j;
-          while (j < n && IsBlank(s[j])) ++j;
-          if (j < n && (s[j] == '"' || s[j] == '\'')) {
-            const char quote = s[j];
-            size_t close = j + 1;
-            while (close < n && s[close] != quote && s[close] != '<') ++close;
-            j = close < n && s[close] == quote ? close + 1 : close;
-          }
-        }
-        if (attribute.empty()) continue;
-        if (++nodes > kNodesLimit) return tooManyNodes();
-        if (++attributes > kAttributesPerElementLimit)
-          return "O elemento " + TagAt(name) + " do arquivo tem mais de " +
-                 std::to_string(kAttributesPerElementLimit) + " atributos (contadas as declarações xmlns); um "
-                 "elemento de um documento do CT-e tem poucos, e com tantos a leitura e a assinatura do arquivo "
-                 "ficariam lentas demais." + kGenerateAgain;
-        if (attribute == "xmlns" || attribute.substr(0, 6) == "xmlns:") {
-          prefixes.push_back(attribute.substr(std::min<size_t>(attribute.size(), 6)));
-          if (++declarations > kNamespaceDeclarationsLimit)
-            return "O arquivo tem mais de " + Thousands(kNamespaceDeclarationsLimit) + " declarações de namespace "
-                   "(atributos xmlns), somadas as de todos os elementos; mesmo um lote grande de documentos do "
-                   "CT-e tem muito menos, e com tantas a leitura e a assinatura do arquivo ficariam lentas "
-                   "demais." + kGenerateAgain;
-        }
-      }
-      scope.Enter(prefixes);
-      work += scope.Steps();
-      if (work > kNamespaceWorkLimit)
-        return "O arquivo tem declarações de namespace (atributos xmlns) que valem em elementos demais: para "
-               "preparar a assinatura, cada elemento procura cada declaração que vale nele (as repetidas também) "
-               "subindo até o elemento que a faz, e, somados os passos de todos os elementos, o arquivo passa de " +
-               Thousands(kNamespaceWorkLimit) + "; mesmo um lote grande de documentos do CT-e fica abaixo "
-               "disso, e com tanto a assinatura ficaria lenta demais." + kGenerateAgain;
-      if (empty || j >= n || s[j] != '>') scope.Leave();
-      i = j;
-    }
-  }
-  return {};
-}
 }  // namespace
 
 std::string WhyBytesNotLoadable(std::string_view bytes) {
@@ -563,11 +298,6 @@ std::string WhyBytesNotLoadable(std::string_view bytes) {
          "emissor ou obtenha uma cópia íntegra dele.";
 }
 
-std::string WhyTooCostlyToRead(std::string_view bytes) {
-  std::string decoded;
-  return CostProblem(AsParsed(bytes, decoded));
-}
-
 std::string WhyNotCanonical(xmlDocPtr doc) {
   // The canonical form refuses a namespace name that is not an absolute URI,
   // wherever it is declared.
@@ -587,6 +317,12 @@ std::string WhyNotCanonical(xmlDocPtr doc) {
   return problem.empty() ? std::string("O conteúdo do arquivo não pôde ser preparado para a assinatura "
                                        "(canonicalização do XML).") + kGenerateAgain
                          : problem;
+}
+
+std::string WhyGroupIsPrefixed(xmlNodePtr group) {
+  return "O grupo " + Tag(group) + " do arquivo tem o prefixo de namespace \"" + Text(group->ns->prefix) +
+         "\"; os elementos de um documento do CT-e não levam prefixo, e as autoridades recusam o documento que os "
+         "usa (\"Uso de prefixo de namespace não permitido\")." + kGenerateAgain;
 }
 
 std::string WhyGroupHasNoId(xmlNodePtr group, xmlNodePtr idHolder) {

@@ -32,13 +32,10 @@ std::string WhyIdIsEmpty(xmlNodePtr group);
 // libxml2 would end the document. Checked before the parse; empty when none.
 std::string WhyBytesNotLoadable(std::string_view bytes);
 
-// Why these bytes are refused before the parse for what reading and
-// signing them would cost: libxml2's parse and canonical form take time that
-// grows with the square of the attributes on one element and with the
-// namespace declarations in scope times the elements beneath them. Counted
-// on the text the parser will read (UTF-16 and other encodings decoded as
-// it decodes them), in one pass; empty when within the bounds.
-std::string WhyTooCostlyToRead(std::string_view bytes);
+// Why the document holds none of the signed groups without a prefix while
+// its element `group` is one with a prefix ("cte:infCte"): the authorities
+// refuse prefixes too.
+std::string WhyGroupIsPrefixed(xmlNodePtr group);
 
 // Why the document cannot be canonicalised, once libxml2's canonicaliser has
 // refused it.

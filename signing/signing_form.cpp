@@ -14,12 +14,14 @@
 
 #include "common/files/regular_file.h"
 #include "common/xml/document_io.h"
+#include "common/xml/error_scope.h"
 #include "common/xml/node.h"
 #include "common/xml/tree_walk.h"
 #include "platform/boundary.h"
 #include "platform/gui/dialogs.h"
 #include "platform/hostdir.h"
 #include "polvenir.h"
+#include "signing/document_scan.h"
 #include "signing/safe_file.h"
 #include "signing/signable_checks.h"
 
@@ -148,11 +150,10 @@ bool Canonical(xmlDocPtr doc, xmlNodePtr root, std::string& out) {
   out.clear();
   xmlOutputBufferPtr buf = xmlOutputBufferCreateIO(AppendToText, nullptr, &out, nullptr);
   if (!buf) throw std::runtime_error("out of memory");
-  xmlSetStructuredErrorFunc(nullptr, [](void*, xmlErrorPtr) {});  // the failure is reported instead
+  xmlb::ErrorScope quiet;  // the failure is reported instead
   MarkSubtree(root, root);
   int rc = xmlC14NExecute(doc, InSubtree, root, XML_C14N_1_0, nullptr, 0, buf);
   MarkSubtree(root, nullptr);
-  xmlSetStructuredErrorFunc(nullptr, nullptr);
   return xmlOutputBufferClose(buf) >= 0 && rc >= 0;
 }
 
@@ -230,15 +231,17 @@ void TfrmMain::LoadXML(std::string_view bytes) {
   // fails with a message of its own: such bytes are a failed load, in our
   // words, before any parse.
   std::string failure = WhyBytesNotLoadable(bytes);
-  // Floods whose parse and canonical form would cost the square of some
-  // count are refused before either starts.
-  if (failure.empty()) failure = WhyTooCostlyToRead(bytes);
+  // What the parse would read otherwise than a verifier, what passes the
+  // parser's limits, and floods whose parse and canonical form would cost
+  // the square of some count, are refused before the parse starts.
+  if (failure.empty()) failure = WhyRefusedBeforeParse(bytes);
   xmlDocPtr parsed = nullptr;
   // Read as the node layer reads: in the encoding the document declares (or
-  // its byte-order mark), no network, no external DTD, no entity expansion.
+  // its byte-order mark), no network, no external DTD, no entity expansion;
+  // the parser's limits were applied by the scan, exactly.
   if (failure.empty()) {
     try {
-      parsed = xmlb::detail::ParseDocument(bytes);
+      parsed = xmlb::detail::ParseDocument(bytes, true);
     } catch (const xmlb::detail::ELoadRefused& e) {
       failure = e.Reason();  // our own words: no parser's line to point at
     } catch (const xmlb::EXMLDocError& e) {
@@ -295,7 +298,18 @@ bool TfrmMain::prcAssinaXML() {
       break;
     }
   }
-  if (!group) throw std::runtime_error("the document holds none of infCte, infCanc, infInut, infEvento");
+  if (!group) {
+    // Looked up by qualified name, a prefixed group is not found: the clerk
+    // is told which prefix stands in the way.
+    xmlNodePtr prefixed = nullptr;
+    ForEachElement(xmlDocGetRootElement(doc_), [&](xmlNodePtr e) {
+      for (const char* name : kSignedGroups)
+        if (e->ns && e->ns->prefix && xmlStrEqual(e->name, X(name))) prefixed = e;
+      return prefixed == nullptr;
+    });
+    if (prefixed) Refuse(WhyGroupIsPrefixed(prefixed));
+    throw std::runtime_error("the document holds none of infCte, infCanc, infInut, infEvento");
+  }
   // The reference names the signed group itself, so the digest and the URI
   // always agree: its own Id, in no namespace (a prefixed Id is another
   // attribute).

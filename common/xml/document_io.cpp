@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -12,6 +13,7 @@
 
 #include "common/files/file_replace.h"
 #include "common/files/regular_file.h"
+#include "common/xml/error_scope.h"
 #include "common/xml/node.h"
 #include "common/xml/parse_failure.h"
 
@@ -83,9 +85,10 @@ std::string BytesText(size_t limit) { return "com mais de " + Thousands(limit) +
 // references, where it refuses it itself).
 const char* const kText = "um texto";
 
+static_assert(kMaxNameBytes == XML_MAX_NAME_LENGTH && kMaxValueBytes == XML_MAX_TEXT_LENGTH);
+
 std::string ParserLimitText(xmlParserCtxtPtr ctxt, const xmlError& error) {
-  if (error.code == XML_ERR_NAME_TOO_LONG)
-    return PastLimitText("um nome de elemento, de atributo ou de prefixo", BytesText(XML_MAX_NAME_LENGTH));
+  if (error.code == XML_ERR_NAME_TOO_LONG) return PastParserLimitText(ParserLimit::Name);
   // The parser's look-up limit: one construct read past it (an attribute
   // value of multi-byte characters meets it before its own limit), or, past
   // that size, start tags long enough (hundreds of attributes) that the
@@ -98,37 +101,46 @@ std::string ParserLimitText(xmlParserCtxtPtr ctxt, const xmlError& error) {
            "documento desse tipo chega perto disso, e este não foi lido. Verifique se é o arquivo certo ou gere-o "
            "novamente.";
   if (error.message != nullptr && std::strstr(error.message, "huge text node") != nullptr)
-    return PastLimitText(kText, BytesText(XML_MAX_TEXT_LENGTH));
+    return PastParserLimitText(ParserLimit::Text);
   if (error.code == XML_ERR_INTERNAL_ERROR && ctxt->nameNr >= static_cast<int>(xmlParserMaxDepth))
-    return PastLimitText("elementos aninhados", "em mais de " + std::to_string(xmlParserMaxDepth) + " níveis");
-  const char* what = nullptr;
+    return PastParserLimitText(ParserLimit::Depth);
+  ParserLimit limit;
   switch (error.code) {
-    case XML_ERR_ATTRIBUTE_NOT_FINISHED: what = "um valor de atributo"; break;
-    case XML_ERR_COMMENT_NOT_FINISHED: what = "um comentário"; break;
-    case XML_ERR_CDATA_NOT_FINISHED: what = "uma seção CDATA"; break;
-    case XML_ERR_PI_NOT_FINISHED: what = "uma instrução de processamento"; break;
-    case XML_ERR_ENTITY_NOT_FINISHED: what = "o valor de uma entidade"; break;
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED: limit = ParserLimit::AttributeValue; break;
+    case XML_ERR_COMMENT_NOT_FINISHED: limit = ParserLimit::Comment; break;
+    case XML_ERR_CDATA_NOT_FINISHED: limit = ParserLimit::CData; break;
+    case XML_ERR_PI_NOT_FINISHED: limit = ParserLimit::Instruction; break;
+    case XML_ERR_ENTITY_NOT_FINISHED:
+      return PastLimitText("o valor de uma entidade", BytesText(XML_MAX_TEXT_LENGTH));
     default: return {};
   }
   const std::string_view message = error.message != nullptr ? error.message : "";
   if (message.find("too long") == std::string_view::npos && message.find("too big") == std::string_view::npos)
     return {};
-  return PastLimitText(what, BytesText(XML_MAX_TEXT_LENGTH));
+  return PastParserLimitText(limit);
 }
 
-// The first text node longer than the parser lets a pieced one be; null
-// when none.
-xmlNodePtr OverlongText(xmlDocPtr doc) {
+// The first node past a limit the parser applies only in part: a text node
+// longer than it lets a pieced one be, an element one level deeper than it
+// lets through; null when none.
+std::pair<xmlNodePtr, ParserLimit> PastLimitNode(xmlDocPtr doc) {
+  size_t depth = 0;  // of n: 1 for the root
   for (xmlNodePtr n = doc->children; n;) {
-    if (n->type == XML_TEXT_NODE && n->content && xmlStrlen(n->content) > XML_MAX_TEXT_LENGTH) return n;
+    if (n->type == XML_TEXT_NODE && n->content && xmlStrlen(n->content) > XML_MAX_TEXT_LENGTH)
+      return {n, ParserLimit::Text};
+    if (n->type == XML_ELEMENT_NODE && ++depth > kMaxDepth) return {n, ParserLimit::Depth};
     if (n->type == XML_ELEMENT_NODE && n->children) {
       n = n->children;
       continue;
     }
-    while (n && !n->next) n = n->parent && n->parent->type != XML_DOCUMENT_NODE ? n->parent : nullptr;
+    if (n->type == XML_ELEMENT_NODE) --depth;
+    while (n && !n->next) {
+      n = n->parent && n->parent->type != XML_DOCUMENT_NODE ? n->parent : nullptr;
+      if (n) --depth;
+    }
     if (n) n = n->next;
   }
-  return nullptr;
+  return {nullptr, ParserLimit::Text};
 }
 
 // The first error of a parse (warnings are not failures). Installed as the
@@ -144,6 +156,10 @@ void CollectError(void* userData, xmlErrorPtr error) {
   auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
   auto* first = static_cast<FirstError*>(ctxt->_private);
   if (first == nullptr || first->seen || error == nullptr || error->level < XML_ERR_ERROR) return;
+  // The parse ends here, as the document is refused at its first error:
+  // libxml2 would otherwise read the rest, tree-less but at the full cost of
+  // its start tags, past what any check before it could follow.
+  ctxt->instate = XML_PARSER_EOF;
   first->seen = true;
   first->message = ParseFailureText(*error);
   first->line = error->line;
@@ -169,7 +185,23 @@ std::string ParseErrorText(std::string_view reason, int line, std::string_view s
   return text;
 }
 
-xmlDocPtr ParseDocument(std::string_view bytes) {
+std::string PastParserLimitText(ParserLimit limit) {
+  switch (limit) {
+    case ParserLimit::Name:
+      return PastLimitText("um nome de elemento, de atributo ou de prefixo", BytesText(kMaxNameBytes));
+    case ParserLimit::AttributeValue: return PastLimitText("um valor de atributo", BytesText(kMaxValueBytes));
+    case ParserLimit::Text: return PastLimitText(kText, BytesText(kMaxValueBytes));
+    case ParserLimit::Comment: return PastLimitText("um comentário", BytesText(kMaxValueBytes));
+    case ParserLimit::CData: return PastLimitText("uma seção CDATA", BytesText(kMaxValueBytes));
+    case ParserLimit::Instruction:
+      return PastLimitText("uma instrução de processamento", BytesText(kMaxValueBytes));
+    case ParserLimit::Depth:
+      return PastLimitText("elementos aninhados", "em mais de " + std::to_string(kMaxDepth) + " níveis");
+  }
+  return {};
+}
+
+xmlDocPtr ParseDocument(std::string_view bytes, bool limitsChecked) {
   InitLibxml();
   // libxml2 makes no parser for nothing at all, which would read as a lack
   // of memory.
@@ -185,24 +217,28 @@ xmlDocPtr ParseDocument(std::string_view bytes) {
   // Only network refusal is asked for; the rest is pinned explicitly so that
   // parser defaults changed elsewhere in the process (entity substitution,
   // DTD loading) cannot reach our documents.
-  xmlCtxtUseOptions(ctxt, XML_PARSE_NONET);
+  xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | (limitsChecked ? XML_PARSE_HUGE : 0));
   ctxt->replaceEntities = 0;
   ctxt->loadsubset = 0;
   ctxt->validate = 0;
   ctxt->keepBlanks = 1;
 
-  xmlParseDocument(ctxt);
+  {
+    // Errors without a parser context (a failed conversion of the input's
+    // encoding) reach the same first-error record.
+    ErrorScope errors(CollectError, ctxt);
+    xmlParseDocument(ctxt);
+  }
   xmlDocPtr doc = ctxt->myDoc;
   bool ok = doc != nullptr && ctxt->wellFormed && ctxt->nsWellFormed && !first.seen;
   ctxt->myDoc = nullptr;
   xmlFreeParserCtxt(ctxt);
   if (ok) {
-    if (xmlNodePtr text = OverlongText(doc)) {
-      const int line = static_cast<int>(xmlGetLineNo(text->parent));
-      xmlFreeDoc(doc);
-      throw ELoadRefused(PastLimitText(kText, BytesText(XML_MAX_TEXT_LENGTH)), line, SourceLine(bytes, line));
-    }
-    return doc;
+    const auto [past, limit] = PastLimitNode(doc);
+    if (past == nullptr) return doc;
+    const int line = static_cast<int>(xmlGetLineNo(limit == ParserLimit::Text ? past->parent : past));
+    xmlFreeDoc(doc);
+    throw ELoadRefused(PastParserLimitText(limit), line, SourceLine(bytes, line));
   }
   xmlFreeDoc(doc);
   if (!first.seen) first.message = NotWellFormedText();

@@ -17,13 +17,28 @@ namespace xmlb::detail {
 // offending source line.
 std::string ParseErrorText(std::string_view reason, int line, std::string_view sourceLine);
 
+// The parser's limits on one document, counted in bytes of UTF-8 as read:
+// a name (each part of a prefixed one), a value, text, comment, CDATA
+// section or instruction, and the levels of nested elements.
+constexpr size_t kMaxNameBytes = 50'000;
+constexpr size_t kMaxValueBytes = 10'000'000;
+constexpr size_t kMaxDepth = 256;
+enum class ParserLimit { Name, AttributeValue, Text, Comment, CData, Instruction, Depth };
+
+// The words a document past the limit is refused with.
+std::string PastParserLimitText(ParserLimit limit);
+
 // Parses a document held in memory, never reaching the network, loading no
 // DTD and substituting no entity. Throws EXMLDocError with ParseErrorText,
 // its reason in Portuguese (ParseFailureText), when the bytes are not a
-// well-formed, namespace-well-formed document, and
-// ELoadRefused when they are empty or pass the parser's limits (depth, name
-// length, length of a value), which are named in Portuguese.
-xmlDocPtr ParseDocument(std::string_view bytes);
+// well-formed, namespace-well-formed document, and ELoadRefused when they
+// are empty or pass the parser's limits, which are named in Portuguese. The
+// parse ends at its first error, and libxml2 writes nothing to standard
+// error meanwhile. A caller that has refused every document past those
+// limits before (limitsChecked) lifts the parser's own, which also stop a
+// large document at a place its words do not describe (blanks after the
+// root of a batch past 10 MB).
+xmlDocPtr ParseDocument(std::string_view bytes, bool limitsChecked = false);
 
 // The document's bytes: the XML declaration with the document's version and,
 // when it declared one, its encoding (the bytes are in that encoding, else

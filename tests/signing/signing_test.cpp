@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +15,10 @@
 #include <string>
 
 #include <openssl/pem.h>
+#include <libxml/globals.h>
+#include <libxml/parser.h>
 #include <sys/inotify.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/errors.h>
@@ -24,12 +28,15 @@
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmltree.h>
 
+#include "common/files/regular_file.h"
 #include "platform/gui/dialogs.h"
 #include "platform/hostdir.h"
 #include "polvenir.h"
 #include "signing/signable_checks.h"
 #include "signing/signing_form.h"
+#include "tests/support/encoded.h"
 #include "tests/support/large_files.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_pki.h"
 #include "tests/gui/host_application.h"
@@ -444,7 +451,8 @@ TEST_F(Signing, DocumentPastTheSizeBoundIsNotReadAndTheBoundIsShown) {
 }
 
 TEST_F(Signing, ExternalEntitiesAndDtdsAreNeverLoaded) {
-  // A DTD and an entity pointing outside: nothing is fetched or expanded.
+  // A DTD and an entity pointing outside: refused before the parse, so
+  // nothing is fetched or expanded.
   testpki::WriteFile(dir.file("secret.txt"), "SEGREDO", 0644);
   std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE CTe SYSTEM \"http://127.0.0.1:9/x.dtd\" [<!ENTITY e SYSTEM \"" +
                     dir.file("secret.txt") + "\">]><CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">"
@@ -453,9 +461,11 @@ TEST_F(Signing, ExternalEntitiesAndDtdsAreNeverLoaded) {
   polvenir::TfrmMain form(Chooser());
   form.XMLFileName = path;
   form.prcCarregaXML();
-  EXPECT_NE(form.SaveXML().find("<xObs>&e;</xObs>"), std::string::npos);
   EXPECT_EQ(form.SaveXML().find("SEGREDO"), std::string::npos);
-  EXPECT_EQ(SignFile(path, Chooser()), -1);  // the entity would be expanded by a verifier
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.messages[0].startsWith("Error: O arquivo traz um DOCTYPE que aponta para o DTD externo "
+                                             "\"http://127.0.0.1:9/x.dtd\""));
+  EXPECT_EQ(SignFile(path, Chooser()), -1);
   EXPECT_EQ(Read(path), xml);
 }
 
@@ -1002,6 +1012,16 @@ TEST_F(SigningExports, RefusedDocumentFailsBothExportsWithItsReasonShown) {
        "O Id \"CTe:1\" do grupo <infCte> não é um identificador válido: deve começar por letra ou \"_\" e ter só "
        "letras, dígitos, \"_\", \"-\" e \".\", sem espaços nem \":\" (em um CT-e, \"CTe\" seguido da chave de "
        "acesso). Com ele a assinatura não apontaria para o grupo." + again},
+      // The authorities refuse prefixes; ours would not find the group.
+      {"<cte:CTe xmlns:cte=\"http://www.portalfiscal.inf.br/cte\"><cte:infCte Id=\"CTe1\"><cte:ide/></cte:infCte>"
+       "</cte:CTe>",
+       "O grupo <cte:infCte> do arquivo tem o prefixo de namespace \"cte\"; os elementos de um documento do CT-e "
+       "não levam prefixo, e as autoridades recusam o documento que os usa (\"Uso de prefixo de namespace não "
+       "permitido\")." + again},
+      {"<ev:eventoCTe xmlns:ev=\"http://www.portalfiscal.inf.br/cte\"><ev:infEvento Id=\"ID1\"/></ev:eventoCTe>",
+       "O grupo <ev:infEvento> do arquivo tem o prefixo de namespace \"ev\"; os elementos de um documento do CT-e "
+       "não levam prefixo, e as autoridades recusam o documento que os usa (\"Uso de prefixo de namespace não "
+       "permitido\")." + again},
       {"<infCte " + ns + " Id=\"CTe1\"/>",
        "O grupo <infCte> é o elemento raiz do arquivo; a assinatura é gravada fora do grupo, dentro do elemento "
        "que o contém (em um CT-e, <CTe>), e o arquivo não tem esse elemento." + again},
@@ -1035,21 +1055,26 @@ TEST_F(SigningExports, RefusedDocumentFailsBothExportsWithItsReasonShown) {
 }
 
 // Well-formed documents past the parser's limits are refused in our words,
-// as the size bound is, with no line of the parser's after them; a document
-// that is not well-formed keeps the parser's own text and line.
+// as the size bound is, with no line of the parser's after them, each bound
+// where its words put it: one byte or level past it is refused, a document
+// at every bound signs. A document that is not well-formed keeps the
+// parser's own text and line.
 TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
   Remember("0");
+  // The group is the second level: its content starts at the third.
   auto cte = [](const std::string& inGroup) {
     return "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte Id=\"CTe1\"><ide/>" + inGroup +
            "</infCte></CTe>";
   };
-  std::string deep;
-  for (int i = 0; i < 300; ++i) deep += "<a>";
-  for (int i = 0; i < 300; ++i) deep += "</a>";
-  const std::string name(50001, 'n'), value(12'000'000, 'v');
-  std::string cedillas, pieced;
-  for (int i = 0; i < 5'000'001; ++i) cedillas += "\xC3\xA7";
-  for (int i = 0; i < 120'000; ++i) pieced += std::string(98, 'v') + "&#xD;&#xA;";
+  auto nested = [](int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) open += "<a>", close += "</a>";
+    return open + close;
+  };
+  const std::string name(50'001, 'n'), value(10'000'001, 'v');
+  std::string cedillas, pieced;  // 10,000,001 bytes once read
+  for (int i = 0; i < 5'000'000; ++i) cedillas += "\xC3\xA7";
+  for (int i = 0; i < 100'000; ++i) pieced += std::string(98, 'v') + "&#xD;&#xA;";
   auto bytes = [](long limit) {
     std::string digits = std::to_string(limit);
     for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ".");
@@ -1058,36 +1083,26 @@ TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
   };
   const std::string beyond = ", muito além de qualquer documento desse tipo, e não foi lido. Verifique se é o "
                              "arquivo certo ou gere-o novamente.";
-  const std::string lookup =
-      "O leitor de XML parou o documento num ponto em que teria de guardar de uma vez mais de 10.000.000 bytes "
-      "(contados em UTF-8): um valor de atributo, texto ou comentário tão longo ou, num documento maior que isso, "
-      "marcas de elemento com centenas de atributos. Nenhum documento desse tipo chega perto disso, e este não foi "
-      "lido. Verifique se é o arquivo certo ou gere-o novamente.";
-  std::string longTag = "<x", longTags;
-  for (int i = 0; i < 256; ++i) longTag += " a" + std::to_string(i) + "=\"\"";
-  longTag += "/>";
-  while (longTags.size() < 11'000'000) longTags += longTag;
+  const std::string tooLongName = "O documento tem um nome de elemento, de atributo ou de prefixo" + bytes(50'000);
   struct Case { const char* why; std::string xml; std::string box; } cases[] = {
-      {"300 levels", cte(deep), "O documento tem elementos aninhados em mais de 256 níveis" + beyond},
-      {"a 50,001-character element name", cte("<" + name + "/>"),
-       "O documento tem um nome de elemento, de atributo ou de prefixo" + bytes(50'000)},
-      {"a 50,001-character attribute name", cte("<x " + name + "=\"1\"/>"),
-       "O documento tem um nome de elemento, de atributo ou de prefixo" + bytes(50'000)},
-      {"a 12 MB attribute value", cte("<x a=\"" + value + "\"/>"), "O documento tem um valor de atributo" + bytes(10'000'000)},
-      // The bound counts bytes, and the words say so: 5,000,001 "ç" are 10,000,002 of them.
-      {"5,000,001 two-byte characters in an attribute", cte("<x a=\"" + cedillas + "\"/>"), lookup},
-      // Past that size, start tags of hundreds of attributes meet the same
-      // limit of the parser's.
-      {"11 MB of elements of 256 attributes", cte(longTags), lookup},
-      {"a 12 MB comment", cte("<!--" + value + "-->"), "O documento tem um comentário" + bytes(10'000'000)},
-      {"a 12 MB CDATA section", cte("<x><![CDATA[" + value + "]]></x>"),
+      {"257 levels", cte(nested(255)), "O documento tem elementos aninhados em mais de 256 níveis" + beyond},
+      {"a 50,001-byte element name", cte("<" + name + "/>"), tooLongName},
+      {"a 50,001-byte attribute name", cte("<x " + name + "=\"1\"/>"), tooLongName},
+      {"a 50,001-byte prefix", cte("<" + name + ":x xmlns:" + name + "=\"urn:x\"/>"), tooLongName},
+      {"a 10,000,001-byte attribute value", cte("<x a=\"" + value + "\"/>"),
+       "O documento tem um valor de atributo" + bytes(10'000'000)},
+      // The bound counts bytes, and the words say so: 5,000,000 "ç" and a "v" are 10,000,001 of them.
+      {"5,000,000 two-byte characters and one more byte in an attribute", cte("<x a=\"v" + cedillas + "\"/>"),
+       "O documento tem um valor de atributo" + bytes(10'000'000)},
+      {"a 10,000,001-byte comment", cte("<!--" + value + "-->"), "O documento tem um comentário" + bytes(10'000'000)},
+      {"a 10,000,001-byte CDATA section", cte("<x><![CDATA[" + value + "]]></x>"),
        "O documento tem uma seção CDATA" + bytes(10'000'000)},
+      {"a 10,000,001-byte instruction", cte("<?pi " + value + "?>"),
+       "O documento tem uma instrução de processamento" + bytes(10'000'000)},
       // A text reaches the parser in one piece, or in several around
       // references: refused alike, in our words.
-      {"a 12 MB text", cte("<x>" + value + "</x>"), "O documento tem um texto" + bytes(10'000'000)},
-      {"a 12 MB text whose line ends are references", cte("<x>" + pieced + "</x>"),
-       "O documento tem um texto" + bytes(10'000'000)},
-      {"a 12 MB text with one &amp;", cte("<x>" + value.substr(0, 6'000'000) + "&amp;" + value.substr(6'000'000) + "</x>"),
+      {"a 10,000,001-byte text", cte("<x>" + value + "</x>"), "O documento tem um texto" + bytes(10'000'000)},
+      {"a text of 10,000,001 bytes once its references are read", cte("<x>v" + pieced + "</x>"),
        "O documento tem um texto" + bytes(10'000'000)},
   };
   for (const auto& c : cases) {
@@ -1104,18 +1119,15 @@ TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
     const QString box = QString::fromStdString("Error: " + c.box);
     EXPECT_EQ(dialogs.messages, (std::vector<QString>{box, box})) << c.why;
   }
-  // Just within the limits: signed.
-  std::string within;
-  for (int i = 0; i < 250; ++i) within += "<a>";
-  for (int i = 0; i < 250; ++i) within += "</a>";
-  within += "<" + std::string(50000, 'n') + " a=\"" + std::string(9'000'000, 'v') + "\"/>";
-  std::string piecedWithin;  // 10,000,000 bytes once read
-  for (int i = 0; i < 100'000; ++i) piecedWithin += std::string(98, 'v') + "&#xD;&#xA;";
-  within += "<t>" + piecedWithin + "</t>";
-  const std::string signable = WriteDoc("within.xml", cte(within));
+  // At every bound: signed. A line end is one byte however it is written.
+  const std::string atBound(10'000'000, 'v');
+  const std::string within =
+      cte(nested(254) + "<" + std::string(50'000, 'n') + " a=\"" + atBound.substr(1) + "\r\n\"/><!--" + atBound +
+          "--><x><![CDATA[" + atBound + "]]></x><?pi " + atBound + "?><t>" + pieced + "</t>");
+  const std::string signable = WriteDoc("within.xml", within);
   int32_t result = 99;
   ASSERT_EQ(fncAssinarXML_(signable.c_str(), &result), 0);
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result, 0) << (dialogs.messages.empty() ? "" : dialogs.messages.back().toStdString());
   EXPECT_TRUE(Verifies(signable));
 
   dialogs.messages.clear();
@@ -1158,16 +1170,49 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
     std::string xml = fixture;
     return xml.insert(xml.find("</CTe>"), content);
   };
+  // The fixture's declaration, of UTF-8, would contradict the UTF-16 mark.
+  auto asUtf16 = [](std::string xml) { return xml.replace(xml.find("UTF-8"), 5, "UTF-16"); };
   std::string spread, leaves;  // 300,000 declarations, 250 to an element; 300,000 elements
   for (int i = 0; i < 1200; ++i) spread += "<e" + declarations(250) + "/>";
   for (int i = 0; i < 300'000; ++i) leaves += "<a/>";
   std::string manyLeaves;
   for (int i = 0; i < 4'000'000; ++i) manyLeaves += "<a/>";
   std::string withLeaves = onRoot(declarations(63));  // 64 namespaces in scope with the document's own
+  std::string longPrefixes, longNames, commentsAndTexts, instructions;
+  for (int i = 0; i < 63; ++i)
+    longPrefixes += " xmlns:" + std::string(19'998, 'p') + std::to_string(10 + i) + "=\"urn:" + std::to_string(i) + "\"";
+  longPrefixes = onRoot(longPrefixes);
+  longPrefixes.insert(longPrefixes.find("</infCte>"), leaves.substr(0, 4 * 1'000));
+  for (int i = 0; i < 3; ++i) {
+    longNames += "<e xmlns:p=\"urn:" + std::string(1 << 20, 'n') + "1\" xmlns:q=\"urn:" + std::string(1 << 20, 'n') + "2\"";
+    for (int a = 0; a < 254; ++a) longNames += std::string(a % 2 ? " p:a" : " q:a") + std::to_string(a) + "=\"\"";
+    longNames += "/>";
+  }
+  for (int i = 0; i < 4'000'000; ++i) commentsAndTexts += "x<!---->";
+  for (int i = 0; i < 8'000'000; ++i) instructions += "<?p?>";
   withLeaves.insert(withLeaves.find("</infCte>"), leaves);
   const std::string again =
       " O arquivo não foi gerado como deve ser um documento do CT-e: gere-o novamente no sistema emissor e assine o "
       "novo arquivo.";
+  const std::string namespaceWork =
+      "O arquivo tem declarações de namespace (atributos xmlns) que valem em elementos demais, ou prefixos longos "
+      "demais: para ler o arquivo e preparar a assinatura, cada elemento procura cada declaração que vale nele (as "
+      "repetidas também), e cada atributo com prefixo a do seu prefixo, subindo até o elemento que a faz e "
+      "comparando os prefixos byte a byte; somados os passos e os bytes comparados de todos os elementos, o arquivo "
+      "passa de 2.000.000.000, e mesmo um lote grande de documentos do CT-e fica abaixo disso. Com tanto, a "
+      "assinatura ficaria lenta demais." + again;
+  const std::string attributeOrder =
+      "O arquivo tem elementos com atributos demais, ou de nomes longos demais: para preparar a assinatura, os "
+      "atributos de cada elemento são postos em ordem comparando os seus nomes (e os namespaces dos que têm "
+      "prefixo) byte a byte, e, somados os bytes comparados de todos os elementos, o arquivo passa de "
+      "1.000.000.000; mesmo um lote grande de documentos do CT-e fica muito abaixo disso, e com tanto a assinatura "
+      "ficaria lenta demais." + again;
+  const std::string tooManyNodes =
+      "O arquivo tem mais de 6.500.000 nós (elementos, atributos, textos, comentários, instruções de "
+      "processamento, seções CDATA, referências a entidades e declarações do DOCTYPE; cada comentário, instrução e "
+      "seção CDATA conta por dois), somados os de todo o arquivo; mesmo um lote de documentos do CT-e do tamanho "
+      "máximo aceito (64 MiB) tem menos, e com tantos a leitura e a assinatura do arquivo ficariam lentas demais." +
+      again;
   const std::string tooMany = " do arquivo tem mais de 256 atributos (contadas as declarações xmlns); um elemento "
                               "de um documento do CT-e tem poucos, e com tantos a leitura e a assinatura do arquivo "
                               "ficariam lentas demais." + again;
@@ -1182,16 +1227,31 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
        "elementos; mesmo um lote grande de documentos do CT-e tem muito menos, e com tantas a leitura e a "
        "assinatura do arquivo ficariam lentas demais." + again},
       {"63 namespaces in scope of 300,000 elements", withLeaves,
-       "O arquivo tem declarações de namespace (atributos xmlns) que valem em elementos demais: para preparar a "
-       "assinatura, cada elemento procura cada declaração que vale nele (as repetidas também) subindo até o "
-       "elemento que a faz, e, somados os passos de todos os elementos, o arquivo passa de 500.000.000; mesmo "
-       "um lote grande de documentos do CT-e fica abaixo disso, e com tanto a assinatura ficaria lenta "
-       "demais." + again},
+       namespaceWork},
       {"4,000,000 empty elements", inGroup(manyLeaves),
        "O arquivo tem mais de 4.000.000 elementos e atributos, somados os de todo o arquivo; mesmo um lote de "
        "documentos do CT-e do tamanho máximo aceito (64 MiB) tem menos, e com tantos a leitura e a assinatura do "
        "arquivo ficariam lentas demais." + again},
-      {"100,000 attributes in UTF-16", Utf16(inGroup("<x" + attributes(100'000) + "/>")), "O elemento <x>" + tooMany},
+      {"100,000 attributes in UTF-16", Utf16(asUtf16(inGroup("<x" + attributes(100'000) + "/>"))),
+       "O elemento <x>" + tooMany},
+      // The scan reads on past an instruction of the document type that holds
+      // a quote, as the parser does.
+      {"an instruction with a quote in the document type, then 300 attributes",
+       inGroup("<x" + attributes(300) + "/>").insert(fixture.find("<CTe "), "<!DOCTYPE CTe [<?x ' ?>]>"),
+       "O elemento <x>" + tooMany},
+      // A mark of UTF-16, then a declaration of Latin-1 and ASCII markup: the
+      // parser reads the rest as Latin-1.
+      {"a UTF-16 mark contradicted by the declaration",
+       Utf16("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") +
+           inGroup("<x" + attributes(300) + "/>").substr(fixture.find("?>") + 2),
+       "O arquivo começa com a marca de ordem de bytes (BOM) de UTF-16, mas a sua declaração XML indica a "
+       "codificação \"ISO-8859-1\"; o leitor de XML passaria a ler o arquivo por essa codificação no meio dele; "
+       "quem conferir a assinatura poderia ler um conteúdo diferente do que foi assinado." + again},
+      // Prefixes and namespace names are compared byte by byte.
+      {"63 prefixes of 20,000 bytes that differ at their end, on 1,000 elements", longPrefixes, namespaceWork},
+      {"two namespace names of 1 MB on three elements of 254 attributes", inGroup(longNames), attributeOrder},
+      {"4,000,000 comments between texts", inGroup(commentsAndTexts), tooManyNodes},
+      {"8,000,000 instructions", inGroup(instructions), tooManyNodes},
   };
   for (const auto& c : cases) {
     dialogs.messages.clear();
@@ -1228,6 +1288,162 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
     EXPECT_EQ(result, 0) << (dialogs.messages.empty() ? "" : dialogs.messages[0].toStdString());
     EXPECT_TRUE(Verifies(at));
   }
+}
+
+// What the parse would apply from the document type, and the signing
+// refuses, is refused before the parse: a small file that the parse would
+// blow up (defaults on every element, references to an entity) is answered
+// within a second, the memory as it was.
+TEST_F(SigningExports, DocumentTypeDeclarationsAreRefusedBeforeTheParse) {
+  Remember("0");
+  std::string defaults = "<!DOCTYPE CTe [<!ATTLIST e";
+  for (int i = 0; i < 200; ++i) defaults += " xmlns:p" + std::to_string(i) + " CDATA \"urn:" + std::to_string(i) + "\"";
+  defaults += ">]>";
+  std::string elements, references;
+  for (int i = 0; i < 100'000; ++i) elements += "<e/>";
+  for (int i = 0; i < 1'000'000; ++i) references += "&e;";
+  auto cte = [](const std::string& prolog, const std::string& inGroup) {
+    return prolog + "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte Id=\"CTe1\"><ide/>" + inGroup +
+           "</infCte></CTe>";
+  };
+  const std::string again = " O arquivo não foi gerado como deve ser um documento do CT-e: gere-o novamente no "
+                            "sistema emissor e assine o novo arquivo.";
+  struct Case { const char* why; std::string xml; std::string box; } cases[] = {
+      {"200 defaulted declarations on 100,000 elements", cte(defaults, elements),
+       "O DOCTYPE do arquivo dá ao atributo \"xmlns:p0\" do elemento <e> o valor padrão \"urn:0\"; quem conferir "
+       "a assinatura acrescentaria esse atributo e leria um conteúdo diferente do que foi assinado." + again},
+      {"an entity referred to 1,000,000 times", cte("<!DOCTYPE CTe [<!ENTITY e \"<x a='1'/>\">]>", references),
+       "O DOCTYPE do arquivo declara a entidade \"e\"; quem conferir a assinatura a expandiria e leria um conteúdo "
+       "diferente do que foi assinado." + again},
+  };
+  for (const auto& c : cases) {
+    dialogs.messages.clear();
+    const std::string path = WriteDoc("cte.xml", c.xml);
+    int32_t result = 99;
+    const auto start = std::chrono::steady_clock::now();
+    const long peak = cte::testing::PeakKiBDuring([&] {
+      cte::testing::Watchdog watchdog(std::string("signing a file with ") + c.why, std::chrono::seconds(10));
+      ASSERT_EQ(fncAssinarXML_(path.c_str(), &result), 0) << c.why;
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.why;
+    EXPECT_LT(peak, 50 * 1024) << c.why;
+    EXPECT_EQ(result, -1) << c.why;
+    EXPECT_EQ(dialogs.messages, (std::vector<QString>{QString::fromStdString("Error: " + c.box)})) << c.why;
+  }
+}
+
+// A character the parser cannot decode would end its reading there, the
+// rest dropped: refused in Portuguese, and libxml2 writes no line of its own
+// on standard error meanwhile.
+TEST_F(SigningExports, UndecodableCharacterIsRefusedInOurWordsAlone) {
+  Remember("0");
+  const std::string cte = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">"
+                          "<infCte Id=\"CTe1\"><ide/></infCte></CTe>";
+  // A high surrogate without its low half right after the root, then a comment.
+  const std::string xml = Utf16(cte) + std::string("\x00\xD8\x41\x00", 4) + Utf16("<!-- fim -->").substr(2);
+  const std::string path = WriteDoc("cte.xml", xml);
+  std::FILE* captured = std::tmpfile();
+  ASSERT_NE(captured, nullptr);
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  ::dup2(::fileno(captured), 2);
+  int32_t result = 99;
+  const int32_t hr = fncAssinarXML_(path.c_str(), &result);
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::string written(static_cast<size_t>(std::ftell(captured)), '\0');
+  std::rewind(captured);
+  written.resize(std::fread(written.data(), 1, written.size(), captured));
+  std::fclose(captured);
+  ASSERT_EQ(hr, 0);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(Read(path), xml);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].toStdString(),
+            "Error: O arquivo tem, a partir do byte " + std::to_string(Utf16(cte).size() + 1) + ", bytes que não "
+            "formam um caractere em UTF-16 (a codificação em que o arquivo é lido), e o conteúdo a partir deles não "
+            "seria lido. O arquivo está danificado: gere-o novamente no sistema emissor ou obtenha uma cópia íntegra "
+            "dele.");
+  EXPECT_EQ(written.find(" error : "), std::string::npos) << written;
+  EXPECT_EQ(written.find("encoding error"), std::string::npos) << written;
+}
+
+// A document in EBCDIC is read by the code page its declaration names: a
+// comment of words with "!" in IBM500 is no element, and the CT-e signs.
+TEST_F(SigningExports, EbcdicDocumentIsReadByItsCodePage) {
+  Remember("0");
+  std::string words;
+  for (int i = 0; i < 300; ++i) words += " palavra!";
+  const std::string utf8 = "<?xml version=\"1.0\" encoding=\"IBM500\"?><CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">"
+                           "<infCte Id=\"CTe1\"><!--" + words + " --><ide>[1]</ide></infCte></CTe>";
+  const std::string ebcdic = cte::testing::Encoded(utf8, "IBM500");
+  ASSERT_EQ(ebcdic.size(), utf8.size());
+  const std::string path = WriteDoc("cte.xml", ebcdic);
+  int32_t result = 99;
+  ASSERT_EQ(fncAssinarXML_(path.c_str(), &result), 0);
+  EXPECT_EQ(result, 0) << (dialogs.messages.empty() ? "" : dialogs.messages[0].toStdString());
+  EXPECT_TRUE(Verifies(path));
+  EXPECT_NE(Read(path).find("<ide>[1]</ide>"), std::string::npos);
+}
+
+// A batch of exactly the size bound with blanks after its root, as some
+// systems save it: the parser's look-up limit would stop near the end of
+// it, and no bound of ours is passed, so it signs and the signature
+// verifies.
+TEST_F(SigningExports, BatchAtTheSizeBoundWithBlanksAfterItsRootSigns) {
+  Remember("0");
+  const std::string fixture = Read(std::string(SIGNING_FIXTURES) + "/cte.xml");
+  std::string copy = fixture.substr(fixture.find("<CTe "));
+  const size_t id = copy.find("Id=\"CTe") + 7;
+  std::string batch = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><lote>";
+  batch.reserve(cte::kDocumentSizeLimit);
+  for (int n = 0; batch.size() + copy.size() + 4'096 < cte::kDocumentSizeLimit; ++n) {
+    char number[11];
+    std::snprintf(number, sizeof number, "%010d", n);
+    batch += copy.replace(id + 34, 10, number);
+  }
+  batch += "</lote>";
+  batch.append(cte::kDocumentSizeLimit - batch.size(), ' ');
+  const std::string path = WriteDoc("lote.xml", batch);
+  batch.clear();
+  int32_t result = 99;
+  ASSERT_EQ(fncAssinarXML_(path.c_str(), &result), 0);
+  EXPECT_EQ(result, 0) << (dialogs.messages.empty() ? "" : dialogs.messages[0].toStdString());
+  EXPECT_TRUE(Verifies(path));
+}
+
+void HostGenericError(void*, const char*, ...) {}
+
+// libxml2's error handlers belong to the thread, shared with the host: a
+// host's own are still there after a signing, and hear its next document.
+TEST_F(SigningExports, HostsErrorHandlersAreKept) {
+  Remember("0");
+  struct Heard {
+    int structured = 0;
+  } heard;
+  xmlStructuredErrorFunc hostHandler = [](void* context, xmlErrorPtr) { ++static_cast<Heard*>(context)->structured; };
+  const xmlGenericErrorFunc hostGeneric = HostGenericError;
+  int genericContext = 0;
+  xmlSetStructuredErrorFunc(&heard, hostHandler);
+  xmlSetGenericErrorFunc(&genericContext, hostGeneric);
+  const std::string signable = WriteDoc("cte.xml", CteXml());
+  const std::string broken = WriteDoc("broken.xml", "<CTe><infCte Id=\"CTe1\"></CTe>");
+  const std::string canonicalFails = WriteDoc("relative.xml", "<CTe xmlns=\"cte\"><infCte Id=\"CTe1\"/></CTe>");
+  for (const std::string& path : {signable, broken, canonicalFails}) {
+    int32_t result = 99;
+    ASSERT_EQ(fncAssinarXML_(path.c_str(), &result), 0);
+  }
+  EXPECT_EQ(xmlStructuredError, hostHandler);
+  EXPECT_EQ(xmlStructuredErrorContext, &heard);
+  EXPECT_EQ(xmlGenericError, hostGeneric);
+  EXPECT_EQ(xmlGenericErrorContext, &genericContext);
+  EXPECT_EQ(heard.structured, 0);  // ours were not the host's to hear
+  xmlDocPtr doc = xmlReadMemory("<a><b></a>", 10, "host.xml", nullptr, 0);
+  xmlFreeDoc(doc);
+  EXPECT_GT(heard.structured, 0);
+  xmlSetStructuredErrorFunc(nullptr, nullptr);
+  xmlSetGenericErrorFunc(nullptr, nullptr);
 }
 
 TEST_F(SigningExports, NullArgumentsAreRefused) {

@@ -369,6 +369,26 @@ TEST(Load, NothingOutsideTheDocumentIsRead) {
   EXPECT_NE(doc.SaveToXML().find("<xObs>&x;</xObs>"), std::string::npos);
 }
 
+// The depth bound falls where its words put it; bytes the document's
+// encoding cannot decode, after the root too, fail the load rather than
+// end the document there.
+TEST(Load, DepthBoundIsItsWordsAndUndecodableBytesFailTheLoad) {
+  auto nested = [](int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) open += "<a>", close += "</a>";
+    return open + close;
+  };
+  EXPECT_EQ(ErrorOf([&] { TXMLDocument::LoadDocumentXML(nested(256)); }), "(no error)");
+  EXPECT_EQ(ErrorOf([&] { TXMLDocument::LoadDocumentXML(nested(257)); })
+                .rfind("O documento tem elementos aninhados em mais de 256 níveis, muito além", 0),
+            0u);
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("<a/>")) utf16 += std::string{c, '\0'};
+  utf16 += std::string("\x00\xD8\x41\x00", 4);  // a high surrogate without its low half
+  for (char c : std::string("<!---->")) utf16 += std::string{c, '\0'};
+  EXPECT_NE(ErrorOf([&] { TXMLDocument::LoadDocumentXML(utf16); }), "(no error)");
+}
+
 TEST(Save, UnchangedDocumentKeepsItsBytes) {
   const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                           "<Doc xmlns=\"" + kNs + "\">\n  <infDoc versao=\"3.00\">\n"

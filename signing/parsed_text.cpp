@@ -1,0 +1,187 @@
+#include "signing/parsed_text.h"
+
+#include <libxml/encoding.h>
+#include <libxml/xmlstring.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "common/xml/error_scope.h"
+#include "signing/refusal_texts.h"
+
+namespace polvenir {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool NameIs(std::string_view name, const char* a, const char* b) {
+  const std::string n(name);
+  return xmlStrcasecmp(BAD_CAST n.c_str(), BAD_CAST a) == 0 || xmlStrcasecmp(BAD_CAST n.c_str(), BAD_CAST b) == 0;
+}
+bool NamesUtf8(std::string_view name) { return NameIs(name, "UTF-8", "UTF8"); }
+bool NamesUtf16(std::string_view name) { return NameIs(name, "UTF-16", "UTF16"); }
+
+// The encoding name of an XML declaration at the start of the text, and
+// where the parser changes to it: just after the name's closing quote. The
+// declaration as the grammar has it ("<?xml", version, encoding); any other
+// is refused by the parser before it reads further.
+struct Declared {
+  std::string_view name;
+  size_t switchAt = 0;
+};
+
+Declared DeclaredEncoding(std::string_view s) {
+  size_t at = 0;
+  auto blanks = [&] {
+    const size_t from = at;
+    while (at < s.size() && IsBlank(s[at])) ++at;
+    return at > from;
+  };
+  auto word = [&](std::string_view w) {
+    if (s.compare(at, w.size(), w) != 0) return false;
+    at += w.size();
+    return true;
+  };
+  auto literal = [&](std::string_view& value) {
+    blanks();
+    if (!word("=")) return false;
+    blanks();
+    if (at >= s.size() || (s[at] != '"' && s[at] != '\'')) return false;
+    const size_t end = s.find(s[at], at + 1);
+    if (end == std::string_view::npos) return false;
+    value = s.substr(at + 1, end - at - 1);
+    at = end + 1;
+    return true;
+  };
+  std::string_view version, name;
+  if (!word("<?xml") || !blanks() || !word("version") || !literal(version) || !blanks() || !word("encoding") ||
+      !literal(name))
+    return {};
+  return {name, at};
+}
+
+struct HandlerClose {
+  void operator()(xmlCharEncodingHandler* h) const { xmlCharEncCloseFunc(h); }
+};
+using Handler = std::unique_ptr<xmlCharEncodingHandler, HandlerClose>;
+
+// Appends the bytes decoded by the handler to out; the offset of the first
+// byte it could not decode (a cut character at the end included), or the
+// bytes' size when all were.
+size_t Decode(xmlCharEncodingHandlerPtr handler, std::string_view raw, std::string& out) {
+  xmlb::ErrorScope quiet;  // the refusal says it in our words
+  xmlBufferPtr in = xmlBufferCreate(), decoded = xmlBufferCreate();
+  constexpr size_t kChunk = 1 << 20;
+  constexpr int kLongestCharacter = 8;  // bytes of a character the decoder may wait on for the next chunk
+  size_t added = 0;
+  bool stuck = in == nullptr || decoded == nullptr;
+  while (!stuck && added < raw.size()) {
+    const size_t piece = std::min(kChunk, raw.size() - added);
+    if (xmlBufferAdd(in, BAD_CAST raw.data() + added, static_cast<int>(piece)) != 0) break;
+    added += piece;
+    for (int before = -1; xmlBufferLength(in) > 0 && xmlBufferLength(in) != before;) {
+      before = xmlBufferLength(in);
+      xmlCharEncInFunc(handler, decoded, in);
+    }
+    out.append(reinterpret_cast<const char*>(xmlBufferContent(decoded)), xmlBufferLength(decoded));
+    xmlBufferEmpty(decoded);
+    stuck = xmlBufferLength(in) > (added < raw.size() ? kLongestCharacter : 0);
+  }
+  const size_t left = in ? static_cast<size_t>(xmlBufferLength(in)) : raw.size();
+  xmlBufferFree(in);
+  xmlBufferFree(decoded);
+  return added - std::min(left, added);
+}
+
+// The offset of the first UTF-16 unit that is half of no pair: a high
+// surrogate not followed by a low one, or a low one alone (which libxml2's
+// decoder lets through, to fail the parse in its own words); npos when none.
+size_t LoneSurrogate(std::string_view raw, bool bigEndian) {
+  bool high = false;  // the unit before was a high surrogate
+  for (size_t at = 0; at + 1 < raw.size(); at += 2) {
+    const auto first = static_cast<unsigned char>(raw[at]), second = static_cast<unsigned char>(raw[at + 1]);
+    const unsigned unit = bigEndian ? first << 8 | second : second << 8 | first;
+    const bool isHigh = (unit & 0xFC00) == 0xD800, isLow = (unit & 0xFC00) == 0xDC00;
+    if (high != isLow) return high ? at - 2 : at;
+    high = isHigh;
+  }
+  if (high) return (raw.size() & ~size_t{1}) - 2;  // the last whole unit
+  return std::string_view::npos;
+}
+
+// Decodes raw[from..] into storage after the text before it; a refusal when
+// some byte is no character of the encoding.
+ParsedText DecodeFrom(std::string_view raw, size_t from, xmlCharEncodingHandlerPtr handler, std::string_view name,
+                      std::string_view before, std::string& storage) {
+  storage.assign(before);
+  const size_t done = from + Decode(handler, raw.substr(from), storage);
+  if (done < raw.size()) return {{}, UndecodableText(done, name)};
+  return {storage, {}};
+}
+
+}  // namespace
+
+ParsedText AsParsed(std::string_view bytes, std::string& storage) {
+  const auto* first = reinterpret_cast<const unsigned char*>(bytes.data());
+  const xmlCharEncoding detected =
+      xmlDetectCharEncoding(first, static_cast<int>(std::min<size_t>(bytes.size(), 4)));
+  switch (detected) {
+    case XML_CHAR_ENCODING_UTF16LE:
+    case XML_CHAR_ENCODING_UTF16BE: {
+      const bool bom = (first[0] == 0xFF && first[1] == 0xFE) || (first[0] == 0xFE && first[1] == 0xFF);
+      const size_t lone = LoneSurrogate(bytes.substr(bom ? 2 : 0), detected == XML_CHAR_ENCODING_UTF16BE);
+      if (lone != std::string_view::npos) return {{}, UndecodableText((bom ? 2 : 0) + lone, "UTF-16")};
+      ParsedText parsed =
+          DecodeFrom(bytes, bom ? 2 : 0, xmlGetCharEncodingHandler(detected), "UTF-16", {}, storage);
+      if (!parsed.refusal.empty()) return parsed;
+      // The parser keeps UTF-16 for a declaration of it (or of UTF-8);
+      // of anything else, it reads the rest in that.
+      const Declared declared = DeclaredEncoding(parsed.text);
+      if (!declared.name.empty() && !NamesUtf16(declared.name))
+        return {{}, ContradictedEncodingText(bom ? "a marca de ordem de bytes (BOM) de UTF-16" : "caracteres em UTF-16",
+                                             declared.name)};
+      return parsed;
+    }
+    case XML_CHAR_ENCODING_UCS4LE:
+    case XML_CHAR_ENCODING_UCS4BE:
+    case XML_CHAR_ENCODING_UCS4_2143:
+    case XML_CHAR_ENCODING_UCS4_3412:
+      return {{}, Ucs4Text()};
+    case XML_CHAR_ENCODING_EBCDIC: {
+      // The code page is the one the declaration names, read through the
+      // common EBCDIC table; the parser decodes the whole file by it.
+      Handler common(xmlGetCharEncodingHandler(XML_CHAR_ENCODING_EBCDIC));
+      std::string start;
+      if (!common) return {{}, UndecodableText(0, "EBCDIC")};
+      Decode(common.get(), bytes.substr(0, 200), start);
+      const Declared declared = DeclaredEncoding(start);
+      Handler page(declared.name.empty() ? nullptr : xmlFindCharEncodingHandler(std::string(declared.name).c_str()));
+      if (!page) return DecodeFrom(bytes, 0, common.get(), "EBCDIC", {}, storage);
+      ParsedText parsed = DecodeFrom(bytes, 0, page.get(), declared.name, {}, storage);
+      if (!parsed.refusal.empty()) return parsed;
+      // Where the declaration reads otherwise in its own code page, the
+      // parser's reading depends on where it changes tables.
+      if (parsed.text.substr(0, declared.switchAt) != std::string_view(start).substr(0, declared.switchAt))
+        return {{}, EbcdicDeclarationText(declared.name)};
+      return parsed;
+    }
+    default:
+      break;
+  }
+  // Bytes that look ASCII: read as they are up to the declaration's encoding
+  // name, then in that encoding.
+  const bool utf8Mark = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+  const std::string_view text = bytes.substr(utf8Mark ? 3 : 0);
+  const Declared declared = DeclaredEncoding(text);
+  if (declared.name.empty() || NamesUtf8(declared.name)) return {text, {}};
+  if (utf8Mark)
+    return {{}, ContradictedEncodingText("a marca de ordem de bytes (BOM) de UTF-8", declared.name)};
+  if (NamesUtf16(declared.name)) return {text, {}};  // the parser refuses the file as it is
+  Handler handler(xmlFindCharEncodingHandler(std::string(declared.name).c_str()));
+  if (!handler) return {text, {}};  // the parser refuses an encoding it does not know
+  return DecodeFrom(text, declared.switchAt, handler.get(), declared.name, text.substr(0, declared.switchAt),
+                    storage);
+}
+
+}  // namespace polvenir

@@ -1,0 +1,64 @@
+#include "signing/scan_work.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace polvenir {
+
+void NamespaceWork::Enter(const std::vector<Declaration>& declared) {
+  const Frame& parent = frames_.back();
+  Frame f{parent.declarations + declared.size(), parent.steps + parent.declarations, parent.prefixes,
+          parent.prefixBytes, parent.nameBytes, {}};
+  const uint64_t depth = frames_.size();
+  for (const Declaration& d : declared) {
+    std::vector<At>& at = nearest_[d.prefix];
+    // This prefix's earlier declarations now stop one level up, and the
+    // nearest is this one.
+    if (!at.empty()) f.steps -= at.size() * (depth - at.back().depth + 1);
+    if (!at.empty()) f.nameBytes -= at.back().nameBytes;
+    if (at.empty()) ++f.prefixes;
+    at.push_back({depth, d.nameBytes});
+    f.steps += at.size();
+    f.prefixBytes += d.prefix.size();
+    f.nameBytes += d.nameBytes;
+    f.declared.push_back(d.prefix);
+  }
+  frames_.push_back(std::move(f));
+}
+
+void NamespaceWork::Leave() {
+  if (frames_.size() == 1) return;
+  for (std::string_view p : frames_.back().declared) nearest_[p].pop_back();
+  frames_.pop_back();
+}
+
+uint64_t NamespaceWork::LookupSteps(std::string_view prefix) const {
+  if (prefix == "xml") return 1;  // bound once for all, never looked for
+  const Frame& here = frames_.back();
+  auto it = nearest_.find(prefix);
+  const uint64_t nearest = it == nearest_.end() || it->second.empty() ? 1 : it->second.back().depth;
+  const uint64_t levels = frames_.size() - nearest;
+  const uint64_t compared = here.declarations - frames_[nearest - 1].declarations;
+  return levels + compared * (1 + prefix.size());
+}
+
+uint64_t NamespaceWork::NameBytes(std::string_view prefix) const {
+  auto it = nearest_.find(prefix);
+  return it == nearest_.end() || it->second.empty() ? 0 : it->second.back().nameBytes;
+}
+
+uint64_t NamespaceWork::CanonicalSteps() const {
+  const Frame& f = frames_.back();
+  return f.steps + f.prefixes * (f.declarations + f.prefixBytes) + f.nameBytes;
+}
+
+uint64_t AttributeOrderSteps(std::vector<uint64_t>& nameBytes) {
+  if (nameBytes.size() < 2) return 0;
+  // Longest first: the j-th is the shorter of its pairs with the j before it.
+  std::sort(nameBytes.begin(), nameBytes.end(), std::greater<>());
+  uint64_t steps = 0;
+  for (size_t j = 1; j < nameBytes.size(); ++j) steps += j * (1 + nameBytes[j]);
+  return steps;
+}
+
+}  // namespace polvenir

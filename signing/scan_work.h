@@ -1,0 +1,66 @@
+// The model of what reading and signing a document costs beyond its size,
+// fed by the scan before the parse: the namespace look-ups of the parse and
+// of the canonical form, and the ordering of each element's attributes by
+// the canonical form. Each step is a comparison or a level walked, and a
+// comparison of names weighs one step more per byte compared, as libxml2
+// compares names byte by byte.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace polvenir {
+
+// The namespace declarations in scope along the path to an element, and the
+// steps of the look-ups made there.
+class NamespaceWork {
+ public:
+  struct Declaration {
+    std::string_view prefix;  // empty for the default namespace
+    uint64_t nameBytes;       // of the namespace name
+  };
+  // Enters an element below the current one, with its declarations.
+  void Enter(const std::vector<Declaration>& declared);
+  void Leave();
+  // Elements open, the current one included.
+  size_t Depth() const { return frames_.size() - 1; }
+  // The steps of looking a prefix up from the current element, as the parse
+  // does for the element and each of its prefixed attributes: the levels up
+  // to the nearest element declaring it, and the declarations compared on
+  // the way.
+  uint64_t LookupSteps(std::string_view prefix) const;
+  // The bytes of the namespace name the prefix is bound to at the current
+  // element; 0 when unbound.
+  uint64_t NameBytes(std::string_view prefix) const;
+  // The canonical form's steps at the current element: each declaration in
+  // scope (repeats too) is looked up from the element; the nearest of each
+  // prefix is then compared with those already written, its namespace name
+  // once.
+  uint64_t CanonicalSteps() const;
+
+ private:
+  struct Frame {
+    uint64_t declarations = 0;  // in scope, repeats counted
+    uint64_t steps = 0;         // each declaration's levels up to its prefix's nearest declaration
+    uint64_t prefixes = 0;      // distinct prefixes in scope
+    uint64_t prefixBytes = 0;   // of the declarations in scope
+    uint64_t nameBytes = 0;     // of the namespace names each prefix is bound to
+    std::vector<std::string_view> declared;
+  };
+  struct At {
+    uint64_t depth;
+    uint64_t nameBytes;
+  };
+  std::vector<Frame> frames_{Frame{}};
+  std::unordered_map<std::string_view, std::vector<At>> nearest_;  // each prefix's declarations in scope
+};
+
+// The comparisons of ordering one element's attributes (and namespace
+// declarations) by name, as the canonical form inserts each into a sorted
+// list: every pair may be compared, at the cost of the shorter of the two
+// names (with the namespace name of a prefixed one).
+uint64_t AttributeOrderSteps(std::vector<uint64_t>& nameBytes);
+
+}  // namespace polvenir
