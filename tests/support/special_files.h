@@ -35,10 +35,19 @@ inline std::vector<SpecialPath> NotRegularFiles(const std::string& folder) {
   return {{"a FIFO", fifo}, {"the device /dev/zero", "/dev/zero"}, {"a folder", dir}, {"a link to a FIFO", link}};
 }
 
+// A watchdog catches a hang, not a slow call: under the sanitizers every
+// call takes many times as long, so the bound stretches with them. Speed
+// itself is measured by the benchmarks.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kSanitizerSlowdown = 8;
+#else
+inline constexpr int kSanitizerSlowdown = 1;
+#endif
+
 class Watchdog {
  public:
-  Watchdog(std::string what, std::chrono::seconds limit = std::chrono::seconds(20))
-      : what_(std::move(what)), thread_([this, limit] {
+  Watchdog(std::string what, std::chrono::seconds bound = std::chrono::seconds(20))
+      : what_(std::move(what)), thread_([this, limit = bound * kSanitizerSlowdown] {
           std::unique_lock lock(m_);
           if (cv_.wait_for(lock, limit, [this] { return done_; })) return;
           std::fprintf(stderr, "\nWATCHDOG: %s did not come back within %lld s\n", what_.c_str(),
