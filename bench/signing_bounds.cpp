@@ -160,15 +160,19 @@ CASE(BM_DocumentTypeDeclarationsAtTheirBound, [] {
   return "<!DOCTYPE CTe [" + subset + "]>" + Group("", "").substr(38);
 }());
 // The batch in the other encodings the parser decodes: UTF-16 (half the
-// batch fills the size bound), EBCDIC by its code page, and Latin-1 texts
-// whose every byte is two in UTF-8.
+// batch fills the size bound), EBCDIC by its code page, windows-1252, and
+// Latin-1 texts whose every byte is two in UTF-8.
 CASE(BM_Utf16Batch64MiB, [] {
   std::string batch = Batch(32 * kMiB - 4096);
   return cte::testing::Encoded(batch.replace(batch.find("UTF-8"), 5, "UTF-16"), "UTF-16");
 }());
 CASE(BM_EbcdicBatch64MiB, [] {
-  std::string batch = Batch(60 * kMiB);
+  std::string batch = Batch(64 * kMiB - 4096);
   return cte::testing::Encoded(batch.replace(batch.find("UTF-8"), 5, "IBM500"), "IBM500");
+}());
+CASE(BM_Windows1252Batch64MiB, [] {
+  std::string batch = Batch(64 * kMiB - 4096);
+  return cte::testing::Encoded(batch.replace(batch.find("UTF-8"), 5, "windows-1252"), "WINDOWS-1252");
 }());
 CASE(BM_Latin1TextsOfTwoByteCharacters64MiB, [] {
   std::string xml = Group("", Repeat("<t>" + std::string(4'900'000, '\xE7') + "</t>", 63 * kMiB));

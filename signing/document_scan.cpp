@@ -545,11 +545,18 @@ class Scan {
 
 }  // namespace
 
-std::string WhyRefusedBeforeParse(std::string_view bytes) {
+std::string WhyRefusedBeforeParse(std::string_view bytes, std::string& decoded) {
   std::string storage;
   const ParsedText parsed = AsParsed(bytes, storage);
   if (!parsed.refusal.empty()) return parsed.refusal;
-  return Scan(parsed.text).Run();
+  std::string why = Scan(parsed.text).Run();
+  if (why.empty() && !storage.empty() && parsed.text.data() == storage.data()) decoded = std::move(storage);
+  return why;
+}
+
+std::string WhyRefusedBeforeParse(std::string_view bytes) {
+  std::string decoded;
+  return WhyRefusedBeforeParse(bytes, decoded);
 }
 
 }  // namespace polvenir

@@ -19,7 +19,10 @@
 namespace polvenir {
 
 // Why the bytes are refused before the parse, for the clerk; empty when the
-// parse may go on (the parse still refuses what is not well-formed).
+// parse may go on (the parse still refuses what is not well-formed). Where
+// the parser would decode the bytes, `decoded` gets the UTF-8 text it would
+// read, so the parse may take that instead; else it is left empty.
+std::string WhyRefusedBeforeParse(std::string_view bytes, std::string& decoded);
 std::string WhyRefusedBeforeParse(std::string_view bytes);
 
 }  // namespace polvenir

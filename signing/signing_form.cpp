@@ -234,14 +234,18 @@ void TfrmMain::LoadXML(std::string_view bytes) {
   // What the parse would read otherwise than a verifier, what passes the
   // parser's limits, and floods whose parse and canonical form would cost
   // the square of some count, are refused before the parse starts.
-  if (failure.empty()) failure = WhyRefusedBeforeParse(bytes);
+  std::string decoded;
+  if (failure.empty()) failure = WhyRefusedBeforeParse(bytes, decoded);
   xmlDocPtr parsed = nullptr;
   // Read as the node layer reads: in the encoding the document declares (or
   // its byte-order mark), no network, no external DTD, no entity expansion;
-  // the parser's limits were applied by the scan, exactly.
+  // the parser's limits were applied by the scan, exactly, and a file the
+  // parser would decode is parsed from the scan's decoding of it.
   if (failure.empty()) {
     try {
-      parsed = xmlb::detail::ParseDocument(bytes, true);
+      using xmlb::detail::Scanned;
+      parsed = decoded.empty() ? xmlb::detail::ParseDocument(bytes, Scanned::kLimits)
+                               : xmlb::detail::ParseDocument(decoded, Scanned::kLimitsAndDecoded);
     } catch (const xmlb::detail::ELoadRefused& e) {
       failure = e.Reason();  // our own words: no parser's line to point at
     } catch (const xmlb::EXMLDocError& e) {

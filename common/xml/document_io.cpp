@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -201,7 +202,7 @@ std::string PastParserLimitText(ParserLimit limit) {
   return {};
 }
 
-xmlDocPtr ParseDocument(std::string_view bytes, bool limitsChecked) {
+xmlDocPtr ParseDocument(std::string_view bytes, Scanned scanned) {
   InitLibxml();
   // libxml2 makes no parser for nothing at all, which would read as a lack
   // of memory.
@@ -209,7 +210,21 @@ xmlDocPtr ParseDocument(std::string_view bytes, bool limitsChecked) {
     throw ELoadRefused(
         "O documento está vazio: o arquivo não tem nenhum byte. Verifique se é o arquivo certo ou gere-o novamente.");
   if (bytes.size() > static_cast<size_t>(INT32_MAX)) throw ELoadRefused("O documento é grande demais para ser lido.");
-  xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
+  // A memory parser copies the bytes whole. Text the scan decoded is
+  // already a copy of ours, so the parser reads it piece by piece instead,
+  // and holds no second copy of a large file.
+  std::string_view unread = bytes;
+  auto readPiece = [](void* context, char* buffer, int length) -> int {
+    auto* rest = static_cast<std::string_view*>(context);
+    const size_t n = std::min(rest->size(), static_cast<size_t>(length));
+    std::memcpy(buffer, rest->data(), n);
+    rest->remove_prefix(n);
+    return static_cast<int>(n);
+  };
+  xmlParserCtxtPtr ctxt =
+      scanned == Scanned::kLimitsAndDecoded
+          ? xmlCreateIOParserCtxt(nullptr, nullptr, readPiece, nullptr, &unread, XML_CHAR_ENCODING_NONE)
+          : xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
   if (ctxt == nullptr) throw ELoadRefused(kNoMemory);
   FirstError first;
   ctxt->_private = &first;
@@ -217,7 +232,10 @@ xmlDocPtr ParseDocument(std::string_view bytes, bool limitsChecked) {
   // Only network refusal is asked for; the rest is pinned explicitly so that
   // parser defaults changed elsewhere in the process (entity substitution,
   // DTD loading) cannot reach our documents.
-  xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | (limitsChecked ? XML_PARSE_HUGE : 0));
+  int options = XML_PARSE_NONET;
+  if (scanned != Scanned::kNothing) options |= XML_PARSE_HUGE;
+  if (scanned == Scanned::kLimitsAndDecoded) options |= XML_PARSE_IGNORE_ENC;
+  xmlCtxtUseOptions(ctxt, options);
   ctxt->replaceEntities = 0;
   ctxt->loadsubset = 0;
   ctxt->validate = 0;

@@ -34,11 +34,16 @@ std::string PastParserLimitText(ParserLimit limit);
 // well-formed, namespace-well-formed document, and ELoadRefused when they
 // are empty or pass the parser's limits, which are named in Portuguese. The
 // parse ends at its first error, and libxml2 writes nothing to standard
-// error meanwhile. A caller that has refused every document past those
-// limits before (limitsChecked) lifts the parser's own, which also stop a
-// large document at a place its words do not describe (blanks after the
-// root of a batch past 10 MB).
-xmlDocPtr ParseDocument(std::string_view bytes, bool limitsChecked = false);
+// error meanwhile.
+//
+// A caller whose scan before the parse refused every document past those
+// limits lifts the parser's own (kLimits), which also stop a large document
+// at a place its words do not describe (blanks after the root of a batch
+// past 10 MB). One whose scan also decoded the bytes exactly as the parser
+// would hands over that UTF-8 text (kLimitsAndDecoded): the declared
+// encoding is then not applied again, so the file is decoded once.
+enum class Scanned { kNothing, kLimits, kLimitsAndDecoded };
+xmlDocPtr ParseDocument(std::string_view bytes, Scanned scanned = Scanned::kNothing);
 
 // The document's bytes: the XML declaration with the document's version and,
 // when it declared one, its encoding (the bytes are in that encoding, else
