@@ -2,10 +2,6 @@
 
 namespace cte {
 
-namespace {
-
-// Length of the UTF-8 sequence at s[i]; a byte that does not start a
-// well-formed sequence counts as one character of its own.
 size_t CharLength(std::string_view s, size_t i) {
   auto b = static_cast<unsigned char>(s[i]);
   size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
@@ -14,6 +10,8 @@ size_t CharLength(std::string_view s, size_t i) {
     if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
   return n;
 }
+
+namespace {
 
 bool Contains(std::string_view allowed, std::string_view ch) {
   for (size_t i = 0; i < allowed.size();) {

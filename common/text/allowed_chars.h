@@ -7,6 +7,10 @@
 
 namespace cte {
 
+// Length of the character at s[i]: a well-formed UTF-8 sequence, else one
+// byte (a stray byte counts as a character of its own).
+size_t CharLength(std::string_view s, size_t i);
+
 // The characters of s (UTF-8) whose upper-case form occurs in allowed, in
 // their order and their own case, at most the first 255 kept. Only the ASCII
 // letters a-z are upper-cased for the comparison; an accented letter matches

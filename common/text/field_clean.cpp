@@ -32,17 +32,6 @@ constexpr std::array<char, 64> MakePlainTable() {
 }
 constexpr std::array<char, 64> kPlainOf = MakePlainTable();
 
-// Length of the character at s[i]: a well-formed UTF-8 sequence, else one
-// byte.
-size_t CharLength(std::string_view s, size_t i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
-  if (i + n > s.size()) return 1;
-  for (size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
-  return n;
-}
-
 size_t CharCount(std::string_view s) {
   size_t count = 0;
   for (size_t i = 0; i < s.size(); i += CharLength(s, i)) ++count;
