@@ -39,19 +39,21 @@ constexpr uint64_t kNodesLimit = 6'500'000;
 // instructions, entities), every namespace name, and short texts and
 // values in one dictionary that stops growing at some sixteen thousand
 // chains: past that, each look-up walks longer chains, and a million
-// distinct names cost a minute. A CT-e has some two hundred; a batch of
-// every kind of document, a few thousand.
-constexpr size_t kDistinctStringsLimit = 50'000;
+// distinct names cost a minute; at the bound, the longer chains cost the
+// 4,000,000 elements a file may hold about what a plain batch does. A CT-e
+// has some two hundred; a batch of every kind of document, a few thousand.
+constexpr size_t kDistinctStringsLimit = 25'000;
 // A CT-e has no document type; one that declares what its elements are
 // has some hundreds of declarations.
 constexpr uint64_t kDeclarationsInDocumentTypeLimit = 10'000;
 // The steps of the namespace look-ups (signing/scan_work.h), summed over
-// the file, each taking a nanosecond or two: a 30 MB batch inside 70
-// wrappers that each declare their namespace again stays far below the
-// bound, and so does a batch at the size bound inside a SOAP envelope that
-// declares nine prefixes; 64 namespaces declared on the root reach it with
-// some hundred thousand elements.
-constexpr uint64_t kNamespaceWorkLimit = 2'000'000'000;
+// the file, each taking a nanosecond or two: a plain batch at the size
+// bound makes some 100,000,000; one inside 70 wrappers that each declare
+// their namespace again, or inside a SOAP envelope of three prefixes, some
+// 900,000,000 and 560,000,000. 64 namespaces declared on the root reach the
+// bound with some hundred thousand elements, and elements 250 levels deep
+// with two million, which then cost about what a plain batch does.
+constexpr uint64_t kNamespaceWorkLimit = 1'200'000'000;
 // The comparisons of ordering attributes by name, each a nanosecond or so,
 // summed over the file: a batch of CT-e makes some hundred thousand.
 constexpr uint64_t kAttributeOrderLimit = 1'000'000'000;

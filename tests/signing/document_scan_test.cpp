@@ -47,7 +47,7 @@ TEST(DocumentScan, EachCountRefusesOneMoreThanItsBound) {
   const std::string elements = "O arquivo tem mais de 4.000.000 elementos e atributos";
   const std::string declarations = "O arquivo tem mais de 200.000 declarações de namespace";
   const std::string nodes = "O arquivo tem mais de 6.500.000 nós";
-  const std::string distinct = "O arquivo tem mais de 50.000 nomes distintos";
+  const std::string distinct = "O arquivo tem mais de 25.000 nomes distintos";
   // Pieces around distinct numbers, written in `width` letters when given.
   auto numbered = [](const std::string& before, const std::string& after, int count, size_t width = 0) {
     std::string out;
@@ -82,14 +82,14 @@ TEST(DocumentScan, EachCountRefusesOneMoreThanItsBound) {
       {"6,500,001 nodes of instructions", Doc("", Repeat("<?p?>", 3'250'000)), nodes},
       {"6,500,001 nodes of CDATA sections", Doc("", Repeat("<![CDATA[]]>", 3'250'000)), nodes},
       {"6,500,001 nodes, the comments before the root", Repeat("<!---->", 3'250'000) + "<r/>", nodes},
-      // The root's name and 49,999 others; short texts and values are kept
+      // The root's name and 24,999 others; short texts and values are kept
       // as names are, longer ones are not.
-      {"50,000 distinct names", Doc("", numbered("<e", "/>", 49'999)), ""},
-      {"50,001 distinct names", Doc("", numbered("<e", "/>", 50'000)), distinct},
-      {"50,001 distinct attribute names", Doc("", "<x/>" + numbered("<x a", "=''/>", 49'999)), distinct},
-      {"50,001 distinct short texts", Doc("", numbered("<x>", "</x>", 49'999, 3)), distinct},
-      {"50,001 distinct short values", Doc("", numbered("<x a='", "'/>", 49'999, 3)), distinct},
-      {"50,001 distinct texts of four bytes", Doc("", numbered("<x>", "</x>", 49'999, 4)), ""},
+      {"25,000 distinct names", Doc("", numbered("<e", "/>", 24'999)), ""},
+      {"25,001 distinct names", Doc("", numbered("<e", "/>", 25'000)), distinct},
+      {"25,001 distinct attribute names", Doc("", "<x/>" + numbered("<x a", "=''/>", 24'999)), distinct},
+      {"25,001 distinct short texts", Doc("", numbered("<x>", "</x>", 24'999, 3)), distinct},
+      {"25,001 distinct short values", Doc("", numbered("<x a='", "'/>", 24'999, 3)), distinct},
+      {"25,001 distinct texts of four bytes", Doc("", numbered("<x>", "</x>", 24'999, 4)), ""},
       {"10,000 declarations in the document type", "<!DOCTYPE r [" + Repeat("<!ELEMENT r ANY>", 10'000) + "]><r/>", ""},
       {"10,001 declarations in the document type", "<!DOCTYPE r [" + Repeat("<!ELEMENT r ANY>", 10'001) + "]><r/>",
        "O DOCTYPE do arquivo tem mais de 10.000 declarações"},

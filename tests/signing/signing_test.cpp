@@ -1199,7 +1199,7 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
       "demais: para ler o arquivo e preparar a assinatura, cada elemento procura cada declaração que vale nele (as "
       "repetidas também), e cada atributo com prefixo a do seu prefixo, subindo até o elemento que a faz e "
       "comparando os prefixos byte a byte; somados os passos e os bytes comparados de todos os elementos, o arquivo "
-      "passa de 2.000.000.000, e mesmo um lote grande de documentos do CT-e fica abaixo disso. Com tanto, a "
+      "passa de 1.200.000.000, e mesmo um lote grande de documentos do CT-e fica abaixo disso. Com tanto, a "
       "assinatura ficaria lenta demais." + again;
   const std::string attributeOrder =
       "O arquivo tem elementos com atributos demais, ou de nomes longos demais: para preparar a assinatura, os "
