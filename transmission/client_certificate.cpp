@@ -41,7 +41,7 @@ void AttachClientCertificate(cte::http::OpenRequest& request) {
       break;
   }
   if (!refusal.empty()) {
-    Tell(kind, refusal);
+    if (!choice.told) Tell(kind, refusal);
     request.Cancel(refusal);
   }
 

@@ -19,6 +19,9 @@ struct CertificateChoice {
   Outcome outcome = Outcome::NoneChosen;
   cte::http::ClientIdentity identity;  // when Chosen
   std::string message;                 // when Failed: why, for a person
+  // When Failed: a window nobody answered already said why on standard
+  // error, so no box follows it (it would only wait again).
+  bool told = false;
   // Runs where the picker is let go, once the certificate was attached (or
   // none was chosen): remembers the choice when the person asked for it. May
   // throw when the file cannot be written.

@@ -33,6 +33,7 @@ class PersonalStore : public CertificateSource {
       out = CertificateChoice();
       out.outcome = CertificateChoice::Outcome::Failed;
       out.message = e.what();
+      out.told = dynamic_cast<const cte::gui::PassphraseUnanswered*>(&e) != nullptr;
     }
     return out;
   }

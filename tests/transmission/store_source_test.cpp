@@ -3,6 +3,7 @@
 // of the picker, driven as a person would under the offscreen platform.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -18,6 +19,7 @@
 
 #include "gundabel.h"
 #include "platform/gui/cert_picker.h"
+#include "platform/gui/dialogs.h"
 #include "platform/hostdir.h"
 #include "tests/support/special_files.h"
 #include "tests/transmission/exchange_fixture.h"
@@ -281,6 +283,34 @@ TEST_F(PersonalStoreRequest, DeclinedPfxAloneSendsNothing) {
     EXPECT_EQ(server->Connections(), 0);
     EXPECT_EQ(declining.asked, c.prompts);
   }
+}
+
+// A password window nobody answers (a host's own application on Qt's
+// "offscreen") closes after its bound, having said why on standard error:
+// no box follows it to wait again, and nothing is sent.
+struct UnansweredPassphrase : RecordingDialogs {
+  std::optional<QString> Passphrase(QWidget*, const QString&) override {
+    QDialog window;
+    cte::gui::ExecAnsweredInTime(window, QStringLiteral("A janela \"Senha\" do teste"));
+    return std::nullopt;
+  }
+};
+
+TEST_F(PersonalStoreRequest, UnansweredPasswordWindowIsTheOnlyWait) {
+  ASSERT_TRUE(cte::gui::WindowsShownToNobody());
+  UnansweredPassphrase unanswered;
+  cte::gui::SetDialogsForTesting(&unanswered);
+  StoreClient("cliente.pem", true, "segredo");
+  Remember("0");
+  std::string result;
+  {
+    cte::testing::Watchdog watchdog("a request whose password window nobody answers");
+    result = StatusQuery();
+  }
+  EXPECT_TRUE(unanswered.shown.empty()) << unanswered.shown.at(0).text;
+  const std::string pem = (base / "MY" / "cliente.pem").string();
+  EXPECT_EQ(result.rfind(FailureText("Ninguém digitou a senha da chave privada de \"" + pem + "\""), 0), 0u) << result;
+  EXPECT_EQ(server->Connections(), 0);
 }
 
 // What the store refuses is told in the error box and comes back as the
