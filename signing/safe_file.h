@@ -14,6 +14,13 @@ namespace polvenir {
 // types, so that no file of a person's is taken for one.
 inline constexpr std::string_view kOwnedFileTag = "#polvenir#";
 
+// A file of the signing's that could not be written (or read back): what()
+// is the clerk's text (cte::WriteFailureText, cte::ReadFailureText).
+class WriteFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // A new, empty file folder + prefix + "#polvenir#" + (this process's owner
 // mark and six letters or digits) + suffix, such as
 // "cte~#polvenir#4242-98765-a1B2c3.xml", open to its owner only (0600),
@@ -22,13 +29,6 @@ inline constexpr std::string_view kOwnedFileTag = "#polvenir#";
 // have ended (killed during a call) and that nobody holds, leaving those of
 // live ones alone, in this PID namespace or another (see cte::OwnerMark),
 // and every other name, however like it.
-// A file of the signing's that could not be written (or read back): what()
-// is the clerk's text (cte::WriteFailureText, cte::ReadFailureText).
-class WriteFailed : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 class OwnedFile {
  public:
   // Throws WriteFailed, with the clerk's text, when it cannot make the file

@@ -35,7 +35,7 @@ using files::SameFile;
 std::string FolderOf(const std::string& path);
 std::string NameOf(const std::string& path);
 // `folder` and `name` as one path.
-std::string JoinPath(const std::string& folder, const std::string& name);
+std::string JoinPath(const std::string& folder, std::string_view name);
 
 // Runs the test's step hook, if any.
 void Step(ReplaceStep step, const std::string& file);
@@ -204,9 +204,7 @@ CopyFolder OpenCopyFolder(const Record& r, const struct stat& file);
 // A copy found in the record's folder, proven to be the original.
 struct ProvenCopy {
   Descriptor file;          // open for reading; -1 when not proven
-  std::string name;         // its name in the folder
-  bool present = false;     // something is at the name
-  bool unreadable = false;  // the caller may not open it (or its folder) to look
+  bool unreadable = false;  // something may be at the name that the caller may not open (or look for)
 };
 
 // Proves the entry `name` of `folder` the copy the record `r` on the file

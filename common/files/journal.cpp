@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <climits>
 #include <memory>
@@ -48,17 +47,10 @@ bool IsHex(std::string_view s, size_t size) {
          });
 }
 
-// A number as the record writes it: decimal digits, no sign, no leading
-// zero, within `most`.
+// A number as the record writes it, within `most`.
 std::optional<unsigned long long> Number(std::string_view s, unsigned long long most) {
-  if (s.empty() || (s.size() > 1 && s[0] == '0') || !std::all_of(s.begin(), s.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      }))
-    return std::nullopt;
-  unsigned long long n = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-  if (ec != std::errc() || end != s.data() + s.size() || n > most) return std::nullopt;
-  return n;
+  const auto n = DecimalNumber(s);
+  return n && *n <= most ? n : std::nullopt;
 }
 
 // The copy's mark: the write's nonce and the file it is the copy of.
@@ -85,7 +77,7 @@ bool SoundDocumentPath(std::string_view path) {
 // "<owner mark><n>" as a hidden name of this library carries it.
 bool SoundHiddenTail(std::string_view tail) {
   const std::string_view mark = LeadingOwnerMark(tail);
-  return !mark.empty() && tail.size() - mark.size() <= 10 && Number(tail.substr(mark.size()), ~0ull).has_value();
+  return !mark.empty() && tail.size() - mark.size() <= 10 && DecimalNumber(tail.substr(mark.size())).has_value();
 }
 
 // "cte-journal 3 <kind> <nonce> <old size> <old hash> <new size> <new hash>
@@ -255,7 +247,7 @@ ProvenCopy OpenProvenCopy(const CopyFolder& folder, const std::string& name, con
   ProvenCopy out;
   if (name.empty() || folder.found == CopyFolder::kNotItsName) return out;
   if (folder.found == CopyFolder::kCannotLook) {
-    out.present = out.unreadable = true;  // it may be there
+    out.unreadable = true;  // it may be there
     return out;
   }
   // The cheap facts first, looked at before it is opened: a FIFO or a
@@ -263,10 +255,9 @@ ProvenCopy OpenProvenCopy(const CopyFolder& folder, const std::string& name, con
   // length (a sparse terabyte) never read.
   struct stat named {};
   if (::fstatat(folder.dir.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
-    out.present = out.unreadable = errno == EACCES || errno == EPERM;
+    out.unreadable = errno == EACCES || errno == EPERM;
     return out;
   }
-  out.present = true;
   if (!S_ISREG(named.st_mode) || SameFile(named, file) || r.oldSize > kDocumentSizeLimit ||
       static_cast<unsigned long long>(named.st_size) != r.oldSize || !NoOtherName(folder, r, named))
     return out;
@@ -286,7 +277,6 @@ ProvenCopy OpenProvenCopy(const CopyFolder& folder, const std::string& name, con
   if (!HoldsText(fd.fd, r.oldSize, r.oldHash, true)) return out;
   if (files::ClearNonBlocking(fd.fd) != 0) return out;
   out.file = std::move(fd);
-  out.name = name;
   return out;
 }
 
@@ -297,7 +287,6 @@ ProvenCopy FindProvenCopy(const CopyFolder& folder, const Record& r, const struc
   if (hidden.file.fd >= 0) return hidden;
   // Neither proven: whether one may still be there, unread.
   copy.unreadable = copy.unreadable || hidden.unreadable;
-  copy.present = copy.present || hidden.present;
   return copy;
 }
 

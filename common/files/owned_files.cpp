@@ -20,15 +20,6 @@ namespace cte {
 
 namespace {
 
-// A number as the marks write it: decimal digits, no leading zero.
-std::optional<unsigned long long> Number(std::string_view s) {
-  if (s.empty() || (s.size() > 1 && s[0] == '0')) return std::nullopt;
-  unsigned long long n = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return n;
-}
-
 // When process `pid` started (clock ticks after boot), from field 22 of
 // /proc/<pid>/stat; nullopt when that cannot be read. A plain read: the
 // file is the kernel's, a line of some hundred bytes.
@@ -55,7 +46,7 @@ std::optional<unsigned long long> StartTimeOf(pid_t pid) {
     rest.remove_prefix(start);
     size_t end = rest.find(' ');
     std::string_view value = rest.substr(0, end);
-    if (++field == 22) return Number(value);
+    if (++field == 22) return DecimalNumber(value);
     if (end == std::string_view::npos) break;
     rest.remove_prefix(end);
   }
@@ -68,8 +59,8 @@ std::optional<std::pair<pid_t, unsigned long long>> ParseMark(std::string_view m
   if (dash == std::string_view::npos) return std::nullopt;
   const size_t second = mark.find('-', dash + 1);
   if (second == std::string_view::npos) return std::nullopt;
-  const auto pid = Number(mark.substr(0, dash));
-  const auto start = Number(mark.substr(dash + 1, second - dash - 1));
+  const auto pid = DecimalNumber(mark.substr(0, dash));
+  const auto start = DecimalNumber(mark.substr(dash + 1, second - dash - 1));
   if (!pid || !start || *pid == 0 || *pid > INT_MAX) return std::nullopt;
   return std::pair{static_cast<pid_t>(*pid), *start};
 }
@@ -92,6 +83,15 @@ void RemoveUnlessHeld(int dir, const char* name) {
 
 }  // namespace
 
+std::optional<unsigned long long> DecimalNumber(std::string_view s) {
+  // from_chars into an unsigned type takes no sign; the whole text must be read.
+  if (s.empty() || (s.size() > 1 && s[0] == '0')) return std::nullopt;
+  unsigned long long n = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return n;
+}
+
 bool LocksUnavailable(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL; }
 
 bool ParseTaggedName(std::string_view name, std::string_view tag, UniquePart unique, std::string_view tail,
@@ -106,7 +106,7 @@ bool ParseTaggedName(std::string_view name, std::string_view tag, UniquePart uni
   const std::string_view part = rest.substr(mark.size());
   bool fits = false;
   if (unique == UniquePart::kCount) {
-    fits = part.size() <= 10 && Number(part).has_value();
+    fits = part.size() <= 10 && DecimalNumber(part).has_value();
   } else {
     fits = part.size() == 6;
     for (char c : part)

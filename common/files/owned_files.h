@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <optional>
 #include <string_view>
 
 namespace cte {
@@ -22,6 +23,10 @@ namespace cte {
 // The calling process's owner mark, "<pid>-<start>-"; <start> is 0 where the
 // system does not tell it (the process id alone then decides).
 std::string OwnerMark();
+
+// A number as the library writes it in its names, marks and records:
+// decimal digits only (no sign, no blank), no leading zero.
+std::optional<unsigned long long> DecimalNumber(std::string_view s);
 
 // The owner mark `s` begins with: "<pid>-<start>-", both numbers written as
 // OwnerMark writes them (decimal, no leading zero, the id not 0). "" when

@@ -17,12 +17,7 @@ namespace {
 constexpr int kMaxLinks = 40;  // as the kernel's own limit on a path
 
 using replace::FolderOf;
-
-// `base` and one more name.
-std::string Join(const std::string& base, std::string_view name) {
-  if (base.empty()) return std::string(name);
-  return base + (base.ends_with('/') ? "" : "/") + std::string(name);
-}
+using replace::JoinPath;
 
 // Puts the names of `path` ahead of those still to walk (`todo` is walked
 // from its back). Empty names and "." go.
@@ -75,12 +70,12 @@ int ResolveLinksForWriting(const std::string& path, std::string& target) {
       const std::string_view last = slash == std::string::npos ? std::string_view(done) : std::string_view(done).substr(slash + 1);
       if (done == "/") continue;
       if (done.empty() || last == "..")
-        done = Join(done, "..");
+        done = JoinPath(done, "..");
       else
         done = slash == std::string::npos ? "" : slash == 0 ? "/" : done.substr(0, slash);
       continue;
     }
-    const std::string here = Join(done, name);
+    const std::string here = JoinPath(done, name);
     struct stat st {};
     if (::lstat(here.c_str(), &st) != 0) {
       if (errno != ENOENT) return errno;
@@ -88,7 +83,7 @@ int ResolveLinksForWriting(const std::string& path, std::string& target) {
       // by itself when it is used.
       target = here;
       while (!todo.empty()) {
-        target = Join(target, todo.back());
+        target = JoinPath(target, todo.back());
         todo.pop_back();
       }
       if (path.ends_with('/')) target += '/';
@@ -106,7 +101,7 @@ int ResolveLinksForWriting(const std::string& path, std::string& target) {
     if (n < 0) return errno;
     if (n == 0) return ENOENT;
     to.resize(static_cast<size_t>(n));
-    if (to.starts_with('/')) done = "/";
+    if (to.starts_with('/')) done.assign(1, '/');
     PushNames(to, todo);
   }
   target = done.empty() ? "." : done;

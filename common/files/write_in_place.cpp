@@ -94,7 +94,7 @@ int RemoveProvenCopies(const CopyFolder& folder, const Record& record, const str
   for (const std::string& name : {CopyNameOf(record), HiddenNameOf(record)}) {
     ProvenCopy copy = OpenProvenCopy(folder, name, record, file);
     if (copy.file.fd < 0) {
-      if (copy.present && copy.unreadable) return kCopyNotRemovable;
+      if (copy.unreadable) return kCopyNotRemovable;
       continue;
     }
     Step(ReplaceStep::kCopyProven, JoinPath(folder.path, name));

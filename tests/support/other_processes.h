@@ -26,6 +26,7 @@ namespace cte::testing {
 // Waits for the child `pid` at most `limit`, then kills it. Whether it
 // ended by itself; its status in `status`.
 inline bool WaitWithin(pid_t pid, int& status, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  if (pid <= 0) return false;  // no child was made: never wait on, or kill, any other
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     const pid_t got = ::waitpid(pid, &status, WNOHANG);
