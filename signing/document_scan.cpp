@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/xml/document_io.h"
+#include "common/text/quoted_text.h"
 #include "signing/parsed_text.h"
 #include "signing/refusal_texts.h"
 #include "signing/scan_work.h"
@@ -66,8 +67,6 @@ struct Refused {
 // follows no further.
 struct Stop {};
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // The bytes that end a name (none of them a name character).
 struct NameEnds {
   bool table[256] = {};
@@ -78,12 +77,10 @@ struct NameEnds {
 const NameEnds kNameEnds;
 
 // An element's name as the clerk sees it, cut where it is long.
-std::string TagAt(std::string_view name) {
-  return "<" + std::string(name.substr(0, 60)) + (name.size() > 60 ? "..." : "") + ">";
-}
+std::string TagAt(std::string_view name) { return "<" + cte::Shortened(name) + ">"; }
 
 std::string NodesText(uint64_t limit, const char* what) {
-  return "O arquivo tem mais de " + Thousands(limit) + " " + what + ", somados os de todo o arquivo; mesmo um lote "
+  return "O arquivo tem mais de " + cte::Thousands(limit) + " " + what + ", somados os de todo o arquivo; mesmo um lote "
          "de documentos do CT-e do tamanho máximo aceito (64 MiB) tem menos, e com tantos a leitura e a assinatura "
          "do arquivo ficariam lentas demais." + kGenerateAgain;
 }
@@ -174,7 +171,7 @@ class Scan {
     if (recent.data() != nullptr && recent == kept) return;
     recent = kept;
     if (kept_.insert(kept).second && kept_.size() > kDistinctStringsLimit)
-      throw Refused{"O arquivo tem mais de " + Thousands(kDistinctStringsLimit) + " nomes distintos (de elementos, "
+      throw Refused{"O arquivo tem mais de " + cte::Thousands(kDistinctStringsLimit) + " nomes distintos (de elementos, "
                     "atributos, prefixos, namespaces e instruções, contados também os textos e valores curtos "
                     "distintos); um documento do CT-e tem algumas centenas, e com tantos a leitura do arquivo "
                     "ficaria lenta demais." + kGenerateAgain};
@@ -189,7 +186,7 @@ class Scan {
   void CountDeclaration() {
     CountNode();
     if (++typeDeclarations_ > kDeclarationsInDocumentTypeLimit)
-      throw Refused{"O DOCTYPE do arquivo tem mais de " + Thousands(kDeclarationsInDocumentTypeLimit) +
+      throw Refused{"O DOCTYPE do arquivo tem mais de " + cte::Thousands(kDeclarationsInDocumentTypeLimit) +
                     " declarações; um documento do CT-e não traz DOCTYPE, e com tantas a leitura do arquivo "
                     "ficaria lenta demais." + kGenerateAgain};
   }
@@ -488,7 +485,7 @@ class Scan {
                       "ficariam lentas demais." + kGenerateAgain};
       if (attribute == "xmlns" || attribute.substr(0, 6) == "xmlns:") {
         if (++declarations_ > kNamespaceDeclarationsLimit)
-          throw Refused{"O arquivo tem mais de " + Thousands(kNamespaceDeclarationsLimit) + " declarações de "
+          throw Refused{"O arquivo tem mais de " + cte::Thousands(kNamespaceDeclarationsLimit) + " declarações de "
                         "namespace (atributos xmlns), somadas as de todos os elementos; mesmo um lote grande de "
                         "documentos do CT-e tem muito menos, e com tantas a leitura e a assinatura do arquivo "
                         "ficariam lentas demais." + kGenerateAgain};
@@ -517,14 +514,14 @@ class Scan {
                     "declaração que vale nele (as repetidas também), e cada atributo com prefixo a do seu prefixo, "
                     "subindo até o elemento que a faz e comparando os prefixos byte a byte; somados os passos e os "
                     "bytes comparados de todos os elementos, o arquivo passa de " +
-                    Thousands(kNamespaceWorkLimit) + ", e mesmo um lote grande de documentos do CT-e fica abaixo "
+                    cte::Thousands(kNamespaceWorkLimit) + ", e mesmo um lote grande de documentos do CT-e fica abaixo "
                     "disso. Com tanto, a assinatura ficaria lenta demais." + kGenerateAgain};
     orderWork_ += AttributeOrderSteps(orderBytes_);
     if (orderWork_ > kAttributeOrderLimit)
       throw Refused{"O arquivo tem elementos com atributos demais, ou de nomes longos demais: para preparar a "
                     "assinatura, os atributos de cada elemento são postos em ordem comparando os seus nomes (e os "
                     "namespaces dos que têm prefixo) byte a byte, e, somados os bytes comparados de todos os "
-                    "elementos, o arquivo passa de " + Thousands(kAttributeOrderLimit) + "; mesmo um lote grande "
+                    "elementos, o arquivo passa de " + cte::Thousands(kAttributeOrderLimit) + "; mesmo um lote grande "
                     "de documentos do CT-e fica muito abaixo disso, e com tanto a assinatura ficaria lenta "
                     "demais." + kGenerateAgain};
     if (!open) scope_.Leave();

@@ -13,8 +13,6 @@ namespace polvenir {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 bool NameIs(std::string_view name, const char* a, const char* b) {
   const std::string n(name);
   return xmlStrcasecmp(BAD_CAST n.c_str(), BAD_CAST a) == 0 || xmlStrcasecmp(BAD_CAST n.c_str(), BAD_CAST b) == 0;
@@ -135,8 +133,9 @@ ParsedText AsParsed(std::string_view bytes, std::string& storage) {
       ParsedText parsed =
           DecodeFrom(bytes, bom ? 2 : 0, xmlGetCharEncodingHandler(detected), "UTF-16", {}, storage);
       if (!parsed.refusal.empty()) return parsed;
-      // The parser keeps UTF-16 for a declaration of it (or of UTF-8);
-      // of anything else, it reads the rest in that.
+      // Only a declaration of UTF-16 agrees. Of anything else the parser
+      // reads the rest in that; of UTF-8 it keeps UTF-16, but a verifier
+      // may follow the declaration, so that is refused too.
       const Declared declared = DeclaredEncoding(parsed.text);
       if (!declared.name.empty() && !NamesUtf16(declared.name))
         return {{}, ContradictedEncodingText(bom ? "a marca de ordem de bytes (BOM) de UTF-16" : "caracteres em UTF-16",

@@ -23,4 +23,7 @@ struct ParsedText {
 // that are no character of the encoding (a cut last character included).
 ParsedText AsParsed(std::string_view bytes, std::string& storage);
 
+// White space as XML reads it between markup: blank, tab, CR, LF.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 }  // namespace polvenir

@@ -1,5 +1,7 @@
 #include "signing/refusal_texts.h"
 
+#include "common/text/quoted_text.h"
+
 namespace polvenir {
 
 namespace {
@@ -7,58 +9,39 @@ namespace {
 const char* const kOtherContent =
     "; quem conferir a assinatura poderia ler um conteúdo diferente do que foi assinado.";
 
-// A text of the file as the clerk finds it there, cut where it is long.
-std::string Shown(std::string_view text) {
-  constexpr size_t kShown = 60;
-  if (text.size() <= kShown) return std::string(text);
-  size_t cut = kShown;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // a character's start
-  return std::string(text.substr(0, cut)) + "...";
-}
-
 }  // namespace
 
 const char* const kGenerateAgain =
     " O arquivo não foi gerado como deve ser um documento do CT-e: gere-o novamente no sistema emissor e assine o "
     "novo arquivo.";
 
-std::string Thousands(uint64_t n) {
-  const std::string digits = std::to_string(n);
-  std::string out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
-    out += digits[i];
-  }
-  return out;
-}
-
 std::string ExternalDtdText(std::string_view id) {
-  return "O arquivo traz um DOCTYPE que aponta para o DTD externo \"" + Shown(id) +
+  return "O arquivo traz um DOCTYPE que aponta para o DTD externo \"" + cte::Shortened(id) +
          "\"; quem conferir a assinatura pode aplicar as declarações desse DTD e ler um conteúdo diferente do que "
          "foi assinado." + kGenerateAgain;
 }
 
 std::string EntityDeclaredText(std::string_view name, bool parameter) {
   return std::string("O DOCTYPE do arquivo declara a entidade ") + (parameter ? "de parâmetro " : "") + "\"" +
-         Shown(name) + "\"; quem conferir a assinatura a expandiria e leria um conteúdo diferente do que foi "
+         cte::Shortened(name) + "\"; quem conferir a assinatura a expandiria e leria um conteúdo diferente do que foi "
          "assinado." + kGenerateAgain;
 }
 
 std::string AttributeDefaultText(std::string_view attribute, std::string_view element, std::string_view value) {
-  return "O DOCTYPE do arquivo dá ao atributo \"" + Shown(attribute) + "\" do elemento <" + Shown(element) +
-         "> o valor padrão \"" + Shown(value) + "\"; quem conferir a assinatura acrescentaria esse atributo e leria "
+  return "O DOCTYPE do arquivo dá ao atributo \"" + cte::Shortened(attribute) + "\" do elemento <" + cte::Shortened(element) +
+         "> o valor padrão \"" + cte::Shortened(value) + "\"; quem conferir a assinatura acrescentaria esse atributo e leria "
          "um conteúdo diferente do que foi assinado." + kGenerateAgain;
 }
 
 std::string UndecodableText(size_t offset, std::string_view encoding) {
-  return "O arquivo tem, a partir do byte " + Thousands(offset + 1) + ", bytes que não formam um caractere em " +
+  return "O arquivo tem, a partir do byte " + cte::Thousands(offset + 1) + ", bytes que não formam um caractere em " +
          std::string(encoding) + " (a codificação em que o arquivo é lido), e o conteúdo a partir deles não seria "
          "lido. O arquivo está danificado: gere-o novamente no sistema emissor ou obtenha uma cópia íntegra dele.";
 }
 
 std::string ContradictedEncodingText(std::string_view shown, std::string_view declared) {
   return "O arquivo começa com " + std::string(shown) + ", mas a sua declaração XML indica a codificação \"" +
-         Shown(declared) + "\"; o leitor de XML passaria a ler o arquivo por essa codificação no meio dele" +
+         cte::Shortened(declared) + "\"; o leitor de XML passaria a ler o arquivo por essa codificação no meio dele" +
          kOtherContent + kGenerateAgain;
 }
 
@@ -70,7 +53,7 @@ std::string Ucs4Text() {
 
 std::string EbcdicDeclarationText(std::string_view page) {
   return "O arquivo está gravado em EBCDIC, e a sua declaração XML não se lê do mesmo modo pela tabela EBCDIC comum "
-         "e pela página de código \"" + Shown(page) + "\" que ela indica" + kOtherContent + kGenerateAgain;
+         "e pela página de código \"" + cte::Shortened(page) + "\" que ela indica" + kOtherContent + kGenerateAgain;
 }
 
 }  // namespace polvenir

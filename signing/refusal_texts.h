@@ -12,9 +12,6 @@ namespace polvenir {
 // What the clerk does about a document the issuing system wrote wrongly.
 extern const char* const kGenerateAgain;
 
-// A count as a person reads it in Brazil: "200.000".
-std::string Thousands(uint64_t n);
-
 // The document type's declarations a standard reader applies and our
 // canonical form does not: an external DTD (named by its system or public
 // id), an entity, an attribute's default value.

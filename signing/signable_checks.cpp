@@ -36,7 +36,10 @@ std::string AttributeName(xmlAttrPtr a) { return QualifiedName(a->ns ? a->ns->pr
 
 // Declarations a standard reader applies and our canonical form does not:
 // entities (it expands them), attribute defaults (it adds them), and an
-// external subset (it may load one, with declarations we never see).
+// external subset (it may load one, with declarations we never see). The
+// scan before the parse refuses them already; this look at the parsed tree
+// costs little and still holds should the two ever read a document type
+// differently.
 std::string DocumentTypeProblem(xmlDocPtr doc) {
   xmlDtdPtr dtd = doc->intSubset;
   if (!dtd) return {};

@@ -10,6 +10,7 @@
 #include <climits>
 
 #include "common/files/file_replace_parts.h"
+#include "common/text/quoted_text.h"
 
 namespace cte::replace {
 
@@ -18,13 +19,6 @@ namespace {
 // What stand-ins carry after ".<name>": a tag no person types, so that a
 // cleaner takes no person's file for one.
 constexpr std::string_view kStandInTag = ".~#cte#";
-
-// At most `most` bytes of the name `name`, cut at a character's start.
-std::string_view CutAtCharacter(std::string_view name, size_t most) {
-  size_t keep = std::min(name.size(), most);
-  while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
-  return name.substr(0, keep);
-}
 
 // The descriptor's file as a path that names it, for linkat.
 std::string SelfPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }

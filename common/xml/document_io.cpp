@@ -14,6 +14,7 @@
 
 #include "common/files/file_replace.h"
 #include "common/files/regular_file.h"
+#include "common/text/quoted_text.h"
 #include "common/xml/error_scope.h"
 #include "common/xml/node.h"
 #include "common/xml/parse_failure.h"
@@ -62,13 +63,6 @@ std::string_view SourceLine(std::string_view bytes, int line) {
   return bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
-// A count as a person reads it in Brazil: "50.000".
-std::string Thousands(size_t n) {
-  std::string digits = std::to_string(n);
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ".");
-  return digits;
-}
-
 std::string PastLimitText(const std::string& what, const std::string& limit) {
   return "O documento tem " + what + " " + limit + ", muito além de qualquer documento desse tipo, e não foi "
          "lido. Verifique se é o arquivo certo ou gere-o novamente.";
@@ -79,7 +73,7 @@ std::string PastLimitText(const std::string& what, const std::string& limit) {
 // reports a value past its length limit under the code of an unfinished
 // one, told apart by its own text, and the depth limit as an internal error.
 // The limits count the bytes of the text as read, in UTF-8: the words say so.
-std::string BytesText(size_t limit) { return "com mais de " + Thousands(limit) + " bytes (contados em UTF-8)"; }
+std::string BytesText(size_t limit) { return "com mais de " + cte::Thousands(limit) + " bytes (contados em UTF-8)"; }
 
 // A text node past the length a value may have: refused alike whether the
 // parser met it in one piece or in several (around character and entity
@@ -97,7 +91,7 @@ std::string ParserLimitText(xmlParserCtxtPtr ctxt, const xmlError& error) {
   if (error.code == XML_ERR_INTERNAL_ERROR && error.message != nullptr &&
       std::strstr(error.message, "Huge input lookup") != nullptr)
     return "O leitor de XML parou o documento num ponto em que teria de guardar de uma vez mais de " +
-           Thousands(XML_MAX_LOOKUP_LIMIT) + " bytes (contados em UTF-8): um valor de atributo, texto ou comentário "
+           cte::Thousands(XML_MAX_LOOKUP_LIMIT) + " bytes (contados em UTF-8): um valor de atributo, texto ou comentário "
            "tão longo ou, num documento maior que isso, marcas de elemento com centenas de atributos. Nenhum "
            "documento desse tipo chega perto disso, e este não foi lido. Verifique se é o arquivo certo ou gere-o "
            "novamente.";

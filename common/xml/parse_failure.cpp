@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "common/text/quoted_text.h"
+
 namespace xmlb::detail {
 
 namespace {
@@ -11,15 +13,8 @@ const char* const kCheck = ". Verifique se é o arquivo certo ou gere-o novament
 
 // A name the parser reports, as "<name>", cut where it is long: it comes
 // from the document.
-std::string Tag(const char* name) {
-  std::string_view n = name ? name : "";
-  return "<" + std::string(n.substr(0, 60)) + (n.size() > 60 ? "..." : "") + ">";
-}
-
-std::string Name(const char* name) {
-  std::string_view n = name ? name : "";
-  return std::string(n.substr(0, 60)) + (n.size() > 60 ? "..." : "");
-}
+std::string Name(const char* name) { return cte::Shortened(name ? name : ""); }
+std::string Tag(const char* name) { return "<" + Name(name) + ">"; }
 
 // The parser's own words, without the line end it adds.
 std::string ParserWords(const xmlError& e) {
