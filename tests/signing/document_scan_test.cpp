@@ -104,6 +104,14 @@ TEST(DocumentScan, EachCountRefusesOneMoreThanItsBound) {
   for (const Case& c : cases) EXPECT_EQ(Refusal(c.xml, c.refusal), c.refusal) << c.why;
 }
 
+// A name from the file is quoted whole up to 60 bytes, else cut at a
+// character's start: the clerk's message stays UTF-8.
+TEST(DocumentScan, ALongNameIsQuotedCutAtACharactersStart) {
+  const std::string ascii(59, 'x');  // then two-byte characters: byte 60 falls inside one
+  const std::string want = "O elemento <" + ascii + "...> do arquivo tem mais de 256";
+  EXPECT_EQ(Refusal(Doc("", "<" + ascii + Repeat("ç", 10) + Attributes(257) + "/>"), want), want);
+}
+
 // The internal subset as libxml2 reads it: an instruction, comment or
 // literal holding quotes, brackets or "]>" hides nothing that follows; what
 // the parse would apply and the signing refuses after it (entities,
