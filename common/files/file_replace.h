@@ -82,21 +82,35 @@ namespace cte {
 // a refusal of refusals.def. On any failure the file holds a whole text:
 // its original, or (where a broken write was settled) the text that write
 // completed. A file whose broken write cannot be proven (which a read
-// refuses, kOriginalUnproven) is written all the same: `bytes` are a whole
-// new text, and what the file held stays beside it (KeptAsideName).
+// refuses, kOriginalUnproven, or kCopyUnreadable where the copy is closed to
+// the caller) is written all the same: `bytes` are a whole new text, and
+// what the file held stays beside it (KeptAsideName): by a second name
+// where the file is replaced whole, else in a copy (at most
+// kDocumentSizeLimit); at most kMaxKeptAside such per document, then
+// kKeptAsideFull. A broken write whose file holds a text its record proves
+// whole is done with, whatever is left of its copy: one the caller may not
+// remove stays its owner's.
 //
 // Stand-ins a killed writer left are removed by a later replace in the
 // folder (looked through at the first replace in it by a process, then at
 // most once a minute); only names of exactly that form are removed.
 int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcept;
 
-// Where the record on the file `path` says the copy of its original was
-// made, for a clerk to be told; "" when there is no record of ours.
+// The same, with what the caller is to be told though the write succeeded
+// in `told` (the clerk's words; "" for nothing): where what the file held was
+// kept aside, and a broken write's copy left that the caller may not remove.
+int ReplaceFileContents(const std::string& path, std::string_view bytes, std::string& told) noexcept;
+
+// Where the copy of the original of a broken write on the file `path` was
+// made, for a clerk to be told: only where the record's folder, opened
+// without links, holds a name of the file itself; "" otherwise, and where
+// there is no record of ours.
 std::string InterruptedWriteCopy(const std::string& path) noexcept;
 
 // The name a write over the file `path`, whose original cannot be proven,
 // would keep its present contents under: the first free one of
-// "<name>.interrompido", "-2", "-3"... beside the file the path leads to.
+// "<name>.interrompido", "-2"... (up to kMaxKeptAside) beside the file the
+// path leads to, looked for as the write looks; "" where none is free.
 std::string KeptAsideName(const std::string& path) noexcept;
 
 // Writes all of `bytes` to `fd` from its current offset, going on after

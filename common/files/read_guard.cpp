@@ -20,20 +20,19 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
 }
 
 // Settles the broken write on the file `target` (looked at as `st`) under
-// its exclusive lock. Returns 0 (also where the record stays with its copy
-// and the text is whole, or another settled it first), or what stops the
-// read.
-int SettleForReading(const std::string& target, const struct stat& st) {
+// its exclusive lock. Returns 0 (also where another settled it first), or
+// what stops the read.
+int SettleForReading(const std::string& target, const struct stat& st, Notes& notes) {
   Descriptor held;
   Lock lock = Lock::kFailed;
   const int err = OpenAndLock(target, st, held, lock, true);
   if (err == kFileChanged) return 0;  // read again, whatever is there now
   if (err) return err;
   if (lock != Lock::kHeld) return 0;
-  const auto record = RecordOn(held.fd);
+  std::optional<Record> record;
+  if (int failed = RecordOn(held.fd, record)) return failed;
   if (!record) return 0;
-  const Settled settled = Settle(held.fd, *record);
-  return settled.result == SettleResult::kCopyKept ? 0 : SettledAnswer(settled);
+  return SettledAnswer(Settle(held.fd, *record, notes));
 }
 
 }  // namespace
@@ -62,7 +61,8 @@ int GuardRead(const std::string& path, int& fd, ReadGuard& guard) noexcept {
       }
       if (locked.lock == Lock::kBusy) return fail(EBUSY);
       if (locked.lock == Lock::kFailed) return fail(locked.err);
-      const auto record = RecordOn(fd);
+      std::optional<Record> record;
+      if (int err = RecordOn(fd, record)) return fail(err);
       if (!record) return 0;
 
       // A broken write: no live writer holds the file (or no lock can tell).
@@ -73,7 +73,7 @@ int GuardRead(const std::string& path, int& fd, ReadGuard& guard) noexcept {
         if (!target.empty() && CheckWritable(target, st) == 0) {
           // The shared lock goes so that this call may take the exclusive one.
           Unlock(fd);
-          if (int err = SettleForReading(target, st)) return fail(err);
+          if (int err = SettleForReading(target, st, guard.notes)) return fail(err);
           settled = true;
           continue;  // read under the shared lock again
         }
