@@ -3,6 +3,7 @@
 #include <atomic>
 #include <climits>
 
+#include "common/files/file_replace.h"
 #include "common/files/owned_files.h"
 #include "common/text/quoted_text.h"
 

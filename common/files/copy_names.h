@@ -9,13 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace cte {
-
-// How many kept-aside copies ("<name>.interrompido" to "-16") a document may
-// have: each is a whole document, on its owner's quota.
-inline constexpr int kMaxKeptAside = 16;
-
-namespace replace {
+namespace cte::replace {
 
 std::string FolderOf(const std::string& path);
 std::string NameOf(const std::string& path);
@@ -60,5 +54,4 @@ bool SoundHiddenTail(std::string_view tail);
 // exactly that form beside any file, else "".
 std::string_view HiddenNameOwner(std::string_view entry);
 
-}  // namespace replace
-}  // namespace cte
+}  // namespace cte::replace

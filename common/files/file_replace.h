@@ -64,6 +64,10 @@
 
 namespace cte {
 
+// How many kept-aside copies ("<name>.interrompido" to "-16") a document may
+// have: each is a whole document, on its owner's quota.
+inline constexpr int kMaxKeptAside = 16;
+
 // Replaces the contents of the file `path` names with `bytes`, or creates it
 // (mode 0666 less the umask) when it does not exist. A symbolic link is
 // followed, and the file it names is replaced; the link stays. A file the

@@ -419,7 +419,9 @@ int SettleBeforeReplacing(const std::string& target, const struct stat& st, Desc
   // Where nobody else may write the file no writer over it can be at work:
   // one look for a record left by a killed one is enough.
   const bool othersMayWrite = st.st_uid != ::geteuid() || (st.st_mode & 0022) != 0;
-  if (!othersMayWrite && ::lgetxattr(target.c_str(), kRecordAttribute, nullptr, 0) < 0) {
+  // (A file the caller may not read hides its record's value: it is
+  // looked at under the lock, by its name.)
+  if (!othersMayWrite && ::lgetxattr(target.c_str(), kRecordAttribute, nullptr, 0) < 0 && errno != EACCES) {
     return errno == ENODATA || files::NotSupportedHere(errno) ? 0 : errno;
   }
   // A read lock keeps this library's writers out (they take the exclusive

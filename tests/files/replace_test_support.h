@@ -188,12 +188,15 @@ inline std::string Sha256Hex(const std::string& bytes) {
 // document written through `document`, its copy the `copyNumber`-th name
 // made from that name ("<name>.original"), of an original of `oldSize`
 // bytes hashing to `oldHash`, and a new text of `newSize` bytes hashing to
-// `newHash`.
+// `newHash`; a write over an original (`kind` "w") or over a text kept
+// aside ("u"), whose copy had the hidden name with `hiddenTail` ("-" for
+// none).
 inline std::string ForgedRecord(const std::string& document, unsigned long long oldSize, const std::string& oldHash,
                                 int copyNumber = 1, unsigned long long newSize = 6,
-                                const std::string& newHash = Sha256Hex("<new/>")) {
-  return "cte-journal 3 w " + std::string(32, 'a') + " " + std::to_string(oldSize) + " " + oldHash + " " +
-         std::to_string(newSize) + " " + newHash + " " + std::to_string(copyNumber) + " - " +
+                                const std::string& newHash = Sha256Hex("<new/>"), const std::string& kind = "w",
+                                const std::string& hiddenTail = "-") {
+  return "cte-journal 3 " + kind + " " + std::string(32, 'a') + " " + std::to_string(oldSize) + " " + oldHash + " " +
+         std::to_string(newSize) + " " + newHash + " " + std::to_string(copyNumber) + " " + hiddenTail + " " +
          std::to_string(document.size()) + "\n" + document;
 }
 
