@@ -255,6 +255,12 @@ TEST_F(ColleagueTest, ATextNamesTheFolderAndTheRightPerson) {
   });
   EXPECT_EQ(answer, "0|");
   EXPECT_EQ(Read(doc), kPresent);
+  // So is the owner whose file would be replaced whole in a folder closed
+  // to him.
+  const std::string closed = Folder("closed", 0, 0, 0755);
+  Owned(closed + "/d.xml", kPresent, kOwner, kOwner, 0644);
+  EXPECT_EQ(CallAs(kOwner, [&](std::string&) { return cte::ReplaceFileContents(closed + "/d.xml", "<his/>"); }),
+            std::to_string(cte::kFolderNotWritable) + "|");
 
   // Written over in place by its owner only where it has other names: no
   // "ask the file's owner" for him; for anyone else, yes.
