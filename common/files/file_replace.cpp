@@ -156,32 +156,24 @@ struct RenameOutcome {
   bool ownerRefused = false;
 };
 
-// Replaces the file `target` (looked at as `st` where it `exists`), in the
-// folder open as `folder` at `folderPath`, by a new one renamed over it (see
-// ReplaceFileContents). A file whose broken write the record proves no
-// text of is kept aside by a second name, and told in `notes`.
-RenameOutcome ReplaceByRename(int folder, const std::string& folderPath, const std::string& target, bool exists,
-                              const struct stat& st, const std::vector<Attribute>& attributes,
-                              std::string_view bytes, Notes& notes) {
-  const std::string name = NameOf(target);
+// The new file of a whole replace, in the folder open as `folder` at
+// `folderPath`: `bytes` in it, given the old file's owner, group, mode and
+// attributes (where it `exists`, looked at as `st`), synced, and named
+// beside the file `name` (`standIn`). Written and synced while it has no
+// name, it costs the folder one sync, after the rename, instead of two; and
+// a writer killed before the rename leaves nothing behind. Where the file
+// system cannot make a file without a name, or it cannot be named
+// afterwards (no /proc), a named stand-in is used. Returns 0 or an errno
+// (EPERM with `ownerRefused` where the new file could not be given the old
+// one's owner or group), or kFolderNotWritable; nothing is left on failure.
+int MakeStandIn(int folder, const std::string& folderPath, const std::string& name, bool exists,
+                const struct stat& st, const std::vector<Attribute>& attributes, std::string_view bytes,
+                FileBeside& standIn, bool& ownerRefused) {
   auto tempName = [&](int) { return NewHiddenName(name); };
-
-  // A writer over this file may have been killed: its write is settled
-  // first, and the lock kept until the rename, so that no writer over the
-  // file is at work while it is renamed over.
-  Descriptor held;
-  bool keepAside = false;
-  if (exists) {
-    const int err = SettleBeforeReplacing(target, st, held, notes);
-    keepAside = err == kOriginalUnproven || err == kCopyUnreadable;
-    if (err && !keepAside) return {err};
-  }
-
   // A new file gets what any new file of the user gets; an existing one's
   // stand-in is closed to others until it has the old file's mode.
   const mode_t createMode = exists ? 0600 : 0666;
   std::string temp;
-  bool ownerRefused = false;
   auto fill = [&](int fd) {
     if (!WriteAll(fd, bytes)) return errno;
     Step(ReplaceStep::kStandInWritten, temp);
@@ -206,54 +198,78 @@ RenameOutcome ReplaceByRename(int folder, const std::string& folderPath, const s
     Step(ReplaceStep::kStandInCreated, JoinPath(folderPath, made));
     return HoldAsOwner(fd, folder, made.c_str());
   };
-
-  // Written and synced while it has no name, the file costs the folder one
-  // sync, after the rename, instead of two; and a writer killed before the
-  // rename leaves nothing behind. Where the file system cannot make a file
-  // without a name, or it cannot be named afterwards (no /proc), a named
-  // stand-in is used.
-  FileBeside standIn;
-  int err = 0;
   for (bool unnamedFirst = !NamedFilesOnly();; unnamedFirst = false) {
-    if ((err = MakeFileBeside(folder, createMode, unnamedFirst, tempName, 11, hold, standIn)))
-      return {err == EACCES || err == EPERM ? kFolderNotWritable : err};
+    if (int err = MakeFileBeside(folder, createMode, unnamedFirst, tempName, 11, hold, standIn))
+      return err == EACCES || err == EPERM ? kFolderNotWritable : err;
     temp = standIn.name.empty() ? "" : JoinPath(folderPath, standIn.name);
     if (!temp.empty()) Step(ReplaceStep::kStandInHeld, temp);
-    if ((err = fill(standIn.file.fd))) {
-      if (!temp.empty()) RemoveIfStill(folder, standIn.name, standIn.file.fd);
-      return {err, ownerRefused};
+    if (int err = fill(standIn.file.fd)) {
+      RemoveIfStill(folder, standIn.name, standIn.file.fd);
+      return err;
     }
     if (!temp.empty()) break;
-    if (NameFileBeside(folder, tempName, 1, standIn) == 0) {
-      temp = JoinPath(folderPath, standIn.name);
-      break;
-    }
+    if (NameFileBeside(folder, tempName, 1, standIn) == 0) break;
   }
-  Step(ReplaceStep::kStandInReady, temp);
+  Step(ReplaceStep::kStandInReady, JoinPath(folderPath, standIn.name));
+  return 0;
+}
+
+// Renames the stand-in over the file `name` of the folder open as `folder`
+// at `folderPath`, where the file (held, locked, as `held`) is first kept
+// aside by a second name when `keepAside`, which `notes` tell; then syncs
+// the folder. Returns 0 or an errno, kFileChanged or kKeptAsideFull; on
+// failure the stand-in and a name given to keep the file aside go.
+int RenameOver(int folder, const std::string& folderPath, const std::string& name, FileBeside& standIn,
+               Descriptor& held, bool keepAside, Notes& notes) {
   std::string aside;
   if (keepAside) {
-    if ((err = KeepAsideByLink(folder, name, held.fd, aside))) {
+    if (int err = KeepAsideByLink(folder, name, held.fd, aside)) {
       RemoveIfStill(folder, standIn.name, standIn.file.fd);
-      return {err};
+      return err;
     }
   }
   if (::renameat(folder, standIn.name.c_str(), folder, name.c_str()) != 0) {
-    err = errno;
+    const int err = errno;
     RemoveIfStill(folder, standIn.name, standIn.file.fd);
     if (!aside.empty()) RemoveIfStill(folder, aside, held.fd);
-    return {err};
+    return err;
   }
   if (keepAside) {
     notes.keptAside = JoinPath(folderPath, aside);
     // What it held is kept as it was, no write of this library's over it:
     // its record goes, so that it reads as what it is. Should that fail, it
-    // is refused as unproven, and still kept.
+    // is refused as unproven when read, and still kept: the write is done.
     static_cast<void>(::fremovexattr(held.fd, kRecordAttribute));
   }
   // Only now let go: the file was synced, closing it reports nothing more.
   standIn.file.Reset();
   held.Reset();
-  return {SyncFolder(folder)};
+  return SyncFolder(folder);
+}
+
+// Replaces the file `target` (looked at as `st` where it `exists`), in the
+// folder open as `folder` at `folderPath`, by a new one renamed over it (see
+// ReplaceFileContents). A file whose broken write the record proves no
+// text of is kept aside by a second name, and told in `notes`.
+RenameOutcome ReplaceByRename(int folder, const std::string& folderPath, const std::string& target, bool exists,
+                              const struct stat& st, const std::vector<Attribute>& attributes,
+                              std::string_view bytes, Notes& notes) {
+  const std::string name = NameOf(target);
+  // A writer over this file may have been killed: its write is settled
+  // first, and the lock kept until the rename, so that no writer over the
+  // file is at work while it is renamed over.
+  Descriptor held;
+  bool keepAside = false;
+  if (exists) {
+    const int err = SettleBeforeReplacing(target, st, held, notes);
+    keepAside = err == kOriginalUnproven || err == kCopyUnreadable;
+    if (err && !keepAside) return {err};
+  }
+  FileBeside standIn;
+  bool ownerRefused = false;
+  if (int err = MakeStandIn(folder, folderPath, name, exists, st, attributes, bytes, standIn, ownerRefused))
+    return {err, ownerRefused};
+  return {RenameOver(folder, folderPath, name, standIn, held, keepAside, notes)};
 }
 
 // The folder of `target` opened without links, and its absolute path: for
@@ -327,7 +343,7 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes, std::st
           err = outcome.err;
           inPlace = outcome.ownerRefused;
         }
-        if (inPlace) err = WriteInPlace(target, st, bytes, notes);
+        if (inPlace) err = WriteInPlace(target, st, folder.fd, folderPath, bytes, notes);
         if (err == 0) told = NotesText(path, notes);
       }
       if (err != kFileChanged) return err;

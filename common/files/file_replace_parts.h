@@ -241,12 +241,14 @@ void Unlock(int fd);
 
 // --- write_in_place.cpp
 
-// Writes `bytes` over the file `target` (looked at as `st`) in its own inode,
+// Writes `bytes` over the file `target` (looked at as `st`; its folder open
+// as `folder`, without links, at `folderPath`) in its own inode,
 // one writer at a time, with a copy of its original beside it meanwhile;
 // where a broken write on it cannot be proven, keeps what it holds aside
 // for good, and says so in `notes`. Returns 0, an errno, kFileChanged, or a
 // refusal of refusals.def.
-int WriteInPlace(const std::string& target, const struct stat& st, std::string_view bytes, Notes& notes);
+int WriteInPlace(const std::string& target, const struct stat& st, int folder, const std::string& folderPath,
+                 std::string_view bytes, Notes& notes);
 
 // Opens the file `target` for reading and writing (for writing alone where
 // it may not be read and not `mustRead`), checks it is the regular file

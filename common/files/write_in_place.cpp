@@ -335,12 +335,20 @@ int RecordAndNameCopy(int fd, const std::string& name, CopyKind kind, CopyBeside
   return 0;
 }
 
-// Steps 2 and 3, undone on failure. A copy of `kind` kKeptAside keeps what
-// the file held for good, as a write over an original never proven must.
-int MakeCopy(int fd, const std::string& target, const struct stat& st, std::string_view bytes, CopyKind kind,
-             CopyBeside& c) {
-  if (int err = OpenTargetFolder(target, st, c.folder, c.folderPath)) return err;
+// Steps 2 and 3 in the folder open as `folder` at `folderPath`, undone on
+// failure. A copy of `kind` kKeptAside keeps what the file held for good, as
+// a write over an original never proven must.
+int MakeCopy(int fd, const std::string& target, const struct stat& st, int folder, const std::string& folderPath,
+             std::string_view bytes, CopyKind kind, CopyBeside& c) {
+  c.folder = Descriptor(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+  if (c.folder.fd < 0) return errno;
+  c.folderPath = folderPath;
+  // The name in it is still the file's, now that it is locked.
   const std::string name = NameOf(target);
+  struct stat named {};
+  if (::fstatat(c.folder.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? kFileChanged : errno;
+  if (!SameFile(named, st)) return kFileChanged;
   Record& record = c.record;
   record.kind = kind;
   record.document = JoinPath(c.folderPath, name);
@@ -395,14 +403,15 @@ int RemoveCopyAndRecord(int fd, CopyKind kind, const CopyBeside& c, Notes& notes
 
 }  // namespace
 
-int WriteInPlace(const std::string& target, const struct stat& st, std::string_view bytes, Notes& notes) {
+int WriteInPlace(const std::string& target, const struct stat& st, int folder, const std::string& folderPath,
+                 std::string_view bytes, Notes& notes) {
   // A text longer than any document could not be proven whole by a settler.
   if (bytes.size() > kDocumentSizeLimit) return EFBIG;
   Descriptor file;
   CopyKind kind = CopyKind::kOriginal;
   if (int err = OpenLockAndSettle(target, st, file, kind, notes)) return err;
   CopyBeside c;
-  if (int err = MakeCopy(file.fd, target, st, bytes, kind, c)) return err;
+  if (int err = MakeCopy(file.fd, target, st, folder, folderPath, bytes, kind, c)) return err;
   const int err = WriteNewText(file.fd, target, bytes);
   if (err) {
     // The old bytes back; failing that, they stay in the copy, which the
