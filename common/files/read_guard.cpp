@@ -37,6 +37,62 @@ int SettleForReading(const std::string& target, const struct stat& st, Notes& no
 
 }  // namespace
 
+namespace {
+
+// What a reader's lock came to.
+enum class ReaderLock {
+  kLocked,    // in `locked`: held, or no locks here; or an error
+  kUnlocked,  // another program's lock and no record of ours: read at once
+};
+
+// Takes the reader's shared lock on `fd`: at once, else, where a record of
+// ours says a writer of this library is at work, waiting for it.
+ReaderLock LockForReading(int fd, ReadGuard& guard, LockResult& locked) {
+  locked = LockWholeFile(fd, F_RDLCK, false);
+  if (locked.lock != Lock::kBusy) return ReaderLock::kLocked;
+  // A writer of this library records its write before it writes a byte
+  // over the file: without a record, the lock is another program's (an
+  // editor's) or a writer still making its copy, and there is nothing to
+  // wait for. StillAsBefore checks the read.
+  if (guard.mayGoUnlocked && !CarriesRecord(fd)) {
+    if (::fstat(fd, &guard.before) != 0) {
+      locked = {Lock::kFailed, errno};
+      return ReaderLock::kLocked;
+    }
+    guard.unlocked = true;
+    return ReaderLock::kUnlocked;
+  }
+  locked = LockWholeFile(fd, F_RDLCK, true);
+  return ReaderLock::kLocked;
+}
+
+// What a reader who may not settle the broken write `record` on `fd`
+// (looked at as `st`) reads: the file where it holds a text the record
+// proves whole and no writer can be at work (`locked`), else the original
+// from its proven copy, whose descriptor then takes `fd`'s place. Returns 0
+// or the refusal that stops the read.
+int ReadPastABrokenWrite(int& fd, const Record& record, const struct stat& st, bool locked) {
+  // What a write over an original never proven held is no text, and a
+  // record that proves nothing proves no text whole.
+  const bool ofTheOriginal = record.sound && record.kind == CopyKind::kOriginal;
+  const bool whole = record.sound && (HoldsText(fd, record.newSize, record.newHash, true) ||
+                                      (ofTheOriginal && HoldsText(fd, record.oldSize, record.oldHash, true)));
+  if (whole && locked) return 0;
+  // Else the original, from its proven copy; where no lock can be had the
+  // file may be mid-write, so the copy comes first.
+  ProvenCopy copy;
+  if (ofTheOriginal) copy = FindProvenCopy(OpenCopyFolder(record, st), record, st);
+  if (copy.file.fd >= 0) {
+    ::close(fd);
+    fd = copy.file.Release();
+    return 0;
+  }
+  if (whole) return 0;
+  return copy.unreadable ? kCopyUnreadable : kOriginalUnproven;
+}
+
+}  // namespace
+
 int GuardRead(const std::string& path, int& fd, ReadGuard& guard) noexcept {
   auto fail = [&](int err) {
     ::close(fd);
@@ -46,19 +102,8 @@ int GuardRead(const std::string& path, int& fd, ReadGuard& guard) noexcept {
   try {
     bool settled = false;
     for (int attempt = 0; attempt < 3; ++attempt) {
-      LockResult locked = LockWholeFile(fd, F_RDLCK, false);
-      if (locked.lock == Lock::kBusy) {
-        // A writer of this library records its write before it writes a
-        // byte over the file: without a record, the lock is another
-        // program's (an editor's) or a writer still making its copy, and
-        // there is nothing to wait for. StillAsBefore checks the read.
-        if (guard.mayGoUnlocked && !CarriesRecord(fd)) {
-          if (::fstat(fd, &guard.before) != 0) return fail(errno);
-          guard.unlocked = true;
-          return 0;
-        }
-        locked = LockWholeFile(fd, F_RDLCK, true);
-      }
+      LockResult locked{Lock::kFailed};
+      if (LockForReading(fd, guard, locked) == ReaderLock::kUnlocked) return 0;
       if (locked.lock == Lock::kBusy) return fail(EBUSY);
       if (locked.lock == Lock::kFailed) return fail(locked.err);
       std::optional<Record> record;
@@ -78,23 +123,8 @@ int GuardRead(const std::string& path, int& fd, ReadGuard& guard) noexcept {
           continue;  // read under the shared lock again
         }
       }
-      // What a write over an original never proven held is no text, and a
-      // record that proves nothing proves no text whole.
-      const bool ofTheOriginal = record->sound && record->kind == CopyKind::kOriginal;
-      const bool whole = record->sound && (HoldsText(fd, record->newSize, record->newHash, true) ||
-                                           (ofTheOriginal && HoldsText(fd, record->oldSize, record->oldHash, true)));
-      if (whole && locked.lock == Lock::kHeld) return 0;
-      // Else the original, from its proven copy; where no lock can be had
-      // the file may be mid-write, so the copy comes first.
-      ProvenCopy copy;
-      if (ofTheOriginal) copy = FindProvenCopy(OpenCopyFolder(*record, st), *record, st);
-      if (copy.file.fd >= 0) {
-        ::close(fd);
-        fd = copy.file.Release();
-        return 0;
-      }
-      if (whole) return 0;
-      return fail(copy.unreadable ? kCopyUnreadable : kOriginalUnproven);
+      if (int err = ReadPastABrokenWrite(fd, *record, st, locked.lock == Lock::kHeld)) return fail(err);
+      return 0;
     }
     return fail(EBUSY);
   } catch (const std::bad_alloc&) {
