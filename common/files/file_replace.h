@@ -7,7 +7,10 @@
 // owner, group, mode, access ACL and attributes, is synced and renamed over
 // the file; the folder is synced. A reader sees the old file or the new.
 // Where another may write the file, its lock is taken before anything else
-// and held until the rename, so no writer over it is overtaken.
+// and held until the rename, so no writer over it is overtaken (a shared
+// one, which keeps this library's writers out but not readers, unless a
+// broken write must be settled). A file whose broken write the record
+// proves no text of is first kept aside by a second name.
 //
 // Written over in place: any other existing file (a colleague's, one with
 // several links). It keeps its inode, and a journal keeps it whole, as a
@@ -32,7 +35,9 @@
 // The next call that reads or writes F and finds a record with no live
 // writer settles it under the exclusive lock: F's own hash tells whether it
 // holds the whole new text (then cut to it) or the untouched original;
-// otherwise the original comes back from C.
+// otherwise the original comes back from C. Once F holds a whole text the
+// record has done its work and goes, whatever is left of C: a C the caller
+// may not remove (or read) stays, its owner's, and the caller is told.
 //
 // Where the copy may be, and so what a record can make a call read or
 // remove, is bound by place and name, never by the record's word: C is
@@ -43,16 +48,21 @@
 // Every look, open and removal goes through that descriptor, so no path is
 // resolved twice. There C is used only when the cheap facts hold (a regular
 // file, not F, no name but the record's, exactly the original's length, at
-// most kDocumentSizeLimit), then it carries the writer's mark for this write
-// and this file, and then hashes to the original; and removed only so
-// proven. Where the caller may not read or remove it, the record stays.
+// most kDocumentSizeLimit, and nobody but its owner may write it: no group
+// or other write bit, no ACL entry granting it), then it carries the
+// writer's mark for this write and this file, and then hashes to the
+// original; and removed only so proven. The mark is an attribute whoever
+// may write a file can set: only on a file nobody else may write can its
+// owner (or root) alone have put it.
 // What cannot be proven (no such copy, and F holds neither text; or a
 // record that does not read strictly as one this library writes) is left
 // as it is and reported: nothing is read from F. A whole new text written over
 // it replaces it, F's present contents kept aside beside it under
-// "<name>.interrompido" (or "-2"...). Whoever may write F can thus make a
-// call fail, never make it read or remove a file but one under the copy's
-// own names beside a name of F.
+// "<name>.interrompido" (or "-2"..., at most kMaxKeptAside): by a second
+// name where the caller may replace F whole, else in a copy. Whoever may
+// write F can thus make a read fail, never hold up a whole F, nor make a
+// call read or remove a file but one only its owner may write under the
+// copy's own names beside a name of F.
 #pragma once
 
 #include <chrono>
