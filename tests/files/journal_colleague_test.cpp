@@ -29,25 +29,6 @@ using Names = std::vector<std::string>;
 
 const std::string kPresent = "<d>what the document holds</d>";
 
-// What a call as `uid` (with the office's group) answers, with what it told,
-// through a pipe: "<answer>|<told>".
-std::string CallAs(uid_t uid, const std::function<int(std::string& told)>& call, std::vector<gid_t> groups = {kOffice}) {
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) return "no pipe";
-  const int got = AsUser(uid, uid, groups, [&] {
-    ::close(pipeEnds[0]);
-    std::string told;
-    const std::string out = std::to_string(call(told)) + "|" + told;
-    return ::write(pipeEnds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size()) ? 0 : 1;
-  });
-  ::close(pipeEnds[1]);
-  std::string out;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
-  ::close(pipeEnds[0]);
-  return got == 0 ? out : "no answer";
-}
-
 // A junk record, one no writer of this library writes.
 bool JunkRecord(const std::string& doc) { return SetAttribute(doc, "user.cte.journal", "cte-journal 3 junk"); }
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -119,16 +120,14 @@ class JournalTest : public ReplaceFileTest {
 // How ReadAs tells a failed read's answer `err`.
 inline std::string ErrorText(int err) { return "error " + std::to_string(err); }
 
-// What a read of `doc` as `uid` (of his own group, with the supplementary
-// `groups`) gives: the bytes read, or ErrorText of its answer.
-inline std::string ReadAs(uid_t uid, const std::string& doc, const std::vector<gid_t>& groups = {kOffice}) {
+// What `work` gives, run as `uid` (of his own group, with the supplementary
+// `groups`) in a child process; "no answer" where the child failed.
+inline std::string OutputAs(uid_t uid, const std::vector<gid_t>& groups, const std::function<std::string()>& work) {
   int answer[2];
   if (::pipe(answer) != 0) return "no pipe";
   const int got = AsUser(uid, uid, groups, [&] {
     ::close(answer[0]);
-    std::string bytes;
-    const int err = cte::ReadRegularFile(doc, bytes);
-    const std::string out = err ? ErrorText(err) : bytes;
+    const std::string out = work();
     return ::write(answer[1], out.data(), out.size()) == static_cast<ssize_t>(out.size()) ? 0 : 1;
   });
   ::close(answer[1]);
@@ -137,6 +136,27 @@ inline std::string ReadAs(uid_t uid, const std::string& doc, const std::vector<g
   for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
   ::close(answer[0]);
   return got == 0 ? out : "no answer";
+}
+
+// What a read of `doc` as `uid` (of his own group, with the supplementary
+// `groups`) gives: the bytes read, or ErrorText of its answer.
+inline std::string ReadAs(uid_t uid, const std::string& doc, const std::vector<gid_t>& groups = {kOffice}) {
+  return OutputAs(uid, groups, [&] {
+    std::string bytes;
+    const int err = cte::ReadRegularFile(doc, bytes);
+    return err ? ErrorText(err) : bytes;
+  });
+}
+
+// What `call` answers as `uid` (with the supplementary `groups`), and what
+// it told: "<answer>|<told>".
+inline std::string CallAs(uid_t uid, const std::function<int(std::string& told)>& call,
+                          const std::vector<gid_t>& groups = {kOffice}) {
+  return OutputAs(uid, groups, [&] {
+    std::string told;
+    const int answer = call(told);
+    return std::to_string(answer) + "|" + told;
+  });
 }
 
 // What a command prints.
