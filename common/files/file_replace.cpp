@@ -134,12 +134,17 @@ int KeepAsideByLink(int folder, const std::string& name, int held, std::string& 
       // No /proc to link it through: by its name, checked to be it.
       err = ::linkat(folder, name.c_str(), folder, aside.c_str(), 0) == 0 ? 0 : errno;
       struct stat linked {}, kept {};
-      if (err == 0 && (::fstatat(folder, aside.c_str(), &linked, AT_SYMLINK_NOFOLLOW) != 0 ||
-                       ::fstat(held, &kept) != 0 || !SameFile(linked, kept))) {
-        const int taken = errno;
-        ::unlinkat(folder, aside.c_str(), 0);  // what this call linked, the file that took the name
-        aside.clear();
-        return taken ? taken : kFileChanged;
+      if (err == 0) {
+        int failed = 0;
+        if (::fstatat(folder, aside.c_str(), &linked, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(held, &kept) != 0)
+          failed = errno;
+        else if (!SameFile(linked, kept))
+          failed = kFileChanged;  // another file took the name meanwhile
+        if (failed) {
+          ::unlinkat(folder, aside.c_str(), 0);  // the link this call made
+          aside.clear();
+          return failed;
+        }
       }
     }
     if (err != EEXIST) return err;  // else taken meanwhile: the next free one
