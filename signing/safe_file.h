@@ -50,6 +50,8 @@ class OwnedFile {
 
  private:
   std::string path_;
+  std::string name_;  // its name in the folder
+  int dir_ = -1;      // the folder it was made in
   int fd_ = -1;
 };
 
@@ -60,6 +62,9 @@ class OwnedFile {
 // write broken off is settled by the next call that reads or writes the
 // file. Throws WriteFailed, with the clerk's text (cte::WriteFailureText),
 // when it cannot; the file then holds a whole text, never a torn one.
-void ReplaceContentsOrThrow(const std::string& path, const std::string& bytes);
+// Returns what the clerk is to be told though it was written ("" for
+// nothing): where what the file held was kept aside, or a broken write's
+// copy left that this user may not remove.
+std::string ReplaceContentsOrThrow(const std::string& path, const std::string& bytes);
 
 }  // namespace polvenir

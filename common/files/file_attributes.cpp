@@ -126,6 +126,24 @@ int WriteAttributes(int fd, const std::vector<Attribute>& attributes, mode_t mod
   return 0;
 }
 
+bool OthersMayWrite(int fd, const struct stat& st) {
+  if (st.st_mode & 0022) return true;
+  std::string acl(256, '\0');
+  ssize_t n;
+  for (;;) {
+    n = ::fgetxattr(fd, kAccessAcl, acl.data(), acl.size());
+    if (n >= 0 || errno != ERANGE || acl.size() > 65536) break;
+    acl.resize(acl.size() * 4);
+  }
+  if (n < 0) return !(errno == ENODATA || files::NotSupportedHere(errno));
+  acl.resize(static_cast<size_t>(n));
+  std::vector<AclEntry> entries;
+  if (!ParseAcl(acl, entries)) return true;
+  // Strictly: an entry that would grant writing but for the mask counts.
+  return std::any_of(entries.begin(), entries.end(),
+                     [](const AclEntry& e) { return e.tag != kUserObj && e.tag != kMask && (e.perm & 2) != 0; });
+}
+
 // The copy holds what the file held, so whoever may read the file may read
 // it, and no one else: the file's group where the writer may give it (else
 // the writer's group reads nothing), the read bits of the mode and of each

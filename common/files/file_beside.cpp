@@ -10,34 +10,15 @@
 #include <climits>
 
 #include "common/files/file_replace_parts.h"
-#include "common/text/quoted_text.h"
 
 namespace cte::replace {
 
 namespace {
 
-// What stand-ins carry after ".<name>": a tag no person types, so that a
-// cleaner takes no person's file for one.
-constexpr std::string_view kStandInTag = ".~#cte#";
-
 // The descriptor's file as a path that names it, for linkat.
 std::string SelfPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 }  // namespace
-
-// Stand-ins of one file share it; the name is shortened so that the whole
-// stand-in's name stays within NAME_MAX.
-std::string StandInPrefix(const std::string& name) {
-  return "." + std::string(CutAtCharacter(name, 200)) + std::string(kStandInTag);
-}
-
-std::string_view StandInTag() { return kStandInTag; }
-
-std::string CopyName(const std::string& name, int n, CopyKind kind) {
-  const std::string suffix = std::string(kind == CopyKind::kOriginal ? ".original" : ".interrompido") +
-                             (n > 1 ? "-" + std::to_string(n) : std::string());
-  return std::string(CutAtCharacter(name, size_t{NAME_MAX} - suffix.size())) + suffix;
-}
 
 int MakeFileBeside(int folder, mode_t mode, bool unnamedFirst, const std::function<std::string(int)>& nameFor,
                    int most, const std::function<bool(int fd, const std::string& name)>& hold, FileBeside& out) {
@@ -68,11 +49,13 @@ int MakeFileBeside(int folder, mode_t mode, bool unnamedFirst, const std::functi
   }
 }
 
+int LinkOpenFile(int folder, int fd, const std::string& to) {
+  return ::linkat(AT_FDCWD, SelfPath(fd).c_str(), folder, to.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
 int LinkBeside(int folder, const FileBeside& f, const std::string& to) {
-  const int linked = f.name.empty()
-                         ? ::linkat(AT_FDCWD, SelfPath(f.file.fd).c_str(), folder, to.c_str(), AT_SYMLINK_FOLLOW)
-                         : ::linkat(folder, f.name.c_str(), folder, to.c_str(), 0);
-  return linked == 0 ? 0 : errno;
+  if (f.name.empty()) return LinkOpenFile(folder, f.file.fd, to);
+  return ::linkat(folder, f.name.c_str(), folder, to.c_str(), 0) == 0 ? 0 : errno;
 }
 
 int NameFileBeside(int folder, const std::function<std::string(int)>& nameFor, int most, FileBeside& f) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,8 +14,10 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <tuple>
@@ -23,26 +26,11 @@
 #include "common/files/file_replace_parts.h"
 #include "common/files/owned_files.h"
 #include "common/files/path_rules.h"
+#include "common/files/descriptors.h"
 
 namespace cte {
 
 namespace replace {
-
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string JoinPath(const std::string& folder, std::string_view name) {
-  if (folder.empty()) return std::string(name);
-  return folder + (folder.ends_with('/') ? "" : "/") + std::string(name);
-}
 
 namespace {
 
@@ -69,17 +57,10 @@ namespace {
 
 using namespace replace;
 
-// Removes the folder's stand-ins (".<name>.~#cte#<owner mark><n>.tmp")
-// whose writing process has ended; no other name.
-void RemoveStaleTemps(const std::string& folder) {
-  RemoveFilesOfEndedOwners(folder, [](std::string_view n) -> std::string_view {
-    TaggedName parts;
-    if (!ParseTaggedName(n, StandInTag(), UniquePart::kCount, ".tmp", parts) || parts.before.size() < 2 ||
-        !parts.before.starts_with('.'))
-      return {};
-    return parts.mark;
-  });
-}
+// Removes the stand-ins and unrecorded copies (".<name>.~#cte#<owner
+// mark><n>.tmp") of the folder open as `folder` whose writing process has
+// ended; no other name.
+void RemoveStaleTemps(int folder) { RemoveFilesOfEndedOwners(folder, HiddenNameOwner); }
 
 // A stand-in goes stale only when its writer dies, which is rare, while
 // a folder of documents may hold thousands of names: reading it on every
@@ -100,9 +81,9 @@ struct FolderKey {
 
 // Whether the folder is due for a scan; when it is, it counts as scanned
 // from now (one thread scans, the others go on).
-bool ScanDue(const std::string& folder) {
+bool ScanDue(int folder) {
   struct statx sx {};
-  if (::statx(AT_FDCWD, folder.c_str(), 0, STATX_INO | STATX_BTIME, &sx) != 0) return true;
+  if (::statx(folder, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0) return true;
   FolderKey key{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino,
                 (sx.stx_mask & STATX_BTIME) ? int64_t{sx.stx_btime.tv_sec} * 1'000'000'000 + sx.stx_btime.tv_nsec : -1};
   const auto now = std::chrono::steady_clock::now();
@@ -139,6 +120,38 @@ bool ReplacedWhole(bool exists, const struct stat& st) {
   return !exists || (st.st_nlink == 1 && CanGiveOwnerAndGroup(st));
 }
 
+// Keeps the file `held`, named `name` in the folder open as `folder`, aside
+// under its first free kept-aside name (in `aside`) by a second link: no
+// copying, and no bound on its size. Returns 0, kKeptAsideFull where all
+// are taken, kFileChanged where the name no longer names it, or an errno.
+int KeepAsideByLink(int folder, const std::string& name, int held, std::string& aside) {
+  for (int tries = 0; tries <= 2 * kMaxKeptAside; ++tries) {
+    int n = 0;
+    if (!FreeKeptAsideName(folder, name, n)) return kKeptAsideFull;
+    aside = CopyName(name, n, CopyKind::kKeptAside);
+    int err = LinkOpenFile(folder, held, aside);
+    if (err == ENOENT) {
+      // No /proc to link it through: by its name, checked to be it.
+      err = ::linkat(folder, name.c_str(), folder, aside.c_str(), 0) == 0 ? 0 : errno;
+      struct stat linked {}, kept {};
+      if (err == 0) {
+        int failed = 0;
+        if (::fstatat(folder, aside.c_str(), &linked, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(held, &kept) != 0)
+          failed = errno;
+        else if (!SameFile(linked, kept))
+          failed = kFileChanged;  // another file took the name meanwhile
+        if (failed) {
+          ::unlinkat(folder, aside.c_str(), 0);  // the link this call made
+          aside.clear();
+          return failed;
+        }
+      }
+    }
+    if (err != EEXIST) return err;  // else taken meanwhile: the next free one
+  }
+  return kKeptAsideFull;
+}
+
 // What a whole replace came to.
 struct RenameOutcome {
   int err = 0;
@@ -148,33 +161,24 @@ struct RenameOutcome {
   bool ownerRefused = false;
 };
 
-// Replaces the file `target` (looked at as `st` where it `exists`) by a new
-// one renamed over it (see ReplaceFileContents).
-RenameOutcome ReplaceByRename(const std::string& target, bool exists, const struct stat& st,
-                              const std::vector<Attribute>& attributes, std::string_view bytes) {
-  const std::string folder = FolderOf(target), name = NameOf(target);
-  const std::string prefix = StandInPrefix(name);
-  static std::atomic<unsigned> counter{0};
-  auto tempName = [&](int) { return prefix + OwnerMark() + std::to_string(counter++) + ".tmp"; };
-  // Open for reading where it may be, so that its sync needs no other
-  // descriptor.
-  Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.fd < 0) dir = Descriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (dir.fd < 0) return {errno};
-
-  // A writer over this file may have been killed: its write is settled
-  // first, and its lock kept until the rename, so that no writer over the
-  // file is at work while it is renamed over.
-  Descriptor held;
-  if (exists) {
-    if (int err = SettleBeforeReplacing(target, st, held)) return {err};
-  }
-
+// The new file of a whole replace, in the folder open as `folder` at
+// `folderPath`: `bytes` in it, given the old file's owner, group, mode and
+// attributes (where it `exists`, looked at as `st`), synced, and named
+// beside the file `name` (`standIn`). Written and synced while it has no
+// name, it costs the folder one sync, after the rename, instead of two; and
+// a writer killed before the rename leaves nothing behind. Where the file
+// system cannot make a file without a name, or it cannot be named
+// afterwards (no /proc), a named stand-in is used. Returns 0 or an errno
+// (EPERM with `ownerRefused` where the new file could not be given the old
+// one's owner or group), or kFolderNotWritable; nothing is left on failure.
+int MakeStandIn(int folder, const std::string& folderPath, const std::string& name, bool exists,
+                const struct stat& st, const std::vector<Attribute>& attributes, std::string_view bytes,
+                FileBeside& standIn, bool& ownerRefused) {
+  auto tempName = [&](int) { return NewHiddenName(name); };
   // A new file gets what any new file of the user gets; an existing one's
   // stand-in is closed to others until it has the old file's mode.
   const mode_t createMode = exists ? 0600 : 0666;
   std::string temp;
-  bool ownerRefused = false;
   auto fill = [&](int fd) {
     if (!WriteAll(fd, bytes)) return errno;
     Step(ReplaceStep::kStandInWritten, temp);
@@ -196,42 +200,95 @@ RenameOutcome ReplaceByRename(const std::string& target, bool exists, const stru
   // leaves it alone. A named one taken by a cleaner first is given up.
   auto hold = [&](int fd, const std::string& made) {
     if (made.empty()) return HoldAsOwner(fd);
-    Step(ReplaceStep::kStandInCreated, JoinPath(folder, made));
-    return HoldAsOwner(fd, dir.fd, made.c_str());
+    Step(ReplaceStep::kStandInCreated, JoinPath(folderPath, made));
+    return HoldAsOwner(fd, folder, made.c_str());
   };
-
-  // Written and synced while it has no name, the file costs the folder one
-  // sync, after the rename, instead of two; and a writer killed before the
-  // rename leaves nothing behind. Where the file system cannot make a file
-  // without a name, or it cannot be named afterwards (no /proc), a named
-  // stand-in is used.
-  FileBeside standIn;
-  int err = 0;
   for (bool unnamedFirst = !NamedFilesOnly();; unnamedFirst = false) {
-    if ((err = MakeFileBeside(dir.fd, createMode, unnamedFirst, tempName, 11, hold, standIn))) return {err};
-    temp = standIn.name.empty() ? "" : JoinPath(folder, standIn.name);
+    if (int err = MakeFileBeside(folder, createMode, unnamedFirst, tempName, 11, hold, standIn))
+      return err == EACCES || err == EPERM ? kFolderNotWritable : err;
+    temp = standIn.name.empty() ? "" : JoinPath(folderPath, standIn.name);
     if (!temp.empty()) Step(ReplaceStep::kStandInHeld, temp);
-    if ((err = fill(standIn.file.fd))) {
-      if (!temp.empty()) ::unlinkat(dir.fd, standIn.name.c_str(), 0);
-      return {err, ownerRefused};
+    if (int err = fill(standIn.file.fd)) {
+      RemoveIfStill(folder, standIn.name, standIn.file.fd);
+      return err;
     }
     if (!temp.empty()) break;
-    if (NameFileBeside(dir.fd, tempName, 1, standIn) == 0) {
-      temp = JoinPath(folder, standIn.name);
-      break;
+    if (NameFileBeside(folder, tempName, 1, standIn) == 0) break;
+  }
+  Step(ReplaceStep::kStandInReady, JoinPath(folderPath, standIn.name));
+  return 0;
+}
+
+// Renames the stand-in over the file `name` of the folder open as `folder`
+// at `folderPath`, where the file (held, locked, as `held`) is first kept
+// aside by a second name when `keepAside`, which `notes` tell; then syncs
+// the folder. Returns 0 or an errno, kFileChanged or kKeptAsideFull; on
+// failure the stand-in and a name given to keep the file aside go.
+int RenameOver(int folder, const std::string& folderPath, const std::string& name, FileBeside& standIn,
+               Descriptor& held, bool keepAside, Notes& notes) {
+  std::string aside;
+  if (keepAside) {
+    if (int err = KeepAsideByLink(folder, name, held.fd, aside)) {
+      RemoveIfStill(folder, standIn.name, standIn.file.fd);
+      return err;
     }
   }
-  Step(ReplaceStep::kStandInReady, temp);
-  if (::renameat(dir.fd, standIn.name.c_str(), dir.fd, name.c_str()) != 0) {
-    err = errno;
-    ::unlinkat(dir.fd, standIn.name.c_str(), 0);
-    return {err};
+  if (::renameat(folder, standIn.name.c_str(), folder, name.c_str()) != 0) {
+    const int err = errno;
+    RemoveIfStill(folder, standIn.name, standIn.file.fd);
+    if (!aside.empty()) RemoveIfStill(folder, aside, held.fd);
+    return err;
+  }
+  if (keepAside) {
+    notes.keptAside = JoinPath(folderPath, aside);
+    // What it held is kept as it was, no write of this library's over it:
+    // its record goes, so that it reads as what it is. Should that fail, it
+    // is refused as unproven when read, and still kept: the write is done.
+    static_cast<void>(::fremovexattr(held.fd, kRecordAttribute));
   }
   // Only now let go: the file was synced, closing it reports nothing more.
   standIn.file.Reset();
   held.Reset();
-  SyncFolder(dir.fd);
-  return {};
+  return SyncFolder(folder);
+}
+
+// Replaces the file `target` (looked at as `st` where it `exists`), in the
+// folder open as `folder` at `folderPath`, by a new one renamed over it (see
+// ReplaceFileContents). A file whose broken write the record proves no
+// text of is kept aside by a second name, and told in `notes`.
+RenameOutcome ReplaceByRename(int folder, const std::string& folderPath, const std::string& target, bool exists,
+                              const struct stat& st, const std::vector<Attribute>& attributes,
+                              std::string_view bytes, Notes& notes) {
+  const std::string name = NameOf(target);
+  // A writer over this file may have been killed: its write is settled
+  // first, and the lock kept until the rename, so that no writer over the
+  // file is at work while it is renamed over.
+  Descriptor held;
+  bool keepAside = false;
+  if (exists) {
+    const int err = SettleBeforeReplacing(target, st, held, notes);
+    keepAside = err == kOriginalUnproven || err == kCopyUnreadable;
+    if (err && !keepAside) return {err};
+  }
+  FileBeside standIn;
+  bool ownerRefused = false;
+  if (int err = MakeStandIn(folder, folderPath, name, exists, st, attributes, bytes, standIn, ownerRefused))
+    return {err, ownerRefused};
+  return {RenameOver(folder, folderPath, name, standIn, held, keepAside, notes)};
+}
+
+// The folder of `target` opened without links, and its absolute path: for
+// an existing file, checked to hold its name as the file looked at as `st`.
+// Returns 0, kFileChanged, or an errno.
+int OpenWriteFolder(const std::string& target, bool exists, const struct stat& st, Descriptor& folder,
+                    std::string& folderPath) {
+  if (exists) return OpenTargetFolder(target, st, folder, folderPath);
+  std::unique_ptr<char, void (*)(void*)> real(::realpath(FolderOf(target).c_str(), nullptr), std::free);
+  if (!real) return errno;
+  folderPath = real.get();
+  folder = Descriptor(files::OpenFolderNoLinks(folderPath));
+  if (folder.fd < 0) return errno == ELOOP || errno == ENOTDIR || errno == ENOENT ? kFileChanged : errno;
+  return 0;
 }
 
 }  // namespace
@@ -258,7 +315,15 @@ bool WriteAll(int fd, std::string_view bytes) noexcept {
 }
 
 int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcept {
+  std::string told;
+  return ReplaceFileContents(path, bytes, told);
+}
+
+int ReplaceFileContents(const std::string& path, std::string_view bytes, std::string& told) noexcept {
   try {
+    told.clear();
+    // What an attempt settled stays told when a later one writes.
+    Notes notes;
     // Again when the file was swapped, removed or changed between the look
     // and the write.
     for (int attempt = 0;; ++attempt) {
@@ -266,23 +331,26 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcep
       bool exists = false;
       struct stat st {};
       if (int err = LookAtWriteTarget(path, target, exists, st)) return err;
-      const std::string folder = FolderOf(target);
-      if (ScanDue(folder)) RemoveStaleTemps(folder);
-
-      int err = 0;
-      bool inPlace = !ReplacedWhole(exists, st);
-      if (!inPlace) {
-        std::vector<Attribute> attributes;
-        if (exists) {
-          if (int failed = ReadAttributes(target, attributes)) return failed;
+      // Opened once, without links, for the whole write.
+      Descriptor folder;
+      std::string folderPath;
+      int err = OpenWriteFolder(target, exists, st, folder, folderPath);
+      if (err == 0) {
+        if (ScanDue(folder.fd)) RemoveStaleTemps(folder.fd);
+        bool inPlace = !ReplacedWhole(exists, st);
+        if (!inPlace) {
+          std::vector<Attribute> attributes;
+          if (exists) {
+            if (int failed = ReadAttributes(target, attributes)) return failed;
+          }
+          const RenameOutcome outcome =
+              ReplaceByRename(folder.fd, folderPath, target, exists, st, attributes, bytes, notes);
+          err = outcome.err;
+          inPlace = outcome.ownerRefused;
         }
-        const RenameOutcome outcome = ReplaceByRename(target, exists, st, attributes, bytes);
-        err = outcome.err;
-        // A file whose broken write cannot be proven is written over, so
-        // that what it holds is kept aside beside it.
-        inPlace = outcome.ownerRefused || err == kOriginalUnproven;
+        if (inPlace) err = WriteInPlace(target, st, folder.fd, folderPath, bytes, notes);
+        if (err == 0) told = NotesText(path, notes);
       }
-      if (inPlace) err = WriteInPlace(target, st, bytes);
       if (err != kFileChanged) return err;
       if (attempt == 3) return EAGAIN;
     }

@@ -7,7 +7,10 @@
 // owner, group, mode, access ACL and attributes, is synced and renamed over
 // the file; the folder is synced. A reader sees the old file or the new.
 // Where another may write the file, its lock is taken before anything else
-// and held until the rename, so no writer over it is overtaken.
+// and held until the rename, so no writer over it is overtaken (a shared
+// one, which keeps this library's writers out but not readers, unless a
+// broken write must be settled). A file whose broken write the record
+// proves no text of is first kept aside by a second name.
 //
 // Written over in place: any other existing file (a colleague's, one with
 // several links). It keeps its inode, and a journal keeps it whole, as a
@@ -32,7 +35,9 @@
 // The next call that reads or writes F and finds a record with no live
 // writer settles it under the exclusive lock: F's own hash tells whether it
 // holds the whole new text (then cut to it) or the untouched original;
-// otherwise the original comes back from C.
+// otherwise the original comes back from C. Once F holds a whole text the
+// record has done its work and goes, whatever is left of C: a C the caller
+// may not remove (or read) stays, its owner's, and the caller is told.
 //
 // Where the copy may be, and so what a record can make a call read or
 // remove, is bound by place and name, never by the record's word: C is
@@ -43,16 +48,21 @@
 // Every look, open and removal goes through that descriptor, so no path is
 // resolved twice. There C is used only when the cheap facts hold (a regular
 // file, not F, no name but the record's, exactly the original's length, at
-// most kDocumentSizeLimit), then it carries the writer's mark for this write
-// and this file, and then hashes to the original; and removed only so
-// proven. Where the caller may not read or remove it, the record stays.
+// most kDocumentSizeLimit, and nobody but its owner may write it: no group
+// or other write bit, no ACL entry granting it), then it carries the
+// writer's mark for this write and this file, and then hashes to the
+// original; and removed only so proven. The mark is an attribute whoever
+// may write a file can set: only on a file nobody else may write can its
+// owner (or root) alone have put it.
 // What cannot be proven (no such copy, and F holds neither text; or a
 // record that does not read strictly as one this library writes) is left
 // as it is and reported: nothing is read from F. A whole new text written over
 // it replaces it, F's present contents kept aside beside it under
-// "<name>.interrompido" (or "-2"...). Whoever may write F can thus make a
-// call fail, never make it read or remove a file but one under the copy's
-// own names beside a name of F.
+// "<name>.interrompido" (or "-2"..., at most kMaxKeptAside): by a second
+// name where the caller may replace F whole, else in a copy. Whoever may
+// write F can thus make a read fail, never hold up a whole F, nor make a
+// call read or remove a file but one only its owner may write under the
+// copy's own names beside a name of F.
 #pragma once
 
 #include <chrono>
@@ -63,6 +73,10 @@
 #include "common/files/refusals.h"
 
 namespace cte {
+
+// How many kept-aside copies ("<name>.interrompido" to "-16") a document may
+// have: each is a whole document, on its owner's quota.
+inline constexpr int kMaxKeptAside = 16;
 
 // Replaces the contents of the file `path` names with `bytes`, or creates it
 // (mode 0666 less the umask) when it does not exist. A symbolic link is
@@ -82,21 +96,35 @@ namespace cte {
 // a refusal of refusals.def. On any failure the file holds a whole text:
 // its original, or (where a broken write was settled) the text that write
 // completed. A file whose broken write cannot be proven (which a read
-// refuses, kOriginalUnproven) is written all the same: `bytes` are a whole
-// new text, and what the file held stays beside it (KeptAsideName).
+// refuses, kOriginalUnproven, or kCopyUnreadable where the copy is closed to
+// the caller) is written all the same: `bytes` are a whole new text, and
+// what the file held stays beside it (KeptAsideName): by a second name
+// where the file is replaced whole, else in a copy (at most
+// kDocumentSizeLimit); at most kMaxKeptAside such per document, then
+// kKeptAsideFull. A broken write whose file holds a text its record proves
+// whole is done with, whatever is left of its copy: one the caller may not
+// remove stays its owner's.
 //
 // Stand-ins a killed writer left are removed by a later replace in the
 // folder (looked through at the first replace in it by a process, then at
 // most once a minute); only names of exactly that form are removed.
 int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcept;
 
-// Where the record on the file `path` says the copy of its original was
-// made, for a clerk to be told; "" when there is no record of ours.
+// The same, with what the caller is to be told though the write succeeded
+// in `told` (the clerk's words; "" for nothing): where what the file held was
+// kept aside, and a broken write's copy left that the caller may not remove.
+int ReplaceFileContents(const std::string& path, std::string_view bytes, std::string& told) noexcept;
+
+// Where the copy of the original of a broken write on the file `path` was
+// made, for a clerk to be told: only where the record's folder, opened
+// without links, holds a name of the file itself; "" otherwise, and where
+// there is no record of ours.
 std::string InterruptedWriteCopy(const std::string& path) noexcept;
 
 // The name a write over the file `path`, whose original cannot be proven,
 // would keep its present contents under: the first free one of
-// "<name>.interrompido", "-2", "-3"... beside the file the path leads to.
+// "<name>.interrompido", "-2"... (up to kMaxKeptAside) beside the file the
+// path leads to, looked for as the write looks; "" where none is free.
 std::string KeptAsideName(const std::string& path) noexcept;
 
 // Writes all of `bytes` to `fd` from its current offset, going on after

@@ -7,6 +7,7 @@
 //  file_beside.cpp     a new file in the target's folder
 //  file_attributes.cpp the attributes a replace keeps, and the copy's readers
 //  folder_sync.cpp     the folder syncs threads share
+//  copy_names.cpp      the names of the files beside the document
 // Only these files and the reader (regular_file.cpp) include it.
 #pragma once
 
@@ -20,22 +21,30 @@
 #include <string_view>
 #include <vector>
 
+#include "common/files/copy_names.h"
 #include "common/files/descriptors.h"
 #include "common/files/file_replace.h"
 
 namespace cte::replace {
 
 // The file was not the one looked at (swapped, removed, changed while it was
-// copied): the caller looks again.
+// copied): the caller looks again. Below every errno and refusal.
 constexpr int kFileChanged = -1;
+static_assert(kFileChanged < 0 && !IsRefusal(kFileChanged));
 
 using files::Descriptor;
 using files::SameFile;
 
-std::string FolderOf(const std::string& path);
-std::string NameOf(const std::string& path);
-// `folder` and `name` as one path.
-std::string JoinPath(const std::string& folder, std::string_view name);
+// What a write did that its caller is told of, though it succeeded.
+struct Notes {
+  std::string keptAside;  // where what the file held was kept aside
+  std::string copyLeft;   // a broken write's copy left where it is, not the caller's to remove
+  bool copyLeftUnseen = false;  // one the caller may not even look for
+};
+
+// The clerk's words for `notes` on the file `path` ("" for none;
+// failure_texts.cpp, beside the other texts).
+std::string NotesText(const std::string& path, const Notes& notes);
 
 // Runs the test's step hook, if any.
 void Step(ReplaceStep step, const std::string& file);
@@ -47,8 +56,8 @@ bool NamedFilesOnly();
 
 // Makes the entries of the folder open as `folder` (O_PATH will do, at the
 // cost of opening it again) as they are now durable; threads syncing one
-// folder at once share syncs.
-void SyncFolder(int folder);
+// folder at once share syncs. Returns 0, or the errno of the sync.
+int SyncFolder(int folder);
 
 // --- file_attributes.cpp
 
@@ -70,6 +79,11 @@ int ReadAttributes(const std::string& path, std::vector<Attribute>& out);
 // ACL. Returns 0, or the errno of the step that failed.
 int WriteAttributes(int fd, const std::vector<Attribute>& attributes, mode_t mode);
 
+// Whether anyone but its owner may write the file `fd` (looked at as `st`):
+// a group or other write bit, or an ACL entry that grants writing. True
+// where its ACL cannot be read.
+bool OthersMayWrite(int fd, const struct stat& st);
+
 // Opens the copy `copy` of the file `file` (looked at as `st`) to those who
 // may read the file: its group where the writer may give it, its mode's read
 // bits, its ACL's entries made read-only, and a named entry that lets its
@@ -77,30 +91,7 @@ int WriteAttributes(int fd, const std::vector<Attribute>& attributes, mode_t mod
 // step that failed; a file system that keeps no ACL keeps the mode alone.
 int OpenCopyToTheFilesReaders(int copy, int file, const struct stat& st);
 
-// --- file_beside.cpp: the files a write makes beside its target, and their names
-
-// The prefix of the hidden tagged names of files beside the file `name`
-// (".<name>.~#cte#"), which the stand-in cleaner knows.
-std::string StandInPrefix(const std::string& name);
-
-// The tag of those names, after ".<name>": one no person types, so that a
-// cleaner takes no person's file for one.
-std::string_view StandInTag();
-
-// What a copy beside a file written over in place holds.
-enum class CopyKind {
-  kOriginal,   // the original, until the write is done
-  kKeptAside,  // what a file whose original could not be proven held, kept
-};
-
-// How many public names a copy may try.
-inline constexpr int kMaxCopies = 1000;
-
-// The public name of the n-th copy (from 1) of `kind` of the file `name`:
-// "<name>.original", then "<name>.original-<n>" ("interrompido" for a copy
-// kept aside), <name> cut at a character's start so that the whole stays
-// within NAME_MAX.
-std::string CopyName(const std::string& name, int n, CopyKind kind);
+// --- file_beside.cpp: the files a write makes beside its target
 
 // A new file in a folder, open for reading and writing.
 struct FileBeside {
@@ -116,6 +107,11 @@ struct FileBeside {
 // errno of the step that failed.
 int MakeFileBeside(int folder, mode_t mode, bool unnamedFirst, const std::function<std::string(int)>& nameFor,
                    int most, const std::function<bool(int fd, const std::string& name)>& hold, FileBeside& out);
+
+// Gives the open file `fd` the name `to` in the folder, never over an
+// existing name, through /proc. Returns 0, or the errno of the link (EEXIST
+// where `to` is taken, ENOENT where /proc is missing).
+int LinkOpenFile(int folder, int fd, const std::string& to);
 
 // Gives the file `f` the name `to` in the folder, never over an existing
 // name: a named file by a second link, one made without a name through
@@ -158,10 +154,12 @@ std::string HiddenNameOf(const Record& r);
 // A fresh nonce; "" when no random bytes can be had.
 std::string NewNonce();
 
-// The SHA-256 of `bytes`, or of the first `length` bytes of `fd`, in hex;
-// "" when they cannot be read.
+// The SHA-256 of `bytes` in hex; "" when memory runs out.
 std::string Sha256(std::string_view bytes);
-std::string Sha256(int fd, unsigned long long length);
+// The SHA-256 of the first `length` bytes of `fd` in `hex`. Returns 0,
+// kFileChanged where the file is shorter, or the errno of the read (ENOMEM
+// where the digest cannot be had).
+int Sha256(int fd, unsigned long long length, std::string& hex);
 
 // Whether `fd` holds the text of `size` bytes hashing to `hash`: exactly,
 // or (not `exactly`) followed by anything. A text over kDocumentSizeLimit
@@ -169,11 +167,12 @@ std::string Sha256(int fd, unsigned long long length);
 bool HoldsText(int fd, unsigned long long size, const std::string& hash, bool exactly);
 
 // The record on the file `fd`, or on the file `path` names (following
-// links) where `fd` is -1, if it carries the record attribute. One that
-// does not read strictly as a record this library writes (a forged one, or
-// one of another version) is not `sound`: it proves nothing, so the file
-// is no more read as whole than where its copy is gone.
-std::optional<Record> RecordOn(int fd, const char* path = nullptr);
+// links) where `fd` is -1, in `out` if it carries the record attribute (else
+// empty). One that does not read strictly as a record this library writes
+// (a forged one, or one of another version) is not `sound`: it proves
+// nothing, so the file is no more read as whole than where its copy is
+// gone. Returns 0, or the errno of a read that failed (`out` empty).
+int RecordOn(int fd, std::optional<Record>& out, const char* path = nullptr);
 
 // Whether the file `fd` carries the record attribute at all.
 bool CarriesRecord(int fd);
@@ -229,34 +228,44 @@ enum class Lock {
 struct LockResult {
   Lock lock;
   int err = 0;
+  bool byReader = false;  // kBusy: what stands in the way is a read lock, no writer's
 };
 
 // Takes a lock of `type` (F_RDLCK or F_WRLCK) on the whole of `fd`, one
 // that belongs to the open file (so threads of one process take turns too)
 // and that network file systems pass to their servers; waits for another's
-// at most some seconds where `wait`.
+// at most some seconds where `wait`. A lock the caller holds already is
+// changed to `type`.
 LockResult LockWholeFile(int fd, short type, bool wait);
 void Unlock(int fd);
 
 // --- write_in_place.cpp
 
-// Writes `bytes` over the file `target` (looked at as `st`) in its own inode,
+// Writes `bytes` over the file `target` (looked at as `st`; its folder open
+// as `folder`, without links, at `folderPath`) in its own inode,
 // one writer at a time, with a copy of its original beside it meanwhile;
 // where a broken write on it cannot be proven, keeps what it holds aside
-// for good. Returns 0, an errno, kFileChanged, or a refusal of
-// refusals.def.
-int WriteInPlace(const std::string& target, const struct stat& st, std::string_view bytes);
+// for good, and says so in `notes`. Returns 0, an errno, kFileChanged, or a
+// refusal of refusals.def.
+int WriteInPlace(const std::string& target, const struct stat& st, int folder, const std::string& folderPath,
+                 std::string_view bytes, Notes& notes);
 
 // Opens the file `target` for reading and writing (for writing alone where
 // it may not be read and not `mustRead`), checks it is the regular file
-// `st`, takes its lock (`lock` says which came) and, once locked, that the
-// name still names it. Returns 0, kFileChanged, EBUSY, or an errno.
-int OpenAndLock(const std::string& target, const struct stat& st, Descriptor& file, Lock& lock, bool mustRead);
+// `st`, takes its lock of `type` (F_WRLCK; F_RDLCK, which keeps writers of
+// this library out but not readers, where the file is open for reading)
+// (`lock` says which came) and, once locked, that the name still names it.
+// Returns 0, kFileChanged, EBUSY (a writer held it too long),
+// kHeldByReader (a reader did), or an errno.
+int OpenAndLock(const std::string& target, const struct stat& st, Descriptor& file, Lock& lock, bool mustRead,
+                short type = F_WRLCK);
+
+// A lock that did not come, as OpenAndLock answers it.
+int BusyAnswer(const LockResult& locked);
 
 // What settling a broken write came to.
 enum class SettleResult {
-  kDone,      // the file holds a whole text, the copy and the record are gone
-  kCopyKept,  // the file holds a whole text; the copy is not the caller's to remove, the record stays
+  kDone,      // the file holds a whole text and the record is gone (a copy not the caller's to remove stays, noted)
   kUnproven,  // the original can be neither proved nor found: nothing was changed
   kUnreadable,  // neither text is whole, and the copy is there but not for the caller to read
   kFailed,    // an error, in `err`; the record stays
@@ -267,8 +276,10 @@ struct Settled {
 };
 
 // Settles the write the record on `fd` (open for writing, its lock held)
-// tells of.
-Settled Settle(int fd, const Record& record);
+// tells of. Once the file holds a whole text the record has done its work
+// and goes, whatever is left of the copy: a copy the caller may not remove
+// or look at stays its owner's, told in `notes`.
+Settled Settle(int fd, const Record& record, Notes& notes);
 
 // Settled's answer as ReplaceFileContents gives it: 0, a refusal of
 // refusals.def, or an errno.
@@ -276,9 +287,21 @@ int SettledAnswer(const Settled& s);
 
 // Before a rename over `target` (looked at as `st`): takes the file's lock
 // where another may write it (else where a record is on it), which `held`
-// keeps until the rename is done, and settles what a writer left. Returns
-// 0, kFileChanged, a refusal of refusals.def, or an errno.
-int SettleBeforeReplacing(const std::string& target, const struct stat& st, Descriptor& held);
+// keeps until the rename is done, and settles what a writer left. A reader
+// is not waited for but where a record must be settled. Returns 0,
+// kFileChanged, a refusal of refusals.def (kOriginalUnproven or
+// kCopyUnreadable where the file holds no text the record proves, `held`
+// then open and locked), or an errno.
+int SettleBeforeReplacing(const std::string& target, const struct stat& st, Descriptor& held, Notes& notes);
+
+// The first free kept-aside name of the file `name` in the folder open as
+// `folder`, its number in `n`; false where all kMaxKeptAside are taken.
+bool FreeKeptAsideName(int folder, const std::string& name, int& n);
+
+// The folder of `target` opened without links (O_PATH) and its absolute
+// path without links, checked to hold `target`'s name as the file looked at
+// as `st`. Returns 0, kFileChanged, or an errno.
+int OpenTargetFolder(const std::string& target, const struct stat& st, Descriptor& folder, std::string& path);
 
 // --- read_guard.cpp
 
@@ -287,6 +310,7 @@ struct ReadGuard {
   bool mayGoUnlocked = true;  // in: may read without the lock where another program holds one
   bool unlocked = false;      // out: it does; StillAsBefore then checks the read
   struct stat before {};      // the file as it was before the read
+  Notes notes;                // out: what settling a broken write left to tell
 };
 
 // For a reader of `path`, open as `fd`: waits while a writer of this

@@ -16,12 +16,14 @@ namespace cte::replace {
 
 namespace {
 
-void SyncFolderNow(int folder) {
-  if (::fsync(folder) == 0 || errno != EBADF) return;
+int SyncFolderNow(int folder) {
+  if (::fsync(folder) == 0) return 0;
+  if (errno != EBADF) return errno;
   // An O_PATH descriptor cannot be synced: the folder itself, opened again
   // through it.
   Descriptor fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.fd >= 0) ::fsync(fd.fd);
+  if (fd.fd < 0) return errno;
+  return ::fsync(fd.fd) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -30,15 +32,16 @@ void SyncFolderNow(int folder) {
 // renaming in one folder at the same time share syncs instead of queueing
 // one each behind the disk: whoever finds no sync running starts one, the
 // others wait for the first one that started after they came.
-void SyncFolder(int folder) {
+int SyncFolder(int folder) {
   struct State {
     std::mutex m;
     std::condition_variable cv;
     uint64_t started = 0, finished = 0;
+    int finishedErr = 0;  // what the last sync that finished answered
     bool running = false;
   };
   struct stat st {};
-  if (::fstat(folder, &st) != 0) return;
+  if (::fstat(folder, &st) != 0) return errno;
   static std::mutex mapLock;
   static std::map<std::pair<dev_t, ino_t>, State> states;
   State* s;
@@ -56,12 +59,14 @@ void SyncFolder(int folder) {
     s->running = true;
     const uint64_t mine = ++s->started;
     lock.unlock();
-    SyncFolderNow(folder);
+    const int err = SyncFolderNow(folder);
     lock.lock();
     s->running = false;
     s->finished = mine;
+    s->finishedErr = err;
     s->cv.notify_all();
   }
+  return s->finishedErr;
 }
 
 }  // namespace cte::replace

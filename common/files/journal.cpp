@@ -74,12 +74,6 @@ bool SoundDocumentPath(std::string_view path) {
   return true;
 }
 
-// "<owner mark><n>" as a hidden name of this library carries it.
-bool SoundHiddenTail(std::string_view tail) {
-  const std::string_view mark = LeadingOwnerMark(tail);
-  return !mark.empty() && tail.size() - mark.size() <= 10 && DecimalNumber(tail.substr(mark.size())).has_value();
-}
-
 // "cte-journal 3 <kind> <nonce> <old size> <old hash> <new size> <new hash>
 // <copy number> <hidden tail, or -> <path length>\n<path>": the path last
 // and counted, as a name may hold any byte but "/" and NUL.
@@ -113,7 +107,7 @@ std::optional<Record> ParseRecord(std::string_view text) {
   if (fields[0] != "w" && fields[0] != "u") return std::nullopt;
   r.kind = fields[0] == "w" ? CopyKind::kOriginal : CopyKind::kKeptAside;
   const auto oldSize = Number(fields[2], ~0ull), newSize = Number(fields[4], ~0ull);
-  const auto copyNumber = Number(fields[6], kMaxCopies);
+  const auto copyNumber = Number(fields[6], static_cast<unsigned long long>(MostCopies(r.kind)));
   const auto pathLength = Number(fields[8], PATH_MAX);
   if (!IsHex(fields[1], 32) || !oldSize || !IsHex(fields[3], 64) || !newSize || !IsHex(fields[5], 64) ||
       !copyNumber || *copyNumber == 0 || !pathLength || *pathLength != path.size() || !SoundDocumentPath(path))
@@ -128,6 +122,24 @@ std::optional<Record> ParseRecord(std::string_view text) {
   if (fields[7] != "-") r.hiddenTail = fields[7];
   r.document = path;
   return r;
+}
+
+// Whether the file `fd` has an extended attribute called `name`; true where
+// its names cannot be listed.
+bool HasAttributeNamed(int fd, std::string_view name) {
+  std::string names(1024, '\0');
+  ssize_t n;
+  while ((n = ::flistxattr(fd, names.data(), names.size())) < 0 && errno == ERANGE && names.size() < (1u << 20))
+    names.resize(names.size() * 4);
+  if (n < 0) return !files::NotSupportedHere(errno);
+  names.resize(static_cast<size_t>(n));
+  for (size_t at = 0; at < names.size();) {
+    const size_t end = names.find('\0', at);
+    if (std::string_view(names).substr(at, end - at) == name) return true;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return false;
 }
 
 // Whether the file looked at as `copy` has no name but the record's names
@@ -146,9 +158,7 @@ bool NoOtherName(const CopyFolder& folder, const Record& r, const struct stat& c
 
 std::string CopyNameOf(const Record& r) { return CopyName(NameOf(r.document), r.copyNumber, r.kind); }
 
-std::string HiddenNameOf(const Record& r) {
-  return r.hiddenTail.empty() ? "" : StandInPrefix(NameOf(r.document)) + r.hiddenTail + ".tmp";
-}
+std::string HiddenNameOf(const Record& r) { return HiddenName(NameOf(r.document), r.hiddenTail); }
 
 std::string NewNonce() {
   unsigned char bytes[16];
@@ -156,22 +166,25 @@ std::string NewNonce() {
   return Hex(bytes, sizeof bytes);
 }
 
-std::string Sha256(int fd, unsigned long long length) {
+int Sha256(int fd, unsigned long long length, std::string& hex) {
+  hex.clear();
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return "";
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return ENOMEM;
   std::vector<char> buffer(size_t{256} << 10);
   for (unsigned long long at = 0; at < length;) {
     const ssize_t n = ::pread(fd, buffer.data(), std::min<unsigned long long>(buffer.size(), length - at),
                               static_cast<off_t>(at));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return "";
-    EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(n));
+    if (n < 0) return errno;
+    if (n == 0) return kFileChanged;  // shorter than it was looked at
+    if (EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(n)) != 1) return ENOMEM;
     at += static_cast<unsigned long long>(n);
   }
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
-  if (EVP_DigestFinal_ex(ctx.get(), digest, &size) != 1) return "";
-  return Hex(digest, size);
+  if (EVP_DigestFinal_ex(ctx.get(), digest, &size) != 1) return ENOMEM;
+  hex = Hex(digest, size);
+  return 0;
 }
 
 std::string Sha256(std::string_view bytes) {
@@ -189,19 +202,30 @@ bool HoldsText(int fd, unsigned long long size, const std::string& hash, bool ex
   if (::fstat(fd, &st) != 0) return false;
   const auto has = static_cast<unsigned long long>(st.st_size);
   if (exactly ? has != size : has < size) return false;
-  return Sha256(fd, size) == hash;
+  std::string has_hash;
+  return Sha256(fd, size, has_hash) == 0 && has_hash == hash;
 }
 
-std::optional<Record> RecordOn(int fd, const char* path) {
+int RecordOn(int fd, std::optional<Record>& out, const char* path) {
+  out.reset();
   std::string text(kMaxRecord, '\0');
   const ssize_t n = fd >= 0 ? ::fgetxattr(fd, kRecordAttribute, text.data(), text.size())
                             : ::getxattr(path, kRecordAttribute, text.data(), text.size());
   Record unsound;
   unsound.sound = false;
-  if (n < 0) return errno == ERANGE ? std::optional(unsound) : std::nullopt;  // longer than any of ours
+  if (n < 0) {
+    const int err = errno;
+    if (err == ENODATA || files::NotSupportedHere(err)) return 0;
+    // A file the caller may not read keeps its attributes' values from
+    // him, not their names: whether there is a record at all.
+    if (err == EACCES && fd >= 0 && !HasAttributeNamed(fd, kRecordAttribute)) return 0;
+    if (err == ERANGE) out = unsound;  // longer than any of ours
+    return err == ERANGE ? 0 : err;
+  }
   text.resize(static_cast<size_t>(n));
   const auto record = ParseRecord(text);
-  return record ? record : unsound;
+  out = record ? *record : unsound;
+  return 0;
 }
 
 bool CarriesRecord(int fd) {
@@ -268,6 +292,10 @@ ProvenCopy OpenProvenCopy(const CopyFolder& folder, const std::string& name, con
   }
   struct stat opened {};
   if (::fstat(fd.fd, &opened) != 0 || !SameFile(opened, named) || !S_ISREG(opened.st_mode)) return out;
+  // Whoever may write a file may set its mark: only a file nobody but its
+  // owner may write (as the writer makes its copies) can have been marked
+  // by its owner (or root) alone.
+  if (OthersMayWrite(fd.fd, opened)) return out;
   // The mark next: only the writer could put it there, and it names this
   // write and this file. Then the bytes: exactly the original's.
   const std::string want = MarkText(r, file);
@@ -301,7 +329,12 @@ LockResult LockWholeFile(int fd, short type, bool wait) {
     if (errno == EINTR) continue;
     if (LocksUnavailable(errno)) return {Lock::kNoLocks};
     if (errno != EAGAIN && errno != EACCES) return {Lock::kFailed, errno};
-    if (!wait || std::chrono::steady_clock::now() >= deadline) return {Lock::kBusy};
+    if (!wait || std::chrono::steady_clock::now() >= deadline) {
+      // Who stands in the way: a reader's lock only, or a writer's.
+      struct flock other = fl;
+      const bool byReader = type == F_WRLCK && ::fcntl(fd, F_OFD_GETLK, &other) == 0 && other.l_type == F_RDLCK;
+      return {Lock::kBusy, 0, byReader};
+    }
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(20));
   }
@@ -322,9 +355,16 @@ void SetLockWaitForTesting(std::chrono::milliseconds wait) { replace::lockWaitMs
 
 std::string InterruptedWriteCopy(const std::string& path) noexcept {
   try {
-    const auto record = replace::RecordOn(-1, path.c_str());
-    if (!record || !record->sound || record->kind != replace::CopyKind::kOriginal) return {};
-    return replace::JoinPath(replace::FolderOf(record->document), replace::CopyNameOf(*record));
+    std::optional<replace::Record> record;
+    struct stat st {};
+    if (replace::RecordOn(-1, record, path.c_str()) != 0 || !record || !record->sound ||
+        record->kind != replace::CopyKind::kOriginal || ::stat(path.c_str(), &st) != 0)
+      return {};
+    // A place only where it holds a name of the document: a record anyone
+    // who may write the document could have set names any other.
+    const replace::CopyFolder folder = replace::OpenCopyFolder(*record, st);
+    if (folder.found != replace::CopyFolder::kFound) return {};
+    return replace::JoinPath(folder.path, replace::CopyNameOf(*record));
   } catch (...) {
     return {};
   }

@@ -70,7 +70,17 @@ void RemoveUnlessHeld(int dir, const char* name) {
   struct stat named {};
   if (::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) return;
   const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return;  // not ours to look into: it stays
+  if (fd < 0) {
+    // Another user's, closed to the caller: its lock cannot be looked at.
+    // An empty one holds nothing to lose (a writer killed as soon as it made
+    // it), and would stay for good; one with bytes in it stays.
+    struct stat again {};
+    if ((errno == EACCES || errno == EPERM) && named.st_size == 0 &&
+        ::fstatat(dir, name, &again, AT_SYMLINK_NOFOLLOW) == 0 && files::SameFile(again, named) &&
+        again.st_size == 0)
+      ::unlinkat(dir, name, 0);
+    return;
+  }
   struct stat held {};
   // A shared lock: it fails while the owner holds its own, and a writer that
   // finds it taken gives the name up (HoldAsOwner).
@@ -163,8 +173,20 @@ bool HoldAsOwner(int fd, int folder, const char* name) noexcept {
 
 void RemoveFilesOfEndedOwners(const std::string& folder,
                               const std::function<std::string_view(std::string_view name)>& markOf) noexcept {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-  if (!dir) return;
+  files::Descriptor open(::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (open.fd >= 0) RemoveFilesOfEndedOwners(open.fd, markOf);
+}
+
+void RemoveFilesOfEndedOwners(int folder,
+                              const std::function<std::string_view(std::string_view name)>& markOf) noexcept {
+  // Listed through a descriptor of its own, opened through `folder`.
+  const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listed), ::closedir);
+  if (!dir) {
+    ::close(listed);
+    return;
+  }
   try {
     while (const dirent* entry = ::readdir(dir.get())) {
       std::string_view mark = markOf(entry->d_name);

@@ -78,9 +78,13 @@ bool LocksUnavailable(int err);
 // Removes from `folder` each file whose name `markOf` accepts (it returns the
 // owner mark cut from a name of exactly the caller's tagged form, "" for any
 // other name), whose owner has ended (OwnerHasEnded) and which no process holds
-// (HoldAsOwner): a file that cannot be opened to look is left. Never fails:
-// what cannot be read or removed stays.
+// (HoldAsOwner): a file that cannot be opened to look is left, but for an
+// empty one (its lock cannot be looked at, but it holds nothing). Never
+// fails: what cannot be read or removed stays.
 void RemoveFilesOfEndedOwners(const std::string& folder,
+                              const std::function<std::string_view(std::string_view name)>& markOf) noexcept;
+// The same for the folder open as `folder` (O_PATH will do).
+void RemoveFilesOfEndedOwners(int folder,
                               const std::function<std::string_view(std::string_view name)>& markOf) noexcept;
 
 }  // namespace cte

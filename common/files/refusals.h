@@ -6,8 +6,17 @@
 
 namespace cte {
 
-#define REFUSAL(code, value, wrong, todo) inline constexpr int code = value;
+// Above every errno (the kernel's are below 4096), so that an answer of the
+// family is one or the other, never both.
+inline constexpr int kFirstRefusal = 0x10000;
+
+#define REFUSAL(code, value, wrong, todo, ownerTodo) \
+  inline constexpr int code = value;                 \
+  static_assert(code >= kFirstRefusal, #code " must stay apart from errno");
 #include "common/files/refusals.def"
 #undef REFUSAL
+
+// Whether an answer of the family is one of these refusals.
+constexpr bool IsRefusal(int answer) { return answer >= kFirstRefusal; }
 
 }  // namespace cte

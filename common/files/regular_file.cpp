@@ -68,134 +68,6 @@ bool KernelFileSystem(int fd) {
 
 }  // namespace
 
-std::string SizeText(std::size_t bytes) {
-  constexpr std::size_t kKiB = 1024, kMiB = kKiB * 1024;
-  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
-  if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
-  return std::to_string(bytes) + " bytes";
-}
-
-namespace {
-
-// What went wrong and what to do about it, for the errors both ways share.
-std::pair<std::string, std::string> CommonProblem(int err) {
-  switch (err) {
-    case ENOENT:
-      return {"o arquivo ou a sua pasta não existe", "Verifique o nome e a pasta informados."};
-    case ENOTDIR:
-      return {"uma parte do caminho que deveria ser uma pasta é um arquivo", "Verifique o nome e a pasta informados."};
-    case EACCES:
-    case EPERM:
-      return {"o usuário deste programa não tem permissão para isso",
-              "Peça acesso ao dono do arquivo ou use uma cópia numa pasta sua."};
-    case EISDIR:
-      return {"o caminho é de uma pasta, não de um arquivo", "Informe o caminho de um arquivo XML."};
-    case EINVAL:
-      return {"não é um arquivo comum (é um dispositivo, um FIFO ou um soquete)",
-              "Informe o caminho de um arquivo XML comum."};
-    case ELOOP:
-      return {"o caminho passa por links simbólicos que formam um ciclo", "Corrija os links ou informe o arquivo em si."};
-    case ENAMETOOLONG:
-      return {"o caminho é longo demais", "Use uma pasta com um caminho mais curto."};
-    case ENOMEM:
-      return {"falta memória", "Feche outros programas e tente novamente."};
-    case EIO:
-      return {"o disco ou a rede informou um erro de leitura ou gravação",
-              "Verifique o disco ou a conexão com a pasta e tente novamente."};
-    default:
-      return {std::string("o sistema informou o erro ") + std::to_string(err) + " (" + std::strerror(err) + ")",
-              "Verifique o arquivo e tente novamente."};
-  }
-}
-
-// A refusal of refusals.def: what went wrong and what to do, with the
-// places it names filled in; nothing where `err` is none.
-std::optional<std::pair<std::string, std::string>> RefusalProblem(const std::string& path, int err) {
-  struct Refusal {
-    int code;
-    const char *wrong, *todo;
-  };
-  static constexpr Refusal kRefusals[] = {
-#define REFUSAL(code, value, wrong, todo) {value, wrong, todo},
-#include "common/files/refusals.def"
-#undef REFUSAL
-  };
-  const auto* refusal = std::find_if(std::begin(kRefusals), std::end(kRefusals),
-                                     [err](const Refusal& r) { return r.code == err; });
-  if (refusal == std::end(kRefusals)) return std::nullopt;
-  auto fill = [&](std::string text) {
-    auto put = [&](std::string_view key, const auto& value) {
-      const size_t at = text.find(key);
-      if (at != std::string::npos) text.replace(at, key.size(), value());
-    };
-    put("{copia}", [&] {
-      const std::string copy = InterruptedWriteCopy(path);
-      return copy.empty() ? std::string("ao lado dele") : "em \"" + copy + "\"";
-    });
-    put("{de-lado}", [&] {
-      const std::string aside = KeptAsideName(path);
-      return aside.empty() ? std::string("ao lado dele") : "ao lado dele, em \"" + aside + "\"";
-    });
-    return text;
-  };
-  return std::pair{fill(refusal->wrong), fill(refusal->todo)};
-}
-
-}  // namespace
-
-std::string ReadFailureText(const std::string& path, int err, std::size_t limit) {
-  std::pair<std::string, std::string> problem;
-  if (auto refusal = RefusalProblem(path, err))
-    problem = std::move(*refusal);
-  else if (err == EFBIG)
-    problem = {"ele tem mais de " + SizeText(limit) + ", muito além do que um arquivo desse tipo tem",
-               "Verifique se é o arquivo certo."};
-  else if (err == EAGAIN || err == EWOULDBLOCK)
-    problem = {"o sistema de arquivos deixou de entregar o conteúdo no meio da leitura",
-               "Copie o arquivo para uma pasta local e tente novamente."};
-  else if (err == EBUSY)
-    problem = {"outro programa está gravando o arquivo e não terminou a tempo",
-               "Espere o outro programa terminar e tente novamente."};
-  else
-    problem = CommonProblem(err);
-  return "Não foi possível ler o arquivo \"" + path + "\": " + problem.first + ". " + problem.second;
-}
-
-std::string WriteFailureText(const std::string& path, int err) {
-  std::pair<std::string, std::string> problem;
-  if (auto refusal = RefusalProblem(path, err))
-    problem = std::move(*refusal);
-  else if (err == ENOSPC)
-    problem = {"não há espaço livre no disco", "Libere espaço no disco e tente novamente."};
-  else if (err == EDQUOT)
-    problem = {"a cota de espaço do usuário neste disco acabou",
-               "Apague arquivos seus que não servem mais ou peça uma cota maior ao administrador, e tente novamente."};
-  else if (err == EROFS)
-    problem = {"a pasta está num disco somente para leitura", "Grave o arquivo em outra pasta."};
-  else if (err == EAGAIN)
-    problem = {"o arquivo foi trocado por outro várias vezes enquanto era gravado",
-               "Espere o outro programa terminar e tente novamente."};
-  else if (err == EBUSY)
-    problem = {"outro programa está gravando o arquivo e não terminou a tempo",
-               "Espere o outro programa terminar e tente novamente."};
-  else if (err == EFBIG)
-    problem = {"ele passaria do tamanho que o sistema permite, ou, gravado sobre o arquivo de outro usuário, do maior "
-               "documento que este programa lê (" + SizeText(kDocumentSizeLimit) + "); nada foi gravado",
-               "Verifique se é o arquivo certo, ou grave-o numa pasta sua."};
-  else if (err == EXDEV || err == EMLINK || err == EEXIST)
-    problem = {"a pasta não aceitou o arquivo novo ao lado do antigo", "Grave o arquivo em outra pasta."};
-  else
-    problem = CommonProblem(err);
-  return "Não foi possível gravar o arquivo \"" + path + "\": " + problem.first + ". " + problem.second;
-}
-
-std::string FolderFailureText(const std::string& what, const std::string& path, int err) {
-  const auto problem = err == ENOTDIR ? std::pair<std::string, std::string>{"o caminho não é de uma pasta",
-                                                                            "Verifique o caminho informado."}
-                                      : CommonProblem(err);
-  return "Não foi possível abrir " + what + " \"" + path + "\": " + problem.first + ". " + problem.second;
-}
-
 namespace {
 
 // Opens the regular file `path` names for reading (close-on-exec), in
@@ -273,7 +145,13 @@ int ReadToEnd(int fd, std::string& bytes, std::size_t limit) noexcept {
 }
 
 int ReadRegularFile(const std::string& path, std::string& bytes, std::size_t limit) noexcept {
+  std::string told;
+  return ReadRegularFile(path, bytes, limit, told);
+}
+
+int ReadRegularFile(const std::string& path, std::string& bytes, std::size_t limit, std::string& told) noexcept {
   std::string().swap(bytes);
+  told.clear();
   for (int attempt = 0;; ++attempt) {
     replace::ReadGuard guard;
     // Read at once past another program's lock twice; should the file change
@@ -281,6 +159,10 @@ int ReadRegularFile(const std::string& path, std::string& bytes, std::size_t lim
     guard.mayGoUnlocked = attempt < 2;
     int fd = -1;
     if (int err = OpenGuarded(path, guard, fd)) return err;
+    try {
+      if (told.empty()) told = replace::NotesText(path, guard.notes);
+    } catch (...) {  // memory: the read goes on untold
+    }
     int err = ReadToEnd(fd, bytes, limit);
     const bool changed = !err && guard.unlocked && !replace::StillAsBefore(fd, guard);
     ::close(fd);

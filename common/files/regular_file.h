@@ -11,28 +11,10 @@
 
 #include <sys/types.h>
 
+#include "common/files/document_size.h"
+#include "common/files/failure_texts.h"
+
 namespace cte {
-
-// The most a document or a message file may hold. Far above any real one
-// (the authorities take messages of a few hundred KB), and the same bound as
-// an answer from the authorities, which may be saved and read back.
-inline constexpr std::size_t kDocumentSizeLimit = std::size_t{64} << 20;
-
-// A bound as people read it: "64 MiB", "1 KiB", else in bytes.
-std::string SizeText(std::size_t bytes);
-
-// Why a file could not be read, in words a clerk reads, from the errno of
-// ReadToEnd or ReadRegularFile (`limit` the bound that
-// EFBIG passed): "Não foi possível ler o arquivo "<path>": <what is wrong>.
-// <what to do>".
-std::string ReadFailureText(const std::string& path, int err, std::size_t limit = kDocumentSizeLimit);
-
-// The same for a file that could not be written (cte::ReplaceFileContents).
-std::string WriteFailureText(const std::string& path, int err);
-
-// The same for a folder that could not be opened or listed; `what` names it
-// ("a pasta de certificados").
-std::string FolderFailureText(const std::string& what, const std::string& path, int err);
 
 // Appends what the descriptor holds to `bytes`, at most `limit` bytes. A
 // file larger than that when looked at is refused unread; one that grows
@@ -58,6 +40,10 @@ int ReadToEnd(int fd, std::string& bytes, std::size_t limit) noexcept;
 // ReadToEnd's.
 int ReadRegularFile(const std::string& path, std::string& bytes,
                     std::size_t limit = kDocumentSizeLimit) noexcept;
+// The same, with what the caller is to be told though the read succeeded
+// in `told` (the clerk's words; "" for nothing): a broken write settled
+// whose copy stays, not the caller's to remove.
+int ReadRegularFile(const std::string& path, std::string& bytes, std::size_t limit, std::string& told) noexcept;
 
 // For tests: runs between the look at the name and its opening, so that a
 // test can put something else under the name there. Empty to remove it.

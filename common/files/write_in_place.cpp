@@ -1,14 +1,16 @@
 // The write over a file in its own inode, and the settling of one broken
-// off (the journal's steps are told in file_replace.h).
+// off. Each numbered step of file_replace.h's walk-through is one function
+// here: OpenLockAndSettle (1), MakeFilledCopy (2), RecordAndNameCopy (3),
+// WriteNewText (4), RemoveCopyAndRecord (5).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "common/files/file_replace_parts.h"
 #include "common/files/owned_files.h"
@@ -18,14 +20,6 @@
 namespace cte::replace {
 
 namespace {
-
-// The folder of `target` as an absolute path without links, so that the
-// record finds the copy from any name of the file.
-std::string AbsoluteFolderOf(const std::string& target) {
-  std::unique_ptr<char, void (*)(void*)> real(::realpath(FolderOf(target).c_str(), nullptr), std::free);
-  if (!real) return "";
-  return real.get();
-}
 
 // Copies what `from` holds from its start into `to` from its start, through
 // neither descriptor's offset. Returns 0 with `copied` set, or the errno of
@@ -85,29 +79,34 @@ int Complete(int fd, unsigned long long size) {
 }
 
 // Removes the names of the record's copy that hold it, proven; none other.
-// kCopyNotRemovable where a proven copy's name may not be removed by the
-// caller (another's copy in a sticky folder), or could not be proven for
-// want of looking into it: its record must stay.
-int RemoveProvenCopies(const CopyFolder& folder, const Record& record, const struct stat& file) {
-  if (folder.found == CopyFolder::kCannotLook) return kCopyNotRemovable;
+// A name the caller may not remove, or may not look into, is left to its
+// owner and told in `notes`. Returns 0, or the errno of the folder's sync.
+int RemoveProvenCopies(const CopyFolder& folder, const Record& record, const struct stat& file, Notes& notes) {
+  if (folder.found == CopyFolder::kCannotLook) {
+    notes.copyLeftUnseen = true;
+    return 0;
+  }
+  if (folder.found != CopyFolder::kFound) return 0;
   bool removed = false;
   for (const std::string& name : {CopyNameOf(record), HiddenNameOf(record)}) {
     ProvenCopy copy = OpenProvenCopy(folder, name, record, file);
     if (copy.file.fd < 0) {
-      if (copy.unreadable) return kCopyNotRemovable;
+      if (copy.unreadable) notes.copyLeft = JoinPath(folder.path, name);
       continue;
     }
     Step(ReplaceStep::kCopyProven, JoinPath(folder.path, name));
-    if (RemoveIfStill(folder.dir.fd, name, copy.file.fd) != 0) return kCopyNotRemovable;
+    if (RemoveIfStill(folder.dir.fd, name, copy.file.fd) != 0) {
+      notes.copyLeft = JoinPath(folder.path, name);
+      continue;
+    }
     removed = true;
   }
-  if (removed) SyncFolder(folder.dir.fd);
-  return 0;
+  return removed ? SyncFolder(folder.dir.fd) : 0;
 }
 
 }  // namespace
 
-Settled Settle(int fd, const Record& record) {
+Settled Settle(int fd, const Record& record, Notes& notes) {
   if (!record.sound) return {SettleResult::kUnproven};
   struct stat file {};
   if (::fstat(fd, &file) != 0) return {SettleResult::kFailed, errno};
@@ -128,13 +127,12 @@ Settled Settle(int fd, const Record& record) {
     if (int err = PutBack(copy.file.fd, fd, static_cast<off_t>(record.oldSize))) return {SettleResult::kFailed, err};
   }
   Step(ReplaceStep::kSettledText, JoinPath(FolderOf(record.document), CopyNameOf(record)));
-  // The text is whole and durable: only now may the copy go, then the
-  // record. A copy kept aside stays for good.
+  // The text is whole and durable: the record has done its work. The copy
+  // goes where the caller may remove it; elsewhere it stays its owner's
+  // file, and a copy kept aside stays for good. Then the record goes.
   if (ofTheOriginal) {
     if (folder.found != CopyFolder::kFound) folder = OpenCopyFolder(record, file);
-    if (int err = RemoveProvenCopies(folder, record, file)) {
-      return {err == kCopyNotRemovable ? SettleResult::kCopyKept : SettleResult::kFailed, err};
-    }
+    if (int err = RemoveProvenCopies(folder, record, file, notes)) return {SettleResult::kFailed, err};
   }
   if (::fremovexattr(fd, kRecordAttribute) != 0 && errno != ENODATA) return {SettleResult::kFailed, errno};
   return {SettleResult::kDone};
@@ -148,15 +146,20 @@ int SettledAnswer(const Settled& s) {
       return kOriginalUnproven;
     case SettleResult::kUnreadable:
       return kCopyUnreadable;
-    case SettleResult::kCopyKept:
-      return kCopyNotRemovable;
     case SettleResult::kFailed:
       break;
   }
   return s.err ? s.err : EIO;
 }
 
-int OpenAndLock(const std::string& target, const struct stat& st, Descriptor& file, Lock& lock, bool mustRead) {
+int BusyAnswer(const LockResult& locked) {
+  if (locked.lock == Lock::kFailed) return locked.err;
+  if (locked.lock == Lock::kBusy) return locked.byReader ? kHeldByReader : EBUSY;
+  return 0;
+}
+
+int OpenAndLock(const std::string& target, const struct stat& st, Descriptor& file, Lock& lock, bool mustRead,
+                short type) {
   // Not blocking while it is not known to be a regular file: another kind
   // put there meanwhile is not waited on.
   constexpr int kFlags = O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
@@ -169,14 +172,43 @@ int OpenAndLock(const std::string& target, const struct stat& st, Descriptor& fi
   if (::fstat(file.fd, &opened) != 0) return errno;
   if (!SameFile(opened, st) || !S_ISREG(opened.st_mode)) return kFileChanged;
   if (int err = files::ClearNonBlocking(file.fd)) return err;
-  const LockResult locked = LockWholeFile(file.fd, F_WRLCK, true);
+  // A read lock needs the file open for reading.
+  const int access = ::fcntl(file.fd, F_GETFL);
+  if (access < 0) return errno;
+  if ((access & O_ACCMODE) == O_WRONLY) type = F_WRLCK;
+  const LockResult locked = LockWholeFile(file.fd, type, true);
   lock = locked.lock;
-  if (lock == Lock::kBusy) return EBUSY;
-  if (lock == Lock::kFailed) return locked.err;
+  if (int err = BusyAnswer(locked)) return err;
   // Another writer may have replaced the file while this one waited.
   struct stat named {};
   if (::stat(target.c_str(), &named) != 0) return errno == ENOENT ? kFileChanged : errno;
   return SameFile(named, opened) ? 0 : kFileChanged;
+}
+
+int OpenTargetFolder(const std::string& target, const struct stat& st, Descriptor& folder, std::string& path) {
+  // Absolute and without links, so that the record finds the copy from any
+  // name of the file.
+  std::unique_ptr<char, void (*)(void*)> real(::realpath(FolderOf(target).c_str(), nullptr), std::free);
+  if (!real) return errno == ENOENT || errno == ENOTDIR ? kFileChanged : errno;
+  path = real.get();
+  // The folder the record names, and the file's name in it, are the ones
+  // this write goes through.
+  folder = Descriptor(files::OpenFolderNoLinks(path));
+  if (folder.fd < 0) return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? kFileChanged : errno;
+  struct stat named {};
+  if (::fstatat(folder.fd, NameOf(target).c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? kFileChanged : errno;
+  return SameFile(named, st) ? 0 : kFileChanged;
+}
+
+bool FreeKeptAsideName(int folder, const std::string& name, int& n) {
+  for (n = 1; n <= MostCopies(CopyKind::kKeptAside); ++n) {
+    struct stat taken {};
+    if (::fstatat(folder, CopyName(name, n, CopyKind::kKeptAside).c_str(), &taken, AT_SYMLINK_NOFOLLOW) != 0 &&
+        errno == ENOENT)
+      return true;
+  }
+  return false;
 }
 
 namespace {
@@ -187,184 +219,239 @@ struct CopyBeside {
   std::string folderPath;  // its absolute path, as the record has it
   FileBeside copy;
   Record record;
+  bool recorded = false;        // the record on the file names it
+  std::string linkedAs;         // its public name, once it has it
+  bool unnamedUnlinked = false;  // made without a name, it could not be given one (no /proc)
 
   std::string PathOf(const std::string& name) const { return name.empty() ? "" : JoinPath(folderPath, name); }
 };
 
-// The copy of the file `fd` beside it, made under a hidden tagged name (or
-// none), given the file's readers, filled, marked and synced; then recorded
-// on the file under its public name, named so and its folder synced (the
-// journal's steps 2 to 4). A copy of `kind` kKeptAside keeps what the file
-// held for good, as a write over an original never proven must. On
-// failure nothing of it is left, and the file keeps the record it had.
-int MakeCopy(int fd, const std::string& target, const struct stat& st, std::string_view bytes, CopyKind kind,
-             CopyBeside& c) {
-  const std::string name = NameOf(target);
-  c.folderPath = AbsoluteFolderOf(target);
-  if (c.folderPath.empty()) return errno == ENOENT || errno == ENOTDIR ? kFileChanged : errno ? errno : ENOENT;
-  // The folder the record names, and the file's name in it, are the ones
-  // this write goes through.
-  c.folder = Descriptor(files::OpenFolderNoLinks(c.folderPath));
-  if (c.folder.fd < 0) return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? kFileChanged : errno;
-  struct stat named {};
-  if (::fstatat(c.folder.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(named, st))
-    return kFileChanged;
+// What a failed step of the copy leaves: nothing of the copy, and the file
+// with the record it had. Best effort: the step's own error is the answer,
+// and a name left is the stand-in cleaner's.
+void UndoCopy(int fd, CopyKind kind, CopyBeside& c) {
+  RemoveIfStill(c.folder.fd, c.copy.name, c.copy.file.fd);
+  if (!c.linkedAs.empty()) RemoveIfStill(c.folder.fd, c.linkedAs, c.copy.file.fd);
+  // A copy kept aside leaves its record: the file still holds what no
+  // record proves.
+  if (c.recorded && kind == CopyKind::kOriginal) ::fremovexattr(fd, kRecordAttribute);
+  c.recorded = false;
+  c.linkedAs.clear();
+  c.copy = FileBeside{};
+}
 
-  const std::string hiddenPrefix = StandInPrefix(name);
-  static std::atomic<unsigned> counter{0};
-  auto hiddenName = [&](int) { return hiddenPrefix + OwnerMark() + std::to_string(counter++) + ".tmp"; };
-  auto hold = [&](int f, const std::string& made) { return HoldAsOwner(f, c.folder.fd, made.empty() ? nullptr : made.c_str()); };
-  Record& record = c.record;
-  FileBeside& copy = c.copy;
-  bool recorded = false;
-  auto undo = [&](int err) {
-    RemoveIfStill(c.folder.fd, copy.name, copy.file.fd);
-    // A copy kept aside leaves its record: the file still holds what no
-    // record proves.
-    if (recorded && kind == CopyKind::kOriginal) ::fremovexattr(fd, kRecordAttribute);
-    recorded = false;
-    copy = FileBeside{};
-    return err;
+// Step 1: the file opened, checked and locked, its name looked at again
+// under the lock, and a broken write on it settled. `kind` says what the
+// copy is to hold: the original, or, where the broken write proves no text
+// (or its copy is closed to the caller), what the file holds, kept aside.
+int OpenLockAndSettle(const std::string& target, const struct stat& st, Descriptor& file, CopyKind& kind,
+                      Notes& notes) {
+  Lock lock = Lock::kFailed;
+  if (int err = OpenAndLock(target, st, file, lock, true)) return err;
+  // Without a lock, two writers (or a writer and a settling reader) could
+  // each take the other's half-written text for a broken write.
+  if (lock == Lock::kNoLocks) return kNoLocksHere;
+  kind = CopyKind::kOriginal;
+  std::optional<Record> record;
+  if (int err = RecordOn(file.fd, record)) return err;
+  if (record) {
+    const Settled settled = Settle(file.fd, *record, notes);
+    // What no record proves is replaced by a whole new text, and kept.
+    if (settled.result == SettleResult::kUnproven || settled.result == SettleResult::kUnreadable)
+      kind = CopyKind::kKeptAside;
+    else if (int err = SettledAnswer(settled))
+      return err;
+  }
+  // An original longer than any document could not be proven by a settler.
+  struct stat now {};
+  if (::fstat(file.fd, &now) != 0) return errno;
+  if (static_cast<unsigned long long>(now.st_size) > kDocumentSizeLimit) return EFBIG;
+  Step(ReplaceStep::kOriginalOpened, target);
+  return 0;
+}
+
+// Step 2: the copy made in the file's folder under a hidden tagged name (or
+// none), given the file's readers before it holds a byte, filled with the
+// file's bytes, hashed, marked by the writer (a copy of the original) and
+// synced.
+int MakeFilledCopy(int fd, const std::string& name, const struct stat& st, CopyKind kind, bool unnamedFirst,
+                   CopyBeside& c) {
+  auto hiddenName = [&](int) { return NewHiddenName(name); };
+  auto hold = [&](int f, const std::string& made) {
+    return HoldAsOwner(f, c.folder.fd, made.empty() ? nullptr : made.c_str());
   };
+  if (int err = MakeFileBeside(c.folder.fd, 0600, unnamedFirst, hiddenName, 11, hold, c.copy))
+    return err == EACCES || err == EPERM ? kFolderNotWritable : err;
+  Step(ReplaceStep::kCopyCreated, c.PathOf(c.copy.name));
+  if (int err = OpenCopyToTheFilesReaders(c.copy.file.fd, fd, st)) return err;
+  off_t copied = 0;
+  if (int err = CopyContents(fd, c.copy.file.fd, copied)) return err;
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return errno;
+  // Someone who does not take the lock wrote meanwhile: look again.
+  if (now.st_size != copied || now.st_size != st.st_size) return kFileChanged;
+  Record& record = c.record;
+  record.oldSize = static_cast<unsigned long long>(copied);
+  if (int err = Sha256(c.copy.file.fd, record.oldSize, record.oldHash)) return err;
+  if (kind == CopyKind::kOriginal) {
+    if (int err = MarkCopy(c.copy.file.fd, record, now)) return err;
+  }
+  if (::fsync(c.copy.file.fd) != 0) return errno;
+  Step(ReplaceStep::kCopyFilled, c.PathOf(c.copy.name));
+  record.hiddenTail = HiddenTail(name, c.copy.name);
+  return 0;
+}
 
+// Step 3: the record on the file, under the public name the copy is about
+// to take, and the file synced; only then the copy given that name (never
+// over an existing file), so that a copy under it is always whole and
+// recorded; the folder synced, and the hidden name removed.
+int RecordAndNameCopy(int fd, const std::string& name, CopyKind kind, CopyBeside& c) {
+  Record& record = c.record;
+  int linked = EEXIST;
+  for (int n = 1; n <= MostCopies(kind) && linked == EEXIST; ++n) {
+    const std::string candidate = CopyName(name, n, kind);
+    struct stat taken {};
+    if (::fstatat(c.folder.fd, candidate.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) continue;
+    if (errno != ENOENT) return errno;
+    record.copyNumber = n;
+    if (int err = WriteRecord(fd, record)) return err;
+    c.recorded = true;
+    Step(ReplaceStep::kCopyRecorded, c.PathOf(candidate));
+    linked = LinkBeside(c.folder.fd, c.copy, candidate);
+    if (linked == 0) c.linkedAs = candidate;
+  }
+  if (linked == EEXIST && kind == CopyKind::kKeptAside) return kKeptAsideFull;
+  if (linked != 0) {
+    c.unnamedUnlinked = c.copy.name.empty() && linked != EEXIST;
+    return linked;
+  }
+  if (int err = SyncFolder(c.folder.fd)) return err;
+  // The public name holds it now; the hidden one goes (a killed writer's
+  // is removed by the next settling or the stand-in cleaner).
+  if (int err = RemoveIfStill(c.folder.fd, c.copy.name, c.copy.file.fd)) return err;
+  c.copy.name.clear();
+  Step(ReplaceStep::kCopyDurable, c.PathOf(CopyNameOf(record)));
+  return 0;
+}
+
+// Steps 2 and 3 in the folder open as `folder` at `folderPath`, undone on
+// failure. A copy of `kind` kKeptAside keeps what the file held for good, as
+// a write over an original never proven must.
+int MakeCopy(int fd, const std::string& target, const struct stat& st, int folder, const std::string& folderPath,
+             std::string_view bytes, CopyKind kind, CopyBeside& c) {
+  c.folder = Descriptor(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+  if (c.folder.fd < 0) return errno;
+  c.folderPath = folderPath;
+  // The name in it is still the file's, now that it is locked.
+  const std::string name = NameOf(target);
+  struct stat named {};
+  if (::fstatat(c.folder.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno == ENOENT ? kFileChanged : errno;
+  if (!SameFile(named, st)) return kFileChanged;
+  Record& record = c.record;
   record.kind = kind;
   record.document = JoinPath(c.folderPath, name);
   record.nonce = NewNonce();
   record.newSize = bytes.size();
   record.newHash = Sha256(bytes);
-  if (record.nonce.empty() || record.newHash.empty()) return ENOMEM;
-
+  if (record.nonce.empty()) return kInternalError;  // no random bytes to be had
+  if (record.newHash.empty()) return ENOMEM;
   for (bool unnamedFirst = !NamedFilesOnly();; unnamedFirst = false) {
-    if (int err = MakeFileBeside(c.folder.fd, 0600, unnamedFirst, hiddenName, 11, hold, copy)) return undo(err);
-    Step(ReplaceStep::kCopyCreated, c.PathOf(copy.name));
-    // Its readers before a byte is in it, and before it has a name anyone
-    // would look for.
-    if (int err = OpenCopyToTheFilesReaders(copy.file.fd, fd, st)) return undo(err);
-    off_t copied = 0;
-    if (int err = CopyContents(fd, copy.file.fd, copied)) return undo(err);
-    struct stat now {};
-    if (::fstat(fd, &now) != 0) return undo(errno);
-    // Someone who does not take the lock wrote meanwhile: look again.
-    if (now.st_size != copied || now.st_size != st.st_size) return undo(kFileChanged);
-    record.oldSize = static_cast<unsigned long long>(copied);
-    record.oldHash = Sha256(copy.file.fd, record.oldSize);
-    if (record.oldHash.empty()) return undo(EIO);
-    if (kind == CopyKind::kOriginal) {
-      if (int err = MarkCopy(copy.file.fd, record, now)) return undo(err);
-    }
-    if (::fsync(copy.file.fd) != 0) return undo(errno);
-    Step(ReplaceStep::kCopyFilled, c.PathOf(copy.name));
-    record.hiddenTail = copy.name.empty() ? ""
-                                          : copy.name.substr(hiddenPrefix.size(),
-                                                             copy.name.size() - hiddenPrefix.size() - 4);
-
-    // Recorded under the public name it is about to take, then named so:
-    // a copy under that name is always whole and recorded.
-    int linked = EEXIST;
-    for (int n = 1; n <= kMaxCopies && linked == EEXIST; ++n) {
-      const std::string candidate = CopyName(name, n, kind);
-      struct stat taken {};
-      if (::fstatat(c.folder.fd, candidate.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) continue;
-      record.copyNumber = n;
-      if (int err = WriteRecord(fd, record)) return undo(err);
-      recorded = true;
-      Step(ReplaceStep::kCopyRecorded, c.PathOf(candidate));
-      linked = LinkBeside(c.folder.fd, copy, candidate);
-    }
-    if (linked == 0) break;
-    const bool wasNamed = !copy.name.empty();
-    undo(0);
-    if (linked == EEXIST || wasNamed || !unnamedFirst) return linked;
+    int err = MakeFilledCopy(fd, name, st, kind, unnamedFirst, c);
+    if (!err) err = RecordAndNameCopy(fd, name, kind, c);
+    if (!err) return 0;
+    const bool retryNamed = c.unnamedUnlinked && unnamedFirst;
+    UndoCopy(fd, kind, c);
+    c.unnamedUnlinked = false;
     // No /proc to name an unnamed copy through: a named one instead.
+    if (!retryNamed) return err;
   }
-  SyncFolder(c.folder.fd);
-  // The public name holds it now; the hidden one goes (a killed writer's
-  // is removed by the next settling or the stand-in cleaner).
-  RemoveIfStill(c.folder.fd, copy.name, copy.file.fd);
-  copy.name.clear();
-  Step(ReplaceStep::kCopyDurable, c.PathOf(CopyNameOf(record)));
+}
+
+// Step 4: the new bytes written from the file's start, the file cut to
+// them and synced.
+int WriteNewText(int fd, const std::string& target, std::string_view bytes) {
+  if (!WriteAll(fd, bytes)) return errno;
+  Step(ReplaceStep::kOriginalWritten, target);
+  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return errno;
+  Step(ReplaceStep::kOriginalCut, target);
+  if (::fsync(fd) != 0) return errno;
+  Step(ReplaceStep::kOriginalSynced, target);
+  return 0;
+}
+
+// Step 5: the copy of the original removed and the folder synced, then the
+// record removed; a copy kept aside stays, and is told.
+int RemoveCopyAndRecord(int fd, CopyKind kind, const CopyBeside& c, Notes& notes) {
+  const std::string copyName = CopyNameOf(c.record);
+  if (kind == CopyKind::kOriginal) {
+    if (int err = RemoveIfStill(c.folder.fd, copyName, c.copy.file.fd)) return err;
+    Step(ReplaceStep::kCopyRemoved, c.PathOf(copyName));
+    if (int err = SyncFolder(c.folder.fd)) return err;
+    // Last, and only once the copy is gone: a record whose copy is gone is
+    // settled by the file's own hash. Something put under its name since
+    // keeps the record, which proves the whole text the file holds.
+    struct stat gone {};
+    if (::fstatat(c.folder.fd, copyName.c_str(), &gone, AT_SYMLINK_NOFOLLOW) == 0) return 0;
+  } else {
+    notes.keptAside = c.PathOf(copyName);
+  }
+  if (::fremovexattr(fd, kRecordAttribute) != 0 && errno != ENODATA) return errno;
   return 0;
 }
 
 }  // namespace
 
-int WriteInPlace(const std::string& target, const struct stat& st, std::string_view bytes) {
+int WriteInPlace(const std::string& target, const struct stat& st, int folder, const std::string& folderPath,
+                 std::string_view bytes, Notes& notes) {
   // A text longer than any document could not be proven whole by a settler.
   if (bytes.size() > kDocumentSizeLimit) return EFBIG;
   Descriptor file;
-  Lock lock = Lock::kFailed;
-  if (int err = OpenAndLock(target, st, file, lock, true)) return err;
-  const int fd = file.fd;
-  // Without a lock, two writers (or a writer and a settling reader) could
-  // each take the other's half-written text for a broken write.
-  if (lock == Lock::kNoLocks) return kNoLocksHere;
   CopyKind kind = CopyKind::kOriginal;
-  if (const auto record = RecordOn(fd)) {
-    const Settled settled = Settle(fd, *record);
-    // What no record proves is replaced by a whole new text, and kept.
-    if (settled.result == SettleResult::kUnproven)
-      kind = CopyKind::kKeptAside;
-    else if (int err = SettledAnswer(settled))
-      return err;
-  }
-  // Nor could an original longer than any document.
-  struct stat now {};
-  if (::fstat(fd, &now) != 0) return errno;
-  if (static_cast<unsigned long long>(now.st_size) > kDocumentSizeLimit) return EFBIG;
-  Step(ReplaceStep::kOriginalOpened, target);
-
+  if (int err = OpenLockAndSettle(target, st, file, kind, notes)) return err;
   CopyBeside c;
-  if (int err = MakeCopy(fd, target, st, bytes, kind, c)) return err;
-  const Record& record = c.record;
-
-  int err = 0;
-  if (!WriteAll(fd, bytes)) {
-    err = errno;
-  } else {
-    Step(ReplaceStep::kOriginalWritten, target);
-    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
-      err = errno;
-    } else {
-      Step(ReplaceStep::kOriginalCut, target);
-      if (::fsync(fd) != 0) err = errno;
-    }
-  }
+  if (int err = MakeCopy(file.fd, target, st, folder, folderPath, bytes, kind, c)) return err;
+  const int err = WriteNewText(file.fd, target, bytes);
   if (err) {
     // The old bytes back; failing that, they stay in the copy, which the
     // record names for the next call. What a record never proved keeps its
     // record, and its copy aside.
-    if (PutBack(c.copy.file.fd, fd, static_cast<off_t>(record.oldSize)) != 0) return err;
+    if (PutBack(c.copy.file.fd, file.fd, static_cast<off_t>(c.record.oldSize)) != 0) return err;
     if (kind == CopyKind::kKeptAside) return err;
-  } else {
-    Step(ReplaceStep::kOriginalSynced, target);
   }
-  if (kind == CopyKind::kOriginal) {
-    const std::string copyName = CopyNameOf(record);
-    RemoveIfStill(c.folder.fd, copyName, c.copy.file.fd);
-    Step(ReplaceStep::kCopyRemoved, c.PathOf(copyName));
-    SyncFolder(c.folder.fd);
-    // Last, and only once the copy is gone: a record whose copy is gone is
-    // settled by the file's own hash.
-    struct stat gone {};
-    if (::fstatat(c.folder.fd, copyName.c_str(), &gone, AT_SYMLINK_NOFOLLOW) == 0) return err;
-  }
-  ::fremovexattr(fd, kRecordAttribute);
-  return err;
+  const int removed = RemoveCopyAndRecord(file.fd, kind, c, notes);
+  return err ? err : removed;
 }
 
-int SettleBeforeReplacing(const std::string& target, const struct stat& st, Descriptor& held) {
+int SettleBeforeReplacing(const std::string& target, const struct stat& st, Descriptor& held, Notes& notes) {
   // Where nobody else may write the file no writer over it can be at work:
   // one look for a record left by a killed one is enough.
   const bool othersMayWrite = st.st_uid != ::geteuid() || (st.st_mode & 0022) != 0;
-  if (!othersMayWrite) {
-    if (::lgetxattr(target.c_str(), kRecordAttribute, nullptr, 0) < 0) return 0;
+  // (A file the caller may not read hides its record's value: it is
+  // looked at under the lock, by its name.)
+  if (!othersMayWrite && ::lgetxattr(target.c_str(), kRecordAttribute, nullptr, 0) < 0 && errno != EACCES) {
+    return errno == ENODATA || files::NotSupportedHere(errno) ? 0 : errno;
   }
+  // A read lock keeps this library's writers out (they take the exclusive
+  // one) but lets readers be: the rename leaves what they read whole.
   Lock lock = Lock::kFailed;
-  if (int err = OpenAndLock(target, st, held, lock, false)) return err;
-  const auto record = RecordOn(held.fd);
+  if (int err = OpenAndLock(target, st, held, lock, false, F_RDLCK)) return err;
+  std::optional<Record> record;
+  // A record on a file the caller may write but not read (his own
+  // write-only file) cannot be read, so proves nothing: what it holds goes
+  // aside whole.
+  if (int err = RecordOn(held.fd, record)) return err == EACCES ? kOriginalUnproven : err;
   if (!record) return 0;
   if (lock == Lock::kNoLocks) return kNoLocksHere;
-  return SettledAnswer(Settle(held.fd, *record));
+  // Settling writes the file: the exclusive lock, taken afresh (two callers
+  // each waiting to turn a shared lock into it would wait for each other),
+  // and the record read again under it.
+  held.Reset();
+  if (int err = OpenAndLock(target, st, held, lock, false)) return err;
+  if (int err = RecordOn(held.fd, record)) return err == EACCES ? kOriginalUnproven : err;
+  if (!record) return 0;
+  return SettledAnswer(Settle(held.fd, *record, notes));
 }
 
 }  // namespace cte::replace
@@ -373,14 +460,18 @@ namespace cte {
 
 std::string KeptAsideName(const std::string& path) noexcept {
   try {
+    // Found as the write finds it: the folder opened without links, and the
+    // names looked at through it.
     const std::string target = ResolveLinks(path);
-    if (target.empty()) return {};
-    const std::string folder = replace::FolderOf(target), name = replace::NameOf(target);
-    for (int n = 1; n <= replace::kMaxCopies; ++n) {
-      const std::string aside = replace::JoinPath(folder, replace::CopyName(name, n, replace::CopyKind::kKeptAside));
-      struct stat st {};
-      if (::lstat(aside.c_str(), &st) != 0 && errno == ENOENT) return aside;
-    }
+    struct stat st {};
+    if (target.empty() || ::stat(target.c_str(), &st) != 0) return {};
+    replace::Descriptor folder;
+    std::string folderPath;
+    if (replace::OpenTargetFolder(target, st, folder, folderPath) != 0) return {};
+    const std::string name = replace::NameOf(target);
+    int n = 0;
+    if (!replace::FreeKeptAsideName(folder.fd, name, n)) return {};
+    return replace::JoinPath(folderPath, replace::CopyName(name, n, replace::CopyKind::kKeptAside));
   } catch (...) {
   }
   return {};

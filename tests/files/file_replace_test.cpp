@@ -1899,41 +1899,44 @@ TEST_F(ReplaceFileTest, TheCopyHasExactlyTheDocumentsReaders) {
   }
 }
 
-// In a sticky folder, a colleague settles another colleague's broken write
-// over the folder owner's document, and may not remove the other's copy:
-// the document is whole and read, his write is refused with a text saying
-// why, and the record stays until the copy's owner calls, who settles it.
-TEST_F(ReplaceFileTest, ACopyThatCannotBeRemovedKeepsItsRecord) {
+// In a sticky folder, a colleague meets another colleague's broken write
+// over the folder owner's document, whose text the record proves whole, and
+// may not remove the other's copy: the record has done its work, so his
+// read or his write goes on, the copy stays where it is (its owner's), and
+// he is told where it is.
+TEST_F(ReplaceFileTest, ACopyThatCannotBeRemovedHoldsNoWholeDocumentUp) {
   if (::geteuid() != 0) GTEST_SKIP() << "other users need root";
-  const fs::path folder = AttributesFolder() / "sticky";
-  fs::create_directory(folder);
-  ASSERT_EQ(::chown(folder.c_str(), 1004, 1004), 0);
-  ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
-  const std::string doc = (folder / "doc.xml").string(), copy = doc + ".original";
-  const std::string old = "<old>" + std::string(3000, 'o') + "</old>";
-  Write(doc, old);
-  ASSERT_EQ(::chown(doc.c_str(), 1004, 1004), 0);
-  ASSERT_EQ(::chmod(doc.c_str(), 0666), 0);
-  ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<new/>", 1003, cte::ReplaceStep::kOriginalWritten, false)));
-  ASSERT_TRUE(HasRecord(doc));
-  EXPECT_EQ(AsUser(1002, 1002, {}, [&] {
-              std::string bytes;
-              return cte::ReadRegularFile(doc, bytes) == 0 && bytes == "<new/>" ? 0 : 1;
-            }),
-            0);
-  EXPECT_EQ(Read(doc), "<new/>");
-  EXPECT_TRUE(HasRecord(doc));
-  EXPECT_EQ(Read(copy), old);
-  EXPECT_EQ(AsUser(1002, 1002, {},
-                   [&] { return cte::ReplaceFileContents(doc, "<hers/>") == cte::kCopyNotRemovable ? 0 : 1; }),
-            0);
-  EXPECT_EQ(Read(doc), "<new/>");
-  const std::string text = cte::WriteFailureText(doc, cte::kCopyNotRemovable);
-  EXPECT_NE(text.find("\"" + copy + "\""), std::string::npos) << text;
-  EXPECT_EQ(AsUser(1003, 1003, {}, [&] { return cte::ReplaceFileContents(doc, "<his/>"); }), 0);
-  EXPECT_EQ(Read(doc), "<his/>");
-  EXPECT_FALSE(HasRecord(doc));
-  EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"doc.xml"});
+  for (bool reading : {true, false}) {
+    const std::string how = reading ? "read" : "written";
+    const fs::path folder = AttributesFolder() / "sticky";
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 1004, 1004), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    const std::string doc = (folder / "doc.xml").string(), copy = doc + ".original";
+    const std::string old = "<old>" + std::string(3000, 'o') + "</old>";
+    Write(doc, old);
+    ASSERT_EQ(::chown(doc.c_str(), 1004, 1004), 0);
+    ASSERT_EQ(::chmod(doc.c_str(), 0666), 0);
+    ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<new/>", 1003, cte::ReplaceStep::kOriginalWritten, false)));
+    ASSERT_TRUE(HasRecord(doc));
+    EXPECT_EQ(AsUser(1002, 1002, {}, [&] {
+                std::string bytes, told;
+                const int err = reading ? cte::ReadRegularFile(doc, bytes, cte::kDocumentSizeLimit, told)
+                                        : cte::ReplaceFileContents(doc, "<his/>", told);
+                if (err) return 1;
+                if (reading && bytes != "<new/>") return 2;
+                return told.find("\"" + copy + "\"") != std::string::npos ? 0 : 3;
+              }),
+              0)
+        << how;
+    EXPECT_EQ(Read(doc), reading ? "<new/>" : "<his/>") << how;
+    EXPECT_FALSE(HasRecord(doc)) << how;
+    EXPECT_EQ(Read(copy), old) << how << ": the other's copy went";
+    EXPECT_EQ(AsUser(1002, 1002, {}, [&] { return cte::ReplaceFileContents(doc, "<hers/>"); }), 0) << how;
+    EXPECT_EQ(Read(doc), "<hers/>") << how;
+    EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"doc.xml", "doc.xml.original"})) << how;
+  }
 }
 
 // A lock another program holds on a document (a classic record lock, as an

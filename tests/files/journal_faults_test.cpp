@@ -158,11 +158,12 @@ TEST_F(JournalFaultsTest, TheDocumentIsNeverItsOwnCopy) {
 }
 
 // A user given access to the document after a write over it was broken
-// off may not read its copy: where the document is whole her read gives it
-// but leaves the record and the copy, which the owner's next call settles;
-// where it is not, she is told that someone who may read the copy must
-// open it.
-TEST_F(JournalFaultsTest, ACopyTheCallerCannotReadKeepsItsRecord) {
+// off may not read its copy: where the document is whole the record has
+// done its work, and her read gives the text, drops the record and leaves
+// the copy (its writer's) where it is; where it is not, she is told that
+// someone who may read the copy must open it, and the owner's next call
+// settles it.
+TEST_F(JournalFaultsTest, ACopyTheCallerCannotReadHoldsNoWholeDocumentUp) {
   if (::geteuid() != 0) GTEST_SKIP() << "other users need root";
   constexpr uid_t kAdmitted = 1005;
   for (bool whole : {true, false}) {
@@ -178,7 +179,7 @@ TEST_F(JournalFaultsTest, ACopyTheCallerCannotReadKeepsItsRecord) {
     ASSERT_EQ(AsUser(kAdmitted, kAdmitted, {}, [&] { return ::open(copy.c_str(), O_RDONLY) < 0 ? 0 : 1; }), 0);
 
     EXPECT_EQ(ReadAs(kAdmitted, doc, {}), whole ? kNew : ErrorText(cte::kCopyUnreadable)) << where;
-    EXPECT_TRUE(HasRecord(doc)) << where;
+    EXPECT_EQ(HasRecord(doc), !whole) << where;
     EXPECT_TRUE(Read(copy) == kOld) << where;
     if (!whole) {
       const std::string text = cte::ReadFailureText(doc, cte::kCopyUnreadable);
@@ -187,7 +188,7 @@ TEST_F(JournalFaultsTest, ACopyTheCallerCannotReadKeepsItsRecord) {
     }
     EXPECT_EQ(ReadAs(kOwner, doc, {}), whole ? kNew : kOld) << where;
     EXPECT_FALSE(HasRecord(doc)) << where;
-    EXPECT_EQ(NamesIn(folder), Names{"d.xml"}) << where;
+    EXPECT_EQ(NamesIn(folder), whole ? (Names{"d.xml", "d.xml.original"}) : Names{"d.xml"}) << where;
   }
 }
 

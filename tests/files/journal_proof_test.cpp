@@ -168,7 +168,9 @@ TEST_F(JournalTest, AFolderSwappedForALinkBetweenTheLookAndTheRemovalChangesNoth
 // file of a terabyte, which takes no room, is refused by its length before
 // a byte of it is read, so the call is answered within moments instead of
 // hashing for hours under the document's lock. The watchdog ends the
-// program should the call hash it.
+// program should the call hash it. The caller's own document of a terabyte
+// is kept aside whole by a second name when a new text is saved over it:
+// nothing copied, nothing hashed.
 TEST_F(JournalTest, ATerabyteClaimedByARecordCostsNoHashing) {
   const std::string folder = dir_.string();
   const std::string doc = folder + "/d.xml", copy = doc + ".original";
@@ -180,7 +182,7 @@ TEST_F(JournalTest, ATerabyteClaimedByARecordCostsNoHashing) {
     int writeAnswer;
   } cases[] = {
       {"a copy of a terabyte", true, false, kTerabyte, 6, 0},
-      {"a document of a terabyte, claimed whole", false, true, 10, kTerabyte, EFBIG},
+      {"a document of a terabyte, claimed whole", false, true, 10, kTerabyte, 0},
   };
   for (const auto& c : cases) {
     for (const auto& name : NamesIn(folder)) fs::remove(folder + "/" + name);
@@ -201,6 +203,10 @@ TEST_F(JournalTest, ATerabyteClaimedByARecordCostsNoHashing) {
     std::string bytes;
     EXPECT_EQ(cte::ReadRegularFile(doc, bytes), cte::kOriginalUnproven) << c.why;
     EXPECT_EQ(cte::ReplaceFileContents(doc, "<new/>"), c.writeAnswer) << c.why;
+    if (c.sparseDocument) {
+      EXPECT_EQ(Read(doc), "<new/>") << c.why;
+      EXPECT_EQ(fs::file_size(doc + ".interrompido"), kTerabyte) << c.why;
+    }
   }
 }
 
@@ -208,7 +214,8 @@ TEST_F(JournalTest, ATerabyteClaimedByARecordCostsNoHashing) {
 // writer was killed half-way, and whose visible copy a clerk then deleted,
 // is read by nobody; the text names where what it holds will be kept.
 // Saving a document generated again over it replaces it, what it held kept
-// under that name; deleting it and putting a backup in its place works too.
+// under that name; deleting it, or renaming it, and putting a backup in its
+// place works too.
 // Through a second link, as a colleague, and the owner's own file whose
 // second link has gone since (replaced whole otherwise).
 TEST_F(JournalTest, TheWayOutTheTextGivesWorks) {
@@ -219,11 +226,14 @@ TEST_F(JournalTest, TheWayOutTheTextGivesWorks) {
   enum Who { kSecondLink, kColleagueWrites, kLinkGone };
   for (Who who : {kSecondLink, kColleagueWrites, kLinkGone}) {
     if (who == kColleagueWrites && !root) continue;
-    for (bool saveOver : {true, false}) {
+    for (int way : {0, 1, 2}) {
+      const bool saveOver = way == 0;
       const std::string where = std::string(who == kSecondLink       ? "through a second link"
                                             : who == kColleagueWrites ? "a colleague's write"
                                                                       : "the second link gone") +
-                                (saveOver ? ", a new document saved over it" : ", deleted and a backup put back");
+                                (saveOver   ? ", a new document saved over it"
+                                 : way == 1 ? ", deleted and a backup put back"
+                                            : ", renamed and a backup put back");
       const std::string folder = root ? Folder("way-out", 0, 0, 0777) : dir_.string() + "/way-out";
       if (!root) {
         fs::remove_all(folder);
@@ -252,7 +262,8 @@ TEST_F(JournalTest, TheWayOutTheTextGivesWorks) {
       const std::string text = cte::ReadFailureText(doc, cte::kOriginalUnproven);
       EXPECT_NE(text.find("grave-o com este programa por cima deste arquivo"), std::string::npos) << text;
       EXPECT_NE(text.find("em \"" + aside + "\""), std::string::npos) << text;
-      EXPECT_NE(text.find("apague este arquivo e ponha no lugar dele o documento de um backup"), std::string::npos)
+      EXPECT_NE(text.find("apague este arquivo, ou mude o nome dele, e ponha no lugar dele o documento de um backup"),
+                std::string::npos)
           << text;
 
       if (saveOver) {
@@ -270,7 +281,11 @@ TEST_F(JournalTest, TheWayOutTheTextGivesWorks) {
         ASSERT_EQ(::stat(doc.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, owner) << where;
       } else {
-        fs::remove(doc);
+        if (way == 1) {
+          fs::remove(doc);
+        } else {
+          fs::rename(doc, doc + ".velho");
+        }
         Owned(doc, backup, owner, owner, 0640);
       }
       EXPECT_EQ(ReadAs(owner, doc), saveOver ? regenerated : backup) << where;

@@ -179,16 +179,27 @@ TEST(FailureTexts, SayWhatIsWrongAndWhatToDo) {
        "programa; nada foi gravado. Peça ao dono do arquivo que o grave, ou grave-o numa pasta de um disco local."},
       {cte::kCopyUnreadable,
        "uma gravação sobre ele foi interrompida no meio e deixou a cópia do original ao lado dele, que este usuário "
-       "não pode ler; só com ela o documento volta a ficar inteiro, e nada foi lido ou gravado. Peça ao dono do "
+       "não pode ler; só com ela o documento volta a ficar inteiro, e nada foi lido. Peça ao dono do "
        "documento que o abra ou grave com este programa (isso o deixa inteiro de novo), e tente novamente.",
        "uma gravação sobre ele foi interrompida no meio e deixou a cópia do original ao lado dele, que este usuário "
-       "não pode ler; só com ela o documento volta a ficar inteiro, e nada foi lido ou gravado. Peça ao dono do "
+       "não pode ler; só com ela o documento volta a ficar inteiro, e nada foi lido. Peça ao dono do "
        "documento que o abra ou grave com este programa (isso o deixa inteiro de novo), e tente novamente."},
       {cte::kInternalError,
        "o programa encontrou um erro interno ao tratar o arquivo e parou antes de terminar. Tente novamente; se o "
        "erro se repetir, avise o suporte do programa.",
        "o programa encontrou um erro interno ao tratar o arquivo e parou antes de terminar. Tente novamente; se o "
        "erro se repetir, avise o suporte do programa."},
+      {cte::kFolderNotWritable, nullptr,
+       "este usuário pode gravar o arquivo, mas não pode criar arquivos na pasta \"/dados\", onde a gravação põe o "
+       "arquivo novo ou, enquanto grava, uma cópia do original; nada foi gravado. Peça ao dono da pasta permissão "
+       "para criar arquivos nela, ou grave o documento numa pasta sua."},
+      {cte::kKeptAsideFull, nullptr,
+       "o conteúdo que ele tem não confere com o registro de uma gravação interrompida e seria guardado ao lado "
+       "dele, mas já há 16 conteúdos dele guardados assim, o máximo por documento; nada foi gravado. Confira essas "
+       "cópias, apague as que não servem mais e tente novamente."},
+      {cte::kHeldByReader, nullptr,
+       "outro programa está lendo o arquivo, ou o deixou aberto com uma trava de leitura, e não a soltou a tempo; "
+       "nada foi gravado. Feche o programa que está com o arquivo aberto e tente novamente."},
       {cte::kStrangersEntry, nullptr,
        "o arquivo, ou um link simbólico no caminho, é de outro usuário e está numa pasta em que todos podem criar "
        "arquivos (como /tmp), onde pode ter sido posto para desviar a gravação. Grave em outra pasta ou com outro "

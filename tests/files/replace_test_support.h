@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -119,16 +120,14 @@ class JournalTest : public ReplaceFileTest {
 // How ReadAs tells a failed read's answer `err`.
 inline std::string ErrorText(int err) { return "error " + std::to_string(err); }
 
-// What a read of `doc` as `uid` (of his own group, with the supplementary
-// `groups`) gives: the bytes read, or ErrorText of its answer.
-inline std::string ReadAs(uid_t uid, const std::string& doc, const std::vector<gid_t>& groups = {kOffice}) {
+// What `work` gives, run as `uid` (of his own group, with the supplementary
+// `groups`) in a child process; "no answer" where the child failed.
+inline std::string OutputAs(uid_t uid, const std::vector<gid_t>& groups, const std::function<std::string()>& work) {
   int answer[2];
   if (::pipe(answer) != 0) return "no pipe";
   const int got = AsUser(uid, uid, groups, [&] {
     ::close(answer[0]);
-    std::string bytes;
-    const int err = cte::ReadRegularFile(doc, bytes);
-    const std::string out = err ? ErrorText(err) : bytes;
+    const std::string out = work();
     return ::write(answer[1], out.data(), out.size()) == static_cast<ssize_t>(out.size()) ? 0 : 1;
   });
   ::close(answer[1]);
@@ -137,6 +136,27 @@ inline std::string ReadAs(uid_t uid, const std::string& doc, const std::vector<g
   for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
   ::close(answer[0]);
   return got == 0 ? out : "no answer";
+}
+
+// What a read of `doc` as `uid` (of his own group, with the supplementary
+// `groups`) gives: the bytes read, or ErrorText of its answer.
+inline std::string ReadAs(uid_t uid, const std::string& doc, const std::vector<gid_t>& groups = {kOffice}) {
+  return OutputAs(uid, groups, [&] {
+    std::string bytes;
+    const int err = cte::ReadRegularFile(doc, bytes);
+    return err ? ErrorText(err) : bytes;
+  });
+}
+
+// What `call` answers as `uid` (with the supplementary `groups`), and what
+// it told: "<answer>|<told>".
+inline std::string CallAs(uid_t uid, const std::function<int(std::string& told)>& call,
+                          const std::vector<gid_t>& groups = {kOffice}) {
+  return OutputAs(uid, groups, [&] {
+    std::string told;
+    const int answer = call(told);
+    return std::to_string(answer) + "|" + told;
+  });
 }
 
 // What a command prints.
@@ -188,12 +208,15 @@ inline std::string Sha256Hex(const std::string& bytes) {
 // document written through `document`, its copy the `copyNumber`-th name
 // made from that name ("<name>.original"), of an original of `oldSize`
 // bytes hashing to `oldHash`, and a new text of `newSize` bytes hashing to
-// `newHash`.
+// `newHash`; a write over an original (`kind` "w") or over a text kept
+// aside ("u"), whose copy had the hidden name with `hiddenTail` ("-" for
+// none).
 inline std::string ForgedRecord(const std::string& document, unsigned long long oldSize, const std::string& oldHash,
                                 int copyNumber = 1, unsigned long long newSize = 6,
-                                const std::string& newHash = Sha256Hex("<new/>")) {
-  return "cte-journal 3 w " + std::string(32, 'a') + " " + std::to_string(oldSize) + " " + oldHash + " " +
-         std::to_string(newSize) + " " + newHash + " " + std::to_string(copyNumber) + " - " +
+                                const std::string& newHash = Sha256Hex("<new/>"), const std::string& kind = "w",
+                                const std::string& hiddenTail = "-") {
+  return "cte-journal 3 " + kind + " " + std::string(32, 'a') + " " + std::to_string(oldSize) + " " + oldHash + " " +
+         std::to_string(newSize) + " " + newHash + " " + std::to_string(copyNumber) + " " + hiddenTail + " " +
          std::to_string(document.size()) + "\n" + document;
 }
 
