@@ -22,6 +22,7 @@
 #include "platform/hostdir.h"
 #include "polvenir.h"
 #include "signing/document_scan.h"
+#include "signing/refusals.h"
 #include "signing/safe_file.h"
 #include "signing/signable_checks.h"
 
@@ -481,8 +482,7 @@ void TfrmMain::SignStrings(TStrings& List, std::string& Result) {
     size_t size = 0;
     for (const std::string& line : List.Lines) size += line.size() + 2;
     if (size > cte::kDocumentSizeLimit) {
-      ShowError("O documento recebido para assinatura tem mais de " + cte::SizeText(cte::kDocumentSizeLimit) +
-                ", muito além de qualquer CT-e, e não foi assinado. Verifique se o programa passou o documento certo.");
+      ShowError(RefusalText(Refusal::kListTooLarge, {Words("tamanho", cte::SizeText(cte::kDocumentSizeLimit))}));
       throw std::runtime_error("the list is larger than a document may be");
     }
     // A file of our own beside the host program, never one of the host's.
