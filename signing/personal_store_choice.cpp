@@ -5,6 +5,7 @@
 #include "platform/gui/cert_choice.h"
 #include "platform/store/cert_store.h"
 #include "platform/store/remembered.h"
+#include "signing/refusals.h"
 #include "signing/signing_form.h"
 
 namespace polvenir {
@@ -26,7 +27,7 @@ std::optional<SigningCredential> Choose() {
     }
   } remember{choice};
   if (!choice.accepted) return std::nullopt;
-  if (!choice.position) throw std::runtime_error("no certificate was chosen");
+  if (!choice.position) throw cte::gui::ChoiceError(RefusalText(Refusal::kNoCertificateChosen));
   const size_t at = *choice.position;
   // A row without a key cannot sign. Its "Não" is not seen where the
   // position was remembered, so the person is told in every case.
