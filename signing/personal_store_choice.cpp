@@ -2,6 +2,7 @@
 // its variant of the picker ("versão 1.001"), over the personal store.
 #include <stdexcept>
 
+#include "common/text/quoted_text.h"
 #include "platform/gui/cert_choice.h"
 #include "platform/store/cert_store.h"
 #include "platform/store/remembered.h"
@@ -33,7 +34,7 @@ std::optional<SigningCredential> Choose() {
   // position was remembered, so the person is told in every case.
   if (!store.Entries()[at].hasPrivateKey) {
     const cte::store::CertEntry& entry = store.Entries()[at];
-    const std::string name = entry.subjectCN.empty() ? entry.subjectO : entry.subjectCN;
+    const std::string name = cte::Shortened(entry.subjectCN.empty() ? entry.subjectO : entry.subjectCN);
     throw cte::gui::ChoiceError(
         std::string(choice.remembered ? "O certificado lembrado no arquivo \"" +
                                             cte::store::RememberedCertificatePath() + "\" (posição " +

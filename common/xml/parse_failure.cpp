@@ -81,7 +81,8 @@ std::string WhatIsWrong(const xmlError& e) {
 
 std::string ParseFailureText(const xmlError& error) {
   std::string what = WhatIsWrong(error);
-  if (what.empty()) what = "o texto não segue as regras do XML (\"" + ParserWords(error) + "\", diz o leitor de XML)";
+  if (what.empty())
+    what = "o texto não segue as regras do XML (\"" + cte::Shortened(ParserWords(error)) + "\", diz o leitor de XML)";
   return kNotWellFormed + what + kCheck;
 }
 

@@ -686,6 +686,35 @@ TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker)
   }
 }
 
+// A refusal quotes what the document holds cut at 60 bytes, however long it
+// is there: an Id of 2 MB, a version of 4 MB, an Id of 2 MB given twice. A
+// name of exactly 60 bytes is quoted whole.
+TEST_F(Signing, RefusalsQuoteTheDocumentCutAtSixtyBytes) {
+  const std::string ns = "xmlns=\"http://www.portalfiscal.inf.br/cte\"";
+  const std::string huge(2 << 20, 'a'), sixty = "CTe " + std::string(56, '1'), cut = "CTe " + std::string(56, '2');
+  struct Case { const char* why; std::string xml, shown; } cases[] = {
+      {"an Id of 2 MB that is no name", "<CTe " + ns + "><infCte Id=\"1" + huge + "\"/></CTe>",
+       "O Id \"1" + huge.substr(0, 59) + "...\" do grupo <infCte> não é um identificador válido"},
+      {"a version of 4 MB", "<?xml version=\"1." + std::string(4 << 20, '1') + "\"?><CTe " + ns + "><infCte Id=\"CTe" +
+       kKey + "\"/></CTe>",
+       "indica a versão \"1." + std::string(58, '1') + "...\"; um documento do CT-e é XML da versão 1.0, e quem "
+       "conferisse a assinatura pela versão \"1." + std::string(58, '1') + "...\""},
+      {"an Id of 2 MB given twice", "<CTe " + ns + "><infCte Id=\"" + huge + "\"/><outro Id=\"" + huge + "\"/></CTe>",
+       "O valor \"" + huge.substr(0, 60) + "...\" do Id do grupo <infCte> aparece também no atributo \"Id\" do "
+       "elemento <outro>"},
+      {"an Id of exactly 60 bytes", "<CTe " + ns + "><infCte Id=\"" + sixty + "\"/></CTe>", "O Id \"" + sixty + "\" do"},
+      {"an Id of 61 bytes", "<CTe " + ns + "><infCte Id=\"" + cut + "3\"/></CTe>", "O Id \"" + cut + "...\" do"},
+  };
+  for (const auto& c : cases) {
+    dialogs.messages.clear();
+    EXPECT_EQ(SignFile(WriteDoc("doc.xml", c.xml), Chooser()), -1) << c.why;
+    ASSERT_EQ(dialogs.messages.size(), 1u) << c.why;
+    const std::string box = dialogs.messages[0].toStdString();
+    EXPECT_NE(box.find(c.shown), std::string::npos) << c.why << ": " << box.substr(0, 2000);
+    EXPECT_LT(box.size(), 1000u) << c.why;
+  }
+}
+
 // A namespace name holding any character the canonical form would write
 // wrongly is refused, with that character named. libxml2 2.9's parser lets
 // only the "&" through (it refuses the others as not valid URIs), so the tree a
