@@ -15,6 +15,7 @@
 #include "common/files/file_replace.h"
 #include "common/files/regular_file.h"
 #include "common/text/quoted_text.h"
+#include "common/text/utf8.h"
 #include "common/xml/error_scope.h"
 #include "common/xml/node.h"
 #include "common/xml/parse_failure.h"
@@ -29,16 +30,14 @@ void InitLibxml() {
 }
 
 // The first `maxChars` characters of the text, as UTF-8: a byte that is not
-// part of well-formed UTF-8 is taken as a Latin-1 character.
+// part of a UTF-8 character is taken as a Latin-1 character, so the line
+// shows in a box as it is.
 std::string FirstCharsAsUtf8(std::string_view s, size_t maxChars) {
   std::string out;
   size_t chars = 0;
   for (size_t i = 0; i < s.size() && chars < maxChars; ++chars) {
-    auto b = static_cast<unsigned char>(s[i]);
-    size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    bool ok = n > 0 && i + n <= s.size();
-    for (size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    if (ok) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (const size_t n = cte::Utf8CharLength(s, i, cte::Utf8Rule::kStrict)) {
       out.append(s.substr(i, n));
       i += n;
     } else {
