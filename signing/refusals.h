@@ -4,7 +4,8 @@
 
 #include <initializer_list>
 #include <string>
-#include <string_view>
+
+#include "common/text/quoted_text.h"
 
 namespace polvenir {
 
@@ -14,17 +15,11 @@ enum class Refusal {
 #undef REFUSAL
 };
 
-// What a refusal's text puts in place of "{key}".
-struct RefusalValue {
-  std::string_view key;
-  std::string text;
-};
-
-// A piece of the document (a name, an Id, a value): quoted cut where it is
-// long (cte::Shortened), whatever its size.
-RefusalValue Quoted(std::string_view key, std::string_view piece);
-// Our own words or a count: put in whole.
-RefusalValue Words(std::string_view key, std::string words);
+// What a refusal's text puts in place of "{key}": a piece of the document
+// quoted cut (Quoted), or our own words and counts (Words).
+using RefusalValue = cte::TextValue;
+using cte::Quoted;
+using cte::Words;
 
 // What went wrong, a blank and what to do, each {key} of the table replaced
 // by the value of that key; a key without a value stays as written.
