@@ -4,12 +4,7 @@ namespace polvenir {
 
 namespace {
 
-struct Row {
-  const char* wrong;
-  const char* todo;
-};
-
-constexpr Row kRows[] = {
+constexpr cte::RefusalRow kRows[] = {
 #define REFUSAL(name, wrong, todo) {wrong, todo},
 #include "signing/refusals.def"
 #undef REFUSAL
@@ -18,8 +13,7 @@ constexpr Row kRows[] = {
 }  // namespace
 
 std::string RefusalText(Refusal refusal, std::initializer_list<RefusalValue> values) {
-  const Row& row = kRows[static_cast<size_t>(refusal)];
-  return cte::FilledText(row.wrong, values) + ' ' + cte::FilledText(row.todo, values);
+  return cte::RefusalRowText(kRows[static_cast<size_t>(refusal)], values);
 }
 
 }  // namespace polvenir

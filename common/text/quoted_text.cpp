@@ -49,4 +49,8 @@ std::string FilledText(std::string_view text, std::initializer_list<TextValue> v
   return out;
 }
 
+std::string RefusalRowText(const RefusalRow& row, std::initializer_list<TextValue> values) {
+  return FilledText(row.wrong, values) + ' ' + FilledText(row.todo, values);
+}
+
 }  // namespace cte

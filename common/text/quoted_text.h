@@ -35,4 +35,12 @@ TextValue Words(std::string_view key, std::string words);
 // written.
 std::string FilledText(std::string_view text, std::initializer_list<TextValue> values);
 
+// A row of a table of refusals: what went wrong, and what to do.
+struct RefusalRow {
+  const char* wrong;
+  const char* todo;
+};
+// What went wrong, a blank and what to do, both filled (FilledText).
+std::string RefusalRowText(const RefusalRow& row, std::initializer_list<TextValue> values);
+
 }  // namespace cte

@@ -4,12 +4,7 @@ namespace xmlb::detail {
 
 namespace {
 
-struct Row {
-  const char* wrong;
-  const char* todo;
-};
-
-constexpr Row kRows[] = {
+constexpr cte::RefusalRow kRows[] = {
 #define XML_REFUSAL(name, wrong, todo) {wrong, todo},
 #include "common/xml/refusals.def"
 #undef XML_REFUSAL
@@ -18,8 +13,7 @@ constexpr Row kRows[] = {
 }  // namespace
 
 std::string XmlRefusalText(XmlRefusal refusal, std::initializer_list<cte::TextValue> values) {
-  const Row& row = kRows[static_cast<size_t>(refusal)];
-  return cte::FilledText(row.wrong, values) + ' ' + cte::FilledText(row.todo, values);
+  return cte::RefusalRowText(kRows[static_cast<size_t>(refusal)], values);
 }
 
 }  // namespace xmlb::detail
