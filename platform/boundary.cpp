@@ -6,6 +6,8 @@
 #include <iconv.h>
 #include <stdexcept>
 
+#include "common/text/utf8.h"
+
 namespace cte {
 
 namespace {
@@ -43,14 +45,6 @@ class Converter {
   iconv_t cd_;
 };
 
-size_t Utf8SequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 1;
-}
-
 }  // namespace
 
 std::string Cp1252ToUtf8(std::string_view text) {
@@ -72,11 +66,8 @@ std::string Utf8ToCp1252(std::string_view text) {
   thread_local Converter conv("WINDOWS-1252", "UTF-8");
   return conv.Run(text, [](char*& in, size_t& left, std::string& out) {
     unsigned char b = static_cast<unsigned char>(*in);
-    size_t n = Utf8SequenceLength(b);
-    bool wellFormed = n > 1 && n <= left;
-    for (size_t i = 1; wellFormed && i < n; ++i)
-      wellFormed = (static_cast<unsigned char>(in[i]) & 0xC0) == 0x80;
-    if (!wellFormed) {
+    size_t n = cte::Utf8CharLength(std::string_view(in, left), 0);
+    if (n <= 1) {
       out += static_cast<char>(b);  // not UTF-8: already an 8-bit text
       n = 1;
     } else if (n == 2 && b == 0xC2 && static_cast<unsigned char>(in[1]) < 0xA0) {
@@ -91,19 +82,6 @@ std::string Utf8ToCp1252(std::string_view text) {
 
 namespace {
 
-bool IsUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    size_t n = Utf8SequenceLength(b);
-    if (n == 1 && b >= 0x80) return false;
-    if (i + n > text.size()) return false;
-    for (size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    i += n;
-  }
-  return true;
-}
-
 bool Names(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
@@ -113,7 +91,7 @@ bool Names(const std::string& path) {
 
 std::string PathToRead(std::string_view text) {
   std::string path = Cp1252ToUtf8(text);
-  if (path == text || Names(path) || !IsUtf8(text)) return path;
+  if (path == text || Names(path) || !cte::IsUtf8(text, cte::Utf8Rule::kShape)) return path;
   std::string asGiven(text);
   return Names(asGiven) ? asGiven : path;
 }

@@ -2,9 +2,11 @@
 // its variant of the picker ("versão 1.001"), over the personal store.
 #include <stdexcept>
 
+#include "common/text/quoted_text.h"
 #include "platform/gui/cert_choice.h"
 #include "platform/store/cert_store.h"
 #include "platform/store/remembered.h"
+#include "signing/refusals.h"
 #include "signing/signing_form.h"
 
 namespace polvenir {
@@ -26,13 +28,13 @@ std::optional<SigningCredential> Choose() {
     }
   } remember{choice};
   if (!choice.accepted) return std::nullopt;
-  if (!choice.position) throw std::runtime_error("no certificate was chosen");
+  if (!choice.position) throw cte::gui::ChoiceError(RefusalText(Refusal::kNoCertificateChosen));
   const size_t at = *choice.position;
   // A row without a key cannot sign. Its "Não" is not seen where the
   // position was remembered, so the person is told in every case.
   if (!store.Entries()[at].hasPrivateKey) {
     const cte::store::CertEntry& entry = store.Entries()[at];
-    const std::string name = entry.subjectCN.empty() ? entry.subjectO : entry.subjectCN;
+    const std::string name = cte::Shortened(entry.subjectCN.empty() ? entry.subjectO : entry.subjectCN);
     throw cte::gui::ChoiceError(
         std::string(choice.remembered ? "O certificado lembrado no arquivo \"" +
                                             cte::store::RememberedCertificatePath() + "\" (posição " +

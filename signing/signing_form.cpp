@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <new>
 #include <string_view>
 
 #include "common/files/regular_file.h"
@@ -22,6 +23,7 @@
 #include "platform/hostdir.h"
 #include "polvenir.h"
 #include "signing/document_scan.h"
+#include "signing/refusals.h"
 #include "signing/safe_file.h"
 #include "signing/signable_checks.h"
 
@@ -149,7 +151,7 @@ void MarkSubtree(xmlNodePtr root, void* mark) {
 bool Canonical(xmlDocPtr doc, xmlNodePtr root, std::string& out) {
   out.clear();
   xmlOutputBufferPtr buf = xmlOutputBufferCreateIO(AppendToText, nullptr, &out, nullptr);
-  if (!buf) throw std::runtime_error("out of memory");
+  if (!buf) throw std::bad_alloc();
   xmlb::ErrorScope quiet;  // the failure is reported instead
   MarkSubtree(root, root);
   int rc = xmlC14NExecute(doc, InSubtree, root, XML_C14N_1_0, nullptr, 0, buf);
@@ -259,6 +261,7 @@ void TfrmMain::LoadXML(std::string_view bytes) {
 void TfrmMain::TakeLoaded(xmlDocPtr parsed, const std::string& failure) {
   xmlFreeDoc(doc_);
   doc_ = parsed ? parsed : xmlNewDoc(X("1.0"));
+  loaded_ = parsed != nullptr;
   RebuildTree();
   if (!parsed) ShowError(failure);
 }
@@ -287,7 +290,7 @@ std::string TfrmMain::SaveXML() const {
   for (xmlNodePtr n = doc_->children; ok && n; n = n->next) ok = xmlSaveTree(save, n) >= 0;
   if (save && xmlSaveClose(save) < 0) ok = false;
   doc_->encoding = declared;
-  if (!ok) throw std::runtime_error("the signed document could not be written");
+  if (!ok) throw WriteFailed(RefusalText(Refusal::kNotWritten));
   return out;
 }
 
@@ -312,17 +315,19 @@ bool TfrmMain::prcAssinaXML() {
       return prefixed == nullptr;
     });
     if (prefixed) Refuse(WhyGroupIsPrefixed(prefixed));
-    throw std::runtime_error("the document holds none of infCte, infCanc, infInut, infEvento");
+    // A document that did not load was told as it failed; an empty one is
+    // left to stand for it, and the signing ends without a second box.
+    if (!loaded_) throw std::runtime_error("nothing was loaded");
+    Refuse(RefusalText(Refusal::kNoSignedGroup));
   }
   // The reference names the signed group itself, so the digest and the URI
   // always agree: its own Id, in no namespace (a prefixed Id is another
   // attribute).
   xmlAttrPtr idAttr = xmlHasNsProp(group, X("Id"), nullptr);
   if (!idAttr) {
-    // A document with no Id at all simply fails; one whose Id is elsewhere
-    // would have the signature point away from the group.
+    // An Id elsewhere would have the signature point away from the group.
     const int elsewhere = fncgetNode("Id", 0);
-    if (elsewhere == 0) throw std::runtime_error("the document holds no Id");
+    if (elsewhere == 0) Refuse(RefusalText(Refusal::kNoId, {Quoted("grupo", reinterpret_cast<const char*>(group->name))}));
     xmlNodePtr holder = mirror_[static_cast<size_t>(elsewhere)].node;
     Refuse(WhyGroupHasNoId(group, holder->type == XML_ATTRIBUTE_NODE ? holder->parent : holder));
   }
@@ -337,14 +342,17 @@ bool TfrmMain::prcAssinaXML() {
   std::string canonical;
   if (why.empty() && !Canonical(doc_, group, canonical)) why = WhyNotCanonical(doc_);
   if (!why.empty()) Refuse(why);
-  const std::string digest = Digest(canonical);
+  std::string digest;
+  try {
+    digest = Digest(canonical);
+  } catch (const std::runtime_error&) {
+    Refuse(RefusalText(Refusal::kSignatureNotMade));
+  }
 
   std::optional<SigningCredential> credential = chooser_();
   if (!credential) return false;
-  if (!credential->certificate || !credential->privateKey)
-    throw std::runtime_error("the certificate has no private key");
-  if (EVP_PKEY_base_id(credential->privateKey.get()) != EVP_PKEY_RSA)
-    throw std::runtime_error("the certificate's key is not an RSA key");
+  if (!credential->certificate || !credential->privateKey) Refuse(RefusalText(Refusal::kNoPrivateKey));
+  if (EVP_PKEY_base_id(credential->privateKey.get()) != EVP_PKEY_RSA) Refuse(RefusalText(Refusal::kKeyNotRsa));
 
   // Into the parent of the signed group, as its last child but before a
   // trailing whitespace text.
@@ -356,13 +364,19 @@ bool TfrmMain::prcAssinaXML() {
     xmlAddPrevSibling(last, sig);
   else
     xmlAddChild(parent, sig);
-  try {
-    SignTemplate(doc_, t, digest, credential->privateKey.get());
-    AppendKeyInfo(sig, credential->certificate.get());
-  } catch (...) {
+  auto takeBack = [&] {
     xmlUnlinkNode(sig);
     xmlFreeNode(sig);
     RebuildTree();
+  };
+  try {
+    SignTemplate(doc_, t, digest, credential->privateKey.get());
+    AppendKeyInfo(sig, credential->certificate.get());
+  } catch (const std::runtime_error&) {
+    takeBack();
+    Refuse(RefusalText(Refusal::kSignatureNotMade));
+  } catch (...) {
+    takeBack();
     throw;
   }
   RebuildTree();
@@ -481,8 +495,7 @@ void TfrmMain::SignStrings(TStrings& List, std::string& Result) {
     size_t size = 0;
     for (const std::string& line : List.Lines) size += line.size() + 2;
     if (size > cte::kDocumentSizeLimit) {
-      ShowError("O documento recebido para assinatura tem mais de " + cte::SizeText(cte::kDocumentSizeLimit) +
-                ", muito além de qualquer CT-e, e não foi assinado. Verifique se o programa passou o documento certo.");
+      ShowError(RefusalText(Refusal::kListTooLarge, {Words("tamanho", cte::SizeText(cte::kDocumentSizeLimit))}));
       throw std::runtime_error("the list is larger than a document may be");
     }
     // A file of our own beside the host program, never one of the host's.
@@ -511,7 +524,11 @@ void TfrmMain::SignStrings(TStrings& List, std::string& Result) {
     // The copy beside the host could not be made or used: say why.
     ShowError(e.what());
     Result = "-1  Erro durante assinatura da CTe";
+  } catch (const std::bad_alloc&) {
+    ShowError(RefusalText(Refusal::kOutOfMemory));
+    Result = "-1  Erro durante assinatura da CTe";
   } catch (...) {
+    // Every other failure was told where it happened.
     Result = "-1  Erro durante assinatura da CTe";
   }
 }
@@ -529,7 +546,11 @@ int TfrmMain::SignFile(const std::string& Path) {
     // Signed, but not written: the clerk must know what to mend.
     ShowError(e.what());
     return -1;
+  } catch (const std::bad_alloc&) {
+    ShowError(RefusalText(Refusal::kOutOfMemory));
+    return -1;
   } catch (...) {
+    // Every other failure was told where it happened.
     return -1;
   }
 }

@@ -70,9 +70,10 @@ class TfrmMain {
   void LoadXML(std::string_view bytes);
   std::string SaveXML() const;
   // Signs; false when the person cancelled the picker. Throws on every
-  // other failure, leaving the file untouched; a document whose signature
-  // would not verify elsewhere or cannot be made (WhyNotSignable and the
-  // like) is refused with an "Error: " box before the picker.
+  // other failure, leaving the file untouched, once an "Error: " box has
+  // said why (refusals.def; a failed load's box said it already, and the
+  // chooser tells its own); a document whose signature would not verify
+  // elsewhere or cannot be made is refused before the picker.
   bool prcAssinaXML();
 
   void btnLoadXMLClick() { prcCarregaXML(); }
@@ -123,6 +124,7 @@ class TfrmMain {
   void TakeLoaded(xmlDocPtr parsed, const std::string& failure);
 
   xmlDocPtr doc_ = nullptr;
+  bool loaded_ = true;  // false after a failed load, whose box told why
   size_t loadedSize_ = 0;  // the bytes it was loaded from: the saved text's size, near enough
   mutable std::vector<Entry> mirror_;
   mutable std::vector<Pending> walk_;

@@ -11,6 +11,7 @@
 #include "common/files/file_replace.h"
 #include "common/files/path_rules.h"
 #include "common/files/regular_file.h"
+#include "common/text/utf8.h"
 #include "platform/boundary.h"
 #include "platform/http/soap_transport.h"
 #include "transmission/client_certificate.h"
@@ -115,7 +116,7 @@ std::string FileBytes(Outcome&& outcome, bool& isErrorText) {
     // break: the answer's lines start after it.
     std::string out = Utf8WithBom(outcome.request);
     std::string().swap(outcome.request);
-    out += IsWellFormedUtf8(outcome.answer) ? ListText(outcome.answer) : ListText(cte::Cp1252ToUtf8(outcome.answer));
+    out += cte::IsUtf8(outcome.answer, cte::Utf8Rule::kStrict) ? ListText(outcome.answer) : ListText(cte::Cp1252ToUtf8(outcome.answer));
     return out;
   }
   std::string text = ListText(outcome.text);

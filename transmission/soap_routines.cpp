@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/text/utf8.h"
 #include "platform/boundary.h"
 
 namespace gundabel {
@@ -42,37 +43,6 @@ std::string Cut(std::string_view text, size_t start, size_t end) {
 
 }  // namespace
 
-bool IsWellFormedUtf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    auto b = static_cast<unsigned char>(text[i]);
-    size_t n;
-    uint32_t cp;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if ((b & 0xE0) == 0xC0) {
-      n = 2, cp = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      n = 3, cp = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      n = 4, cp = b & 0x07;
-    } else {
-      return false;
-    }
-    if (i + n > text.size()) return false;
-    for (size_t k = 1; k < n; ++k) {
-      auto c = static_cast<unsigned char>(text[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kSmallest[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n;
-  }
-  return true;
-}
-
 std::string BuildSoapEnvelope(std::string_view serviceNamespace, std::string_view message, int32_t uf,
                               std::string_view dataVersion) {
   std::string ns(serviceNamespace);
@@ -96,7 +66,7 @@ std::string BuildSoapEnvelope(std::string_view serviceNamespace, std::string_vie
 }
 
 std::string ConvertXmlEntities(std::string_view text) {
-  if (!IsWellFormedUtf8(text)) return "";
+  if (!cte::IsUtf8(text, cte::Utf8Rule::kStrict)) return "";
   std::string decoded(text);
   for (const auto& [entity, character] : kEntities) ReplaceAll(decoded, entity, character);
   return cte::Utf8ToCp1252(decoded);

@@ -26,9 +26,6 @@ std::string BuildSoapEnvelope(std::string_view serviceNamespace, std::string_vie
 // what it lacks. A text that is not well-formed UTF-8 gives "".
 std::string ConvertXmlEntities(std::string_view text);
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsWellFormedUtf8(std::string_view text);
-
 // The first element named tag, from the "<" of its start tag through the ">"
 // of its end tag, by plain text search; failing that, the same with the
 // prefix "ns1:". "" when neither is found whole.

@@ -1,14 +1,12 @@
 #include "common/text/allowed_chars.h"
 
+#include "common/text/utf8.h"
+
 namespace cte {
 
 size_t CharLength(std::string_view s, size_t i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
-  if (i + n > s.size()) return 1;
-  for (size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
-  return n;
+  const size_t n = Utf8CharLength(s, i);
+  return n == 0 ? 1 : n;
 }
 
 namespace {

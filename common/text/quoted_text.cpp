@@ -1,6 +1,7 @@
 #include "common/text/quoted_text.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace cte {
 
@@ -24,6 +25,32 @@ std::string Thousands(uint64_t n) {
     out += digits[i];
   }
   return out;
+}
+
+TextValue Quoted(std::string_view key, std::string_view piece) { return {key, Shortened(piece)}; }
+
+TextValue Words(std::string_view key, std::string words) { return {key, std::move(words)}; }
+
+std::string FilledText(std::string_view text, std::initializer_list<TextValue> values) {
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    const size_t open = text.find('{', at);
+    const size_t close = open == std::string_view::npos ? open : text.find('}', open);
+    if (close == std::string_view::npos) {
+      out.append(text.substr(at));
+      break;
+    }
+    out.append(text.substr(at, open - at));
+    const std::string_view key = text.substr(open + 1, close - open - 1);
+    const auto* value = std::find_if(values.begin(), values.end(), [key](const TextValue& v) { return v.key == key; });
+    out.append(value != values.end() ? std::string_view(value->text) : text.substr(open, close - open + 1));
+    at = close + 1;
+  }
+  return out;
+}
+
+std::string RefusalRowText(const RefusalRow& row, std::initializer_list<TextValue> values) {
+  return FilledText(row.wrong, values) + ' ' + FilledText(row.todo, values);
 }
 
 }  // namespace cte

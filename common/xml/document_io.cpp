@@ -15,9 +15,11 @@
 #include "common/files/file_replace.h"
 #include "common/files/regular_file.h"
 #include "common/text/quoted_text.h"
+#include "common/text/utf8.h"
 #include "common/xml/error_scope.h"
 #include "common/xml/node.h"
 #include "common/xml/parse_failure.h"
+#include "common/xml/refusals.h"
 
 namespace xmlb::detail {
 
@@ -29,16 +31,14 @@ void InitLibxml() {
 }
 
 // The first `maxChars` characters of the text, as UTF-8: a byte that is not
-// part of well-formed UTF-8 is taken as a Latin-1 character.
+// part of a UTF-8 character is taken as a Latin-1 character, so the line
+// shows in a box as it is.
 std::string FirstCharsAsUtf8(std::string_view s, size_t maxChars) {
   std::string out;
   size_t chars = 0;
   for (size_t i = 0; i < s.size() && chars < maxChars; ++chars) {
-    auto b = static_cast<unsigned char>(s[i]);
-    size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    bool ok = n > 0 && i + n <= s.size();
-    for (size_t k = 1; ok && k < n; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    if (ok) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (const size_t n = cte::Utf8CharLength(s, i, cte::Utf8Rule::kStrict)) {
       out.append(s.substr(i, n));
       i += n;
     } else {
@@ -64,8 +64,7 @@ std::string_view SourceLine(std::string_view bytes, int line) {
 }
 
 std::string PastLimitText(const std::string& what, const std::string& limit) {
-  return "O documento tem " + what + " " + limit + ", muito além de qualquer documento desse tipo, e não foi "
-         "lido. Verifique se é o arquivo certo ou gere-o novamente.";
+  return XmlRefusalText(XmlRefusal::kPastParserLimit, {cte::Words("o-que", what), cte::Words("limite", limit)});
 }
 
 // Our text for an error that only says the parser's limit was passed by a
@@ -90,11 +89,7 @@ std::string ParserLimitText(xmlParserCtxtPtr ctxt, const xmlError& error) {
   // parser keeps all it read before them.
   if (error.code == XML_ERR_INTERNAL_ERROR && error.message != nullptr &&
       std::strstr(error.message, "Huge input lookup") != nullptr)
-    return "O leitor de XML parou o documento num ponto em que teria de guardar de uma vez mais de " +
-           cte::Thousands(XML_MAX_LOOKUP_LIMIT) + " bytes (contados em UTF-8): um valor de atributo, texto ou comentário "
-           "tão longo ou, num documento maior que isso, marcas de elemento com centenas de atributos. Nenhum "
-           "documento desse tipo chega perto disso, e este não foi lido. Verifique se é o arquivo certo ou gere-o "
-           "novamente.";
+    return XmlRefusalText(XmlRefusal::kPastLookupLimit, {cte::Words("limite", cte::Thousands(XML_MAX_LOOKUP_LIMIT))});
   if (error.message != nullptr && std::strstr(error.message, "huge text node") != nullptr)
     return PastParserLimitText(ParserLimit::Text);
   if (error.code == XML_ERR_INTERNAL_ERROR && ctxt->nameNr >= static_cast<int>(xmlParserMaxDepth))
@@ -161,8 +156,6 @@ void CollectError(void* userData, xmlErrorPtr error) {
   first->pastLimit = ParserLimitText(ctxt, *error);
 }
 
-const char* const kNoMemory = "Falta memória para ler o documento. Feche outros programas e tente novamente.";
-
 }  // namespace
 
 ELoadRefused::ELoadRefused(const std::string& reason, int line, std::string_view sourceLine)
@@ -201,9 +194,8 @@ xmlDocPtr ParseDocument(std::string_view bytes, Scanned scanned) {
   // libxml2 makes no parser for nothing at all, which would read as a lack
   // of memory.
   if (bytes.empty())
-    throw ELoadRefused(
-        "O documento está vazio: o arquivo não tem nenhum byte. Verifique se é o arquivo certo ou gere-o novamente.");
-  if (bytes.size() > static_cast<size_t>(INT32_MAX)) throw ELoadRefused("O documento é grande demais para ser lido.");
+    throw ELoadRefused(XmlRefusalText(XmlRefusal::kEmpty));
+  if (bytes.size() > static_cast<size_t>(INT32_MAX)) throw ELoadRefused(XmlRefusalText(XmlRefusal::kTooLargeToParse));
   // A memory parser copies the bytes whole. Text the scan decoded is
   // already a copy of ours, so the parser reads it piece by piece instead,
   // and holds no second copy of a large file.
@@ -219,7 +211,7 @@ xmlDocPtr ParseDocument(std::string_view bytes, Scanned scanned) {
       scanned == Scanned::kLimitsAndDecoded
           ? xmlCreateIOParserCtxt(nullptr, nullptr, readPiece, nullptr, &unread, XML_CHAR_ENCODING_NONE)
           : xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
-  if (ctxt == nullptr) throw ELoadRefused(kNoMemory);
+  if (ctxt == nullptr) throw ELoadRefused(XmlRefusalText(XmlRefusal::kNoMemory));
   FirstError first;
   ctxt->_private = &first;
   ctxt->sax->serror = CollectError;
@@ -260,7 +252,7 @@ xmlDocPtr ParseDocument(std::string_view bytes, Scanned scanned) {
 
 std::string SerializeDocument(xmlDocPtr doc) {
   xmlBufferPtr buffer = xmlBufferCreate();
-  if (buffer == nullptr) throw EXMLDocError(kNoMemory);
+  if (buffer == nullptr) throw EXMLDocError(XmlRefusalText(XmlRefusal::kNoMemory));
   const char* encoding = doc->encoding != nullptr ? reinterpret_cast<const char*>(doc->encoding) : nullptr;
   xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, encoding, 0);
   long written = save != nullptr ? xmlSaveDoc(save, doc) : -1;
@@ -268,9 +260,7 @@ std::string SerializeDocument(xmlDocPtr doc) {
   std::string out;
   if (written >= 0) out.assign(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
   xmlBufferFree(buffer);
-  if (written < 0) throw EXMLDocError(
-        "O documento tem caracteres que a codificação declarada nele não representa, e não foi gravado. Declare a "
-        "codificação UTF-8 ou retire esses caracteres.");
+  if (written < 0) throw EXMLDocError(XmlRefusalText(XmlRefusal::kNotRepresentable));
   return out;
 }
 

@@ -19,7 +19,8 @@ std::string BaseName(const std::string& path) { return path.substr(path.rfind('/
 // What a host that cannot show the picker does instead; with no
 // certificate in the store, first how to put one there.
 std::string RememberInstead(const store::CertStore& store) {
-  const std::string first = store.Count() == 0 ? store::EmptyStoreAdvice(store.Folder()) + "\n\n" : "";
+  const std::string first =
+      store.Count() == 0 ? store::EmptyStoreAdvice(store.Folder(), store::PasswordWindow::kNone) + "\n\n" : "";
   return first + "Sem janela, um certificado só é usado se estiver lembrado: grave a posição dele na lista da pasta \"" +
          store.Folder() + "\" (0 para o primeiro) no arquivo \"" + store::RememberedCertificatePath() +
          "\", como faz a opção \"Usar este certificado como padrão e não perguntar novamente\" do seletor.";
@@ -34,7 +35,12 @@ CertificateChoice ChooseCertificate(const PickerVariant& variant, const store::C
     choice.declinedFile = store.Declined().front();
     choice.stablePositions = store.StablePositions();
   }
-  store::RememberedCertificate remembered = store::ReadRememberedCertificate(store.Count(), store.Folder());
+  // An empty store's advice depends on whether a window could ask a .pfx's
+  // password. Looked at only then: the call fails, and its box asks the same.
+  const store::PasswordWindow window = store.Count() == 0 && !EnsureGuiAvailable().empty()
+                                           ? store::PasswordWindow::kNone
+                                           : store::PasswordWindow::kShown;
+  store::RememberedCertificate remembered = store::ReadRememberedCertificate(store.Count(), store.Folder(), window);
   if (remembered.exists) {
     // As if the picker had closed with OK on that row, without a window: no
     // expiry check, and the file is not written again. A position the file

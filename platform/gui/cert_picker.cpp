@@ -231,7 +231,7 @@ QString TfrmSelWinCert::DateTimeText(std::chrono::sys_seconds t) {
 }
 
 QString TfrmSelWinCert::EmptyStoreText(const std::string& storeFolder) {
-  return QString::fromStdString(store::EmptyStoreAdvice(storeFolder) +
+  return QString::fromStdString(store::EmptyStoreAdvice(storeFolder, store::PasswordWindow::kShown) +
                                 "\n\nDepois clique em Cancelar e repita a operação.");
 }
 

@@ -153,7 +153,7 @@ class QtDialogs : public Dialogs {
     QMessageBox box(parent);
     box.setWindowTitle(title);
     const QString lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));  // joined the Windows way
-    box.setText(lines);
+    box.setText(ShownText(lines));
     switch (kind) {
       case MsgKind::Information: box.setIcon(QMessageBox::Information); break;
       case MsgKind::Warning: box.setIcon(QMessageBox::Warning); break;
@@ -266,7 +266,18 @@ std::string LibraryName() {
   return name;
 }
 
-std::string StandardErrorLine(const QString& text) {
+QString ShownText(const QString& text) {
+  qsizetype end = std::min(text.size(), kShownCharacters);
+  qsizetype lines = 1;
+  for (qsizetype i = 0; i < end; ++i)
+    if (text[i] == u'\n' && ++lines > kShownLines) end = i;
+  if (end == text.size()) return text;
+  if (end > 0 && text[end].isLowSurrogate()) --end;  // not half a character
+  return text.left(end) + QStringLiteral("...");
+}
+
+std::string StandardErrorLine(const QString& shown) {
+  const QString text = ShownText(shown);
   QStringList lines = text.split(QRegularExpression(QStringLiteral("\\r\\n|\\r|\\n")), Qt::SkipEmptyParts);
   QString line = lines.join(QStringLiteral(" | "));
   // Nothing of the text (a name from a file, say) may steer the terminal or

@@ -61,7 +61,17 @@ MsgResult LibraryMessage(MsgKind kind, const QString& title, const QString& text
 // libpolvenir.so), or of the program when it is linked into a program.
 std::string LibraryName();
 
-// The line LibraryMessage writes for the text, without its line end. Control
+// The most of a text that a message box lays out and a standard-error line
+// writes: what a box fits on the smallest screen (800x600). A text given
+// whole to either is cut there, so a box shows at once whatever it is given.
+inline constexpr qsizetype kShownCharacters = 2000;
+inline constexpr qsizetype kShownLines = 30;
+
+// The text as a box shows it: whole within kShownCharacters and kShownLines,
+// else cut at a character's start before the bound and given "...".
+QString ShownText(const QString& text);
+
+// The line LibraryMessage writes for the text (ShownText), without its line end. Control
 // characters (C0, DEL, C1) and the bidirectional controls become blanks: a
 // name read from a file may not steer the terminal or reorder the log.
 std::string StandardErrorLine(const QString& text);

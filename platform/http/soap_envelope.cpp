@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "common/xml/xml_blank.h"
+
 namespace cte::http {
 
 namespace {
@@ -15,15 +17,15 @@ constexpr std::string_view kDeclarationOpen = "<?xml";
 constexpr std::pair<std::string_view, std::string_view> kOpaque[] = {
     {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+using cte::xml::IsXmlBlank;
 
 bool AllBlank(std::string_view text) {
   for (char c : text)
-    if (!IsBlank(c)) return false;
+    if (!IsXmlBlank(c)) return false;
   return true;
 }
 
-bool EndsName(char c) { return IsBlank(c) || c == '/' || c == '>'; }
+bool EndsName(char c) { return IsXmlBlank(c) || c == '/' || c == '>'; }
 
 // Whether c may begin an element's name (any byte of a UTF-8 sequence
 // beyond ASCII is let through).
@@ -58,7 +60,7 @@ size_t TagEnd(std::string_view body, size_t from) {
 
 bool EnvelopeCutShort(std::string_view body) {
   size_t pos = body.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-  while (pos < body.size() && IsBlank(body[pos])) ++pos;
+  while (pos < body.size() && IsXmlBlank(body[pos])) ++pos;
   // Plain text ("Limite de consultas < 10 por minuto"), or nothing at all,
   // is no XML answer: it comes back as it arrived.
   if (pos == body.size() || body[pos] != '<') return false;
@@ -68,7 +70,7 @@ bool EnvelopeCutShort(std::string_view body) {
   const std::string_view first = body.substr(pos);
   if (kDeclarationOpen.starts_with(first)) return true;
   bool declared = false;  // a declaration promised an element, none begun yet
-  if (first.starts_with(kDeclarationOpen) && IsBlank(first[kDeclarationOpen.size()])) {
+  if (first.starts_with(kDeclarationOpen) && IsXmlBlank(first[kDeclarationOpen.size()])) {
     const size_t close = body.find("?>", pos);
     if (close == npos) return true;
     pos = close + 2;

@@ -31,7 +31,8 @@ std::string CannotRead(const std::string& path, int err) {
 
 std::string RememberedCertificatePath() { return HostProgramFile(kRememberedFileName); }
 
-RememberedCertificate ReadRememberedCertificate(size_t count, const std::string& storeFolder) {
+RememberedCertificate ReadRememberedCertificate(size_t count, const std::string& storeFolder,
+                                                PasswordWindow window) {
   RememberedCertificate r;
   const std::string path = RememberedCertificatePath();
   struct stat st {};
@@ -58,7 +59,7 @@ RememberedCertificate ReadRememberedCertificate(size_t count, const std::string&
     // Deleting the file would lead back to a store that cannot give one:
     // a certificate put there is what makes the file good.
     r.problem = "O certificado lembrado no arquivo \"" + path + "\" (posição " + std::to_string(*value) +
-                ") não existe. " + EmptyStoreAdvice(storeFolder) + "\n\n" +
+                ") não existe. " + EmptyStoreAdvice(storeFolder, window) + "\n\n" +
                 (*value == 0 ? "Depois repita a operação." : "Depois grave no arquivo a posição do certificado na "
                                                              "lista (0 para o primeiro) e repita a operação.");
   } else if (*value < 0 || static_cast<size_t>(*value) >= count) {

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/store/store_advice.h"
+
 namespace cte::store {
 
 inline constexpr const char* kRememberedFileName = "DefCertificado.res";
@@ -28,7 +30,10 @@ struct RememberedCertificate {
 // convert, an empty file, a negative position or one at or beyond `count`
 // gives no position; the problem names the store's folder, and with no
 // certificate there says how to put one in (EmptyStoreAdvice).
-RememberedCertificate ReadRememberedCertificate(size_t count, const std::string& storeFolder);
+// `window` says, when the store is empty, whether a window can ask a
+// password (EmptyStoreAdvice).
+RememberedCertificate ReadRememberedCertificate(size_t count, const std::string& storeFolder,
+                                                PasswordWindow window);
 
 // Replaces the file's contents with the position (cte::ReplaceFileContents:
 // whole for the caller's own file, else written over in place). Throws

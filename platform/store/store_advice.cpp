@@ -23,16 +23,26 @@ std::string PutCertificateThere(const std::string& word) {
          "Por exemplo, para o arquivo empresa.pfx:\n"
          "cp empresa.pfx " + word + "/ && chmod 600 " + word + "/empresa.pfx";
 }
+// A .pfx's password is asked in a window: without one, the certificate and
+// its key go into a .pem without a password, made under umask 077 so that
+// no other user may read it at any moment.
+std::string PutKeyWithoutPasswordThere(const std::string& word) {
+  return "Sem janela, a senha de um arquivo .pfx não pode ser pedida: ponha na pasta o certificado A1 da empresa "
+         "com a sua chave sem senha, num arquivo .pem fechado a outros usuários. Por exemplo, do arquivo empresa.pfx "
+         "(o openssl pede a senha dele uma vez; se disser \"unsupported\", acrescente -legacy ao comando):\n"
+         "(umask 077 && openssl pkcs12 -in empresa.pfx -nodes -out " + word + "/empresa.pem) && chmod 600 " + word +
+         "/empresa.pem";
+}
 
 }  // namespace
 
-std::string EmptyStoreAdvice(const std::string& folder) {
+std::string EmptyStoreAdvice(const std::string& folder, PasswordWindow window) {
   // A folder that is there but not a folder, or closed to us, never gets
   // here: the store refuses it with a text of its own.
   std::error_code error;
   const std::string word = ShellQuote(folder);
   return (std::filesystem::exists(folder, error) ? NoCertificateIn(folder) : NoFolder(folder, word)) +
-         PutCertificateThere(word);
+         (window == PasswordWindow::kShown ? PutCertificateThere(word) : PutKeyWithoutPasswordThere(word));
 }
 
 }  // namespace cte::store

@@ -83,6 +83,41 @@ TEST(MessageBox, ALongPathWithoutBlanksWrapsInsideTheSmallestScreen) {
   EXPECT_TRUE(shown);
 }
 
+// A box given far more than a screen holds (a refusal that quoted a whole
+// value of a document, lines past counting) lays out only what fits: its
+// text is cut, with "...", and it shows inside the screen. Its line on
+// standard error is cut alike.
+TEST(MessageBox, AHugeTextIsCutToWhatTheSmallestScreenShows) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QString word = QStringLiteral("transportadora ");
+  struct Case { const char* why; QString text; } cases[] = {
+      {"one line of 300 KB", "Error: O Id \"" + QString(300 * 1024, u'a') + "\" não é um identificador válido."},
+      {"20,000 lines", word.repeated(1).append(u'\n').repeated(20000)},
+      {"a character of two units at the cut", QString(kShownCharacters - 1, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") +
+                                                  QString(100, u'b')},
+  };
+  for (const Case& c : cases) {
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !QTest::qWaitForWindowExposed(box)) return;
+      shown = true;
+      const QString text = box->text();
+      EXPECT_LE(text.size(), kShownCharacters + 3) << c.why;
+      EXPECT_LE(text.count(u'\n'), kShownLines) << c.why;
+      EXPECT_TRUE(text.endsWith(QStringLiteral("..."))) << c.why;
+      EXPECT_TRUE(c.text.startsWith(text.chopped(3))) << c.why;
+      EXPECT_FALSE(text.chopped(3).back().isHighSurrogate()) << c.why;
+      EXPECT_TRUE(screen->availableGeometry().contains(box->frameGeometry())) << c.why;
+      box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(CurrentDialogs().Message(nullptr, MsgKind::Error, QStringLiteral("Polvenir"), c.text), MsgResult::Ok);
+    EXPECT_TRUE(shown) << c.why;
+    const std::string line = StandardErrorLine(c.text);
+    EXPECT_LE(line.size(), LibraryName().size() + 2 + 3 * (kShownCharacters + 3 + 2 * kShownLines)) << c.why;
+  }
+}
+
 // The preview opens as large as the screen's available area, not at Qt's
 // two thirds of it, where the print button hid behind the tool bar's
 // extension ("»").

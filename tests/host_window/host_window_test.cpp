@@ -105,13 +105,15 @@ TEST(HostToldWhy, EachWayNoCertificateSignsIsOneLineOnStandardErrorWithinSeconds
            store + "\" (0 para o primeiro) no arquivo " + res;
   };
   // A store not made yet: both texts name it, and how to put a certificate
-  // there, as the picker's window does.
+  // there that no window needs to open (a .pfx's password is asked in one).
   const std::string none = dir.file("sem-pasta"), quotedNone = "'" + none + "'";
   const std::string howToFill =
       "Nenhum certificado foi encontrado: a pasta de certificados \"" + none + "\" não existe. | Crie-a, fechada a "
-      "outros usuários, com: | mkdir -p " + quotedNone + " && chmod 700 " + quotedNone + " | Copie para ela o arquivo "
-      ".pfx do certificado A1 da empresa, fechado a outros usuários. Por exemplo, para o arquivo empresa.pfx: | "
-      "cp empresa.pfx " + quotedNone + "/ && chmod 600 " + quotedNone + "/empresa.pfx | ";
+      "outros usuários, com: | mkdir -p " + quotedNone + " && chmod 700 " + quotedNone + " | Sem janela, a senha de "
+      "um arquivo .pfx não pode ser pedida: ponha na pasta o certificado A1 da empresa com a sua chave sem senha, num "
+      "arquivo .pem fechado a outros usuários. Por exemplo, do arquivo empresa.pfx (o openssl pede a senha dele uma "
+      "vez; se disser \"unsupported\", acrescente -legacy ao comando): | (umask 077 && openssl pkcs12 -in empresa.pfx "
+      "-nodes -out " + quotedNone + "/empresa.pem) && chmod 600 " + quotedNone + "/empresa.pem | ";
   const Case cases[] = {
       {"no display, nothing remembered", SIGN_HOST, nullptr, nullptr, withKey, false,
        "libpolvenir: Error: Nenhum monitor disponível para mostrar janelas: DISPLAY não definido. " +

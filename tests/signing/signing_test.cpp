@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <libxml/globals.h>
 #include <libxml/parser.h>
@@ -375,26 +376,44 @@ TEST_F(Signing, SignatureGoesBeforeTrailingWhitespace) {
 }
 
 TEST_F(Signing, FailuresAndCancelLeaveTheFileUntouched) {
-  struct Case { const char* why; std::string xml; polvenir::CredentialChooser chooser; } cases[] = {
-      {"picker cancelled", CteXml(), Cancel()},
-      {"no signed group", "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><outro Id=\"1\"/></CTe>", Chooser()},
-      {"group without Id", "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte versao=\"3.00\"/></CTe>",
-       Chooser()},
+  // Every failure the clerk can mend is told in a box; a chooser's own
+  // failure was told by the chooser, and a cancel is no failure.
+  std::shared_ptr<EVP_PKEY> ecKey(EVP_EC_gen("P-256"), EVP_PKEY_free);
+  ASSERT_TRUE(ecKey);
+  struct Case { const char* why; std::string xml; polvenir::CredentialChooser chooser; const char* box; } cases[] = {
+      {"picker cancelled", CteXml(), Cancel(), nullptr},
+      {"no signed group", "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><outro Id=\"1\"/></CTe>", Chooser(),
+       "Error: O arquivo não tem nenhum dos grupos que a assinatura cobre (<infCte>, <infCanc>, <infInut> ou "
+       "<infEvento>); não é um documento do CT-e que se assine. Verifique se é o arquivo certo ou gere-o novamente no "
+       "sistema emissor."},
+      {"no Id anywhere", "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte versao=\"3.00\"/></CTe>",
+       Chooser(), "Error: O grupo <infCte> não tem o atributo Id, pelo qual a assinatura aponta para ele (em um CT-e, "
+       "\"CTe\" seguido da chave de acesso), e o arquivo não tem nenhum outro Id. O arquivo não foi gerado"},
       {"only a prefixed Id",
-       "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\" xmlns:x=\"urn:x\"><infCte x:Id=\"CTe1\"/></CTe>", Chooser()},
-      {"not well-formed", "<CTe><infCte Id=\"1\">", Chooser()},
+       "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\" xmlns:x=\"urn:x\"><infCte x:Id=\"CTe1\"/></CTe>", Chooser(),
+       "Error: O grupo <infCte> não tem o atributo Id"},
+      {"not well-formed", "<CTe><infCte Id=\"1\">", Chooser(), "Error: O arquivo não é um XML bem formado"},
       {"chooser fails", CteXml(), [] () -> std::optional<polvenir::SigningCredential> {
-         throw std::runtime_error("no certificate"); }},
+         throw std::runtime_error("no certificate"); }, nullptr},
       {"certificate without key", CteXml(), [] {
-         return std::optional<polvenir::SigningCredential>(polvenir::SigningCredential{signer->cert, nullptr}); }},
+         return std::optional<polvenir::SigningCredential>(polvenir::SigningCredential{signer->cert, nullptr}); },
+       "Error: O certificado escolhido veio sem a sua chave privada"},
+      {"key not RSA", CteXml(), [ecKey] {
+         return std::optional<polvenir::SigningCredential>(polvenir::SigningCredential{signer->cert, ecKey}); },
+       "Error: A chave do certificado escolhido não é uma chave RSA"},
   };
   for (auto& c : cases) {
+    dialogs.messages.clear();
     std::string path = WriteDoc("doc.xml", c.xml);
     EXPECT_EQ(SignFile(path, c.chooser), -1) << c.why;
     EXPECT_EQ(Read(path), c.xml) << c.why;
+    if (!c.box) {
+      EXPECT_TRUE(dialogs.messages.empty()) << c.why;
+      continue;
+    }
+    ASSERT_EQ(dialogs.messages.size(), 1u) << c.why;  // one box: a failed load is not told twice
+    EXPECT_EQ(dialogs.messages[0].toStdString().rfind(c.box, 0), 0u) << c.why << ": " << dialogs.messages[0].toStdString();
   }
-  ASSERT_EQ(dialogs.messages.size(), 1u);  // the parse failure was shown; no Id anywhere is a bare failure
-  EXPECT_TRUE(dialogs.messages[0].startsWith("Error: ")) << dialogs.messages[0].toStdString();
   std::string missing = dir.file("missing.xml");
   EXPECT_EQ(SignFile(missing, Chooser()), -1);
   EXPECT_FALSE(std::filesystem::exists(missing));
@@ -664,6 +683,35 @@ TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker)
     }
     EXPECT_EQ(pickerShown, 0) << c.why;
     EXPECT_EQ(dialogs.messages, std::vector<QString>{QString::fromStdString(box)}) << c.why;
+  }
+}
+
+// A refusal quotes what the document holds cut at 60 bytes, however long it
+// is there: an Id of 2 MB, a version of 4 MB, an Id of 2 MB given twice. A
+// name of exactly 60 bytes is quoted whole.
+TEST_F(Signing, RefusalsQuoteTheDocumentCutAtSixtyBytes) {
+  const std::string ns = "xmlns=\"http://www.portalfiscal.inf.br/cte\"";
+  const std::string huge(2 << 20, 'a'), sixty = "CTe " + std::string(56, '1'), cut = "CTe " + std::string(56, '2');
+  struct Case { const char* why; std::string xml, shown; } cases[] = {
+      {"an Id of 2 MB that is no name", "<CTe " + ns + "><infCte Id=\"1" + huge + "\"/></CTe>",
+       "O Id \"1" + huge.substr(0, 59) + "...\" do grupo <infCte> não é um identificador válido"},
+      {"a version of 4 MB", "<?xml version=\"1." + std::string(4 << 20, '1') + "\"?><CTe " + ns + "><infCte Id=\"CTe" +
+       kKey + "\"/></CTe>",
+       "indica a versão \"1." + std::string(58, '1') + "...\"; um documento do CT-e é XML da versão 1.0, e quem "
+       "conferisse a assinatura pela versão \"1." + std::string(58, '1') + "...\""},
+      {"an Id of 2 MB given twice", "<CTe " + ns + "><infCte Id=\"" + huge + "\"/><outro Id=\"" + huge + "\"/></CTe>",
+       "O valor \"" + huge.substr(0, 60) + "...\" do Id do grupo <infCte> aparece também no atributo \"Id\" do "
+       "elemento <outro>"},
+      {"an Id of exactly 60 bytes", "<CTe " + ns + "><infCte Id=\"" + sixty + "\"/></CTe>", "O Id \"" + sixty + "\" do"},
+      {"an Id of 61 bytes", "<CTe " + ns + "><infCte Id=\"" + cut + "3\"/></CTe>", "O Id \"" + cut + "...\" do"},
+  };
+  for (const auto& c : cases) {
+    dialogs.messages.clear();
+    EXPECT_EQ(SignFile(WriteDoc("doc.xml", c.xml), Chooser()), -1) << c.why;
+    ASSERT_EQ(dialogs.messages.size(), 1u) << c.why;
+    const std::string box = dialogs.messages[0].toStdString();
+    EXPECT_NE(box.find(c.shown), std::string::npos) << c.why << ": " << box.substr(0, 2000);
+    EXPECT_LT(box.size(), 1000u) << c.why;
   }
 }
 

@@ -9,16 +9,37 @@
 #include <QApplication>
 #include <QThread>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 namespace cte::gui {
 namespace {
 
+// An X display number nobody serves on this machine: neither its socket
+// (in the folder or the abstract namespace) nor its lock file is there.
+std::string UnservedDisplay() {
+  std::ifstream sockets("/proc/net/unix");
+  const std::string listed((std::istreambuf_iterator<char>(sockets)), std::istreambuf_iterator<char>());
+  for (int n = 97; n < 1000; ++n) {
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+    if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
+        listed.find("@" + socket + "\n") != std::string::npos)
+      continue;
+    return ":" + std::to_string(n);
+  }
+  return {};
+}
+
 TEST(GuiGuard, UnreachableXDisplayIsAnAnswerNotAnAbort) {
+  const std::string display = UnservedDisplay();
+  ASSERT_FALSE(display.empty()) << "every display number from 97 to 999 is served";
   setenv("QT_QPA_PLATFORM", "xcb", 1);
-  setenv("DISPLAY", ":97", 1);  // no X server there
+  setenv("DISPLAY", display.c_str(), 1);
   std::string why = EnsureGuiAvailable();
-  EXPECT_NE(why.find(":97"), std::string::npos) << why;
+  EXPECT_NE(why.find(display), std::string::npos) << why;
   EXPECT_EQ(QCoreApplication::instance(), nullptr);
 }
 

@@ -1,7 +1,9 @@
 // "DefCertificado.res": read by the integer-text rule against the number of
 // certificates listed, written whole as one decimal line with CR LF.
 #include "platform/hostdir.h"
+#include "platform/store/cert_store.h"
 #include "platform/store/remembered.h"
+#include "platform/store/store_advice.h"
 #include "tests/store/test_certs.h"
 
 #include "tests/support/large_files.h"
@@ -11,7 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <functional>
 
 namespace cte::store {
@@ -28,7 +32,7 @@ class RememberedTest : public ::testing::Test {
 TEST_F(RememberedTest, PathIsBesideTheHostProgram) { EXPECT_EQ(RememberedCertificatePath(), File()); }
 
 TEST_F(RememberedTest, AbsentFileMeansAskWithThePicker) {
-  RememberedCertificate r = ReadRememberedCertificate(3, "/pasta/MY");
+  RememberedCertificate r = ReadRememberedCertificate(3, "/pasta/MY", PasswordWindow::kShown);
   EXPECT_FALSE(r.exists);
   EXPECT_FALSE(r.position);
 }
@@ -54,7 +58,7 @@ TEST_F(RememberedTest, ReadsFirstLineByIntegerTextRule) {
   };
   for (const Case& c : cases) {
     testing::WriteFile(File(), c.content, 0644);
-    RememberedCertificate r = ReadRememberedCertificate(3, "/pasta/MY");
+    RememberedCertificate r = ReadRememberedCertificate(3, "/pasta/MY", PasswordWindow::kShown);
     EXPECT_TRUE(r.exists) << c.why;
     EXPECT_EQ(r.position, c.want) << c.why;
     if (!c.want) {
@@ -88,7 +92,7 @@ TEST_F(RememberedTest, WhatIsNotOneShortRegularFileIsRefusedAtOnce) {
     RememberedCertificate r;
     {
       cte::testing::Watchdog watchdog(std::string("reading a remembered choice that is ") + c.what);
-      r = ReadRememberedCertificate(3, "/pasta/MY");
+      r = ReadRememberedCertificate(3, "/pasta/MY", PasswordWindow::kShown);
     }
     EXPECT_TRUE(r.exists) << c.what;
     EXPECT_FALSE(r.position) << c.what;
@@ -98,7 +102,7 @@ TEST_F(RememberedTest, WhatIsNotOneShortRegularFileIsRefusedAtOnce) {
   }
   std::filesystem::remove(File());
   testing::WriteFile(File(), bigger.substr(0, 1024), 0644);  // at the bound
-  EXPECT_EQ(ReadRememberedCertificate(3, "/pasta/MY").position, 1u);
+  EXPECT_EQ(ReadRememberedCertificate(3, "/pasta/MY", PasswordWindow::kShown).position, 1u);
 }
 
 // A position the store cannot give names the folder that was read; where
@@ -136,9 +140,52 @@ TEST_F(RememberedTest, APositionTheStoreLacksNamesTheFolderAndHowToFillIt) {
   };
   for (const Case& c : cases) {
     testing::WriteFile(File(), std::string(c.line) + "\r\n", 0644);
-    const RememberedCertificate r = ReadRememberedCertificate(c.count, c.folder);
+    const RememberedCertificate r = ReadRememberedCertificate(c.count, c.folder, PasswordWindow::kShown);
     EXPECT_FALSE(r.position) << c.why;
     EXPECT_EQ(r.problem, c.problem) << c.why;
+  }
+}
+
+// Where no window can ask a .pfx's password, the advice's commands, run as
+// written (the password typed once, the -legacy it names added for a .pfx
+// of an older Windows), make of the company's .pfx a file of the
+// certificate and its key that the store reads without any password, in a
+// folder and a file closed to others.
+TEST_F(RememberedTest, WithoutAWindowTheAdviceMakesOfThePfxAKeyWithoutAPassword) {
+  const testing::Made company = testing::MakeCert({});
+  struct Case {
+    const char* why;
+    bool legacy;
+  } cases[] = {{"a .pfx of today", false}, {"a .pfx of an older Windows", true}};
+  for (const Case& c : cases) {
+    testing::TempDir work;
+    const std::string folder = work / "d'Ávila/MY";
+    testing::WriteFile(work / "empresa.pfx", testing::PfxOf(company, {}, "s3nha", c.legacy), 0600);
+    const std::string advice = EmptyStoreAdvice(folder, PasswordWindow::kNone);
+    EXPECT_EQ(advice.find(".pfx do certificado A1 da empresa, fechado"), std::string::npos) << advice;
+    std::string commands;
+    std::istringstream lines(advice);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("mkdir ", 0) != 0 && line.rfind("(umask ", 0) != 0) continue;
+      if (c.legacy && line.find(" -nodes") != std::string::npos) line.insert(line.find(" -nodes"), " -legacy");
+      commands += line + "\n";
+    }
+    ASSERT_NE(commands.find("openssl pkcs12"), std::string::npos) << advice;
+    // The password on standard input: without a terminal, openssl reads it there.
+    const std::string script = work / "comandos.sh";
+    testing::WriteFile(script, "set -e\n" + commands, 0600);
+    const std::string run = "cd '" + work.path() + "' && printf 's3nha\\n' | timeout 60 setsid -w sh '" + script +
+                            "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0) << c.why << ": " << commands;
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0) << c.why;
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << c.why;
+    ASSERT_EQ(::stat((folder + "/empresa.pem").c_str(), &st), 0) << c.why;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << c.why;
+    const CertStore store = CertStore::OpenFolder(folder, nullptr);  // no password is ever asked
+    ASSERT_EQ(store.Count(), 1u) << c.why;
+    EXPECT_TRUE(store.Entries()[0].hasPrivateKey) << c.why;
+    EXPECT_TRUE(store.PrivateKeyAt(0)) << c.why;
   }
 }
 
@@ -146,7 +193,7 @@ TEST_F(RememberedTest, WriteReplacesTheWholeFile) {
   testing::WriteFile(File(), "12345\r\nmais uma linha\r\n", 0644);
   WriteRememberedCertificate(2);
   EXPECT_EQ(testing::ReadFile(File()), "2\r\n");
-  EXPECT_EQ(ReadRememberedCertificate(3, "/pasta/MY").position, 2u);
+  EXPECT_EQ(ReadRememberedCertificate(3, "/pasta/MY", PasswordWindow::kShown).position, 2u);
 }
 
 TEST_F(RememberedTest, WriteFailureNamesTheFile) {

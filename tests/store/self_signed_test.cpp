@@ -136,6 +136,33 @@ struct PickOnlyRow {
   }
 };
 
+// OK in the picker with no row chosen signs nothing, and says so.
+TEST_F(SelfSigned, OkWithNoRowChosenIsToldAndSignsNothing) {
+  WriteFile(store / "a.pem", ReadFile(*made / "cert.pem") + ReadFile(*made / "key.pem"));
+  unlink((host / "DefCertificado.res").c_str());
+  const std::string doc = host / "cte.xml";
+  WriteFile(doc, kCte, 0644);
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* f = qobject_cast<cte::gui::TfrmSelWinCert*>(QApplication::activeModalWidget());
+    if (!f) return;
+    shown = true;
+    f->lvCerificates->clearSelection();
+    f->lvCerificates->setCurrentItem(nullptr);
+    f->btnOK->click();
+  });
+  polvenir::TfrmMain form;
+  EXPECT_EQ(form.SignFile(doc), -1);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(ReadFile(doc), kCte);
+  // The picker's expiry check, which has no row to test, then the signing.
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(dialogs.messages[0].text, "Erro ao testar data de validade do certificado selecionado.");
+  EXPECT_EQ(dialogs.messages[1].text.toStdString(),
+            "Error: Nenhum certificado foi escolhido na lista, e o documento não foi assinado. Assine de novo e "
+            "escolha um certificado na lista antes de clicar em OK.");
+}
+
 // Cancelled or answered wrongly three times, a .pfx's password keeps that
 // file out of the listing and the other certificate is offered and signs.
 TEST_F(SelfSigned, DeclinedPfxPasswordSkipsThatFileAndTheOtherCertificateSigns) {

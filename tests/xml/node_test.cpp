@@ -336,6 +336,8 @@ TEST(Load, ParseErrorsAreToldInPortuguese) {
        "ele tem um caractere que o XML não admite (um caractere de controle, ou bytes que não estão na codificação "
        "declarada no arquivo, UTF-8 quando não declara nenhuma)"},
       {"an attribute twice", "<a b='1' b='2'/>", "o atributo b aparece duas vezes no mesmo elemento"},
+      {"a value without quotes", "<a b=1/>", "um atributo não tem o seu valor entre aspas"},
+      {"an attribute without a value", "<a b/>", "um atributo não tem o seu valor entre aspas"},
       {"a start tag left open", "<a\n", "a marca de início do elemento <a> não termina com \">\""},
       {"an end tag left open", "<a></a ?>", "falta o \">\" que termina uma marca de elemento"},
       {"a declaration inside", "<a><?xml version='1.0'?></a>",

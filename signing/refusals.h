@@ -1,0 +1,28 @@
+// The signing's refusals, made from the one table of them (refusals.def,
+// which says what each one means), and the text a clerk reads for each.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include "common/text/quoted_text.h"
+
+namespace polvenir {
+
+enum class Refusal {
+#define REFUSAL(name, wrong, todo) name,
+#include "signing/refusals.def"
+#undef REFUSAL
+};
+
+// What a refusal's text puts in place of "{key}": a piece of the document
+// quoted cut (Quoted), or our own words and counts (Words).
+using RefusalValue = cte::TextValue;
+using cte::Quoted;
+using cte::Words;
+
+// What went wrong, a blank and what to do, each {key} of the table replaced
+// by the value of that key; a key without a value stays as written.
+std::string RefusalText(Refusal refusal, std::initializer_list<RefusalValue> values = {});
+
+}  // namespace polvenir
