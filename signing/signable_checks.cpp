@@ -271,36 +271,6 @@ std::string IdProblem(xmlNodePtr group, const std::string& id) {
 
 }  // namespace
 
-std::string WhyBytesNotLoadable(std::string_view bytes) {
-  // libxml2 takes a NUL character for the end of the document. In UTF-16 and
-  // UCS-4, which the parser recognises by the first bytes, every character
-  // holds zero bytes: only a whole unit of zeros is a NUL there.
-  size_t unit = 1;
-  switch (xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                static_cast<int>(std::min<size_t>(bytes.size(), 4)))) {
-    case XML_CHAR_ENCODING_UTF16LE:
-    case XML_CHAR_ENCODING_UTF16BE:
-      unit = 2;
-      break;
-    case XML_CHAR_ENCODING_UCS4LE:
-    case XML_CHAR_ENCODING_UCS4BE:
-    case XML_CHAR_ENCODING_UCS4_2143:
-    case XML_CHAR_ENCODING_UCS4_3412:
-      unit = 4;
-      break;
-    default:
-      break;
-  }
-  size_t at = std::string_view::npos;
-  if (unit == 1) at = bytes.find('\0');
-  for (size_t i = 0; unit > 1 && at == std::string_view::npos && i + unit <= bytes.size(); i += unit)
-    if (bytes.substr(i, unit).find_first_not_of('\0') == std::string_view::npos) at = i;
-  if (at == std::string_view::npos) return {};
-  return "O arquivo contém um caractere nulo (código 0) no byte " + std::to_string(at + 1) +
-         ", e o conteúdo a partir dele não seria lido. O arquivo está danificado: gere-o novamente no sistema "
-         "emissor ou obtenha uma cópia íntegra dele.";
-}
-
 std::string WhyNotCanonical(xmlDocPtr doc) {
   // The canonical form refuses a namespace name that is not an absolute URI,
   // wherever it is declared.

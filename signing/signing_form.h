@@ -123,6 +123,7 @@ class TfrmMain {
   void TakeLoaded(xmlDocPtr parsed, const std::string& failure);
 
   xmlDocPtr doc_ = nullptr;
+  std::string loadFailure_;  // why the last load left an empty document; a signing then fails with it
   size_t loadedSize_ = 0;  // the bytes it was loaded from: the saved text's size, near enough
   mutable std::vector<Entry> mirror_;
   mutable std::vector<Pending> walk_;

@@ -50,19 +50,6 @@ std::string FirstCharsAsUtf8(std::string_view s, size_t maxChars) {
   return out;
 }
 
-// Line `line` (counted from 1) of the bytes, without its line end.
-std::string_view SourceLine(std::string_view bytes, int line) {
-  if (line < 1) return {};
-  size_t start = 0;
-  for (int l = 1; l < line; ++l) {
-    size_t nl = bytes.find('\n', start);
-    if (nl == std::string_view::npos) return {};
-    start = nl + 1;
-  }
-  size_t end = bytes.find_first_of("\r\n", start);
-  return bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-}
-
 std::string PastLimitText(const std::string& what, const std::string& limit) {
   return "O documento tem " + what + " " + limit + ", muito além de qualquer documento desse tipo, e não foi "
          "lido. Verifique se é o arquivo certo ou gere-o novamente.";
@@ -178,6 +165,18 @@ std::string ParseErrorText(std::string_view reason, int line, std::string_view s
   text += kLineBreak;
   text += FirstCharsAsUtf8(sourceLine, 40);
   return text;
+}
+
+std::string_view SourceLine(std::string_view bytes, int line) {
+  if (line < 1) return {};
+  size_t start = 0;
+  for (int l = 1; l < line; ++l) {
+    size_t nl = bytes.find('\n', start);
+    if (nl == std::string_view::npos) return {};
+    start = nl + 1;
+  }
+  size_t end = bytes.find_first_of("\r\n", start);
+  return bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
 std::string PastParserLimitText(ParserLimit limit) {

@@ -85,6 +85,8 @@ std::string ParseFailureText(const xmlError& error) {
   return kNotWellFormed + what + kCheck;
 }
 
-std::string NotWellFormedText() { return std::string(kNotWellFormed) + "o texto não segue as regras do XML" + kCheck; }
+std::string NotWellFormedText() { return NotWellFormedText("o texto não segue as regras do XML"); }
+
+std::string NotWellFormedText(std::string_view what) { return kNotWellFormed + std::string(what) + kCheck; }
 
 }  // namespace xmlb::detail

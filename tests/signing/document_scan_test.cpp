@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "signing/document_scan.h"
+#include "signing/load_for_signing.h"
 #include "tests/support/encoded.h"
 
 namespace {
 
-using polvenir::WhyRefusedBeforeParse;
+using polvenir::RefusalBeforeParse;
 
 std::string Repeat(const std::string& piece, size_t count) {
   std::string out;
@@ -33,7 +33,7 @@ std::string Doc(const std::string& prolog, const std::string& content) {
 // The refusal, cut to the length of the start it is compared with; whole
 // when that is empty (no refusal wanted).
 std::string Refusal(const std::string& xml, const std::string& start) {
-  const std::string why = WhyRefusedBeforeParse(xml);
+  const std::string why = RefusalBeforeParse(xml);
   return start.empty() ? why : why.substr(0, start.size());
 }
 
@@ -144,10 +144,11 @@ TEST(DocumentScan, InternalSubsetIsReadAsTheParserReadsIt) {
       {"an external DTD", "<!DOCTYPE r PUBLIC \"-//P//DTD//PT\" 'r.dtd'>",
        "O arquivo traz um DOCTYPE que aponta para o DTD externo \"r.dtd\"; quem conferir a assinatura pode aplicar "
        "as declarações desse DTD e ler um conteúdo diferente do que foi assinado." + again},
-      // The parser stops at a parameter entity reference or a conditional
-      // section of an internal subset: nothing after them is read.
-      {"a parameter entity reference", "<!DOCTYPE r [%p;]>", ""},
-      {"a conditional section", "<!DOCTYPE r [<![INCLUDE[<!ELEMENT r ANY>]]>]>", ""},
+      // What the parser would stop at is refused before it.
+      {"a parameter entity reference", "<!DOCTYPE r [%p;]>",
+       "O arquivo não pode ser assinado: o DOCTYPE traz uma referência a entidade de parâmetro"},
+      {"a conditional section", "<!DOCTYPE r [<![INCLUDE[<!ELEMENT r ANY>]]>]>",
+       "O arquivo não é um XML bem formado: o DOCTYPE traz uma seção condicional"},
   };
   for (const Case& c : cases) {
     const std::string xml = Doc(c.prolog, flood);

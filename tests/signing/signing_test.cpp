@@ -1209,7 +1209,7 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
       "ficaria lenta demais." + again;
   const std::string tooManyNodes =
       "O arquivo tem mais de 6.500.000 nós (elementos, atributos, textos, comentários, instruções de "
-      "processamento, seções CDATA, referências a entidades e declarações do DOCTYPE; cada comentário, instrução e "
+      "processamento, seções CDATA e declarações do DOCTYPE; cada comentário, instrução e "
       "seção CDATA conta por dois), somados os de todo o arquivo; mesmo um lote de documentos do CT-e do tamanho "
       "máximo aceito (64 MiB) tem menos, e com tantos a leitura e a assinatura do arquivo ficariam lentas demais." +
       again;
