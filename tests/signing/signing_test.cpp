@@ -656,11 +656,9 @@ TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker)
       form.prcAssinaXML();
       ADD_FAILURE() << c.why << ": signed";
     } catch (const std::runtime_error& e) {
-      // A document refused at its load is left empty: the failure is then that
-      // nothing is there to sign.
-      if (xmlDocGetRootElement(form.Document())) {
-        EXPECT_EQ("Error: " + std::string(e.what()), box) << c.why;
-      }
+      // A document refused at its load fails the signing with that reason,
+      // not as an empty document with nothing to sign.
+      EXPECT_EQ("Error: " + std::string(e.what()), box) << c.why;
     }
     EXPECT_EQ(pickerShown, 0) << c.why;
     EXPECT_EQ(dialogs.messages, std::vector<QString>{QString::fromStdString(box)}) << c.why;
