@@ -1,6 +1,6 @@
-// The texts of the refusals that the checks before the parse and those on
-// the parsed document share, as the clerk reads them in the error box:
-// Portuguese, naming what in the file stands in the way and what to do.
+// The refusals the checks before the parse give, by the words they were
+// called by before the signing's refusals were put in one table
+// (refusals.def); each one is built from that table.
 #pragma once
 
 #include <cstdint>

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "common/xml/tree_walk.h"
-#include "signing/refusal_texts.h"
+#include "signing/refusals.h"
 
 namespace polvenir {
 
@@ -31,8 +31,8 @@ std::string QualifiedName(const xmlChar* prefix, const xmlChar* name) {
   return prefix ? Text(prefix) + ":" + Text(name) : Text(name);
 }
 
-// An element as the clerk sees it in the file: "<infCte>".
-std::string Tag(xmlNodePtr e) { return "<" + QualifiedName(e->ns ? e->ns->prefix : nullptr, e->name) + ">"; }
+// An element's name as the clerk sees it in the file: "cte:infCte".
+std::string ElementName(xmlNodePtr e) { return QualifiedName(e->ns ? e->ns->prefix : nullptr, e->name); }
 
 std::string AttributeName(xmlAttrPtr a) { return QualifiedName(a->ns ? a->ns->prefix : nullptr, a->name); }
 
@@ -42,20 +42,24 @@ std::string AttributeName(xmlAttrPtr a) { return QualifiedName(a->ns ? a->ns->pr
 // scan before the parse refuses them already; this look at the parsed tree
 // costs little and still holds should the two ever read a document type
 // differently.
-std::string DocumentTypeProblem(xmlDocPtr doc) {
+std::string WhyDocumentTypeDiffers(xmlDocPtr doc) {
   xmlDtdPtr dtd = doc->intSubset;
   if (!dtd) return {};
-  if (dtd->ExternalID || dtd->SystemID) return ExternalDtdText(Text(dtd->SystemID ? dtd->SystemID : dtd->ExternalID));
+  if (dtd->ExternalID || dtd->SystemID)
+    return RefusalText(Refusal::kExternalDtd, {Quoted("dtd", Text(dtd->SystemID ? dtd->SystemID : dtd->ExternalID))});
   for (xmlNodePtr c = dtd->children; c; c = c->next) {
     if (c->type == XML_ENTITY_DECL) {
       auto* e = reinterpret_cast<xmlEntityPtr>(c);
-      return EntityDeclaredText(Text(e->name), e->etype == XML_INTERNAL_PARAMETER_ENTITY ||
-                                                    e->etype == XML_EXTERNAL_PARAMETER_ENTITY);
+      const bool parameter = e->etype == XML_INTERNAL_PARAMETER_ENTITY || e->etype == XML_EXTERNAL_PARAMETER_ENTITY;
+      return RefusalText(parameter ? Refusal::kParameterEntityDeclared : Refusal::kEntityDeclared,
+                         {Quoted("entidade", Text(e->name))});
     }
     if (c->type == XML_ATTRIBUTE_DECL) {
       auto* a = reinterpret_cast<xmlAttributePtr>(c);
       if (a->defaultValue)
-        return AttributeDefaultText(QualifiedName(a->prefix, a->name), Text(a->elem), Text(a->defaultValue));
+        return RefusalText(Refusal::kAttributeDefault, {Quoted("atributo", QualifiedName(a->prefix, a->name)),
+                                                        Quoted("elemento", Text(a->elem)),
+                                                        Quoted("valor", Text(a->defaultValue))});
     }
   }
   return {};
@@ -77,7 +81,7 @@ const char* MisprintedCharacter(const xmlChar* href) {
   return href ? std::strpbrk(reinterpret_cast<const char*>(href), kMisprintedInNamespace) : nullptr;
 }
 
-std::string NamespaceText(xmlNsPtr ns) {
+std::string WhyMisprinted(xmlNsPtr ns) {
   std::string character;
   switch (*MisprintedCharacter(ns->href)) {
     case '&': character = "o caractere &"; break;
@@ -86,23 +90,24 @@ std::string NamespaceText(xmlNsPtr ns) {
     case '\t': character = "uma tabulação"; break;
     default: character = "uma quebra de linha"; break;
   }
-  std::string which = ns->prefix ? "O namespace \"" + NamespaceName(ns->href) + "\", declarado para o prefixo \"" +
-                                       Text(ns->prefix) + "\","
-                                 : "O namespace padrão \"" + NamespaceName(ns->href) + "\"";
-  return which + " contém " + character + "; com esse caractere, quem conferir a assinatura a recusaria." +
-         kGenerateAgain;
+  if (!ns->prefix)
+    return RefusalText(Refusal::kDefaultNamespaceMisprinted,
+                       {Quoted("namespace", NamespaceName(ns->href)), Words("caractere", character)});
+  return RefusalText(Refusal::kPrefixedNamespaceMisprinted,
+                     {Quoted("namespace", NamespaceName(ns->href)), Quoted("prefixo", Text(ns->prefix)),
+                      Words("caractere", character)});
 }
 
 
 // The namespaces the two canonical forms write: those in scope of the group
 // and declared beneath it, and the prefixed ones in scope of the signature's
 // parent (SignedInfo's default namespace is the signature's own).
-std::string NamespaceProblem(xmlDocPtr doc, xmlNodePtr group) {
+std::string WhyNamespaceMisprinted(xmlDocPtr doc, xmlNodePtr group) {
   std::string problem;
   auto scan = [&](xmlNodePtr node, bool withDefault) {
     xmlNsPtr* list = xmlGetNsList(doc, node);
     for (xmlNsPtr* ns = list; ns && *ns && problem.empty(); ++ns)
-      if ((withDefault || (*ns)->prefix) && MisprintedCharacter((*ns)->href)) problem = NamespaceText(*ns);
+      if ((withDefault || (*ns)->prefix) && MisprintedCharacter((*ns)->href)) problem = WhyMisprinted(*ns);
     xmlFree(list);
   };
   scan(group, true);
@@ -110,7 +115,7 @@ std::string NamespaceProblem(xmlDocPtr doc, xmlNodePtr group) {
   if (problem.empty())
     ForEachElement(group, [&](xmlNodePtr e) {
       for (xmlNsPtr ns = e->nsDef; ns && problem.empty(); ns = ns->next)
-        if (MisprintedCharacter(ns->href)) problem = NamespaceText(ns);
+        if (MisprintedCharacter(ns->href)) problem = WhyMisprinted(ns);
       return problem.empty();
     });
   return problem;
@@ -148,7 +153,7 @@ class Bindings {
 
 // Counted before anything else looks at the namespaces: every later check
 // and the canonical form pay for each one again.
-std::string NamespaceCountProblem(xmlNodePtr group) {
+std::string WhyTooManyNamespaces(xmlNodePtr group) {
   Bindings bindings;
   std::vector<xmlNodePtr> above;
   for (xmlNodePtr e = group->parent; e && e->type == XML_ELEMENT_NODE; e = e->parent) above.push_back(e);
@@ -179,11 +184,8 @@ std::string NamespaceCountProblem(xmlNodePtr group) {
     n = n->next;
   }
   if (most <= kNamespacesInScopeLimit) return {};
-  return "O arquivo liga mais de " + std::to_string(kNamespacesInScopeLimit) +
-         " namespaces distintos (atributos xmlns; a declaração que repete para um prefixo o namespace que ele já "
-         "tem não conta) que valem dentro do grupo " + Tag(group) +
-         "; um documento do CT-e declara poucos, e com tantos a assinatura ficaria lenta para ser feita e "
-         "conferida." + kGenerateAgain;
+  return RefusalText(Refusal::kTooManyNamespaces, {Words("limite", std::to_string(kNamespacesInScopeLimit)),
+                                                    Quoted("grupo", ElementName(group))});
 }
 
 std::string AttributeValue(xmlAttrPtr a) {
@@ -197,7 +199,7 @@ std::string AttributeValue(xmlAttrPtr a) {
 // each with the value of the nearest ancestor that has it; some verifiers
 // take the farthest instead. The two readings differ when ancestors give
 // one such attribute different values.
-std::string InheritedXmlAttributeProblem(xmlNodePtr group) {
+std::string WhyXmlAttributesDiffer(xmlNodePtr group) {
   std::map<std::string, std::pair<xmlNodePtr, std::string>> nearest;  // by local name: where, and the value
   for (xmlNodePtr e = group->parent; e && e->type == XML_ELEMENT_NODE; e = e->parent) {
     for (xmlAttrPtr a = e->properties; a; a = a->next) {
@@ -205,10 +207,10 @@ std::string InheritedXmlAttributeProblem(xmlNodePtr group) {
       const std::string value = AttributeValue(a);
       auto [it, first] = nearest.try_emplace(Text(a->name), e, value);
       if (first || it->second.second == value) continue;
-      return "O atributo \"xml:" + it->first + "\" tem valores diferentes em dois elementos acima do grupo " +
-             Tag(group) + ": \"" + it->second.second + "\" em " + Tag(it->second.first) + " e \"" + value +
-             "\" em " + Tag(e) + "; quem conferir a assinatura pode dar ao grupo um ou outro valor e ler um "
-             "conteúdo diferente do que foi assinado." + kGenerateAgain;
+      return RefusalText(Refusal::kInheritedXmlAttribute,
+                         {Quoted("atributo", it->first), Quoted("grupo", ElementName(group)),
+                          Quoted("valor", it->second.second), Quoted("elemento", ElementName(it->second.first)),
+                          Quoted("outro-valor", value), Quoted("outro-elemento", ElementName(e))});
     }
   }
   return {};
@@ -267,7 +269,7 @@ xmlAttrPtr IdCarrier(xmlDocPtr doc, const DeclaredIds& ids, xmlNodePtr e, xmlNod
   return nullptr;
 }
 
-std::string AmbiguousIdProblem(xmlDocPtr doc, xmlNodePtr group, const std::string& id) {
+std::string WhyIdIsAmbiguous(xmlDocPtr doc, xmlNodePtr group, const std::string& id) {
   xmlNodePtr other = nullptr;
   xmlAttrPtr carrier = nullptr;
   const DeclaredIds ids = CollectDeclaredIds(doc);
@@ -279,30 +281,25 @@ std::string AmbiguousIdProblem(xmlDocPtr doc, xmlNodePtr group, const std::strin
   if (!carrier) return {};
   bool byName = xmlStrEqual(carrier->name, BAD_CAST "Id") ||
                 (carrier->ns && xmlStrEqual(carrier->ns->href, XML_XML_NAMESPACE));
-  return "O valor \"" + id + "\" do Id do grupo " + Tag(group) + " aparece também no atributo \"" +
-         AttributeName(carrier) + "\" " + (other == group ? "do próprio grupo" : "do elemento " + Tag(other)) +
-         (byName ? "" : ", que o DOCTYPE do arquivo declara como identificador (ID)") +
-         "; com dois identificadores iguais, quem conferir a assinatura a recusaria." + kGenerateAgain;
+  const Refusal refusal = other == group ? (byName ? Refusal::kIdRepeatedOnGroup : Refusal::kIdDeclaredOnGroup)
+                                         : (byName ? Refusal::kIdRepeatedOnElement : Refusal::kIdDeclaredOnElement);
+  return RefusalText(refusal, {Quoted("id", id), Quoted("grupo", ElementName(group)),
+                               Quoted("atributo", AttributeName(carrier)), Quoted("elemento", ElementName(other))});
 }
 
 // A reader of another version takes other characters from the same bytes
 // (1.1 reads NEL and U+2028 as line ends and refuses raw C1 controls); ours
 // reads, canonicalises and writes under 1.0's rules.
-std::string VersionProblem(xmlDocPtr doc) {
+std::string WhyVersionDiffers(xmlDocPtr doc) {
   if (!doc->version || xmlStrEqual(doc->version, BAD_CAST "1.0")) return {};
-  return "A declaração XML do arquivo indica a versão \"" + Text(doc->version) +
-         "\"; um documento do CT-e é XML da versão 1.0, e quem conferisse a assinatura pela versão \"" +
-         Text(doc->version) + "\" poderia ler caracteres diferentes dos que foram assinados." + kGenerateAgain;
+  return RefusalText(Refusal::kXmlVersion, {Quoted("versao", Text(doc->version))});
 }
 
 // The reference "#" + id is a bare name only when the id is an NCName; any
 // other text is written into the URI as it is and read as something else.
-std::string IdProblem(xmlNodePtr group, const std::string& id) {
+std::string WhyIdIsNoName(xmlNodePtr group, const std::string& id) {
   if (xmlValidateNCName(BAD_CAST id.c_str(), 0) == 0) return {};
-  return "O Id \"" + id + "\" do grupo " + Tag(group) +
-         " não é um identificador válido: deve começar por letra ou \"_\" e ter só letras, dígitos, \"_\", \"-\" "
-         "e \".\", sem espaços nem \":\" (em um CT-e, \"CTe\" seguido da chave de acesso). Com ele a assinatura "
-         "não apontaria para o grupo." + kGenerateAgain;
+  return RefusalText(Refusal::kIdNotName, {Quoted("id", id), Quoted("grupo", ElementName(group))});
 }
 
 
@@ -317,47 +314,39 @@ std::string WhyNotCanonical(xmlDocPtr doc) {
       if (!ns->href || !*ns->href) continue;
       xmlURIPtr uri = xmlParseURI(reinterpret_cast<const char*>(ns->href));
       if (!uri || !uri->scheme || !*uri->scheme)
-        problem = "O namespace \"" + NamespaceName(ns->href) + "\" declarado no elemento " + Tag(e) +
-                  " não é um endereço completo (como \"http://www.portalfiscal.inf.br/cte\"), e com ele o XML não "
-                  "pode ser preparado para a assinatura." + kGenerateAgain;
+        problem = RefusalText(Refusal::kNamespaceNotAbsolute,
+                              {Quoted("namespace", NamespaceName(ns->href)), Quoted("elemento", ElementName(e))});
       xmlFreeURI(uri);
     }
     return problem.empty();
   });
-  return problem.empty() ? std::string("O conteúdo do arquivo não pôde ser preparado para a assinatura "
-                                       "(canonicalização do XML).") + kGenerateAgain
-                         : problem;
+  return problem.empty() ? RefusalText(Refusal::kNotCanonical) : problem;
 }
 
 std::string WhyGroupIsPrefixed(xmlNodePtr group) {
-  return "O grupo " + Tag(group) + " do arquivo tem o prefixo de namespace \"" + Text(group->ns->prefix) +
-         "\"; os elementos de um documento do CT-e não levam prefixo, e as autoridades recusam o documento que os "
-         "usa (\"Uso de prefixo de namespace não permitido\")." + kGenerateAgain;
+  return RefusalText(Refusal::kGroupPrefixed,
+                     {Quoted("grupo", ElementName(group)), Quoted("prefixo", Text(group->ns->prefix))});
 }
 
 std::string WhyGroupHasNoId(xmlNodePtr group, xmlNodePtr idHolder) {
-  return "O grupo " + Tag(group) + " não tem o atributo Id, pelo qual a assinatura aponta para ele (em um CT-e, "
-         "\"CTe\" seguido da chave de acesso); o Id que o arquivo traz, no elemento " + Tag(idHolder) +
-         ", faria a assinatura apontar para outro elemento." + kGenerateAgain;
+  return RefusalText(Refusal::kGroupWithoutId,
+                     {Quoted("grupo", ElementName(group)), Quoted("elemento", ElementName(idHolder))});
 }
 
 std::string WhyIdIsEmpty(xmlNodePtr group) {
-  return "O atributo Id do grupo " + Tag(group) + " está vazio; a assinatura aponta para o grupo pelo Id (em um "
-         "CT-e, \"CTe\" seguido da chave de acesso), e sem ele não teria para onde apontar." + kGenerateAgain;
+  return RefusalText(Refusal::kEmptyId, {Quoted("grupo", ElementName(group))});
 }
 
 std::string WhyNotSignable(xmlDocPtr doc, xmlNodePtr group, const std::string& id) {
-  std::string problem = NamespaceCountProblem(group);
-  if (problem.empty()) problem = VersionProblem(doc);
-  if (problem.empty()) problem = IdProblem(group, id);
+  std::string problem = WhyTooManyNamespaces(group);
+  if (problem.empty()) problem = WhyVersionDiffers(doc);
+  if (problem.empty()) problem = WhyIdIsNoName(group, id);
   if (problem.empty() && (!group->parent || group->parent->type != XML_ELEMENT_NODE))
-    problem = "O grupo " + Tag(group) + " é o elemento raiz do arquivo; a assinatura é gravada fora do grupo, "
-              "dentro do elemento que o contém (em um CT-e, <CTe>), e o arquivo não tem esse elemento." +
-              kGenerateAgain;
-  if (problem.empty()) problem = DocumentTypeProblem(doc);
-  if (problem.empty()) problem = InheritedXmlAttributeProblem(group);
-  if (problem.empty()) problem = NamespaceProblem(doc, group);
-  if (problem.empty()) problem = AmbiguousIdProblem(doc, group, id);
+    problem = RefusalText(Refusal::kGroupIsRoot, {Quoted("grupo", ElementName(group))});
+  if (problem.empty()) problem = WhyDocumentTypeDiffers(doc);
+  if (problem.empty()) problem = WhyXmlAttributesDiffer(group);
+  if (problem.empty()) problem = WhyNamespaceMisprinted(doc, group);
+  if (problem.empty()) problem = WhyIdIsAmbiguous(doc, group, id);
   return problem;
 }
 

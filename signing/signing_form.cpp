@@ -24,6 +24,7 @@
 #include "polvenir.h"
 #include "signing/load_for_signing.h"
 #include "signing/refusal_texts.h"
+#include "signing/refusals.h"
 #include "signing/safe_file.h"
 #include "signing/signable_checks.h"
 
@@ -469,8 +470,7 @@ void TfrmMain::SignStrings(TStrings& List, std::string& Result) {
     size_t size = 0;
     for (const std::string& line : List.Lines) size += line.size() + 2;
     if (size > cte::kDocumentSizeLimit) {
-      ShowError("O documento recebido para assinatura tem mais de " + cte::SizeText(cte::kDocumentSizeLimit) +
-                ", muito além de qualquer CT-e, e não foi assinado. Verifique se o programa passou o documento certo.");
+      ShowError(RefusalText(Refusal::kListTooLarge, {Words("tamanho", cte::SizeText(cte::kDocumentSizeLimit))}));
       throw std::runtime_error("the list is larger than a document may be");
     }
     // A file of our own beside the host program, never one of the host's.
