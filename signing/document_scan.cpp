@@ -63,13 +63,15 @@ uint64_t WrittenInValue(uint32_t c) {
   return c == '"' ? 6 : c == '\t' || c == '\n' ? 5 : WrittenInText(c);
 }
 
-// A run of characters as written: as read, but > (and " in a value) escaped;
-// raw line ends and tabs of a value are read as blanks.
-uint64_t WrittenRun(std::string_view run, bool value) {
-  uint64_t bytes = run.size() + 3 * static_cast<uint64_t>(std::count(run.begin(), run.end(), '>'));
-  if (value) bytes += 5 * static_cast<uint64_t>(std::count(run.begin(), run.end(), '"'));
-  return bytes;
-}
+// The bytes that end a run of characters or weigh otherwise in it (raw line
+// ends and tabs of a value are read as blanks, and weigh one).
+struct Special {
+  bool table[256] = {};
+  Special() {
+    for (unsigned char c : std::string_view("<&>\"'\r")) table[c] = true;
+  }
+};
+const Special kSpecial;
 
 // The XML declaration and the line breaks the saved file adds.
 constexpr uint64_t kWrittenDeclaration = 64;
@@ -99,7 +101,7 @@ class Reader {
  private:
   // ---- primitives
 
-  bool At(std::string_view w) const { return s_.compare(i_, w.size(), w) == 0; }
+  bool At(std::string_view w) const { return n_ - i_ >= w.size() && std::memcmp(s_.data() + i_, w.data(), w.size()) == 0; }
 
   uint64_t LineAt(size_t at) const {
     return 1 + static_cast<uint64_t>(std::count(s_.begin(), s_.begin() + std::min(at, n_), '\n'));
@@ -156,7 +158,19 @@ class Reader {
   // each within the parser's limit (else the whole name).
   std::string_view Name(bool qualified, std::string_view what) {
     const size_t from = i_;
-    for (size_t length = NameCharAt(i_, true); length > 0; length = NameCharAt(i_, false)) i_ += length;
+    // Most names are ASCII: the other characters are decoded.
+    unsigned char b = i_ < n_ ? static_cast<unsigned char>(s_[i_]) : 0;
+    if (b < 0x80) {
+      if (!kAscii.start[b]) Fail(what);
+      ++i_;
+    }
+    for (;;) {
+      while (i_ < n_ && (b = static_cast<unsigned char>(s_[i_])) < 0x80 && kAscii.rest[b]) ++i_;
+      if (i_ >= n_ || b < 0x80) break;
+      const size_t length = NameCharAt(i_, i_ == from);
+      if (length == 0) break;
+      i_ += length;
+    }
     const std::string_view name = s_.substr(from, i_ - from);
     if (name.empty()) Fail(what);
     const size_t colon = qualified ? name.find(':') : std::string_view::npos;
@@ -520,8 +534,9 @@ class Reader {
     const std::string_view text =
         Delimited(i_ + 9, "]]>", ParserLimit::CData, "uma seção <![CDATA[ ]]> não termina");
     // The canonical form writes it as a text.
-    t_.Written(i_ - from - text.size() + WrittenRun(text, false) + 3 * std::count(text.begin(), text.end(), '<') +
-               4 * std::count(text.begin(), text.end(), '&'));
+    t_.Written(i_ - from + 3 * static_cast<uint64_t>(std::count_if(text.begin(), text.end(), [](char c) {
+                 return c == '<' || c == '>';
+               })) + 4 * static_cast<uint64_t>(std::count(text.begin(), text.end(), '&')));
   }
 
   void Instruction() {
@@ -574,6 +589,30 @@ class Reader {
          "escreve \"&amp;\")");
   }
 
+  // Characters from i_ up to the next "<", "&", the `quote` of a value (0
+  // in a text) or the end: their bytes as the parser keeps them (a CR LF is
+  // one line end) and as written.
+  void Characters(char quote, uint64_t& bytes, uint64_t& written) {
+    const char* p = s_.data() + i_;
+    const char* const from = p;
+    const char* const end = s_.data() + n_;
+    for (;; ++p) {
+      while (p < end && !kSpecial.table[static_cast<unsigned char>(*p)]) ++p;
+      if (p == end) break;
+      const char c = *p;
+      if (c == '<' || c == '&' || c == quote) break;
+      if (c == '>')
+        written += 3;
+      else if (c == '"' && quote != 0)
+        written += 5;
+      else if (c == '\r' && p + 1 < end && p[1] == '\n')
+        --bytes;
+    }
+    bytes += static_cast<uint64_t>(p - from);
+    written += static_cast<uint64_t>(p - from);
+    i_ = static_cast<size_t>(p - s_.data());
+  }
+
   // A run of characters and references up to the next markup: one text.
   // Before a tag, a text of three bytes or less, or of blanks under sixty,
   // is kept in the dictionary.
@@ -581,11 +620,7 @@ class Reader {
     const size_t from = i_;
     uint64_t bytes = 0, written = 0;
     while (i_ < n_ && s_[i_] != '<') {
-      size_t at = s_.find_first_of("<&", i_);
-      if (at == std::string_view::npos) at = n_;
-      bytes += ContentBytes(i_, at);
-      written += WrittenRun(s_.substr(i_, at - i_), false);
-      i_ = at;
+      Characters(0, bytes, written);
       if (i_ < n_ && s_[i_] == '&') {
         const uint32_t c = Reference();
         bytes += Utf8Bytes(c);
@@ -652,16 +687,11 @@ class Reader {
   // resolved, a line end one blank) and as written.
   uint64_t Value(uint64_t& written) {
     const char quote = s_[i_++];
-    const char ends[] = {quote, '<', '&', '\0'};
     uint64_t bytes = 0;
     for (;;) {
-      const size_t at = s_.find_first_of(ends, i_);
-      if (at == std::string_view::npos || s_[at] == '<')
-        Fail("um valor de atributo não termina, ou tem o sinal < (escreva &lt;)");
-      bytes += ContentBytes(i_, at);
-      written += WrittenRun(s_.substr(i_, at - i_), true);
-      i_ = at;
-      if (s_[at] == quote) break;
+      Characters(quote, bytes, written);
+      if (i_ >= n_ || s_[i_] == '<') Fail("um valor de atributo não termina, ou tem o sinal < (escreva &lt;)");
+      if (s_[i_] == quote) break;
       const uint32_t c = Reference();
       bytes += Utf8Bytes(c);
       written += WrittenInValue(c);
@@ -712,7 +742,7 @@ class Reader {
       orderBytes_.push_back(attribute.size() + scope_.NameBytes(prefix));
     }
     t_.NamespaceSteps(work);
-    t_.OrderSteps(AttributeOrderSteps(orderBytes_));
+    if (orderBytes_.size() > 1) t_.OrderSteps(AttributeOrderSteps(orderBytes_));
   }
 
   void StartTag() {
@@ -770,7 +800,7 @@ class Reader {
 }  // namespace
 
 std::string ScanDocument(std::string_view text, const ScanBudget& budget) {
-  ScanTally tally(budget);
+  ScanTally tally(text.size(), budget);
   try {
     Reader(text, tally).Document();
   } catch (const ScanRefused& refused) {

@@ -1,32 +1,62 @@
 #include "signing/scan_budget.h"
 
-#include <iterator>
 
 #include "signing/refusal_texts.h"
 
 namespace polvenir {
 
-void ScanTally::Node(uint64_t weight) {
-  nodes_ += weight;
-  if (nodes_ > b_.nodes) throw ScanRefused{TooManyNodesText(b_.nodes)};
+void ScanTally::Refuse(Count count) const {
+  switch (count) {
+    case kNodes: throw ScanRefused{TooManyNodesText(b_.nodes)};
+    case kElementsAndAttributes: throw ScanRefused{TooManyElementsText(b_.elementsAndAttributes)};
+    case kNamespaceDeclarations: throw ScanRefused{TooManyNamespaceDeclarationsText(b_.namespaceDeclarations)};
+    case kNamespaceSteps: throw ScanRefused{NamespaceWorkText(b_.namespaceWork)};
+    case kOrderSteps: throw ScanRefused{AttributeOrderText(b_.attributeOrder)};
+    case kDeclaredLookups: throw ScanRefused{DeclaredAttributeLookupsText(b_.declaredAttributeLookups)};
+    case kWritten: break;
+  }
+  throw ScanRefused{WrittenSizeText(cte::kDocumentSizeLimit)};
 }
 
-void ScanTally::ElementOrAttribute() {
-  Node();
-  if (++elementsAndAttributes_ > b_.elementsAndAttributes)
-    throw ScanRefused{TooManyElementsText(b_.elementsAndAttributes)};
+namespace {
+
+uint64_t Hash(std::string_view s) {
+  uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  return h;
 }
 
-// Names repeat: the last few seen are compared before the set is looked at.
-void ScanTally::Keep(std::string_view kept) {
-  std::string_view& recent = recent_[(kept.size() * 31 + (kept.empty() ? 0 : kept[0])) % std::size(recent_)];
-  if (recent.data() != nullptr && recent == kept) return;
-  recent = kept;
-  if (kept_.insert(kept).second && kept_.size() > b_.distinctStrings)
-    throw ScanRefused{TooManyDistinctNamesText(b_.distinctStrings)};
+// Where the string is in the table, or the empty slot it would take.
+size_t Slot(const std::vector<std::string_view>& table, std::string_view s) {
+  const size_t mask = table.size() - 1;
+  size_t at = Hash(s) & mask;
+  while (table[at].data() != nullptr && table[at] != s) at = (at + 1) & mask;
+  return at;
+}
+
+}  // namespace
+
+void ScanTally::KeepDistinct(std::string_view kept) {
+  if (kept_.empty()) kept_.resize(1024);
+  if (kept.empty()) {
+    if (keptEmpty_) return;
+    keptEmpty_ = true;
+  } else {
+    const size_t at = Slot(kept_, kept);
+    if (kept_[at].data() != nullptr) return;
+    kept_[at] = kept;
+    if (2 * (distinct_ + 1) > kept_.size()) {
+      std::vector<std::string_view> grown(2 * kept_.size());
+      for (std::string_view s : kept_)
+        if (s.data() != nullptr) grown[Slot(grown, s)] = s;
+      kept_.swap(grown);
+    }
+  }
+  if (++distinct_ > b_.distinctStrings) throw ScanRefused{TooManyDistinctNamesText(b_.distinctStrings)};
 }
 
 void ScanTally::KeepName(std::string_view name) {
+  if (keepNone_) return;
   const size_t colon = name.find(':');
   Keep(name.substr(0, colon));
   if (colon != std::string_view::npos) Keep(name.substr(colon + 1));
@@ -34,27 +64,6 @@ void ScanTally::KeepName(std::string_view name) {
 
 void ScanTally::Attributes(size_t onElement, std::string_view element) {
   if (onElement > b_.attributesPerElement) throw ScanRefused{TooManyAttributesText(b_.attributesPerElement, element)};
-}
-
-void ScanTally::NamespaceDeclaration() {
-  if (++namespaceDeclarations_ > b_.namespaceDeclarations)
-    throw ScanRefused{TooManyNamespaceDeclarationsText(b_.namespaceDeclarations)};
-}
-
-void ScanTally::NamespaceSteps(uint64_t steps) {
-  namespaceSteps_ += steps;
-  if (namespaceSteps_ > b_.namespaceWork) throw ScanRefused{NamespaceWorkText(b_.namespaceWork)};
-}
-
-void ScanTally::OrderSteps(uint64_t steps) {
-  orderSteps_ += steps;
-  if (orderSteps_ > b_.attributeOrder) throw ScanRefused{AttributeOrderText(b_.attributeOrder)};
-}
-
-void ScanTally::DeclaredAttributeLookup(uint64_t elementNameBytes) {
-  declaredLookups_ += elementNameBytes;
-  if (declaredLookups_ > b_.declaredAttributeLookups)
-    throw ScanRefused{DeclaredAttributeLookupsText(b_.declaredAttributeLookups)};
 }
 
 void ScanTally::DocumentTypeBytes(uint64_t bytes) {
@@ -74,11 +83,6 @@ void ScanTally::EnumerationValues(size_t values) {
 void ScanTally::ContentModel(size_t tokens, size_t depth) {
   if (tokens > b_.contentModelTokens || depth > b_.contentModelDepth)
     throw ScanRefused{ContentModelText(b_.contentModelTokens, b_.contentModelDepth)};
-}
-
-void ScanTally::Written(uint64_t bytes) {
-  written_ += bytes;
-  if (written_ > b_.writtenBytes) throw ScanRefused{WrittenSizeText(cte::kDocumentSizeLimit)};
 }
 
 }  // namespace polvenir

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "common/files/regular_file.h"
 
@@ -75,19 +75,40 @@ struct ScanRefused {
 // with the text that names the bound, once the count passes it.
 class ScanTally {
  public:
-  explicit ScanTally(const ScanBudget& budget = kScanBudget) : b_(budget) {}
+  // `textBytes`, the size of the text counted: each distinct string kept
+  // takes bytes of its own in it, so a text shorter than the bound on them
+  // cannot pass it, and its strings are not looked at.
+  explicit ScanTally(uint64_t textBytes, const ScanBudget& budget = kScanBudget)
+      : b_(budget), keepNone_(textBytes < budget.distinctStrings) {}
 
-  void Node(uint64_t weight = 1);
-  void ElementOrAttribute();
+  // The counts every node makes are checked here, inline; the refusals
+  // are made apart.
+  void Node(uint64_t weight = 1) {
+    if ((nodes_ += weight) > b_.nodes) Refuse(kNodes);
+  }
+  void ElementOrAttribute() {
+    Node();
+    if (++elementsAndAttributes_ > b_.elementsAndAttributes) Refuse(kElementsAndAttributes);
+  }
   // A string libxml2 keeps in its dictionary (the same bytes once).
-  void Keep(std::string_view kept);
+  void Keep(std::string_view kept) {
+    if (!keepNone_) KeepDistinct(kept);
+  }
   // Each part of a name with a prefix is kept apart.
   void KeepName(std::string_view name);
   void Attributes(size_t onElement, std::string_view element);
-  void NamespaceDeclaration();
-  void NamespaceSteps(uint64_t steps);
-  void OrderSteps(uint64_t steps);
-  void DeclaredAttributeLookup(uint64_t elementNameBytes);
+  void NamespaceDeclaration() {
+    if (++namespaceDeclarations_ > b_.namespaceDeclarations) Refuse(kNamespaceDeclarations);
+  }
+  void NamespaceSteps(uint64_t steps) {
+    if ((namespaceSteps_ += steps) > b_.namespaceWork) Refuse(kNamespaceSteps);
+  }
+  void OrderSteps(uint64_t steps) {
+    if ((orderSteps_ += steps) > b_.attributeOrder) Refuse(kOrderSteps);
+  }
+  void DeclaredAttributeLookup(uint64_t elementNameBytes) {
+    if ((declaredLookups_ += elementNameBytes) > b_.declaredAttributeLookups) Refuse(kDeclaredLookups);
+  }
   // The document type: its bytes, each declaration (a node too), the values
   // of one enumeration, the tokens and nesting of one content model.
   void DocumentTypeBytes(uint64_t bytes);
@@ -95,16 +116,26 @@ class ScanTally {
   void EnumerationValues(size_t values);
   void ContentModel(size_t tokens, size_t depth);
   // Bytes of the signed file.
-  void Written(uint64_t bytes);
+  void Written(uint64_t bytes) {
+    if ((written_ += bytes) > b_.writtenBytes) Refuse(kWritten);
+  }
 
   uint64_t written() const { return written_; }
 
  private:
+  enum Count { kNodes, kElementsAndAttributes, kNamespaceDeclarations, kNamespaceSteps, kOrderSteps, kDeclaredLookups,
+               kWritten };
+  [[noreturn]] void Refuse(Count count) const;
+  void KeepDistinct(std::string_view kept);
+
   const ScanBudget& b_;
   uint64_t nodes_ = 0, elementsAndAttributes_ = 0, namespaceDeclarations_ = 0, namespaceSteps_ = 0,
            orderSteps_ = 0, declaredLookups_ = 0, declarations_ = 0, written_ = 0;
-  std::unordered_set<std::string_view> kept_;
-  std::string_view recent_[64];
+  const bool keepNone_;
+  // The distinct strings kept, in open addressing: no allocation per string.
+  std::vector<std::string_view> kept_;
+  size_t distinct_ = 0;
+  bool keptEmpty_ = false;
 };
 
 }  // namespace polvenir

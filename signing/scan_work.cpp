@@ -35,8 +35,12 @@ void NamespaceWork::Leave() {
 uint64_t NamespaceWork::LookupSteps(std::string_view prefix) const {
   if (prefix == "xml") return 1;  // bound once for all, never looked for
   const Frame& here = frames_.back();
-  auto it = nearest_.find(prefix);
-  const uint64_t nearest = it == nearest_.end() || it->second.empty() ? 1 : it->second.back().depth;
+  const std::vector<At>* at = &defaultNearest_;
+  if (!prefix.empty()) {
+    auto it = nearest_.find(prefix);
+    at = it == nearest_.end() ? nullptr : &it->second;
+  }
+  const uint64_t nearest = at == nullptr || at->empty() ? 1 : at->back().depth;
   const uint64_t levels = frames_.size() - nearest;
   const uint64_t compared = here.declarations - frames_[nearest - 1].declarations;
   return levels + compared * (1 + prefix.size());

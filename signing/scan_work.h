@@ -55,6 +55,8 @@ class NamespaceWork {
   };
   std::vector<Frame> frames_{Frame{}};
   std::unordered_map<std::string_view, std::vector<At>> nearest_;  // each prefix's declarations in scope
+  // The default namespace's, looked up by every element without a prefix.
+  std::vector<At>& defaultNearest_ = nearest_[std::string_view()];
 };
 
 // The comparisons of ordering one element's attributes (and namespace
