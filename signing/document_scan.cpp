@@ -11,6 +11,7 @@
 #include "common/xml/parse_failure.h"
 #include "common/xml/xml_blank.h"
 #include "signing/refusal_texts.h"
+#include "signing/refusals.h"
 #include "signing/scan_work.h"
 
 namespace polvenir {
@@ -83,19 +84,19 @@ class Reader {
   void Document() {
     t_.Written(kWrittenDeclaration);
     if (At("\xEF\xBB\xBF"))
-      Unsupported("ele tem uma marca de ordem de bytes (BOM, o caractere U+FEFF) a mais no começo");
+      Unsupported(Refusal::kScanSecondMark);
     if (At("<?xml") && n_ > 5 && IsXmlBlank(s_[5])) XmlDeclaration();
     Miscellany();
     if (At("<!DOCTYPE")) {
       DocumentType();
       Miscellany();
     }
-    if (i_ >= n_) Fail("ele não tem um elemento raiz");
+    if (i_ >= n_) Fail(Refusal::kScanNoRoot);
     if (s_[i_] != '<' || i_ + 1 >= n_ || !NameStartsAt(i_ + 1))
-      Fail(s_[i_] == '<' ? "há uma marcação que não é o início do elemento raiz" : "há texto antes do elemento raiz");
+      Fail(s_[i_] == '<' ? Refusal::kScanMarkupBeforeRoot : Refusal::kScanTextBeforeRoot);
     Element();
     Miscellany();
-    if (i_ < n_) Fail("há conteúdo depois do fim do elemento raiz");
+    if (i_ < n_) Fail(Refusal::kScanAfterRoot);
   }
 
  private:
@@ -107,10 +108,12 @@ class Reader {
     return 1 + static_cast<uint64_t>(std::count(s_.begin(), s_.begin() + std::min(at, n_), '\n'));
   }
   // Not XML as it must be written, or not what the scan reads, at i_.
-  [[noreturn]] void Fail(std::string_view what) const {
-    throw ScanRefused{xmlb::detail::NotWellFormedText(what), LineAt(i_)};
+  [[noreturn]] void Fail(Refusal what, std::initializer_list<RefusalValue> values = {}) const {
+    throw ScanRefused{xmlb::detail::NotWellFormedText(RefusalWords(what, values)), LineAt(i_)};
   }
-  [[noreturn]] void Unsupported(std::string_view what) const { throw ScanRefused{NotReadText(what), LineAt(i_)}; }
+  [[noreturn]] void Unsupported(Refusal what, std::initializer_list<RefusalValue> values = {}) const {
+    throw ScanRefused{NotReadText(RefusalWords(what, values)), LineAt(i_)};
+  }
 
   bool Blanks() {
     const size_t from = i_;
@@ -118,11 +121,11 @@ class Reader {
     return i_ > from;
   }
 
-  void RequireBlanks(std::string_view what) {
+  void RequireBlanks(Refusal what) {
     if (!Blanks()) Fail(what);
   }
 
-  void Expect(std::string_view w, std::string_view what) {
+  void Expect(std::string_view w, Refusal what) {
     if (!At(w)) Fail(what);
     i_ += w.size();
   }
@@ -156,7 +159,7 @@ class Reader {
 
   // A name; `qualified`, a prefix and a local part around at most one ":",
   // each within the parser's limit (else the whole name).
-  std::string_view Name(bool qualified, std::string_view what) {
+  std::string_view Name(bool qualified, Refusal what) {
     const size_t from = i_;
     // Most names are ASCII: the other characters are decoded.
     unsigned char b = i_ < n_ ? static_cast<unsigned char>(s_[i_]) : 0;
@@ -177,7 +180,7 @@ class Reader {
     if (colon != std::string_view::npos) {
       if (colon == 0 || colon + 1 == name.size() || name.find(':', colon + 1) != std::string_view::npos ||
           NameCharAt(from + colon + 1, true) == 0)
-        Fail("o nome <" + cte::Shortened(name) + "> tem o sinal \":\" fora do lugar do prefixo");
+        Fail(Refusal::kScanPrefixColon, {Quoted("nome", name)});
       if (colon > kMaxNameBytes || name.size() - colon - 1 > kMaxNameBytes)
         throw ScanRefused{PastParserLimitText(ParserLimit::Name)};
     } else if (name.size() > kMaxNameBytes) {
@@ -187,7 +190,7 @@ class Reader {
   }
 
   // A run of name characters, any first (an enumeration's values).
-  std::string_view NameToken(std::string_view what) {
+  std::string_view NameToken(Refusal what) {
     const size_t from = i_;
     for (size_t length = NameCharAt(i_, false); length > 0; length = NameCharAt(i_, false)) i_ += length;
     if (i_ == from) Fail(what);
@@ -196,7 +199,7 @@ class Reader {
   }
 
   // A quoted literal of the declarations (no references in it).
-  std::string_view Literal(std::string_view what) {
+  std::string_view Literal(Refusal what) {
     if (i_ >= n_ || (s_[i_] != '"' && s_[i_] != '\'')) Fail(what);
     const size_t end = s_.find(s_[i_], i_ + 1);
     if (end == std::string_view::npos) Fail(what);
@@ -205,7 +208,7 @@ class Reader {
     return value;
   }
 
-  void Equals(std::string_view what) {
+  void Equals(Refusal what) {
     Blanks();
     Expect("=", what);
     Blanks();
@@ -224,8 +227,7 @@ class Reader {
   // ---- the prolog
 
   void XmlDeclaration() {
-    constexpr std::string_view kWhat =
-        "a declaração XML não está na forma <?xml version=\"1.0\" encoding=\"...\" standalone=\"...\"?>";
+    constexpr Refusal kWhat = Refusal::kScanDeclaration;
     i_ = 5;
     Blanks();
     Expect("version", kWhat);
@@ -233,8 +235,7 @@ class Reader {
     const std::string_view version = Literal(kWhat);
     if (version.size() < 3 || version.substr(0, 2) != "1." ||
         version.find_first_not_of("0123456789", 2) != std::string_view::npos)
-      Unsupported("a declaração XML indica a versão \"" + cte::Shortened(version) + "\", e um documento do CT-e é "
-                  "XML 1.0");
+      Unsupported(Refusal::kScanVersion, {Quoted("versao", version)});
     bool blanks = Blanks();
     if (blanks && At("encoding")) {
       i_ += 8;
@@ -272,7 +273,7 @@ class Reader {
   }
 
   void DocumentType() {
-    constexpr std::string_view kWhat = "o DOCTYPE não está na forma <!DOCTYPE nome [declarações]>";
+    constexpr Refusal kWhat = Refusal::kScanDocumentType;
     const size_t from = i_;
     i_ += 9;
     RequireBlanks(kWhat);
@@ -303,7 +304,7 @@ class Reader {
     for (;;) {
       Blanks();
       t_.DocumentTypeBytes(i_ - from);
-      if (i_ >= n_) Fail("o DOCTYPE não termina");
+      if (i_ >= n_) Fail(Refusal::kScanDocumentTypeUnended);
       if (s_[i_] == ']') {
         ++i_;
         return;
@@ -324,20 +325,20 @@ class Reader {
         const bool parameter = At("%");
         if (parameter) ++i_;
         Blanks();
-        throw ScanRefused{EntityDeclaredText(Name(false, "a declaração de entidade não tem nome"), parameter)};
+        throw ScanRefused{EntityDeclaredText(Name(false, Refusal::kScanEntityWithoutName), parameter)};
       } else if (s_[i_] == '%') {
-        Unsupported("o DOCTYPE traz uma referência a entidade de parâmetro, que o arquivo não declara");
+        Unsupported(Refusal::kScanParameterEntityReference);
       } else if (At("<![")) {
-        Fail("o DOCTYPE traz uma seção condicional, que só um DTD externo pode ter");
+        Fail(Refusal::kScanConditionalSection);
       } else {
-        Fail("o DOCTYPE traz algo que não é uma declaração de elemento, de atributos ou de notação");
+        Fail(Refusal::kScanNoDeclaration);
       }
     }
   }
 
   // '<!ELEMENT' S Name S contentspec S? '>'
   void ElementDeclaration() {
-    constexpr std::string_view kWhat = "a declaração <!ELEMENT nome conteúdo> do DOCTYPE não está completa";
+    constexpr Refusal kWhat = Refusal::kScanElementDeclaration;
     i_ += 9;
     RequireBlanks(kWhat);
     t_.KeepName(Name(false, kWhat));
@@ -367,7 +368,7 @@ class Reader {
 
   // Past '(' S? '#PCDATA': (S? '|' S? Name)* S? ')*' | S? ')'
   void MixedContent(size_t& tokens) {
-    constexpr std::string_view kWhat = "o conteúdo (#PCDATA | nomes)* de uma declaração de elemento não está completo";
+    constexpr Refusal kWhat = Refusal::kScanMixedContent;
     i_ += 7;
     bool names = false;
     for (;;) {
@@ -389,7 +390,7 @@ class Reader {
   // Past '(': cp (S? sep S? cp)* S? ')' ('?'|'*'|'+')?, one separator
   // throughout ('|' a choice, ',' a sequence).
   void ContentGroup(size_t& tokens, size_t depth) {
-    constexpr std::string_view kWhat = "o conteúdo de uma declaração de elemento não está completo";
+    constexpr Refusal kWhat = Refusal::kScanContentModel;
     t_.ContentModel(tokens, depth);
     char separator = 0;
     for (;;) {
@@ -418,8 +419,7 @@ class Reader {
 
   // '<!ATTLIST' S Name (S Name S AttType S DefaultDecl)* S? '>'
   void AttributeListDeclaration() {
-    constexpr std::string_view kWhat = "a declaração <!ATTLIST elemento atributo tipo #IMPLIED> do DOCTYPE não está "
-                                       "completa";
+    constexpr Refusal kWhat = Refusal::kScanAttributeListDeclaration;
     i_ += 9;
     RequireBlanks(kWhat);
     const std::string_view element = Name(false, kWhat);
@@ -451,7 +451,7 @@ class Reader {
     }
   }
 
-  void AttributeType(std::string_view what) {
+  void AttributeType(Refusal what) {
     for (std::string_view type : {"CDATA", "IDREFS", "IDREF", "ID", "ENTITIES", "ENTITY", "NMTOKENS", "NMTOKEN"}) {
       if (At(type)) {
         i_ += type.size();
@@ -482,7 +482,7 @@ class Reader {
 
   // '<!NOTATION' S Name S ('SYSTEM' S Literal | 'PUBLIC' S Literal (S Literal)?) S? '>'
   void NotationDeclaration() {
-    constexpr std::string_view kWhat = "a declaração <!NOTATION nome SYSTEM \"...\"> do DOCTYPE não está completa";
+    constexpr Refusal kWhat = Refusal::kScanNotationDeclaration;
     i_ += 10;
     RequireBlanks(kWhat);
     t_.KeepName(Name(false, kWhat));
@@ -508,7 +508,7 @@ class Reader {
   // ---- nodes anywhere
 
   // From `open` (past the opening) to the closing, as one node.
-  std::string_view Delimited(size_t open, std::string_view close, ParserLimit limit, std::string_view what) {
+  std::string_view Delimited(size_t open, std::string_view close, ParserLimit limit, Refusal what) {
     const size_t end = s_.find(close, open);
     if (end == std::string_view::npos) Fail(what);
     if (ContentBytes(open, end) > kMaxValueBytes) throw ScanRefused{PastParserLimitText(limit)};
@@ -518,7 +518,7 @@ class Reader {
   }
 
   void Comment() {
-    constexpr std::string_view kWhat = "um comentário <!-- --> não termina, ou tem \"--\" no meio";
+    constexpr Refusal kWhat = Refusal::kScanComment;
     const size_t from = i_;
     const size_t dashes = s_.find("--", i_ + 4);
     if (dashes == std::string_view::npos || dashes + 2 >= n_ || s_[dashes + 2] != '>') {
@@ -532,7 +532,7 @@ class Reader {
   void CData() {
     const size_t from = i_;
     const std::string_view text =
-        Delimited(i_ + 9, "]]>", ParserLimit::CData, "uma seção <![CDATA[ ]]> não termina");
+        Delimited(i_ + 9, "]]>", ParserLimit::CData, Refusal::kScanCData);
     // The canonical form writes it as a text.
     t_.Written(i_ - from + 3 * static_cast<uint64_t>(std::count_if(text.begin(), text.end(), [](char c) {
                  return c == '<' || c == '>';
@@ -540,12 +540,12 @@ class Reader {
   }
 
   void Instruction() {
-    constexpr std::string_view kWhat = "uma instrução de processamento <?nome ...?> não está completa";
+    constexpr Refusal kWhat = Refusal::kScanInstruction;
     const size_t from = i_;
     i_ += 2;
     const std::string_view target = Name(false, kWhat);
     if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l')
-      Fail("há uma declaração XML <?xml ...?> fora do começo do arquivo");
+      Fail(Refusal::kScanMisplacedDeclaration);
     t_.Keep(target);
     if (!Blanks() && !At("?>")) Fail(kWhat);
     Delimited(i_, "?>", ParserLimit::Instruction, kWhat);
@@ -557,8 +557,7 @@ class Reader {
   uint32_t Reference() {
     ++i_;
     if (At("#")) {
-      constexpr std::string_view kWhat = "uma referência a caractere &#...; não está completa ou não indica um "
-                                         "caractere que o XML permite";
+      constexpr Refusal kWhat = Refusal::kScanCharacterReference;
       const bool hex = i_ + 1 < n_ && s_[i_ + 1] == 'x';
       i_ += hex ? 2 : 1;
       uint32_t value = 0;
@@ -576,8 +575,8 @@ class Reader {
       ++i_;
       return value;
     }
-    const std::string_view name = Name(false, "há um sinal & que não começa uma referência (escreva &amp;)");
-    if (!At(";")) Fail("uma referência a entidade &nome; não termina com \";\"");
+    const std::string_view name = Name(false, Refusal::kScanLoneAmpersand);
+    if (!At(";")) Fail(Refusal::kScanUnendedReference);
     ++i_;
     if (name == "lt") return '<';
     if (name == "gt") return '>';
@@ -585,8 +584,7 @@ class Reader {
     if (name == "apos") return '\'';
     if (name == "quot") return '"';
     i_ -= name.size() + 2;
-    Fail("o texto usa a entidade &" + cte::Shortened(name) + ";, que o arquivo não declara (um \"&\" no texto se "
-         "escreve \"&amp;\")");
+    Fail(Refusal::kScanUndeclaredEntity, {Quoted("entidade", name)});
   }
 
   // Characters from i_ up to the next "<", "&", the `quote` of a value (0
@@ -643,8 +641,8 @@ class Reader {
     StartTag();
     while (!open_.empty()) {
       if (i_ >= n_)
-        Fail("o texto termina antes do fim do elemento <" + cte::Shortened(open_.back()) + ">, aberto na linha " +
-             cte::Thousands(LineAt(openAt_.back())) + " (o arquivo pode ter sido cortado)");
+        Fail(Refusal::kScanUnendedElement,
+             {Quoted("elemento", open_.back()), Words("linha", cte::Thousands(LineAt(openAt_.back())))});
       if (s_[i_] != '<') {
         Text();
       } else if (At("</")) {
@@ -658,19 +656,19 @@ class Reader {
       } else if (NameStartsAt(i_ + 1)) {
         StartTag();
       } else {
-        Fail("há um sinal < que não começa uma marcação (escreva &lt;)");
+        Fail(Refusal::kScanLoneLessThan);
       }
     }
   }
 
   void EndTag() {
     i_ += 2;
-    const std::string_view name = Name(true, "o fim de um elemento </nome> não tem nome");
+    const std::string_view name = Name(true, Refusal::kScanEndWithoutName);
     Blanks();
     if (name != open_.back())
-      Fail("a marca de fim </" + cte::Shortened(name) + "> não fecha o elemento <" + cte::Shortened(open_.back()) +
-           ">, aberto na linha " + cte::Thousands(LineAt(openAt_.back())));
-    if (!At(">")) Fail("o fim do elemento </" + cte::Shortened(name) + "> não termina com \">\"");
+      Fail(Refusal::kScanMismatchedEnd, {Quoted("fim", name), Quoted("elemento", open_.back()),
+                                         Words("linha", cte::Thousands(LineAt(openAt_.back())))});
+    if (!At(">")) Fail(Refusal::kScanUnendedEnd, {Quoted("fim", name)});
     ++i_;
     t_.Written(name.size() + 3);
     open_.pop_back();
@@ -690,7 +688,7 @@ class Reader {
     uint64_t bytes = 0;
     for (;;) {
       Characters(quote, bytes, written);
-      if (i_ >= n_ || s_[i_] == '<') Fail("um valor de atributo não termina, ou tem o sinal < (escreva &lt;)");
+      if (i_ >= n_ || s_[i_] == '<') Fail(Refusal::kScanValue);
       if (s_[i_] == quote) break;
       const uint32_t c = Reference();
       bytes += Utf8Bytes(c);
@@ -703,13 +701,13 @@ class Reader {
 
   // One attribute at its name, into the tag's lists.
   void Attribute(std::string_view element, size_t& attributes) {
-    const std::string_view attribute = Name(true, "um atributo não tem nome");
+    const std::string_view attribute = Name(true, Refusal::kScanAttributeWithoutName);
     Blanks();
     const bool equals = At("=");
     if (equals) ++i_;
     Blanks();
     if (!equals || i_ >= n_ || (s_[i_] != '"' && s_[i_] != '\''))
-      Fail("o atributo \"" + cte::Shortened(attribute) + "\" não está na forma nome=\"valor\"");
+      Fail(Refusal::kScanAttributeForm, {Quoted("atributo", attribute)});
     const size_t valueFrom = i_ + 1;
     uint64_t written = attribute.size() + 4;
     const uint64_t valueBytes = Value(written);
@@ -747,7 +745,7 @@ class Reader {
 
   void StartTag() {
     const size_t at = i_++;
-    const std::string_view name = Name(true, "um elemento não tem nome");
+    const std::string_view name = Name(true, Refusal::kScanElementWithoutName);
     if (open_.size() >= kMaxDepth) throw ScanRefused{PastParserLimitText(ParserLimit::Depth)};
     t_.ElementOrAttribute();
     t_.KeepName(name);
@@ -768,7 +766,7 @@ class Reader {
         break;
       }
       if (!blanks || !NameStartsAt(i_))
-        Fail("a marca do elemento <" + cte::Shortened(name) + "> não termina com \">\" ou \"/>\"");
+        Fail(Refusal::kScanUnendedTag, {Quoted("elemento", name)});
       Attribute(name, attributes);
     }
     t_.Written(name.size() + (empty ? 3 : 2));

@@ -44,6 +44,12 @@ RefusalValue Quoted(std::string_view key, std::string_view piece) { return {key,
 
 RefusalValue Words(std::string_view key, std::string words) { return {key, std::move(words)}; }
 
+std::string RefusalWords(Refusal refusal, std::initializer_list<RefusalValue> values) {
+  std::string out;
+  Fill(out, kRows[static_cast<size_t>(refusal)].wrong, values);
+  return out;
+}
+
 std::string RefusalText(Refusal refusal, std::initializer_list<RefusalValue> values) {
   const Row& row = kRows[static_cast<size_t>(refusal)];
   std::string out;
