@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <libxml/tree.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include <string>
 
 #include "common/files/regular_file.h"
 #include "common/text/quoted_text.h"
 #include "signing/load_for_signing.h"
+#include "signing/refusal_texts.h"
 #include "signing/scan_budget.h"
 #include "tests/support/encoded.h"
+#include "tests/support/other_processes.h"
 
 namespace {
 
@@ -432,6 +438,29 @@ TEST(DocumentScan, CountsNoOtherTestReaches) {
   const std::string work = "O arquivo tem declarações de namespace (atributos xmlns) que valem em elementos demais";
   EXPECT_EQ(Refusal(root + ">" + Repeat("<" + prefix + ":a/>", 9'000) + "</r>", work), work);
   EXPECT_EQ(Refusal(root + ">" + Repeat("<a/>", 9'000) + "</r>", work), "");
+}
+
+// Memory that runs out while the file is decoded is told as memory, not as a
+// damaged file.
+TEST(DocumentScan, MemoryRunningOutWhileDecodingIsToldAsMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than a limit lets through";
+#endif
+  // 64 MiB of Latin-1, twice as much in UTF-8.
+  const std::string latin1 = "<?xml version='1.0' encoding='ISO-8859-1'?><r>" + std::string(64 << 20, '\xE7') + "</r>";
+  const std::string memory = polvenir::NoMemoryText();
+  EXPECT_EQ(cte::testing::InChild(
+                [&] {
+                  // The address space in use, and 48 MiB more.
+                  long pages = 0;
+                  std::ifstream("/proc/self/statm") >> pages;
+                  const rlim_t bytes = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (48 << 20);
+                  const rlimit limit{bytes, bytes};
+                  if (setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+                  return RefusalBeforeParse(latin1) == memory ? 0 : 1;
+                },
+                std::chrono::seconds(60)),
+            0);
 }
 
 }  // namespace
