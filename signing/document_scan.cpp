@@ -163,12 +163,16 @@ class Reader {
     const size_t from = i_;
     // Most names are ASCII: the other characters are decoded.
     unsigned char b = i_ < n_ ? static_cast<unsigned char>(s_[i_]) : 0;
+    bool colons = b == ':';
     if (b < 0x80) {
       if (!kAscii.start[b]) Fail(what);
       ++i_;
     }
     for (;;) {
-      while (i_ < n_ && (b = static_cast<unsigned char>(s_[i_])) < 0x80 && kAscii.rest[b]) ++i_;
+      while (i_ < n_ && (b = static_cast<unsigned char>(s_[i_])) < 0x80 && kAscii.rest[b]) {
+        colons |= b == ':';
+        ++i_;
+      }
       if (i_ >= n_ || b < 0x80) break;
       const size_t length = NameCharAt(i_, i_ == from);
       if (length == 0) break;
@@ -176,7 +180,7 @@ class Reader {
     }
     const std::string_view name = s_.substr(from, i_ - from);
     if (name.empty()) Fail(what);
-    const size_t colon = qualified ? name.find(':') : std::string_view::npos;
+    const size_t colon = qualified && colons ? name.find(':') : std::string_view::npos;
     if (colon != std::string_view::npos) {
       if (colon == 0 || colon + 1 == name.size() || name.find(':', colon + 1) != std::string_view::npos ||
           NameCharAt(from + colon + 1, true) == 0)
@@ -629,8 +633,9 @@ class Reader {
     t_.Node();
     t_.Written(written);
     const std::string_view text = s_.substr(from, i_ - from);
-    if (i_ + 1 < n_ && s_[i_ + 1] != '!' &&
-        (text.size() <= 3 || (text.size() < 60 && text.find_first_not_of(" \t\r\n") == std::string_view::npos)))
+    if (t_.Keeps() && i_ + 1 < n_ && s_[i_ + 1] != '!' &&
+        (text.size() <= 3 ||
+         (text.size() < 60 && std::all_of(text.begin(), text.end(), [](char c) { return IsXmlBlank(c); }))))
       t_.Keep(text);
   }
 

@@ -55,8 +55,7 @@ void ScanTally::KeepDistinct(std::string_view kept) {
   if (++distinct_ > b_.distinctStrings) throw ScanRefused{TooManyDistinctNamesText(b_.distinctStrings)};
 }
 
-void ScanTally::KeepName(std::string_view name) {
-  if (keepNone_) return;
+void ScanTally::KeepParts(std::string_view name) {
   const size_t colon = name.find(':');
   Keep(name.substr(0, colon));
   if (colon != std::string_view::npos) Keep(name.substr(colon + 1));

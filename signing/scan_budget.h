@@ -95,7 +95,12 @@ class ScanTally {
     if (!keepNone_) KeepDistinct(kept);
   }
   // Each part of a name with a prefix is kept apart.
-  void KeepName(std::string_view name);
+  void KeepName(std::string_view name) {
+    if (!keepNone_) KeepParts(name);
+  }
+  // Whether strings are kept at all (the text is long enough to pass the
+  // bound on them).
+  bool Keeps() const { return !keepNone_; }
   void Attributes(size_t onElement, std::string_view element);
   void NamespaceDeclaration() {
     if (++namespaceDeclarations_ > b_.namespaceDeclarations) Refuse(kNamespaceDeclarations);
@@ -127,6 +132,7 @@ class ScanTally {
                kWritten };
   [[noreturn]] void Refuse(Count count) const;
   void KeepDistinct(std::string_view kept);
+  void KeepParts(std::string_view name);
 
   const ScanBudget& b_;
   uint64_t nodes_ = 0, elementsAndAttributes_ = 0, namespaceDeclarations_ = 0, namespaceSteps_ = 0,

@@ -8,7 +8,7 @@ namespace polvenir {
 void NamespaceWork::Enter(const std::vector<Declaration>& declared) {
   const Frame& parent = frames_.back();
   Frame f{parent.declarations + declared.size(), parent.steps + parent.declarations, parent.prefixes,
-          parent.prefixBytes, parent.nameBytes, {}};
+          parent.prefixBytes, parent.nameBytes, declared.size()};
   const uint64_t depth = frames_.size();
   for (const Declaration& d : declared) {
     std::vector<At>& at = nearest_[d.prefix];
@@ -21,14 +21,17 @@ void NamespaceWork::Enter(const std::vector<Declaration>& declared) {
     f.steps += at.size();
     f.prefixBytes += d.prefix.size();
     f.nameBytes += d.nameBytes;
-    f.declared.push_back(d.prefix);
+    declared_.push_back(d.prefix);
   }
-  frames_.push_back(std::move(f));
+  frames_.push_back(f);
 }
 
 void NamespaceWork::Leave() {
   if (frames_.size() == 1) return;
-  for (std::string_view p : frames_.back().declared) nearest_[p].pop_back();
+  for (size_t n = frames_.back().declared; n > 0; --n) {
+    nearest_[declared_.back()].pop_back();
+    declared_.pop_back();
+  }
   frames_.pop_back();
 }
 

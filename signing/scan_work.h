@@ -47,13 +47,14 @@ class NamespaceWork {
     uint64_t prefixes = 0;      // distinct prefixes in scope
     uint64_t prefixBytes = 0;   // of the declarations in scope
     uint64_t nameBytes = 0;     // of the namespace names each prefix is bound to
-    std::vector<std::string_view> declared;
+    size_t declared = 0;        // by this element: the last of declared_
   };
   struct At {
     uint64_t depth;
     uint64_t nameBytes;
   };
   std::vector<Frame> frames_{Frame{}};
+  std::vector<std::string_view> declared_;  // the prefixes each open element declares, in order
   std::unordered_map<std::string_view, std::vector<At>> nearest_;  // each prefix's declarations in scope
   // The default namespace's, looked up by every element without a prefix.
   std::vector<At>& defaultNearest_ = nearest_[std::string_view()];

@@ -244,6 +244,8 @@ xmlDocPtr ParseDocument(std::string_view bytes, Scanned scanned) {
   bool ok = doc != nullptr && ctxt->wellFormed && ctxt->nsWellFormed && !first.seen;
   ctxt->myDoc = nullptr;
   xmlFreeParserCtxt(ctxt);
+  // A scan before the parse applied these limits exactly already.
+  if (ok && scanned != Scanned::kNothing) return doc;
   if (ok) {
     const auto [past, limit] = PastLimitNode(doc);
     if (past == nullptr) return doc;
