@@ -117,8 +117,10 @@ class Reader {
 
   bool Blanks() {
     const size_t from = i_;
-    while (i_ < n_ && IsXmlBlank(s_[i_])) ++i_;
-    return i_ > from;
+    size_t at = from;
+    while (at < n_ && IsXmlBlank(s_[at])) ++at;
+    i_ = at;
+    return at > from;
   }
 
   void RequireBlanks(Refusal what) {
@@ -161,23 +163,27 @@ class Reader {
   // each within the parser's limit (else the whole name).
   std::string_view Name(bool qualified, Refusal what) {
     const size_t from = i_;
-    // Most names are ASCII: the other characters are decoded.
-    unsigned char b = i_ < n_ ? static_cast<unsigned char>(s_[i_]) : 0;
+    // Most names are ASCII: the other characters are decoded. Read through
+    // a local position: the text's bytes could otherwise alias the member.
+    const auto* text = reinterpret_cast<const unsigned char*>(s_.data());
+    size_t at = i_;
+    unsigned char b = at < n_ ? text[at] : 0;
     bool colons = b == ':';
     if (b < 0x80) {
       if (!kAscii.start[b]) Fail(what);
-      ++i_;
+      ++at;
     }
     for (;;) {
-      while (i_ < n_ && (b = static_cast<unsigned char>(s_[i_])) < 0x80 && kAscii.rest[b]) {
+      while (at < n_ && (b = text[at]) < 0x80 && kAscii.rest[b]) {
         colons |= b == ':';
-        ++i_;
+        ++at;
       }
-      if (i_ >= n_ || b < 0x80) break;
-      const size_t length = NameCharAt(i_, i_ == from);
+      if (at >= n_ || b < 0x80) break;
+      const size_t length = NameCharAt(at, at == from);
       if (length == 0) break;
-      i_ += length;
+      at += length;
     }
+    i_ = at;
     const std::string_view name = s_.substr(from, i_ - from);
     if (name.empty()) Fail(what);
     const size_t colon = qualified && colons ? name.find(':') : std::string_view::npos;
@@ -648,16 +654,17 @@ class Reader {
       if (i_ >= n_)
         Fail(Refusal::kScanUnendedElement,
              {Quoted("elemento", open_.back()), Words("linha", cte::Thousands(LineAt(openAt_.back())))});
+      const char next = i_ + 1 < n_ ? s_[i_ + 1] : '\0';
       if (s_[i_] != '<') {
         Text();
-      } else if (At("</")) {
+      } else if (next == '/') {
         EndTag();
+      } else if (next == '?') {
+        Instruction();
       } else if (At("<!--")) {
         Comment();
       } else if (At("<![CDATA[")) {
         CData();
-      } else if (At("<?")) {
-        Instruction();
       } else if (NameStartsAt(i_ + 1)) {
         StartTag();
       } else {
@@ -668,7 +675,15 @@ class Reader {
 
   void EndTag() {
     i_ += 2;
-    const std::string_view name = Name(true, Refusal::kScanEndWithoutName);
+    // Most often the name of the element open, read as such already.
+    const std::string_view open = open_.back();
+    std::string_view name;
+    if (At(open) && NameCharAt(i_ + open.size(), false) == 0) {
+      name = open;
+      i_ += open.size();
+    } else {
+      name = Name(true, Refusal::kScanEndWithoutName);
+    }
     Blanks();
     if (name != open_.back())
       Fail(Refusal::kScanMismatchedEnd, {Quoted("fim", name), Quoted("elemento", open_.back()),

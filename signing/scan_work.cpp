@@ -5,7 +5,7 @@
 
 namespace polvenir {
 
-void NamespaceWork::Enter(const std::vector<Declaration>& declared) {
+void NamespaceWork::EnterDeclaring(const std::vector<Declaration>& declared) {
   const Frame& parent = frames_.back();
   Frame f{parent.declarations + declared.size(), parent.steps + parent.declarations, parent.prefixes,
           parent.prefixBytes, parent.nameBytes, declared.size()};
@@ -26,7 +26,7 @@ void NamespaceWork::Enter(const std::vector<Declaration>& declared) {
   frames_.push_back(f);
 }
 
-void NamespaceWork::Leave() {
+void NamespaceWork::LeaveDeclaring() {
   if (frames_.size() == 1) return;
   for (size_t n = frames_.back().declared; n > 0; --n) {
     nearest_[declared_.back()].pop_back();
@@ -35,28 +35,15 @@ void NamespaceWork::Leave() {
   frames_.pop_back();
 }
 
-uint64_t NamespaceWork::LookupSteps(std::string_view prefix) const {
+uint64_t NamespaceWork::PrefixedLookupSteps(std::string_view prefix) const {
   if (prefix == "xml") return 1;  // bound once for all, never looked for
-  const Frame& here = frames_.back();
-  const std::vector<At>* at = &defaultNearest_;
-  if (!prefix.empty()) {
-    auto it = nearest_.find(prefix);
-    at = it == nearest_.end() ? nullptr : &it->second;
-  }
-  const uint64_t nearest = at == nullptr || at->empty() ? 1 : at->back().depth;
-  const uint64_t levels = frames_.size() - nearest;
-  const uint64_t compared = here.declarations - frames_[nearest - 1].declarations;
-  return levels + compared * (1 + prefix.size());
+  auto it = nearest_.find(prefix);
+  return StepsTo(it == nearest_.end() ? nullptr : &it->second, prefix.size());
 }
 
 uint64_t NamespaceWork::NameBytes(std::string_view prefix) const {
   auto it = nearest_.find(prefix);
   return it == nearest_.end() || it->second.empty() ? 0 : it->second.back().nameBytes;
-}
-
-uint64_t NamespaceWork::CanonicalSteps() const {
-  const Frame& f = frames_.back();
-  return f.steps + f.prefixes * (f.declarations + f.prefixBytes) + f.nameBytes;
 }
 
 uint64_t AttributeOrderSteps(std::vector<uint64_t>& nameBytes) {
