@@ -79,7 +79,9 @@ constexpr uint64_t kWrittenDeclaration = 64;
 
 class Reader {
  public:
-  Reader(std::string_view s, ScanTally& tally) : s_(s), n_(s.size()), t_(tally) {}
+  Reader(std::string_view s, ScanTally& tally) : s_(s), n_(s.size()), t_(tally) {
+    open_.reserve(32);  // a CT-e nests some ten deep
+  }
 
   void Document() {
     t_.Written(kWrittenDeclaration);
@@ -153,6 +155,9 @@ class Reader {
     if (at >= n_) return 0;
     const auto b = static_cast<unsigned char>(s_[at]);
     if (b < 0x80) return (first ? kAscii.start : kAscii.rest)[b] ? 1 : 0;
+    return DecodedNameCharAt(at, first);
+  }
+  size_t DecodedNameCharAt(size_t at, bool first) const {
     size_t length = 0;
     const uint32_t c = CharacterAt(at, length);
     return length > 0 && (first ? IsNameStart(c) : IsNameRest(c)) ? length : 0;
@@ -653,7 +658,7 @@ class Reader {
     while (!open_.empty()) {
       if (i_ >= n_)
         Fail(Refusal::kScanUnendedElement,
-             {Quoted("elemento", open_.back()), Words("linha", cte::Thousands(LineAt(openAt_.back())))});
+             {Quoted("elemento", open_.back().name), Words("linha", cte::Thousands(LineAt(open_.back().at)))});
       const char next = i_ + 1 < n_ ? s_[i_ + 1] : '\0';
       if (s_[i_] != '<') {
         Text();
@@ -676,7 +681,7 @@ class Reader {
   void EndTag() {
     i_ += 2;
     // Most often the name of the element open, read as such already.
-    const std::string_view open = open_.back();
+    const std::string_view open = open_.back().name;
     std::string_view name;
     if (At(open) && NameCharAt(i_ + open.size(), false) == 0) {
       name = open;
@@ -685,14 +690,13 @@ class Reader {
       name = Name(true, Refusal::kScanEndWithoutName);
     }
     Blanks();
-    if (name != open_.back())
-      Fail(Refusal::kScanMismatchedEnd, {Quoted("fim", name), Quoted("elemento", open_.back()),
-                                         Words("linha", cte::Thousands(LineAt(openAt_.back())))});
+    if (name != open)
+      Fail(Refusal::kScanMismatchedEnd, {Quoted("fim", name), Quoted("elemento", open),
+                                         Words("linha", cte::Thousands(LineAt(open_.back().at)))});
     if (!At(">")) Fail(Refusal::kScanUnendedEnd, {Quoted("fim", name)});
     ++i_;
     t_.Written(name.size() + 3);
     open_.pop_back();
-    openAt_.pop_back();
     scope_.Leave();
   }
 
@@ -795,8 +799,7 @@ class Reader {
     if (empty) {
       scope_.Leave();
     } else {
-      open_.push_back(name);
-      openAt_.push_back(at);
+      open_.push_back({name, at});
     }
   }
 
@@ -806,8 +809,12 @@ class Reader {
   size_t i_ = 0;
   bool hasDocumentType_ = false;
   NamespaceWork scope_;
-  std::vector<std::string_view> open_;  // the elements open, the innermost last
-  std::vector<size_t> openAt_;          // where each starts
+  // The elements open, the innermost last, and where each starts.
+  struct Open {
+    std::string_view name;
+    size_t at;
+  };
+  std::vector<Open> open_;
   // Of the start tag being read: its declarations, its prefixed attributes,
   // and the bytes each of its attributes is ordered by.
   std::vector<NamespaceWork::Declaration> declared_;

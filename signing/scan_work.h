@@ -21,6 +21,7 @@ class NamespaceWork {
     std::string_view prefix;  // empty for the default namespace
     uint64_t nameBytes;       // of the namespace name
   };
+  NamespaceWork() { frames_.reserve(32); }
   // Enters an element below the current one, with its declarations.
   void Enter(const std::vector<Declaration>& declared) {
     if (!declared.empty()) return EnterDeclaring(declared);
