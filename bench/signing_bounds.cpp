@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 
+#include "signing/scan_budget.h"
 #include "signing/signing_form.h"
 #include "tests/support/encoded.h"
 #include "tests/support/peak_memory.h"
@@ -36,6 +37,7 @@ Fixture& F() {
 }
 
 constexpr size_t kMiB = 1 << 20;
+constexpr polvenir::ScanBudget kBudget = polvenir::kScanBudget;
 
 std::string Sample() {
   std::ifstream in(CTE_SOURCE_DIR "/tests/signing/fixtures/cte.xml", std::ios::binary);
@@ -112,7 +114,7 @@ void Sign(benchmark::State& state, const std::string& data) {
 // What the others are measured against.
 CASE(BM_PlainBatch64MiB, Batch(64 * kMiB - 4096));
 // Empty elements up to the bound on elements and attributes.
-CASE(BM_EmptyElementsAtTheNodeBound, Group("", Repeat("<a/>", 4 * (4'000'000 - 100))));
+CASE(BM_EmptyElementsAtTheNodeBound, Group("", Repeat("<a/>", 4 * (kBudget.elementsAndAttributes - 100))));
 // Elements and texts in turn up to the bound on nodes.
 CASE(BM_ElementsAndTextsAtTheNodeBound, Group("", Repeat("<b/>x", 5 * (3'250'000 - 100))));
 // Comments between short texts, and instructions, up to the node bound
@@ -170,7 +172,7 @@ CASE(BM_BatchInside70Wrappers, Batch(30 * kMiB).insert(38, Repeat("<erp xmlns=\"
 // the bound on them, with comments and instructions between them.
 CASE(BM_DocumentTypeDeclarationsAtTheirBound, [] {
   std::string subset;
-  for (int i = 0; i < 10'000; ++i) subset += "<!ATTLIST e" + std::to_string(i) + " a CDATA #IMPLIED><!--c--><?p?>";
+  for (uint64_t i = 0; i < kBudget.documentTypeDeclarations; ++i) subset += "<!ATTLIST e" + std::to_string(i) + " a CDATA #IMPLIED><!--c--><?p?>";
   return "<!DOCTYPE CTe [" + subset + "]>" + Group("", "").substr(38);
 }());
 // The batch in the other encodings the parser decodes: UTF-16 (half the
@@ -192,9 +194,69 @@ CASE(BM_Latin1TextsOfTwoByteCharacters64MiB, [] {
   std::string xml = Group("", Repeat("<t>" + std::string(4'900'000, '\xE7') + "</t>", 63 * kMiB));
   return xml.replace(xml.find("UTF-8"), 5, "ISO-8859-1");
 }());
+// Enumerations of as many values as one may hold, declared up to the size
+// bound on the document type: the parse compares each value with those
+// before it.
+CASE(BM_EnumerationsAtTheDocumentTypeBound, [] {
+  std::string values = "(v0";
+  for (size_t i = 1; i < kBudget.enumerationValues; ++i) values += "|v" + std::to_string(i);
+  values += ")";
+  std::string subset;
+  for (int i = 0; subset.size() + values.size() + 40 < kBudget.documentTypeBytes; ++i)
+    subset += "<!ATTLIST e a" + std::to_string(i) + " " + values + " #IMPLIED>";
+  return "<!DOCTYPE CTe [" + subset + "]>" + Group("", "").substr(38);
+}());
+// Content models of as many names as one may hold, up to the same bound.
+CASE(BM_ContentModelsAtTheDocumentTypeBound, [] {
+  std::string model = "(a0";
+  for (size_t i = 1; i < kBudget.contentModelTokens; ++i) model += "|a" + std::to_string(i % 200);
+  model += ")*";
+  std::string subset;
+  for (int i = 0; subset.size() + model.size() + 40 < kBudget.documentTypeBytes; ++i)
+    subset += "<!ELEMENT e" + std::to_string(i) + " " + model + ">";
+  return "<!DOCTYPE CTe [" + subset + "]>" + Group("", "").substr(38);
+}());
+// Under a document type that declares an ID, elements of prefixed names of
+// 1,000 bytes with all the attributes they may have, up to the bound on the
+// element names the attributes are looked up by.
+CASE(BM_DeclaredAttributesAtTheirBound, [] {
+  const std::string name = "p:" + std::string(998, 'e');
+  const std::string element = "<" + name + Attributes(static_cast<int>(kBudget.attributesPerElement)) + "/>";
+  const size_t count = kBudget.declaredAttributeLookups / (kBudget.attributesPerElement * (name.size() + 4)) - 10;
+  return "<!DOCTYPE CTe [<!ATTLIST " + name + " a0 ID #IMPLIED a1 NMTOKEN #IMPLIED>]>" +
+         Group(" xmlns:p=\"urn:p\"", Repeat(element, count * element.size())).substr(38);
+}());
+// Quotes in attribute values, and ">" in texts, each written at several
+// bytes, up to the bound on the signed file's size.
+CASE(BM_QuotesInValuesAtTheWrittenBound, [] {
+  const std::string quotes(kBudget.writtenBytes / 6 / 2 - 4096, '"');
+  return Group("", "<q a='" + quotes + "' b='" + quotes + "'/>");
+}());
+CASE(BM_GreaterThanInTextsAtTheWrittenBound, [] {
+  const std::string closes(kBudget.writtenBytes / 4 / 2 - 4096, '>');
+  return Group("", "<t>" + closes + "</t><t>" + closes + "</t>");
+}());
 // The floods the bounds refuse: answered at once.
 CASE(BM_Refused100000Attributes, Group("", "<x" + Attributes(100'000) + "/>"));
 CASE(BM_Refused300000Declarations, Group(Declarations(300'000), ""));
+// What the scan does not read: a second byte-order mark before a UTF-16
+// flood; an enumeration and a content model past their bounds.
+CASE(BM_RefusedSecondMarkBefore100000Attributes, std::string("\xFF\xFE\xFF\xFE", 4) + [] {
+  return cte::testing::Encoded(Group("", "<x" + Attributes(100'000) + "/>").replace(30, 5, "UTF-16"), "UTF-16LE");
+}());
+CASE(BM_RefusedEnumerationOf250000Values, [] {
+  std::string values = "(v0";
+  for (int i = 1; i < 250'000; ++i) values += "|v" + std::to_string(i);
+  return "<!DOCTYPE CTe [<!ATTLIST x a " + values + ") #IMPLIED>]>" + Group("", "").substr(38);
+}());
+CASE(BM_RefusedContentModelOf1000000Names, [] {
+  std::string model = "(a0";
+  for (int i = 1; i < 1'000'000; ++i) model += "|a" + std::to_string(i);
+  return "<!DOCTYPE CTe [<!ELEMENT x " + model + ")>]>" + Group("", Repeat("<a/>", 4 * 3'000'000)).substr(38);
+}());
+// Quotes whose signed file would pass the size cap.
+CASE(BM_RefusedQuotesPastTheWrittenBound, Group("", "<q a='" + std::string(6'000'000, '"') + "' b='" +
+                                                        std::string(6'000'000, '"') + "'/>"));
 CASE(BM_Refused4000000Levels, Group("", Repeat("<a>", 3 * 4'000'000)));
 CASE(BM_RefusedDefaultsOn100000Elements, [] {
   std::string defaults;

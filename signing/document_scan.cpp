@@ -1,150 +1,232 @@
 #include "signing/document_scan.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
-#include <unordered_set>
 #include <vector>
 
-#include "common/xml/document_io.h"
 #include "common/text/quoted_text.h"
-#include "signing/parsed_text.h"
+#include "common/xml/document_io.h"
+#include "common/xml/parse_failure.h"
+#include "common/xml/xml_blank.h"
 #include "signing/refusal_texts.h"
+#include "signing/refusals.h"
 #include "signing/scan_work.h"
 
 namespace polvenir {
 
 namespace {
 
+using cte::xml::IsXmlBlank;
 using xmlb::detail::kMaxDepth;
 using xmlb::detail::kMaxNameBytes;
 using xmlb::detail::kMaxValueBytes;
 using xmlb::detail::ParserLimit;
 using xmlb::detail::PastParserLimitText;
 
-// Far above any real document: a CT-e element has at most a handful of
-// attributes and a SOAP envelope some tens of declarations; a batch at the
-// size bound declares some tens of thousands of namespaces in all.
-constexpr size_t kAttributesPerElementLimit = 256;
-constexpr uint64_t kNamespaceDeclarationsLimit = 200'000;
-// Each element and attribute costs the parse and the canonical form about
-// a microsecond: a batch of CT-e at the size bound has some 2,300,000.
-constexpr uint64_t kElementsAndAttributesLimit = 4'000'000;
-// Every node costs about as much, whatever its kind, but a comment, an
-// instruction or a CDATA section twice as much (the parser allocates each a
-// buffer of its own, besides the node and its text): the same batch has
-// some 6,200,000 nodes once its texts (the blanks between elements too)
-// are counted.
-constexpr uint64_t kNodesLimit = 6'500'000;
-// libxml2 keeps every name it reads (of elements, attributes, prefixes,
-// instructions, entities), every namespace name, and short texts and
-// values in one dictionary that stops growing at some sixteen thousand
-// chains: past that, each look-up walks longer chains, and a million
-// distinct names cost a minute; at the bound, the longer chains cost the
-// 4,000,000 elements a file may hold about what a plain batch does. A CT-e
-// has some two hundred; a batch of every kind of document, a few thousand.
-constexpr size_t kDistinctStringsLimit = 25'000;
-// A CT-e has no document type; one that declares what its elements are
-// has some hundreds of declarations.
-constexpr uint64_t kDeclarationsInDocumentTypeLimit = 10'000;
-// The steps of the namespace look-ups (signing/scan_work.h), summed over
-// the file, each taking a nanosecond or two: a plain batch at the size
-// bound makes some 100,000,000; one inside 70 wrappers that each declare
-// their namespace again, or inside a SOAP envelope of three prefixes, some
-// 900,000,000 and 560,000,000. 64 namespaces declared on the root reach the
-// bound with some hundred thousand elements, and elements 250 levels deep
-// with two million, which then cost about what a plain batch does.
-constexpr uint64_t kNamespaceWorkLimit = 1'200'000'000;
-// The comparisons of ordering attributes by name, each a nanosecond or so,
-// summed over the file: a batch of CT-e makes some hundred thousand.
-constexpr uint64_t kAttributeOrderLimit = 1'000'000'000;
-
-// A refusal, thrown out of the scan.
-struct Refused {
-  std::string why;
-};
-// Where the parser stops at an error of its own at the latest: the scan
-// follows no further.
-struct Stop {};
-
-// The bytes that end a name (none of them a name character).
-struct NameEnds {
-  bool table[256] = {};
-  NameEnds() {
-    for (unsigned char c : std::string_view(" \t\r\n/>=<\"'?[]()|,%;&!#*+")) table[c] = true;
+// Name characters of ASCII; those beyond it are decoded (NameCharAt).
+struct AsciiNames {
+  bool start[128] = {}, rest[128] = {};
+  AsciiNames() {
+    for (int c = 0; c < 128; ++c) {
+      start[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+      rest[c] = start[c] || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    }
   }
 };
-const NameEnds kNameEnds;
+const AsciiNames kAscii;
 
-// An element's name as the clerk sees it, cut where it is long.
-std::string TagAt(std::string_view name) { return "<" + cte::Shortened(name) + ">"; }
-
-std::string NodesText(uint64_t limit, const char* what) {
-  return "O arquivo tem mais de " + cte::Thousands(limit) + " " + what + ", somados os de todo o arquivo; mesmo um lote "
-         "de documentos do CT-e do tamanho máximo aceito (64 MiB) tem menos, e com tantos a leitura e a assinatura "
-         "do arquivo ficariam lentas demais." + kGenerateAgain;
+bool IsNameStart(uint32_t c) {
+  return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+         (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+bool IsNameRest(uint32_t c) {
+  return IsNameStart(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-class Scan {
- public:
-  explicit Scan(std::string_view s) : s_(s), n_(s.size()) {}
+// A character XML allows, by its code.
+bool IsXmlChar(uint32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+         (c >= 0x10000 && c <= 0x10FFFF);
+}
 
-  std::string Run() {
-    try {
-      if (At("<?xml") && n_ > 5 && IsBlank(s_[5])) i_ = Find("?>", 5) + 2;  // the XML declaration
-      bool doctype = false;
-      for (;;) {
-        SkipBlanks();
-        if (i_ >= n_) break;
-        if (At("<!--")) {
-          Comment();
-        } else if (At("<?")) {
-          Instruction();
-        } else if (!doctype && At("<!DOCTYPE")) {
-          DocumentType();
-          doctype = true;
-        } else if (s_[i_] == '<' && i_ + 1 < n_ && !kNameEnds.table[static_cast<unsigned char>(s_[i_ + 1])]) {
-          Root();
-          break;  // what follows the root is read as the prolog was, below
-        } else {
-          return {};  // not well-formed: the parser stops here
-        }
-      }
-      for (;;) {
-        SkipBlanks();
-        if (i_ >= n_) break;
-        if (At("<!--"))
-          Comment();
-        else if (At("<?"))
-          Instruction();
-        else
-          break;  // extra content: the parser stops here
-      }
-    } catch (const Refused& r) {
-      return r.why;
-    } catch (const Stop&) {
+size_t Utf8Bytes(uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// The bytes a character is written at, in the saved file or in the
+// canonical form, whichever is longer: text escapes <, >, & and CR (a CR
+// read as such only comes from a reference); attribute values also ", tab
+// and line feed.
+uint64_t WrittenInText(uint32_t c) { return c == '<' || c == '>' ? 4 : c == '&' || c == '\r' ? 5 : Utf8Bytes(c); }
+uint64_t WrittenInValue(uint32_t c) {
+  return c == '"' ? 6 : c == '\t' || c == '\n' ? 5 : WrittenInText(c);
+}
+
+// The bytes that end a run of characters or weigh otherwise in it (raw line
+// ends and tabs of a value are read as blanks, and weigh one).
+struct Special {
+  bool table[256] = {};
+  Special() {
+    for (unsigned char c : std::string_view("<&>\"'\r")) table[c] = true;
+  }
+};
+const Special kSpecial;
+
+// The XML declaration and the line breaks the saved file adds.
+constexpr uint64_t kWrittenDeclaration = 64;
+
+class Reader {
+ public:
+  Reader(std::string_view s, ScanTally& tally) : s_(s), n_(s.size()), t_(tally) {
+    open_.reserve(32);  // a CT-e nests some ten deep
+  }
+
+  void Document() {
+    t_.Written(kWrittenDeclaration);
+    if (At("\xEF\xBB\xBF"))
+      Unsupported(Refusal::kScanSecondMark);
+    if (At("<?xml") && n_ > 5 && IsXmlBlank(s_[5])) XmlDeclaration();
+    Miscellany();
+    if (At("<!DOCTYPE")) {
+      DocumentType();
+      Miscellany();
     }
-    return {};
+    if (i_ >= n_) Fail(Refusal::kScanNoRoot);
+    if (s_[i_] != '<' || i_ + 1 >= n_ || !NameStartsAt(i_ + 1))
+      Fail(s_[i_] == '<' ? Refusal::kScanMarkupBeforeRoot : Refusal::kScanTextBeforeRoot);
+    Element();
+    Miscellany();
+    if (i_ < n_) Fail(Refusal::kScanAfterRoot);
   }
 
  private:
-  bool At(std::string_view w) const { return s_.compare(i_, w.size(), w) == 0; }
+  // ---- primitives
 
-  size_t Find(std::string_view w, size_t from) const {
-    const size_t at = s_.find(w, from);
-    if (at == std::string_view::npos) throw Stop{};
-    return at;
+  bool At(std::string_view w) const { return n_ - i_ >= w.size() && std::memcmp(s_.data() + i_, w.data(), w.size()) == 0; }
+
+  uint64_t LineAt(size_t at) const {
+    return 1 + static_cast<uint64_t>(std::count(s_.begin(), s_.begin() + std::min(at, n_), '\n'));
+  }
+  // Not XML as it must be written, or not what the scan reads, at i_.
+  [[noreturn]] void Fail(Refusal what, std::initializer_list<RefusalValue> values = {}) const {
+    throw ScanRefused{xmlb::detail::NotWellFormedText(RefusalWords(what, values)), LineAt(i_)};
+  }
+  [[noreturn]] void Unsupported(Refusal what, std::initializer_list<RefusalValue> values = {}) const {
+    throw ScanRefused{NotReadText(RefusalWords(what, values)), LineAt(i_)};
   }
 
-  bool SkipBlanks() {
+  bool Blanks() {
     const size_t from = i_;
-    while (i_ < n_ && IsBlank(s_[i_])) ++i_;
-    return i_ > from;
+    size_t at = from;
+    while (at < n_ && IsXmlBlank(s_[at])) ++at;
+    i_ = at;
+    return at > from;
   }
 
-  void Expect(char c) {
-    if (i_ >= n_ || s_[i_] != c) throw Stop{};
-    ++i_;
+  void RequireBlanks(Refusal what) {
+    if (!Blanks()) Fail(what);
+  }
+
+  void Expect(std::string_view w, Refusal what) {
+    if (!At(w)) Fail(what);
+    i_ += w.size();
+  }
+
+  // The character at `at` decoded from UTF-8; its bytes in `length` (0 when
+  // the bytes are no character).
+  uint32_t CharacterAt(size_t at, size_t& length) const {
+    const auto b = static_cast<unsigned char>(s_[at]);
+    length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || at + length > n_) return length = 0;
+    uint32_t c = length == 1 ? b : b & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(s_[at + k]);
+      if ((next & 0xC0) != 0x80) return length = 0;
+      c = c << 6 | (next & 0x3F);
+    }
+    if (c < (length == 2 ? 0x80u : length == 3 ? 0x800u : length == 4 ? 0x10000u : 0u)) return length = 0;
+    return c;
+  }
+
+  // The bytes of the name character at `at`, 0 when none is there.
+  size_t NameCharAt(size_t at, bool first) const {
+    if (at >= n_) return 0;
+    const auto b = static_cast<unsigned char>(s_[at]);
+    if (b < 0x80) return (first ? kAscii.start : kAscii.rest)[b] ? 1 : 0;
+    return DecodedNameCharAt(at, first);
+  }
+  size_t DecodedNameCharAt(size_t at, bool first) const {
+    size_t length = 0;
+    const uint32_t c = CharacterAt(at, length);
+    return length > 0 && (first ? IsNameStart(c) : IsNameRest(c)) ? length : 0;
+  }
+  bool NameStartsAt(size_t at) const { return NameCharAt(at, true) > 0; }
+
+  // A name; `qualified`, a prefix and a local part around at most one ":",
+  // each within the parser's limit (else the whole name).
+  std::string_view Name(bool qualified, Refusal what) {
+    const size_t from = i_;
+    // Most names are ASCII: the other characters are decoded. Read through
+    // a local position: the text's bytes could otherwise alias the member.
+    const auto* text = reinterpret_cast<const unsigned char*>(s_.data());
+    size_t at = i_;
+    unsigned char b = at < n_ ? text[at] : 0;
+    bool colons = b == ':';
+    if (b < 0x80) {
+      if (!kAscii.start[b]) Fail(what);
+      ++at;
+    }
+    for (;;) {
+      while (at < n_ && (b = text[at]) < 0x80 && kAscii.rest[b]) {
+        colons |= b == ':';
+        ++at;
+      }
+      if (at >= n_ || b < 0x80) break;
+      const size_t length = NameCharAt(at, at == from);
+      if (length == 0) break;
+      at += length;
+    }
+    i_ = at;
+    const std::string_view name = s_.substr(from, i_ - from);
+    if (name.empty()) Fail(what);
+    const size_t colon = qualified && colons ? name.find(':') : std::string_view::npos;
+    if (colon != std::string_view::npos) {
+      if (colon == 0 || colon + 1 == name.size() || name.find(':', colon + 1) != std::string_view::npos ||
+          NameCharAt(from + colon + 1, true) == 0)
+        Fail(Refusal::kScanPrefixColon, {Quoted("nome", name)});
+      if (colon > kMaxNameBytes || name.size() - colon - 1 > kMaxNameBytes)
+        throw ScanRefused{PastParserLimitText(ParserLimit::Name)};
+    } else if (name.size() > kMaxNameBytes) {
+      throw ScanRefused{PastParserLimitText(ParserLimit::Name)};
+    }
+    return name;
+  }
+
+  // A run of name characters, any first (an enumeration's values).
+  std::string_view NameToken(Refusal what) {
+    const size_t from = i_;
+    for (size_t length = NameCharAt(i_, false); length > 0; length = NameCharAt(i_, false)) i_ += length;
+    if (i_ == from) Fail(what);
+    if (i_ - from > kMaxNameBytes) throw ScanRefused{PastParserLimitText(ParserLimit::Name)};
+    return s_.substr(from, i_ - from);
+  }
+
+  // A quoted literal of the declarations (no references in it).
+  std::string_view Literal(Refusal what) {
+    if (i_ >= n_ || (s_[i_] != '"' && s_[i_] != '\'')) Fail(what);
+    const size_t end = s_.find(s_[i_], i_ + 1);
+    if (end == std::string_view::npos) Fail(what);
+    const std::string_view value = s_.substr(i_ + 1, end - i_ - 1);
+    i_ = end + 1;
+    return value;
+  }
+
+  void Equals(Refusal what) {
+    Blanks();
+    Expect("=", what);
+    Blanks();
   }
 
   // The bytes of s_[from, to) as the parser keeps them: a CR LF is one line end.
@@ -157,191 +239,87 @@ class Scan {
     return bytes;
   }
 
-  void CountNode(uint64_t weight = 1) {
-    nodes_ += weight;
-    if (nodes_ > kNodesLimit)
-      throw Refused{NodesText(kNodesLimit, "nós (elementos, atributos, textos, comentários, instruções de "
-                                           "processamento, seções CDATA, referências a entidades e declarações do "
-                                           "DOCTYPE; cada comentário, instrução e seção CDATA conta por dois)")};
-  }
-  // A string libxml2 keeps in its dictionary (the same bytes once). Names
-  // repeat: the last few seen are compared before the set is looked at.
-  void Keep(std::string_view kept) {
-    std::string_view& recent = recent_[(kept.size() * 31 + (kept.empty() ? 0 : kept[0])) % std::size(recent_)];
-    if (recent.data() != nullptr && recent == kept) return;
-    recent = kept;
-    if (kept_.insert(kept).second && kept_.size() > kDistinctStringsLimit)
-      throw Refused{"O arquivo tem mais de " + cte::Thousands(kDistinctStringsLimit) + " nomes distintos (de elementos, "
-                    "atributos, prefixos, namespaces e instruções, contados também os textos e valores curtos "
-                    "distintos); um documento do CT-e tem algumas centenas, e com tantos a leitura do arquivo "
-                    "ficaria lenta demais." + kGenerateAgain};
-  }
-  // Each part of a name with a prefix is kept apart.
-  void KeepName(std::string_view name) {
-    const size_t colon = name.find(':');
-    Keep(name.substr(0, colon));
-    if (colon != std::string_view::npos) Keep(name.substr(colon + 1));
-  }
-  // A declaration of the document type.
-  void CountDeclaration() {
-    CountNode();
-    if (++typeDeclarations_ > kDeclarationsInDocumentTypeLimit)
-      throw Refused{"O DOCTYPE do arquivo tem mais de " + cte::Thousands(kDeclarationsInDocumentTypeLimit) +
-                    " declarações; um documento do CT-e não traz DOCTYPE, e com tantas a leitura do arquivo "
-                    "ficaria lenta demais." + kGenerateAgain};
-  }
+  // ---- the prolog
 
-  void CountElementOrAttribute() {
-    CountNode();
-    if (++elementsAndAttributes_ > kElementsAndAttributesLimit)
-      throw Refused{NodesText(kElementsAndAttributesLimit, "elementos e atributos")};
-  }
-
-  // A name; its parts around ":" each within the parser's limit, or the
-  // whole name where it is not one with a prefix.
-  std::string_view Name(bool qualified) {
-    const size_t from = i_;
-    while (i_ < n_ && !kNameEnds.table[static_cast<unsigned char>(s_[i_])]) ++i_;
-    const std::string_view name = s_.substr(from, i_ - from);
-    if (name.empty()) throw Stop{};
-    for (size_t start = 0; start <= name.size();) {
-      const size_t colon = qualified ? name.find(':', start) : std::string_view::npos;
-      const size_t end = colon == std::string_view::npos ? name.size() : colon;
-      if (end - start > kMaxNameBytes) throw Refused{PastParserLimitText(ParserLimit::Name)};
-      start = end + 1;
+  void XmlDeclaration() {
+    constexpr Refusal kWhat = Refusal::kScanDeclaration;
+    i_ = 5;
+    Blanks();
+    Expect("version", kWhat);
+    Equals(kWhat);
+    const std::string_view version = Literal(kWhat);
+    if (version.size() < 3 || version.substr(0, 2) != "1." ||
+        version.find_first_not_of("0123456789", 2) != std::string_view::npos)
+      Unsupported(Refusal::kScanVersion, {Quoted("versao", version)});
+    bool blanks = Blanks();
+    if (blanks && At("encoding")) {
+      i_ += 8;
+      Equals(kWhat);
+      const std::string_view name = Literal(kWhat);
+      if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0])) ||
+          name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") !=
+              std::string_view::npos)
+        Fail(kWhat);
+      blanks = Blanks();
     }
-    return name;
-  }
-
-  std::string_view Literal() {
-    if (i_ >= n_ || (s_[i_] != '"' && s_[i_] != '\'')) throw Stop{};
-    const size_t end = Find(std::string_view(&s_[i_], 1), i_ + 1);
-    const std::string_view value = s_.substr(i_ + 1, end - i_ - 1);
-    i_ = end + 1;
-    return value;
-  }
-
-  // A character or entity reference at '&': the bytes of UTF-8 it stands
-  // for. An entity other than the five predefined is a node of its own (and
-  // declared nowhere: the parser stops at it).
-  uint64_t Reference() {
-    ++i_;
-    if (i_ < n_ && s_[i_] == '#') {
-      const bool hex = i_ + 1 < n_ && s_[i_ + 1] == 'x';
-      i_ += hex ? 2 : 1;
-      uint32_t value = 0;
-      size_t digits = 0;
-      for (; i_ < n_ && s_[i_] != ';'; ++i_, ++digits) {
-        const char c = s_[i_];
-        int d = c >= '0' && c <= '9' ? c - '0' : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                               : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (d < 0) throw Stop{};
-        value = std::min<uint32_t>(value * (hex ? 16 : 10) + static_cast<uint32_t>(d), 0x110000);
-      }
-      Expect(';');
-      if (digits == 0 || value == 0 || value >= 0x110000) throw Stop{};
-      return value < 0x80 ? 1 : value < 0x800 ? 2 : value < 0x10000 ? 3 : 4;
+    if (blanks && At("standalone")) {
+      i_ += 10;
+      Equals(kWhat);
+      const std::string_view value = Literal(kWhat);
+      if (value != "yes" && value != "no") Fail(kWhat);
+      Blanks();
     }
-    const std::string_view name = Name(false);
-    Expect(';');
-    if (name == "lt" || name == "gt" || name == "amp" || name == "apos" || name == "quot") return 1;
-    Keep(name);
-    CountNode();
-    return 0;
+    Expect("?>", kWhat);
   }
 
-  // An attribute value at its quote: its bytes once read (references
-  // resolved, a line end one blank).
-  uint64_t Value() {
-    const char quote = s_[i_++];
-    const char ends[] = {quote, '<', '&', '\0'};
-    uint64_t bytes = 0;
+  // Blanks, comments and instructions, outside the root.
+  void Miscellany() {
     for (;;) {
-      const size_t at = s_.find_first_of(ends, i_);
-      if (at == std::string_view::npos || s_[at] == '<') throw Stop{};
-      bytes += ContentBytes(i_, at);
-      i_ = at;
-      if (s_[at] == quote) break;
-      bytes += Reference();
+      Blanks();
+      if (At("<!--")) {
+        Comment();
+      } else if (At("<?")) {
+        Instruction();
+      } else {
+        return;
+      }
+      t_.Written(1);
     }
-    ++i_;
-    if (bytes > kMaxValueBytes) throw Refused{PastParserLimitText(ParserLimit::AttributeValue)};
-    return bytes;
-  }
-
-  // A run of characters and references between two other nodes: one text.
-  // Before a tag, a text of three bytes or less, or of blanks under sixty,
-  // is kept in the dictionary.
-  void Text() {
-    const size_t from = i_;
-    uint64_t bytes = 0;
-    while (i_ < n_ && s_[i_] != '<') {
-      size_t at = s_.find_first_of("<&", i_);
-      if (at == std::string_view::npos) at = n_;
-      bytes += ContentBytes(i_, at);
-      i_ = at;
-      if (i_ < n_ && s_[i_] == '&') bytes += Reference();
-    }
-    if (bytes > kMaxValueBytes) throw Refused{PastParserLimitText(ParserLimit::Text)};
-    CountNode();
-    const std::string_view text = s_.substr(from, i_ - from);
-    if (i_ + 1 < n_ && s_[i_ + 1] != '!' &&
-        (text.size() <= 3 || (text.size() < 60 && text.find_first_not_of(" \t\r\n") == std::string_view::npos)))
-      Keep(text);
-  }
-
-  // From `open` (past the opening) to the closing, as one node.
-  void Delimited(size_t open, std::string_view close, ParserLimit limit) {
-    const size_t end = Find(close, open);
-    if (ContentBytes(open, end) > kMaxValueBytes) throw Refused{PastParserLimitText(limit)};
-    CountNode(2);
-    i_ = end + close.size();
-  }
-  void Comment() { Delimited(i_ + 4, "-->", ParserLimit::Comment); }
-  void CData() { Delimited(i_ + 9, "]]>", ParserLimit::CData); }
-  void Instruction() {
-    i_ += 2;
-    const std::string_view target = Name(false);
-    Keep(target);
-    // An XML declaration anywhere but at the start stops the parser.
-    if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l')
-      throw Stop{};
-    SkipBlanks();
-    Delimited(i_, "?>", ParserLimit::Instruction);
   }
 
   void DocumentType() {
+    constexpr Refusal kWhat = Refusal::kScanDocumentType;
+    const size_t from = i_;
     i_ += 9;
-    if (!SkipBlanks()) throw Stop{};
-    Keep(Name(false));
-    CountNode();
-    SkipBlanks();
+    RequireBlanks(kWhat);
+    t_.KeepName(Name(false, kWhat));
+    t_.Node();
+    Blanks();
     if (At("SYSTEM") || At("PUBLIC")) {
       const bool system = At("SYSTEM");
       i_ += 6;
-      SkipBlanks();
-      std::string_view id = Literal();
-      if (!system) {
-        SkipBlanks();
-        if (i_ < n_ && (s_[i_] == '"' || s_[i_] == '\'')) id = Literal();
-      }
-      throw Refused{ExternalDtdText(id)};
+      RequireBlanks(kWhat);
+      std::string_view id = Literal(kWhat);
+      if (!system && Blanks() && i_ < n_ && (s_[i_] == '"' || s_[i_] == '\'')) id = Literal(kWhat);
+      throw ScanRefused{ExternalDtdText(id)};
     }
-    if (i_ < n_ && s_[i_] == '[') {
+    if (At("[")) {
       ++i_;
-      InternalSubset();
-      SkipBlanks();
+      InternalSubset(from);
+      Blanks();
     }
-    Expect('>');
+    Expect(">", kWhat);
+    t_.DocumentTypeBytes(i_ - from);
+    // Written back with blanks around each "|" and "," of its models.
+    t_.Written(3 * (i_ - from));
+    hasDocumentType_ = true;
   }
 
-  // Declarations, instructions and comments up to the subset's "]". The
-  // parser reads parameter entity references and conditional sections only
-  // in an external subset; here they (and anything else) stop it.
-  void InternalSubset() {
+  void InternalSubset(size_t from) {
     for (;;) {
-      SkipBlanks();
-      if (i_ >= n_) throw Stop{};
+      Blanks();
+      t_.DocumentTypeBytes(i_ - from);
+      if (i_ >= n_) Fail(Refusal::kScanDocumentTypeUnended);
       if (s_[i_] == ']') {
         ++i_;
         return;
@@ -350,92 +328,375 @@ class Scan {
         Comment();
       } else if (At("<?")) {
         Instruction();
-      } else if (At("<!ENTITY")) {
-        i_ += 8;
-        SkipBlanks();
-        const bool parameter = i_ < n_ && s_[i_] == '%';
-        if (parameter) ++i_;
-        SkipBlanks();
-        throw Refused{EntityDeclaredText(Name(false), parameter)};
+      } else if (At("<!ELEMENT")) {
+        ElementDeclaration();
       } else if (At("<!ATTLIST")) {
         AttributeListDeclaration();
-      } else if (At("<!ELEMENT")) {
-        i_ = Find(">", i_) + 1;  // a content model holds no literal
-        CountDeclaration();
       } else if (At("<!NOTATION")) {
-        for (i_ += 10; i_ < n_ && s_[i_] != '>';) {
-          if (s_[i_] == '"' || s_[i_] == '\'')
-            Literal();
-          else
-            ++i_;
-        }
-        Expect('>');
-        CountDeclaration();
+        NotationDeclaration();
+      } else if (At("<!ENTITY")) {
+        i_ += 8;
+        Blanks();
+        const bool parameter = At("%");
+        if (parameter) ++i_;
+        Blanks();
+        throw ScanRefused{EntityDeclaredText(Name(false, Refusal::kScanEntityWithoutName), parameter)};
+      } else if (s_[i_] == '%') {
+        Unsupported(Refusal::kScanParameterEntityReference);
+      } else if (At("<![")) {
+        Fail(Refusal::kScanConditionalSection);
       } else {
-        throw Stop{};
+        Fail(Refusal::kScanNoDeclaration);
       }
     }
   }
 
-  // Each attribute's name, type and default; a default value is refused.
-  void AttributeListDeclaration() {
+  // '<!ELEMENT' S Name S contentspec S? '>'
+  void ElementDeclaration() {
+    constexpr Refusal kWhat = Refusal::kScanElementDeclaration;
     i_ += 9;
-    SkipBlanks();
-    const std::string_view element = Name(true);
+    RequireBlanks(kWhat);
+    t_.KeepName(Name(false, kWhat));
+    RequireBlanks(kWhat);
+    if (At("EMPTY")) {
+      i_ += 5;
+    } else if (At("ANY")) {
+      i_ += 3;
+    } else {
+      Expect("(", kWhat);
+      size_t tokens = 0;
+      Blanks();
+      if (At("#PCDATA"))
+        MixedContent(tokens);
+      else
+        ContentGroup(tokens, 1);
+    }
+    Blanks();
+    Expect(">", kWhat);
+    t_.Declaration();
+  }
+
+  void ContentToken(size_t& tokens, size_t depth) {
+    t_.ContentModel(++tokens, depth);
+    t_.Node();
+  }
+
+  // Past '(' S? '#PCDATA': (S? '|' S? Name)* S? ')*' | S? ')'
+  void MixedContent(size_t& tokens) {
+    constexpr Refusal kWhat = Refusal::kScanMixedContent;
+    i_ += 7;
+    bool names = false;
     for (;;) {
-      SkipBlanks();
-      if (i_ < n_ && s_[i_] == '>') {
+      Blanks();
+      if (At(")")) break;
+      Expect("|", kWhat);
+      Blanks();
+      t_.KeepName(Name(false, kWhat));
+      ContentToken(tokens, 1);
+      names = true;
+    }
+    ++i_;
+    if (At("*"))
+      ++i_;
+    else if (names)
+      Fail(kWhat);
+  }
+
+  // Past '(': cp (S? sep S? cp)* S? ')' ('?'|'*'|'+')?, one separator
+  // throughout ('|' a choice, ',' a sequence).
+  void ContentGroup(size_t& tokens, size_t depth) {
+    constexpr Refusal kWhat = Refusal::kScanContentModel;
+    t_.ContentModel(tokens, depth);
+    char separator = 0;
+    for (;;) {
+      Blanks();
+      if (At("(")) {
+        ++i_;
+        ContentToken(tokens, depth);
+        ContentGroup(tokens, depth + 1);
+      } else {
+        t_.KeepName(Name(false, kWhat));
+        ContentToken(tokens, depth);
+        Occurrence();
+      }
+      Blanks();
+      if (At(")")) break;
+      if (i_ >= n_ || (s_[i_] != '|' && s_[i_] != ',') || (separator != 0 && s_[i_] != separator)) Fail(kWhat);
+      separator = s_[i_++];
+    }
+    ++i_;
+    Occurrence();
+  }
+
+  void Occurrence() {
+    if (i_ < n_ && (s_[i_] == '?' || s_[i_] == '*' || s_[i_] == '+')) ++i_;
+  }
+
+  // '<!ATTLIST' S Name (S Name S AttType S DefaultDecl)* S? '>'
+  void AttributeListDeclaration() {
+    constexpr Refusal kWhat = Refusal::kScanAttributeListDeclaration;
+    i_ += 9;
+    RequireBlanks(kWhat);
+    const std::string_view element = Name(false, kWhat);
+    t_.KeepName(element);
+    for (;;) {
+      const bool blanks = Blanks();
+      if (At(">")) {
         ++i_;
         return;
       }
-      const std::string_view attribute = Name(true);
-      SkipBlanks();
-      if (i_ < n_ && s_[i_] != '(' && Name(false) == "NOTATION") SkipBlanks();
-      if (i_ < n_ && s_[i_] == '(') i_ = Find(")", i_) + 1;
-      SkipBlanks();
-      if (i_ < n_ && s_[i_] == '#') {
-        ++i_;
-        if (Name(false) == "FIXED") {
-          SkipBlanks();
-          throw Refused{AttributeDefaultText(attribute, element, Literal())};
-        }
+      if (!blanks) Fail(kWhat);
+      const std::string_view attribute = Name(false, kWhat);
+      RequireBlanks(kWhat);
+      AttributeType(kWhat);
+      RequireBlanks(kWhat);
+      if (At("#REQUIRED")) {
+        i_ += 9;
+      } else if (At("#IMPLIED")) {
+        i_ += 8;
       } else {
-        throw Refused{AttributeDefaultText(attribute, element, Literal())};
+        if (At("#FIXED")) {
+          i_ += 6;
+          RequireBlanks(kWhat);
+        }
+        throw ScanRefused{AttributeDefaultText(attribute, element, Literal(kWhat))};
       }
-      KeepName(element);
-      KeepName(attribute);
-      CountDeclaration();
+      t_.KeepName(attribute);
+      t_.Declaration();
     }
   }
 
-  // The root element and everything in it.
-  void Root() {
+  void AttributeType(Refusal what) {
+    for (std::string_view type : {"CDATA", "IDREFS", "IDREF", "ID", "ENTITIES", "ENTITY", "NMTOKENS", "NMTOKEN"}) {
+      if (At(type)) {
+        i_ += type.size();
+        return;
+      }
+    }
+    const bool notation = At("NOTATION");
+    if (notation) {
+      i_ += 8;
+      RequireBlanks(what);
+    }
+    Expect("(", what);
+    size_t values = 0;
+    for (;;) {
+      Blanks();
+      if (notation)
+        t_.KeepName(Name(false, what));
+      else
+        NameToken(what);
+      t_.EnumerationValues(++values);
+      t_.Node();
+      Blanks();
+      if (At(")")) break;
+      Expect("|", what);
+    }
+    ++i_;
+  }
+
+  // '<!NOTATION' S Name S ('SYSTEM' S Literal | 'PUBLIC' S Literal (S Literal)?) S? '>'
+  void NotationDeclaration() {
+    constexpr Refusal kWhat = Refusal::kScanNotationDeclaration;
+    i_ += 10;
+    RequireBlanks(kWhat);
+    t_.KeepName(Name(false, kWhat));
+    RequireBlanks(kWhat);
+    if (At("SYSTEM")) {
+      i_ += 6;
+      RequireBlanks(kWhat);
+      Literal(kWhat);
+    } else {
+      Expect("PUBLIC", kWhat);
+      RequireBlanks(kWhat);
+      const std::string_view id = Literal(kWhat);
+      if (id.find_first_not_of(" \r\nabcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-'()+,./:=?;!*#@$_%") !=
+          std::string_view::npos)
+        Fail(kWhat);
+      if (Blanks() && i_ < n_ && (s_[i_] == '"' || s_[i_] == '\'')) Literal(kWhat);
+    }
+    Blanks();
+    Expect(">", kWhat);
+    t_.Declaration();
+  }
+
+  // ---- nodes anywhere
+
+  // From `open` (past the opening) to the closing, as one node.
+  std::string_view Delimited(size_t open, std::string_view close, ParserLimit limit, Refusal what) {
+    const size_t end = s_.find(close, open);
+    if (end == std::string_view::npos) Fail(what);
+    if (ContentBytes(open, end) > kMaxValueBytes) throw ScanRefused{PastParserLimitText(limit)};
+    t_.Node(2);
+    i_ = end + close.size();
+    return s_.substr(open, end - open);
+  }
+
+  void Comment() {
+    constexpr Refusal kWhat = Refusal::kScanComment;
+    const size_t from = i_;
+    const size_t dashes = s_.find("--", i_ + 4);
+    if (dashes == std::string_view::npos || dashes + 2 >= n_ || s_[dashes + 2] != '>') {
+      i_ = dashes == std::string_view::npos ? n_ : dashes;
+      Fail(kWhat);
+    }
+    Delimited(i_ + 4, "-->", ParserLimit::Comment, kWhat);
+    t_.Written(i_ - from);
+  }
+
+  void CData() {
+    const size_t from = i_;
+    const std::string_view text =
+        Delimited(i_ + 9, "]]>", ParserLimit::CData, Refusal::kScanCData);
+    // The canonical form writes it as a text.
+    t_.Written(i_ - from + 3 * static_cast<uint64_t>(std::count_if(text.begin(), text.end(), [](char c) {
+                 return c == '<' || c == '>';
+               })) + 4 * static_cast<uint64_t>(std::count(text.begin(), text.end(), '&')));
+  }
+
+  void Instruction() {
+    constexpr Refusal kWhat = Refusal::kScanInstruction;
+    const size_t from = i_;
+    i_ += 2;
+    const std::string_view target = Name(false, kWhat);
+    if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l')
+      Fail(Refusal::kScanMisplacedDeclaration);
+    t_.Keep(target);
+    if (!Blanks() && !At("?>")) Fail(kWhat);
+    Delimited(i_, "?>", ParserLimit::Instruction, kWhat);
+    t_.Written(i_ - from);
+  }
+
+  // A reference at '&': the character it stands for (a predefined entity's
+  // or a character's).
+  uint32_t Reference() {
+    ++i_;
+    if (At("#")) {
+      constexpr Refusal kWhat = Refusal::kScanCharacterReference;
+      const bool hex = i_ + 1 < n_ && s_[i_ + 1] == 'x';
+      i_ += hex ? 2 : 1;
+      uint32_t value = 0;
+      const size_t from = i_;
+      for (; i_ < n_ && s_[i_] != ';'; ++i_) {
+        const char c = s_[i_];
+        const int d = c >= '0' && c <= '9'            ? c - '0'
+                      : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                    : -1;
+        if (d < 0) Fail(kWhat);
+        value = std::min<uint32_t>(value * (hex ? 16 : 10) + static_cast<uint32_t>(d), 0x110000);
+      }
+      if (i_ == from || i_ >= n_ || !IsXmlChar(value)) Fail(kWhat);
+      ++i_;
+      return value;
+    }
+    const std::string_view name = Name(false, Refusal::kScanLoneAmpersand);
+    if (!At(";")) Fail(Refusal::kScanUnendedReference);
+    ++i_;
+    if (name == "lt") return '<';
+    if (name == "gt") return '>';
+    if (name == "amp") return '&';
+    if (name == "apos") return '\'';
+    if (name == "quot") return '"';
+    i_ -= name.size() + 2;
+    Fail(Refusal::kScanUndeclaredEntity, {Quoted("entidade", name)});
+  }
+
+  // Characters from i_ up to the next "<", "&", the `quote` of a value (0
+  // in a text) or the end: their bytes as the parser keeps them (a CR LF is
+  // one line end) and as written.
+  void Characters(char quote, uint64_t& bytes, uint64_t& written) {
+    const char* p = s_.data() + i_;
+    const char* const from = p;
+    const char* const end = s_.data() + n_;
+    for (;; ++p) {
+      while (p < end && !kSpecial.table[static_cast<unsigned char>(*p)]) ++p;
+      if (p == end) break;
+      const char c = *p;
+      if (c == '<' || c == '&' || c == quote) break;
+      if (c == '>')
+        written += 3;
+      else if (c == '"' && quote != 0)
+        written += 5;
+      else if (c == '\r' && p + 1 < end && p[1] == '\n')
+        --bytes;
+    }
+    bytes += static_cast<uint64_t>(p - from);
+    written += static_cast<uint64_t>(p - from);
+    i_ = static_cast<size_t>(p - s_.data());
+  }
+
+  // A run of characters and references up to the next markup: one text.
+  // Before a tag, a text of three bytes or less, or of blanks under sixty,
+  // is kept in the dictionary.
+  void Text() {
+    const size_t from = i_;
+    uint64_t bytes = 0, written = 0;
+    while (i_ < n_ && s_[i_] != '<') {
+      Characters(0, bytes, written);
+      if (i_ < n_ && s_[i_] == '&') {
+        const uint32_t c = Reference();
+        bytes += Utf8Bytes(c);
+        written += WrittenInText(c);
+      }
+    }
+    if (bytes > kMaxValueBytes) throw ScanRefused{PastParserLimitText(ParserLimit::Text)};
+    t_.Node();
+    t_.Written(written);
+    const std::string_view text = s_.substr(from, i_ - from);
+    if (t_.Keeps() && i_ + 1 < n_ && s_[i_ + 1] != '!' &&
+        (text.size() <= 3 ||
+         (text.size() < 60 && std::all_of(text.begin(), text.end(), [](char c) { return IsXmlBlank(c); }))))
+      t_.Keep(text);
+  }
+
+  // ---- elements
+
+  // The root and everything in it.
+  void Element() {
     StartTag();
-    while (scope_.Depth() > 0) {
-      if (i_ >= n_) throw Stop{};
+    while (!open_.empty()) {
+      if (i_ >= n_)
+        Fail(Refusal::kScanUnendedElement,
+             {Quoted("elemento", open_.back().name), Words("linha", cte::Thousands(LineAt(open_.back().at)))});
+      const char next = i_ + 1 < n_ ? s_[i_ + 1] : '\0';
       if (s_[i_] != '<') {
         Text();
-      } else if (At("</")) {
+      } else if (next == '/') {
         EndTag();
+      } else if (next == '?') {
+        Instruction();
       } else if (At("<!--")) {
         Comment();
       } else if (At("<![CDATA[")) {
         CData();
-      } else if (At("<?")) {
-        Instruction();
-      } else if (At("<!")) {
-        throw Stop{};
-      } else {
+      } else if (NameStartsAt(i_ + 1)) {
         StartTag();
+      } else {
+        Fail(Refusal::kScanLoneLessThan);
       }
     }
   }
 
   void EndTag() {
     i_ += 2;
-    Name(true);
-    SkipBlanks();
-    Expect('>');
+    // Most often the name of the element open, read as such already.
+    const std::string_view open = open_.back().name;
+    std::string_view name;
+    if (At(open) && NameCharAt(i_ + open.size(), false) == 0) {
+      name = open;
+      i_ += open.size();
+    } else {
+      name = Name(true, Refusal::kScanEndWithoutName);
+    }
+    Blanks();
+    if (name != open)
+      Fail(Refusal::kScanMismatchedEnd, {Quoted("fim", name), Quoted("elemento", open),
+                                         Words("linha", cte::Thousands(LineAt(open_.back().at)))});
+    if (!At(">")) Fail(Refusal::kScanUnendedEnd, {Quoted("fim", name)});
+    ++i_;
+    t_.Written(name.size() + 3);
+    open_.pop_back();
     scope_.Leave();
   }
 
@@ -444,97 +705,116 @@ class Scan {
     return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
   }
 
-  void StartTag() {
-    ++i_;
-    const std::string_view name = Name(true);
-    if (scope_.Depth() >= kMaxDepth) throw Refused{PastParserLimitText(ParserLimit::Depth)};
-    CountElementOrAttribute();
-    KeepName(name);
-    declared_.clear();
-    prefixed_.clear();
-    orderBytes_.clear();
-    size_t attributes = 0;
-    bool open = true;
+  // An attribute value at its quote: its bytes once read (references
+  // resolved, a line end one blank) and as written.
+  uint64_t Value(uint64_t& written) {
+    const char quote = s_[i_++];
+    uint64_t bytes = 0;
     for (;;) {
-      SkipBlanks();
-      if (i_ >= n_) throw Stop{};
-      if (s_[i_] == '>') {
-        ++i_;
-        break;
-      }
-      if (s_[i_] == '/') {
-        ++i_;
-        Expect('>');
-        open = false;
-        break;
-      }
-      const std::string_view attribute = Name(true);
-      SkipBlanks();
-      Expect('=');
-      SkipBlanks();
-      if (i_ >= n_ || (s_[i_] != '"' && s_[i_] != '\'')) throw Stop{};
-      const size_t valueFrom = i_ + 1;
-      const uint64_t valueBytes = Value();
-      const std::string_view value = s_.substr(valueFrom, i_ - 1 - valueFrom);
-      CountElementOrAttribute();
-      KeepName(attribute);
-      if (++attributes > kAttributesPerElementLimit)
-        throw Refused{"O elemento " + TagAt(name) + " do arquivo tem mais de " +
-                      std::to_string(kAttributesPerElementLimit) + " atributos (contadas as declarações xmlns); um "
-                      "elemento de um documento do CT-e tem poucos, e com tantos a leitura e a assinatura do arquivo "
-                      "ficariam lentas demais." + kGenerateAgain};
-      if (attribute == "xmlns" || attribute.substr(0, 6) == "xmlns:") {
-        if (++declarations_ > kNamespaceDeclarationsLimit)
-          throw Refused{"O arquivo tem mais de " + cte::Thousands(kNamespaceDeclarationsLimit) + " declarações de "
-                        "namespace (atributos xmlns), somadas as de todos os elementos; mesmo um lote grande de "
-                        "documentos do CT-e tem muito menos, e com tantas a leitura e a assinatura do arquivo "
-                        "ficariam lentas demais." + kGenerateAgain};
-        declared_.push_back({attribute.substr(std::min<size_t>(attribute.size(), 6)), valueBytes});
-        orderBytes_.push_back(attribute.size());
-        Keep(value);  // a namespace name
-        continue;
-      }
-      if (value.size() <= 3) Keep(value);  // kept as a short text
-      if (attribute.find(':') != std::string_view::npos)
-        prefixed_.push_back(attribute);
-      else
-        orderBytes_.push_back(attribute.size());
+      Characters(quote, bytes, written);
+      if (i_ >= n_ || s_[i_] == '<') Fail(Refusal::kScanValue);
+      if (s_[i_] == quote) break;
+      const uint32_t c = Reference();
+      bytes += Utf8Bytes(c);
+      written += WrittenInValue(c);
     }
-    scope_.Enter(declared_);
+    ++i_;
+    if (bytes > kMaxValueBytes) throw ScanRefused{PastParserLimitText(ParserLimit::AttributeValue)};
+    return bytes;
+  }
+
+  // One attribute at its name, into the tag's lists.
+  void Attribute(std::string_view element, size_t& attributes) {
+    const std::string_view attribute = Name(true, Refusal::kScanAttributeWithoutName);
+    Blanks();
+    const bool equals = At("=");
+    if (equals) ++i_;
+    Blanks();
+    if (!equals || i_ >= n_ || (s_[i_] != '"' && s_[i_] != '\''))
+      Fail(Refusal::kScanAttributeForm, {Quoted("atributo", attribute)});
+    const size_t valueFrom = i_ + 1;
+    uint64_t written = attribute.size() + 4;
+    const uint64_t valueBytes = Value(written);
+    const std::string_view value = s_.substr(valueFrom, i_ - 1 - valueFrom);
+    t_.ElementOrAttribute();
+    t_.KeepName(attribute);
+    t_.Attributes(++attributes, element);
+    t_.Written(written);
+    if (hasDocumentType_) t_.DeclaredAttributeLookup(element.size() + attribute.size());
+    if (attribute == "xmlns" || attribute.substr(0, 6) == "xmlns:") {
+      t_.NamespaceDeclaration();
+      declared_.push_back({attribute.substr(std::min<size_t>(attribute.size(), 6)), valueBytes});
+      orderBytes_.push_back(attribute.size());
+      t_.Keep(value);  // a namespace name
+      return;
+    }
+    if (value.size() <= 3) t_.Keep(value);  // kept as a short text
+    if (attribute.find(':') != std::string_view::npos)
+      prefixed_.push_back(attribute);
+    else
+      orderBytes_.push_back(attribute.size());
+  }
+
+  // The namespace look-ups and the ordering of attributes the tag costs.
+  void CountTagWork(std::string_view name) {
     uint64_t work = scope_.CanonicalSteps() + scope_.LookupSteps(PrefixOf(name));
     for (std::string_view attribute : prefixed_) {
       const std::string_view prefix = PrefixOf(attribute);
       work += scope_.LookupSteps(prefix);
       orderBytes_.push_back(attribute.size() + scope_.NameBytes(prefix));
     }
-    namespaceWork_ += work;
-    if (namespaceWork_ > kNamespaceWorkLimit)
-      throw Refused{"O arquivo tem declarações de namespace (atributos xmlns) que valem em elementos demais, ou "
-                    "prefixos longos demais: para ler o arquivo e preparar a assinatura, cada elemento procura cada "
-                    "declaração que vale nele (as repetidas também), e cada atributo com prefixo a do seu prefixo, "
-                    "subindo até o elemento que a faz e comparando os prefixos byte a byte; somados os passos e os "
-                    "bytes comparados de todos os elementos, o arquivo passa de " +
-                    cte::Thousands(kNamespaceWorkLimit) + ", e mesmo um lote grande de documentos do CT-e fica abaixo "
-                    "disso. Com tanto, a assinatura ficaria lenta demais." + kGenerateAgain};
-    orderWork_ += AttributeOrderSteps(orderBytes_);
-    if (orderWork_ > kAttributeOrderLimit)
-      throw Refused{"O arquivo tem elementos com atributos demais, ou de nomes longos demais: para preparar a "
-                    "assinatura, os atributos de cada elemento são postos em ordem comparando os seus nomes (e os "
-                    "namespaces dos que têm prefixo) byte a byte, e, somados os bytes comparados de todos os "
-                    "elementos, o arquivo passa de " + cte::Thousands(kAttributeOrderLimit) + "; mesmo um lote grande "
-                    "de documentos do CT-e fica muito abaixo disso, e com tanto a assinatura ficaria lenta "
-                    "demais." + kGenerateAgain};
-    if (!open) scope_.Leave();
+    t_.NamespaceSteps(work);
+    if (orderBytes_.size() > 1) t_.OrderSteps(AttributeOrderSteps(orderBytes_));
+  }
+
+  void StartTag() {
+    const size_t at = i_++;
+    const std::string_view name = Name(true, Refusal::kScanElementWithoutName);
+    if (open_.size() >= kMaxDepth) throw ScanRefused{PastParserLimitText(ParserLimit::Depth)};
+    t_.ElementOrAttribute();
+    t_.KeepName(name);
+    declared_.clear();
+    prefixed_.clear();
+    orderBytes_.clear();
+    size_t attributes = 0;
+    bool empty = false;
+    for (;;) {
+      const bool blanks = Blanks();
+      if (At(">")) {
+        ++i_;
+        break;
+      }
+      if (At("/>")) {
+        i_ += 2;
+        empty = true;
+        break;
+      }
+      if (!blanks || !NameStartsAt(i_))
+        Fail(Refusal::kScanUnendedTag, {Quoted("elemento", name)});
+      Attribute(name, attributes);
+    }
+    t_.Written(name.size() + (empty ? 3 : 2));
+    scope_.Enter(declared_);
+    CountTagWork(name);
+    if (empty) {
+      scope_.Leave();
+    } else {
+      open_.push_back({name, at});
+    }
   }
 
   const std::string_view s_;
   const size_t n_;
+  ScanTally& t_;
   size_t i_ = 0;
-  uint64_t nodes_ = 0, elementsAndAttributes_ = 0, declarations_ = 0, namespaceWork_ = 0, orderWork_ = 0;
-  uint64_t typeDeclarations_ = 0;
-  std::unordered_set<std::string_view> kept_;
-  std::string_view recent_[64];
+  bool hasDocumentType_ = false;
   NamespaceWork scope_;
+  // The elements open, the innermost last, and where each starts.
+  struct Open {
+    std::string_view name;
+    size_t at;
+  };
+  std::vector<Open> open_;
   // Of the start tag being read: its declarations, its prefixed attributes,
   // and the bytes each of its attributes is ordered by.
   std::vector<NamespaceWork::Declaration> declared_;
@@ -544,18 +824,16 @@ class Scan {
 
 }  // namespace
 
-std::string WhyRefusedBeforeParse(std::string_view bytes, std::string& decoded) {
-  std::string storage;
-  const ParsedText parsed = AsParsed(bytes, storage);
-  if (!parsed.refusal.empty()) return parsed.refusal;
-  std::string why = Scan(parsed.text).Run();
-  if (why.empty() && !storage.empty() && parsed.text.data() == storage.data()) decoded = std::move(storage);
-  return why;
-}
-
-std::string WhyRefusedBeforeParse(std::string_view bytes) {
-  std::string decoded;
-  return WhyRefusedBeforeParse(bytes, decoded);
+std::string ScanDocument(std::string_view text, const ScanBudget& budget) {
+  ScanTally tally(text.size(), budget);
+  try {
+    Reader(text, tally).Document();
+  } catch (const ScanRefused& refused) {
+    if (refused.line == 0) return refused.why;
+    const int line = static_cast<int>(std::min<uint64_t>(refused.line, INT32_MAX));
+    return xmlb::detail::ParseErrorText(refused.why, line, xmlb::detail::SourceLine(text, line));
+  }
+  return {};
 }
 
 }  // namespace polvenir

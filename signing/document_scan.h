@@ -1,28 +1,37 @@
-// The scan before the parse: one pass over the characters the parser will
-// read (signing/parsed_text.h), following the document as libxml2 reads it
-// (the XML declaration, the document type with its internal subset's
-// declarations, instructions, comments and literals, the elements with
-// their attributes, texts, references, CDATA sections) up to where the
-// parser itself would stop at an error.
+// The scan before the parse: it reads the text the parser will read (UTF-8,
+// decoded by signing/load_for_signing.h) to its end, token by token, and
+// accepts only this small language:
 //
-// What it refuses, the parse never sees: what the signature could not be
-// verified against (an external DTD, entities, attribute defaults), what
-// passes the parser's limits (which the parse after it may then lift), and
-// what reading and signing would cost beyond a plain batch at the size
-// bound: the parse and the canonical form cost the square of some counts
-// and the bytes of the names they compare, which the bounds keep small.
+//   document  ::= XMLDecl? Misc* (doctype Misc*)? element Misc*
+//   XMLDecl   ::= '<?xml' S 'version' Eq '1.'[0-9]+ (S 'encoding' Eq EncName)?
+//                 (S 'standalone' Eq ('yes'|'no'))? S? '?>'
+//   Misc      ::= Comment | PI | S
+//   doctype   ::= '<!DOCTYPE' S Name S? ('[' (markupdecl | S)* ']' S?)? '>'
+//   markupdecl::= elementdecl | AttlistDecl (no default) | NotationDecl | PI | Comment
+//   element   ::= '<' QName (S Attribute)* S? ('/>' | '>' content '</' QName S? '>')
+//   content   ::= (CharData | element | Reference | CDSect | PI | Comment)*
+//   Reference ::= '&#' [0-9]+ ';' | '&#x' [0-9a-fA-F]+ ';' | '&' (lt|gt|amp|apos|quot) ';'
+//
+// Everything else is refused in Portuguese before the parse: an external
+// DTD, entities and their references, attribute defaults, parameter entity
+// references and conditional sections, anything the scan would have to
+// stop or skip at. So the parse meets nothing the scan did not read.
+//
+// The counting is apart from the reading (signing/scan_budget.h): every
+// node, every distinct name, the namespace look-ups and the ordering of
+// attributes (signing/scan_work.h), the document type's tokens, and the
+// size the signed file is written at.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "signing/scan_budget.h"
+
 namespace polvenir {
 
-// Why the bytes are refused before the parse, for the clerk; empty when the
-// parse may go on (the parse still refuses what is not well-formed). Where
-// the parser would decode the bytes, `decoded` gets the UTF-8 text it would
-// read, so the parse may take that instead; else it is left empty.
-std::string WhyRefusedBeforeParse(std::string_view bytes, std::string& decoded);
-std::string WhyRefusedBeforeParse(std::string_view bytes);
+// Why the text is refused before the parse, for the clerk; empty when the
+// parse may go on.
+std::string ScanDocument(std::string_view text, const ScanBudget& budget = kScanBudget);
 
 }  // namespace polvenir

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 #include "common/xml/error_scope.h"
+#include "common/xml/xml_blank.h"
 #include "signing/refusal_texts.h"
 
 namespace polvenir {
@@ -19,6 +21,9 @@ bool NameIs(std::string_view name, const char* a, const char* b) {
 }
 bool NamesUtf8(std::string_view name) { return NameIs(name, "UTF-8", "UTF8"); }
 bool NamesUtf16(std::string_view name) { return NameIs(name, "UTF-16", "UTF16"); }
+bool NamesUtf16Order(std::string_view name, bool bigEndian) {
+  return bigEndian ? NameIs(name, "UTF-16BE", "UTF16BE") : NameIs(name, "UTF-16LE", "UTF16LE");
+}
 
 // The encoding name of an XML declaration at the start of the text, and
 // where the parser changes to it: just after the name's closing quote. The
@@ -33,7 +38,7 @@ Declared DeclaredEncoding(std::string_view s) {
   size_t at = 0;
   auto blanks = [&] {
     const size_t from = at;
-    while (at < s.size() && IsBlank(s[at])) ++at;
+    while (at < s.size() && cte::xml::IsXmlBlank(s[at])) ++at;
     return at > from;
   };
   auto word = [&](std::string_view w) {
@@ -64,31 +69,43 @@ struct HandlerClose {
 };
 using Handler = std::unique_ptr<xmlCharEncodingHandler, HandlerClose>;
 
+// Memory ran out while decoding (std::bad_alloc from the text, or a buffer
+// of libxml2's that could not grow).
+struct NoMemory {};
+
 // Appends the bytes decoded by the handler to out; the offset of the first
 // byte it could not decode (a cut character at the end included), or the
-// bytes' size when all were.
+// bytes' size when all were. Throws NoMemory.
 size_t Decode(xmlCharEncodingHandlerPtr handler, std::string_view raw, std::string& out) {
   xmlb::ErrorScope quiet;  // the refusal says it in our words
   xmlBufferPtr in = xmlBufferCreate(), decoded = xmlBufferCreate();
   constexpr size_t kChunk = 1 << 20;
   constexpr int kLongestCharacter = 8;  // bytes of a character the decoder may wait on for the next chunk
   size_t added = 0;
-  bool stuck = in == nullptr || decoded == nullptr;
-  while (!stuck && added < raw.size()) {
+  bool stuck = false, noMemory = in == nullptr || decoded == nullptr;
+  while (!stuck && !noMemory && added < raw.size()) {
     const size_t piece = std::min(kChunk, raw.size() - added);
-    if (xmlBufferAdd(in, BAD_CAST raw.data() + added, static_cast<int>(piece)) != 0) break;
+    // Room for the piece in UTF-8 (at most three bytes for each byte read).
+    noMemory = xmlBufferAdd(in, BAD_CAST raw.data() + added, static_cast<int>(piece)) != 0 ||
+               xmlBufferGrow(decoded, static_cast<unsigned>(3 * piece + 16)) < 0;
+    if (noMemory) break;
     added += piece;
     for (int before = -1; xmlBufferLength(in) > 0 && xmlBufferLength(in) != before;) {
       before = xmlBufferLength(in);
       xmlCharEncInFunc(handler, decoded, in);
     }
-    out.append(reinterpret_cast<const char*>(xmlBufferContent(decoded)), xmlBufferLength(decoded));
+    try {
+      out.append(reinterpret_cast<const char*>(xmlBufferContent(decoded)), xmlBufferLength(decoded));
+    } catch (const std::bad_alloc&) {
+      noMemory = true;
+    }
     xmlBufferEmpty(decoded);
     stuck = xmlBufferLength(in) > (added < raw.size() ? kLongestCharacter : 0);
   }
   const size_t left = in ? static_cast<size_t>(xmlBufferLength(in)) : raw.size();
   xmlBufferFree(in);
   xmlBufferFree(decoded);
+  if (noMemory) throw NoMemory{};
   return added - std::min(left, added);
 }
 
@@ -115,15 +132,11 @@ ParsedText DecodeFrom(std::string_view raw, size_t from, xmlCharEncodingHandlerP
   storage.assign(before);
   const size_t done = from + Decode(handler, raw.substr(from), storage);
   if (done < raw.size()) return {{}, UndecodableText(done, name)};
-  return {storage, {}};
+  return {storage, {}, true};
 }
 
-}  // namespace
-
-ParsedText AsParsed(std::string_view bytes, std::string& storage) {
+ParsedText Parsed(std::string_view bytes, xmlCharEncoding detected, std::string& storage) {
   const auto* first = reinterpret_cast<const unsigned char*>(bytes.data());
-  const xmlCharEncoding detected =
-      xmlDetectCharEncoding(first, static_cast<int>(std::min<size_t>(bytes.size(), 4)));
   switch (detected) {
     case XML_CHAR_ENCODING_UTF16LE:
     case XML_CHAR_ENCODING_UTF16BE: {
@@ -133,11 +146,13 @@ ParsedText AsParsed(std::string_view bytes, std::string& storage) {
       ParsedText parsed =
           DecodeFrom(bytes, bom ? 2 : 0, xmlGetCharEncodingHandler(detected), "UTF-16", {}, storage);
       if (!parsed.refusal.empty()) return parsed;
-      // Only a declaration of UTF-16 agrees. Of anything else the parser
-      // reads the rest in that; of UTF-8 it keeps UTF-16, but a verifier
-      // may follow the declaration, so that is refused too.
+      // Only a declaration of UTF-16, or of UTF-16 in the byte order found,
+      // agrees. Of anything else the parser reads the rest in that; of
+      // UTF-8 it keeps UTF-16, but a verifier may follow the declaration, so
+      // that is refused too.
       const Declared declared = DeclaredEncoding(parsed.text);
-      if (!declared.name.empty() && !NamesUtf16(declared.name))
+      if (!declared.name.empty() && !NamesUtf16(declared.name) &&
+          !NamesUtf16Order(declared.name, detected == XML_CHAR_ENCODING_UTF16BE))
         return {{}, ContradictedEncodingText(bom ? "a marca de ordem de bytes (BOM) de UTF-16" : "caracteres em UTF-16",
                                              declared.name)};
       return parsed;
@@ -155,8 +170,9 @@ ParsedText AsParsed(std::string_view bytes, std::string& storage) {
       if (!common) return {{}, UndecodableText(0, "EBCDIC")};
       Decode(common.get(), bytes.substr(0, 200), start);
       const Declared declared = DeclaredEncoding(start);
-      Handler page(declared.name.empty() ? nullptr : xmlFindCharEncodingHandler(std::string(declared.name).c_str()));
-      if (!page) return DecodeFrom(bytes, 0, common.get(), "EBCDIC", {}, storage);
+      if (declared.name.empty()) return DecodeFrom(bytes, 0, common.get(), "EBCDIC", {}, storage);
+      Handler page(xmlFindCharEncodingHandler(std::string(declared.name).c_str()));
+      if (!page) return {{}, UnknownEncodingText(declared.name)};
       ParsedText parsed = DecodeFrom(bytes, 0, page.get(), declared.name, {}, storage);
       if (!parsed.refusal.empty()) return parsed;
       // Where the declaration reads otherwise in its own code page, the
@@ -176,11 +192,25 @@ ParsedText AsParsed(std::string_view bytes, std::string& storage) {
   if (declared.name.empty() || NamesUtf8(declared.name)) return {text, {}};
   if (utf8Mark)
     return {{}, ContradictedEncodingText("a marca de ordem de bytes (BOM) de UTF-8", declared.name)};
-  if (NamesUtf16(declared.name)) return {text, {}};  // the parser refuses the file as it is
+  if (NamesUtf16(declared.name) || NamesUtf16Order(declared.name, false) || NamesUtf16Order(declared.name, true))
+    return {{}, ContradictedEncodingText("caracteres de um byte, e não de UTF-16,", declared.name)};
   Handler handler(xmlFindCharEncodingHandler(std::string(declared.name).c_str()));
-  if (!handler) return {text, {}};  // the parser refuses an encoding it does not know
+  if (!handler) return {{}, UnknownEncodingText(declared.name)};
   return DecodeFrom(text, declared.switchAt, handler.get(), declared.name, text.substr(0, declared.switchAt),
                     storage);
+}
+
+}  // namespace
+
+ParsedText AsParsed(std::string_view bytes, xmlCharEncoding detected, std::string& storage) {
+  try {
+    return Parsed(bytes, detected, storage);
+  } catch (const NoMemory&) {
+  } catch (const std::bad_alloc&) {
+  }
+  storage.clear();
+  storage.shrink_to_fit();
+  return {{}, NoMemoryText()};
 }
 
 }  // namespace polvenir

@@ -4,26 +4,29 @@
 // stop reading at a character it cannot decode and keep what came before.
 #pragma once
 
+#include <libxml/encoding.h>
+
 #include <string>
 #include <string_view>
 
 namespace polvenir {
 
 struct ParsedText {
-  std::string_view text;  // UTF-8: the bytes themselves where the parser reads them as they are
+  std::string_view text;  // UTF-8: the bytes themselves (past a UTF-8 mark) where they are read as they are
   std::string refusal;    // why the bytes are refused, for the clerk; the text is empty then
+  bool decoded = false;   // the text is held in the storage, decoded from another encoding
 };
 
-// The text of the bytes, held in `storage` when decoded. The parser takes
-// the encoding from the first bytes (UTF-16 and its byte-order mark, the
-// UTF-8 mark, EBCDIC, UCS-4) and, after the XML declaration's encoding
-// name, from that name (EBCDIC by its code page from the start). Refused:
-// a byte-order mark or UTF-16 that the declaration contradicts, UCS-4,
-// EBCDIC whose declaration reads otherwise in its own code page, and bytes
-// that are no character of the encoding (a cut last character included).
-ParsedText AsParsed(std::string_view bytes, std::string& storage);
-
-// White space as XML reads it between markup: blank, tab, CR, LF.
-inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// The text of the bytes, held in `storage` when decoded, without its
+// byte-order mark. The encoding is the one `detected` from the first bytes
+// (UTF-16 and its byte-order mark, the UTF-8 mark, EBCDIC, UCS-4) and, for
+// bytes that read as ASCII, the XML declaration's from just after its name
+// (EBCDIC by its code page from the start). Refused: a byte-order mark or
+// UTF-16 that the declaration contradicts (a label of UTF-16 with the byte
+// order found agrees), a label of UTF-16 on bytes that are not, an encoding
+// no reader here knows, UCS-4, EBCDIC whose declaration reads otherwise in
+// its own code page, bytes that are no character of the encoding (a cut
+// last character included), and a lack of memory, told as such.
+ParsedText AsParsed(std::string_view bytes, xmlCharEncoding detected, std::string& storage);
 
 }  // namespace polvenir

@@ -1,5 +1,6 @@
 #include "signing/refusal_texts.h"
 
+#include "common/files/regular_file.h"
 #include "common/text/quoted_text.h"
 #include "signing/refusals.h"
 
@@ -32,6 +33,69 @@ std::string Ucs4Text() { return RefusalText(Refusal::kUcs4); }
 
 std::string EbcdicDeclarationText(std::string_view page) {
   return RefusalText(Refusal::kEbcdicDeclaration, {Quoted("pagina", page)});
+}
+
+std::string NulText(size_t offset) {
+  return RefusalText(Refusal::kNulCharacter, {Words("byte", std::to_string(offset + 1))});
+}
+
+std::string UnknownEncodingText(std::string_view declared) {
+  return RefusalText(Refusal::kUnknownEncoding, {Quoted("codificacao", declared)});
+}
+
+std::string NoMemoryText() { return RefusalText(Refusal::kNoMemory); }
+
+std::string NotReadText(std::string_view what) {
+  return RefusalText(Refusal::kNotRead, {Words("o_que", std::string(what))});
+}
+
+namespace {
+
+std::string Bound(Refusal refusal, uint64_t limit) {
+  return RefusalText(refusal, {Words("limite", cte::Thousands(limit)),
+                               Words("tamanho", cte::SizeText(cte::kDocumentSizeLimit))});
+}
+
+std::string DocumentTypeText(std::string passed) {
+  return RefusalText(Refusal::kDocumentTypeTooLarge, {Words("passa", std::move(passed))});
+}
+
+}  // namespace
+
+std::string TooManyNodesText(uint64_t limit) { return Bound(Refusal::kTooManyNodes, limit); }
+std::string TooManyElementsText(uint64_t limit) { return Bound(Refusal::kTooManyElements, limit); }
+std::string TooManyDistinctNamesText(uint64_t limit) { return Bound(Refusal::kTooManyDistinctNames, limit); }
+std::string TooManyNamespaceDeclarationsText(uint64_t limit) {
+  return Bound(Refusal::kTooManyNamespaceDeclarations, limit);
+}
+std::string NamespaceWorkText(uint64_t limit) { return Bound(Refusal::kNamespaceWork, limit); }
+std::string AttributeOrderText(uint64_t limit) { return Bound(Refusal::kAttributeOrder, limit); }
+std::string DeclaredAttributeLookupsText(uint64_t limit) { return Bound(Refusal::kDeclaredAttributeLookups, limit); }
+
+std::string TooManyAttributesText(uint64_t limit, std::string_view element) {
+  return RefusalText(Refusal::kTooManyAttributes, {Quoted("elemento", element), Words("limite", cte::Thousands(limit))});
+}
+
+std::string DocumentTypeSizeText(uint64_t limit) {
+  return DocumentTypeText("declarações de mais de " + cte::SizeText(limit));
+}
+
+std::string TooManyDeclarationsText(uint64_t limit) {
+  return DocumentTypeText("mais de " + cte::Thousands(limit) + " declarações (de elementos, de atributos e de "
+                          "notações)");
+}
+
+std::string EnumerationText(uint64_t limit) {
+  return DocumentTypeText("um atributo declarado com mais de " + cte::Thousands(limit) + " valores possíveis");
+}
+
+std::string ContentModelText(uint64_t tokens, uint64_t depth) {
+  return DocumentTypeText("um elemento declarado com um conteúdo de mais de " + cte::Thousands(tokens) +
+                          " nomes, ou com parênteses em mais de " + cte::Thousands(depth) + " níveis");
+}
+
+std::string WrittenSizeText(uint64_t cap) {
+  return RefusalText(Refusal::kSignedTooLarge, {Words("tamanho", cte::SizeText(cap))});
 }
 
 }  // namespace polvenir

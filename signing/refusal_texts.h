@@ -28,5 +28,31 @@ std::string ContradictedEncodingText(std::string_view shown, std::string_view de
 std::string Ucs4Text();
 // EBCDIC whose declaration reads otherwise in the code page it names.
 std::string EbcdicDeclarationText(std::string_view page);
+// A NUL character at the offset (counted from 0), where libxml2 would end
+// the document.
+std::string NulText(size_t offset);
+// An encoding the XML declaration names that no reader here knows.
+std::string UnknownEncodingText(std::string_view declared);
+// Memory ran out while the file was read.
+std::string NoMemoryText();
+
+// What the scan before the parse does not read, well-formed XML as it may
+// be: what stands there (a clause, in the clerk's words).
+std::string NotReadText(std::string_view what);
+
+// The bounds of signing/scan_budget.h, each passed.
+std::string TooManyNodesText(uint64_t limit);
+std::string TooManyElementsText(uint64_t limit);
+std::string TooManyDistinctNamesText(uint64_t limit);
+std::string TooManyAttributesText(uint64_t limit, std::string_view element);
+std::string TooManyNamespaceDeclarationsText(uint64_t limit);
+std::string NamespaceWorkText(uint64_t limit);
+std::string AttributeOrderText(uint64_t limit);
+std::string DeclaredAttributeLookupsText(uint64_t limit);
+std::string DocumentTypeSizeText(uint64_t limit);
+std::string TooManyDeclarationsText(uint64_t limit);
+std::string EnumerationText(uint64_t limit);
+std::string ContentModelText(uint64_t tokens, uint64_t depth);
+std::string WrittenSizeText(uint64_t cap);
 
 }  // namespace polvenir

@@ -12,6 +12,10 @@ constexpr cte::RefusalRow kRows[] = {
 
 }  // namespace
 
+std::string RefusalWords(Refusal refusal, std::initializer_list<RefusalValue> values) {
+  return cte::FilledText(kRows[static_cast<size_t>(refusal)].wrong, values);
+}
+
 std::string RefusalText(Refusal refusal, std::initializer_list<RefusalValue> values) {
   return cte::RefusalRowText(kRows[static_cast<size_t>(refusal)], values);
 }

@@ -24,5 +24,9 @@ using cte::Words;
 // What went wrong, a blank and what to do, each {key} of the table replaced
 // by the value of that key; a key without a value stays as written.
 std::string RefusalText(Refusal refusal, std::initializer_list<RefusalValue> values = {});
+// What went wrong alone, its keys replaced: the clause of a refusal that
+// another text frames (the scan's, after "O arquivo não é um XML bem
+// formado: ").
+std::string RefusalWords(Refusal refusal, std::initializer_list<RefusalValue> values = {});
 
 }  // namespace polvenir

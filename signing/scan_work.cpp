@@ -5,10 +5,10 @@
 
 namespace polvenir {
 
-void NamespaceWork::Enter(const std::vector<Declaration>& declared) {
+void NamespaceWork::EnterDeclaring(const std::vector<Declaration>& declared) {
   const Frame& parent = frames_.back();
   Frame f{parent.declarations + declared.size(), parent.steps + parent.declarations, parent.prefixes,
-          parent.prefixBytes, parent.nameBytes, {}};
+          parent.prefixBytes, parent.nameBytes, declared.size()};
   const uint64_t depth = frames_.size();
   for (const Declaration& d : declared) {
     std::vector<At>& at = nearest_[d.prefix];
@@ -21,35 +21,29 @@ void NamespaceWork::Enter(const std::vector<Declaration>& declared) {
     f.steps += at.size();
     f.prefixBytes += d.prefix.size();
     f.nameBytes += d.nameBytes;
-    f.declared.push_back(d.prefix);
+    declared_.push_back(d.prefix);
   }
-  frames_.push_back(std::move(f));
+  frames_.push_back(f);
 }
 
-void NamespaceWork::Leave() {
+void NamespaceWork::LeaveDeclaring() {
   if (frames_.size() == 1) return;
-  for (std::string_view p : frames_.back().declared) nearest_[p].pop_back();
+  for (size_t n = frames_.back().declared; n > 0; --n) {
+    nearest_[declared_.back()].pop_back();
+    declared_.pop_back();
+  }
   frames_.pop_back();
 }
 
-uint64_t NamespaceWork::LookupSteps(std::string_view prefix) const {
+uint64_t NamespaceWork::PrefixedLookupSteps(std::string_view prefix) const {
   if (prefix == "xml") return 1;  // bound once for all, never looked for
-  const Frame& here = frames_.back();
   auto it = nearest_.find(prefix);
-  const uint64_t nearest = it == nearest_.end() || it->second.empty() ? 1 : it->second.back().depth;
-  const uint64_t levels = frames_.size() - nearest;
-  const uint64_t compared = here.declarations - frames_[nearest - 1].declarations;
-  return levels + compared * (1 + prefix.size());
+  return StepsTo(it == nearest_.end() ? nullptr : &it->second, prefix.size());
 }
 
 uint64_t NamespaceWork::NameBytes(std::string_view prefix) const {
   auto it = nearest_.find(prefix);
   return it == nearest_.end() || it->second.empty() ? 0 : it->second.back().nameBytes;
-}
-
-uint64_t NamespaceWork::CanonicalSteps() const {
-  const Frame& f = frames_.back();
-  return f.steps + f.prefixes * (f.declarations + f.prefixBytes) + f.nameBytes;
 }
 
 uint64_t AttributeOrderSteps(std::vector<uint64_t>& nameBytes) {

@@ -21,16 +21,32 @@ class NamespaceWork {
     std::string_view prefix;  // empty for the default namespace
     uint64_t nameBytes;       // of the namespace name
   };
+  NamespaceWork() { frames_.reserve(32); }
   // Enters an element below the current one, with its declarations.
-  void Enter(const std::vector<Declaration>& declared);
-  void Leave();
+  void Enter(const std::vector<Declaration>& declared) {
+    if (!declared.empty()) return EnterDeclaring(declared);
+    // Most elements declare nothing: each declaration in scope is one level
+    // farther from them.
+    Frame f = frames_.back();
+    f.steps += f.declarations;
+    f.declared = 0;
+    frames_.push_back(f);
+  }
+  void Leave() {
+    if (frames_.size() > 1 && frames_.back().declared == 0)
+      frames_.pop_back();
+    else
+      LeaveDeclaring();
+  }
   // Elements open, the current one included.
   size_t Depth() const { return frames_.size() - 1; }
   // The steps of looking a prefix up from the current element, as the parse
   // does for the element and each of its prefixed attributes: the levels up
   // to the nearest element declaring it, and the declarations compared on
   // the way.
-  uint64_t LookupSteps(std::string_view prefix) const;
+  uint64_t LookupSteps(std::string_view prefix) const {
+    return prefix.empty() ? StepsTo(&defaultNearest_, 0) : PrefixedLookupSteps(prefix);
+  }
   // The bytes of the namespace name the prefix is bound to at the current
   // element; 0 when unbound.
   uint64_t NameBytes(std::string_view prefix) const;
@@ -38,7 +54,10 @@ class NamespaceWork {
   // scope (repeats too) is looked up from the element; the nearest of each
   // prefix is then compared with those already written, its namespace name
   // once.
-  uint64_t CanonicalSteps() const;
+  uint64_t CanonicalSteps() const {
+    const Frame& f = frames_.back();
+    return f.steps + f.prefixes * (f.declarations + f.prefixBytes) + f.nameBytes;
+  }
 
  private:
   struct Frame {
@@ -47,14 +66,29 @@ class NamespaceWork {
     uint64_t prefixes = 0;      // distinct prefixes in scope
     uint64_t prefixBytes = 0;   // of the declarations in scope
     uint64_t nameBytes = 0;     // of the namespace names each prefix is bound to
-    std::vector<std::string_view> declared;
+    size_t declared = 0;        // by this element: the last of declared_
   };
   struct At {
     uint64_t depth;
     uint64_t nameBytes;
   };
+  void EnterDeclaring(const std::vector<Declaration>& declared);
+  uint64_t PrefixedLookupSteps(std::string_view prefix) const;
+  // The levels up to the nearest of the declarations `at` (the document's
+  // when none), and the declarations compared on the way, each weighing a
+  // prefix of `prefixBytes` more.
+  uint64_t StepsTo(const std::vector<At>* at, size_t prefixBytes) const {
+    const uint64_t nearest = at == nullptr || at->empty() ? 1 : at->back().depth;
+    const uint64_t compared = frames_.back().declarations - frames_[nearest - 1].declarations;
+    return frames_.size() - nearest + compared * (1 + prefixBytes);
+  }
+  void LeaveDeclaring();
+
   std::vector<Frame> frames_{Frame{}};
+  std::vector<std::string_view> declared_;  // the prefixes each open element declares, in order
   std::unordered_map<std::string_view, std::vector<At>> nearest_;  // each prefix's declarations in scope
+  // The default namespace's, looked up by every element without a prefix.
+  std::vector<At>& defaultNearest_ = nearest_[std::string_view()];
 };
 
 // The comparisons of ordering one element's attributes (and namespace

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -214,17 +216,51 @@ std::string WhyXmlAttributesDiffer(xmlNodePtr group) {
   return {};
 }
 
+// The attributes the document type declares of type ID: the qualified name
+// of each (as written), and the qualified names of the elements it is
+// declared for. Collected once for the whole walk: libxml2's own look-up
+// builds and hashes the element's whole name again for every attribute.
+using DeclaredIds = std::unordered_map<std::string, std::vector<std::string>>;
+
+DeclaredIds CollectDeclaredIds(xmlDocPtr doc) {
+  DeclaredIds ids;
+  for (xmlNodePtr c = doc->intSubset ? doc->intSubset->children : nullptr; c; c = c->next) {
+    if (c->type != XML_ATTRIBUTE_DECL) continue;
+    auto* a = reinterpret_cast<xmlAttributePtr>(c);
+    if (a->atype == XML_ATTRIBUTE_ID) ids[QualifiedName(a->prefix, a->name)].push_back(Text(a->elem));
+  }
+  return ids;
+}
+
+// Whether the prefix and name, joined by ":" when there is a prefix, are the text.
+bool QualifiedNameIs(const xmlChar* prefix, const xmlChar* name, std::string_view text) {
+  const std::string_view local = reinterpret_cast<const char*>(name);
+  if (!prefix) return text == local;
+  const std::string_view p = reinterpret_cast<const char*>(prefix);
+  return text.size() == p.size() + 1 + local.size() && text.substr(0, p.size()) == p && text[p.size()] == ':' &&
+         text.substr(p.size() + 1) == local;
+}
+
+bool IsDeclaredId(const DeclaredIds& ids, xmlNodePtr e, xmlAttrPtr a) {
+  if (ids.empty()) return false;
+  auto it = ids.find(AttributeName(a));
+  if (it == ids.end()) return false;
+  for (const std::string& element : it->second)
+    if (QualifiedNameIs(e->ns ? e->ns->prefix : nullptr, e->name, element)) return true;
+  return false;
+}
+
 // The attribute in which the element carries the id under a name a verifier
 // may look it up by: one named Id in any namespace (as lookups by name do),
 // xml:id, or one the document type declaration makes of type ID, whatever its
 // name (matched by the qualified names as written, as libxml2 does); null
 // when none. The group's own Id, in no namespace, is the one the reference
 // means and is passed over; any other of the group's attributes is not.
-xmlAttrPtr IdCarrier(xmlDocPtr doc, xmlNodePtr e, xmlNodePtr group, const std::string& id) {
+xmlAttrPtr IdCarrier(xmlDocPtr doc, const DeclaredIds& ids, xmlNodePtr e, xmlNodePtr group, const std::string& id) {
   for (xmlAttrPtr a = e->properties; a; a = a->next) {
     if (e == group && !a->ns && xmlStrEqual(a->name, BAD_CAST "Id")) continue;
     bool xmlId = a->ns && xmlStrEqual(a->ns->href, XML_XML_NAMESPACE) && xmlStrEqual(a->name, BAD_CAST "id");
-    if (!xmlId && !xmlStrEqual(a->name, BAD_CAST "Id") && !(doc->intSubset && xmlIsID(doc, e, a))) continue;
+    if (!xmlId && !xmlStrEqual(a->name, BAD_CAST "Id") && !IsDeclaredId(ids, e, a)) continue;
     xmlChar* value = xmlNodeListGetString(doc, a->children, 1);
     bool same = Text(value) == id;
     xmlFree(value);
@@ -236,8 +272,9 @@ xmlAttrPtr IdCarrier(xmlDocPtr doc, xmlNodePtr e, xmlNodePtr group, const std::s
 std::string WhyIdIsAmbiguous(xmlDocPtr doc, xmlNodePtr group, const std::string& id) {
   xmlNodePtr other = nullptr;
   xmlAttrPtr carrier = nullptr;
+  const DeclaredIds ids = CollectDeclaredIds(doc);
   ForEachElement(xmlDocGetRootElement(doc), [&](xmlNodePtr e) {
-    carrier = IdCarrier(doc, e, group, id);
+    carrier = IdCarrier(doc, ids, e, group, id);
     if (carrier) other = e;
     return carrier == nullptr;
   });
@@ -267,34 +304,6 @@ std::string WhyIdIsNoName(xmlNodePtr group, const std::string& id) {
 
 
 }  // namespace
-
-std::string WhyBytesNotLoadable(std::string_view bytes) {
-  // libxml2 takes a NUL character for the end of the document. In UTF-16 and
-  // UCS-4, which the parser recognises by the first bytes, every character
-  // holds zero bytes: only a whole unit of zeros is a NUL there.
-  size_t unit = 1;
-  switch (xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                static_cast<int>(std::min<size_t>(bytes.size(), 4)))) {
-    case XML_CHAR_ENCODING_UTF16LE:
-    case XML_CHAR_ENCODING_UTF16BE:
-      unit = 2;
-      break;
-    case XML_CHAR_ENCODING_UCS4LE:
-    case XML_CHAR_ENCODING_UCS4BE:
-    case XML_CHAR_ENCODING_UCS4_2143:
-    case XML_CHAR_ENCODING_UCS4_3412:
-      unit = 4;
-      break;
-    default:
-      break;
-  }
-  size_t at = std::string_view::npos;
-  if (unit == 1) at = bytes.find('\0');
-  for (size_t i = 0; unit > 1 && at == std::string_view::npos && i + unit <= bytes.size(); i += unit)
-    if (bytes.substr(i, unit).find_first_not_of('\0') == std::string_view::npos) at = i;
-  if (at == std::string_view::npos) return {};
-  return RefusalText(Refusal::kNulCharacter, {Words("byte", std::to_string(at + 1))});
-}
 
 std::string WhyNotCanonical(xmlDocPtr doc) {
   // The canonical form refuses a namespace name that is not an absolute URI,

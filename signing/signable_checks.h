@@ -28,10 +28,6 @@ std::string WhyNotSignable(xmlDocPtr doc, xmlNodePtr group, const std::string& i
 std::string WhyGroupHasNoId(xmlNodePtr group, xmlNodePtr idHolder);
 std::string WhyIdIsEmpty(xmlNodePtr group);
 
-// Why these bytes cannot be loaded: they hold a NUL character, at which
-// libxml2 would end the document. Checked before the parse; empty when none.
-std::string WhyBytesNotLoadable(std::string_view bytes);
-
 // Why the document holds none of the signed groups without a prefix while
 // its element `group` is one with a prefix ("cte:infCte"): the authorities
 // refuse prefixes too.

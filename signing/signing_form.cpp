@@ -18,11 +18,13 @@
 #include "common/xml/error_scope.h"
 #include "common/xml/node.h"
 #include "common/xml/tree_walk.h"
+#include "common/xml/xml_blank.h"
 #include "platform/boundary.h"
 #include "platform/gui/dialogs.h"
 #include "platform/hostdir.h"
 #include "polvenir.h"
-#include "signing/document_scan.h"
+#include "signing/load_for_signing.h"
+#include "signing/refusal_texts.h"
 #include "signing/refusals.h"
 #include "signing/safe_file.h"
 #include "signing/signable_checks.h"
@@ -46,7 +48,7 @@ const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
 bool IsBlankText(const xmlChar* content) {
   if (!content) return true;
   for (const xmlChar* p = content; *p; ++p)
-    if (*p > 32) return false;
+    if (!cte::xml::IsXmlBlank(static_cast<char>(*p))) return false;
   return true;
 }
 
@@ -206,6 +208,13 @@ void ShowErrorBox(const std::string& message) {
 
 void TfrmMain::ShowError(const std::string& message) const { ShowErrorBox(message); }
 
+void TfrmMain::ShowNotice(const std::string& message) const {
+  // Done, but with something the clerk must know: where the file's earlier
+  // text was kept, or a copy left that is not this user's to remove.
+  if (message.empty()) return;
+  cte::gui::LibraryMessage(cte::gui::MsgKind::Information, QStringLiteral("Polvenir"), QString::fromStdString(message));
+}
+
 void TfrmMain::Refuse(const std::string& why) const {
   ShowError(why);
   throw std::runtime_error(why);
@@ -213,8 +222,9 @@ void TfrmMain::Refuse(const std::string& why) const {
 
 void TfrmMain::prcCarregaXML() {
   std::string bytes;
+  std::string told;
   try {
-    bytes = xmlb::detail::ReadFileBytes(XMLFileName);
+    bytes = xmlb::detail::ReadFileBytes(XMLFileName, &told);
   } catch (const xmlb::detail::EFileTooLarge& e) {
     // It opened, but what it holds is not loaded: a failed load.
     TakeLoaded(nullptr, e.Reason());
@@ -225,48 +235,29 @@ void TfrmMain::prcCarregaXML() {
     ShowError(e.Reason());
     throw;
   }
+  ShowNotice(told);
   LoadXML(bytes);
 }
 
 void TfrmMain::LoadXML(std::string_view bytes) {
-  // A NUL ends the document for libxml2, which then drops what follows or
-  // fails with a message of its own: such bytes are a failed load, in our
-  // words, before any parse.
-  std::string failure = WhyBytesNotLoadable(bytes);
-  // What the parse would read otherwise than a verifier, what passes the
-  // parser's limits, and floods whose parse and canonical form would cost
-  // the square of some count, are refused before the parse starts.
-  std::string decoded;
-  if (failure.empty()) failure = WhyRefusedBeforeParse(bytes, decoded);
-  xmlDocPtr parsed = nullptr;
-  // Read as the node layer reads: in the encoding the document declares (or
-  // its byte-order mark), no network, no external DTD, no entity expansion;
-  // the parser's limits were applied by the scan, exactly, and a file the
-  // parser would decode is parsed from the scan's decoding of it.
-  if (failure.empty()) {
-    try {
-      using xmlb::detail::Scanned;
-      parsed = decoded.empty() ? xmlb::detail::ParseDocument(bytes, Scanned::kLimits)
-                               : xmlb::detail::ParseDocument(decoded, Scanned::kLimitsAndDecoded);
-    } catch (const xmlb::detail::ELoadRefused& e) {
-      failure = e.Reason();  // our own words: no parser's line to point at
-    } catch (const xmlb::EXMLDocError& e) {
-      failure = e.what();
-    }
-  }
-  TakeLoaded(parsed, failure);
+  // Checked, decoded, scanned and parsed in one place: what the parse would
+  // read otherwise than a verifier, or at a cost past the bounds, is refused
+  // before it in our words.
+  LoadedForSigning loaded = LoadForSigning(bytes);
+  const bool parsed = loaded.doc != nullptr;
+  TakeLoaded(loaded.doc.release(), loaded.refusal);
   loadedSize_ = parsed ? bytes.size() : 0;
 }
 
 void TfrmMain::TakeLoaded(xmlDocPtr parsed, const std::string& failure) {
   xmlFreeDoc(doc_);
   doc_ = parsed ? parsed : xmlNewDoc(X("1.0"));
-  loaded_ = parsed != nullptr;
+  loadFailure_ = parsed ? std::string() : failure;
   RebuildTree();
   if (!parsed) ShowError(failure);
 }
 
-void TfrmMain::prcSalvaXML() { ReplaceContentsOrThrow(XMLFileName, SaveXML()); }
+void TfrmMain::prcSalvaXML() { ShowNotice(ReplaceContentsOrThrow(XMLFileName, SaveXML())); }
 
 std::string TfrmMain::SaveXML() const {
   std::string out = "<?xml version=\"";
@@ -291,10 +282,15 @@ std::string TfrmMain::SaveXML() const {
   if (save && xmlSaveClose(save) < 0) ok = false;
   doc_->encoding = declared;
   if (!ok) throw WriteFailed(RefusalText(Refusal::kNotWritten));
+  // A file past the cap could not be read back: nothing is written.
+  if (out.size() > cte::kDocumentSizeLimit) Refuse(WrittenSizeText(cte::kDocumentSizeLimit));
   return out;
 }
 
 bool TfrmMain::prcAssinaXML() {
+  // A failed load was told when it failed; the signing ends with that reason,
+  // not as a document without a group.
+  if (!loadFailure_.empty()) throw std::runtime_error(loadFailure_);
   xmlNodePtr group = nullptr;
   for (const char* name : kSignedGroups) {
     int pos = fncgetNode(name, 0);
@@ -315,9 +311,6 @@ bool TfrmMain::prcAssinaXML() {
       return prefixed == nullptr;
     });
     if (prefixed) Refuse(WhyGroupIsPrefixed(prefixed));
-    // A document that did not load was told as it failed; an empty one is
-    // left to stand for it, and the signing ends without a second box.
-    if (!loaded_) throw std::runtime_error("nothing was loaded");
     Refuse(RefusalText(Refusal::kNoSignedGroup));
   }
   // The reference names the signed group itself, so the digest and the URI

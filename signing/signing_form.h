@@ -117,6 +117,7 @@ class TfrmMain {
   bool GrowMirror() const;
   bool EntryTextIs(size_t position, std::string_view text) const;
   void ShowError(const std::string& message) const;
+  void ShowNotice(const std::string& message) const;
   // A document the signing will not take: its reason shown, then thrown.
   [[noreturn]] void Refuse(const std::string& why) const;
   // The document becomes `parsed`, or an empty one with "Error: " and the
@@ -124,7 +125,7 @@ class TfrmMain {
   void TakeLoaded(xmlDocPtr parsed, const std::string& failure);
 
   xmlDocPtr doc_ = nullptr;
-  bool loaded_ = true;  // false after a failed load, whose box told why
+  std::string loadFailure_;  // why the last load left an empty document; a signing then fails with it
   size_t loadedSize_ = 0;  // the bytes it was loaded from: the saved text's size, near enough
   mutable std::vector<Entry> mirror_;
   mutable std::vector<Pending> walk_;

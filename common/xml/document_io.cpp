@@ -50,19 +50,6 @@ std::string FirstCharsAsUtf8(std::string_view s, size_t maxChars) {
   return out;
 }
 
-// Line `line` (counted from 1) of the bytes, without its line end.
-std::string_view SourceLine(std::string_view bytes, int line) {
-  if (line < 1) return {};
-  size_t start = 0;
-  for (int l = 1; l < line; ++l) {
-    size_t nl = bytes.find('\n', start);
-    if (nl == std::string_view::npos) return {};
-    start = nl + 1;
-  }
-  size_t end = bytes.find_first_of("\r\n", start);
-  return bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-}
-
 std::string PastLimitText(const std::string& what, const std::string& limit) {
   return XmlRefusalText(XmlRefusal::kPastParserLimit, {cte::Words("o-que", what), cte::Words("limite", limit)});
 }
@@ -173,6 +160,18 @@ std::string ParseErrorText(std::string_view reason, int line, std::string_view s
   return text;
 }
 
+std::string_view SourceLine(std::string_view bytes, int line) {
+  if (line < 1) return {};
+  size_t start = 0;
+  for (int l = 1; l < line; ++l) {
+    size_t nl = bytes.find('\n', start);
+    if (nl == std::string_view::npos) return {};
+    start = nl + 1;
+  }
+  size_t end = bytes.find_first_of("\r\n", start);
+  return bytes.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
 std::string PastParserLimitText(ParserLimit limit) {
   switch (limit) {
     case ParserLimit::Name:
@@ -237,6 +236,8 @@ xmlDocPtr ParseDocument(std::string_view bytes, Scanned scanned) {
   bool ok = doc != nullptr && ctxt->wellFormed && ctxt->nsWellFormed && !first.seen;
   ctxt->myDoc = nullptr;
   xmlFreeParserCtxt(ctxt);
+  // A scan before the parse applied these limits exactly already.
+  if (ok && scanned != Scanned::kNothing) return doc;
   if (ok) {
     const auto [past, limit] = PastLimitNode(doc);
     if (past == nullptr) return doc;

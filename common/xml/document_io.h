@@ -16,6 +16,8 @@ namespace xmlb::detail {
 // "Line", ": ", the line number, line break, the first 40 characters of the
 // offending source line.
 std::string ParseErrorText(std::string_view reason, int line, std::string_view sourceLine);
+// Line `line` (counted from 1) of the text, without its line end.
+std::string_view SourceLine(std::string_view text, int line);
 
 // The parser's limits on one document, counted in bytes of UTF-8 as read:
 // a name (each part of a prefixed one), a value, text, comment, CDATA

@@ -78,4 +78,8 @@ std::string ParseFailureText(const xmlError& e) {
 
 std::string NotWellFormedText() { return XmlRefusalText(XmlRefusal::kNotWellFormed); }
 
+std::string NotWellFormedText(std::string_view what) {
+  return XmlRefusalText(XmlRefusal::kNotWellFormedBecause, {Words("motivo", std::string(what))});
+}
+
 }  // namespace xmlb::detail

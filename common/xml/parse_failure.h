@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <libxml/xmlerror.h>
 
@@ -15,7 +16,9 @@ namespace xmlb::detail {
 // without a text of its own here keeps the parser's words, quoted.
 std::string ParseFailureText(const xmlError& error);
 
-// The same, where the parser refused the document without saying why.
+// The same, where the parser refused the document without saying why; and
+// with what is wrong in words of the caller's (a reader before the parse).
 std::string NotWellFormedText();
+std::string NotWellFormedText(std::string_view what);
 
 }  // namespace xmlb::detail

@@ -4,14 +4,35 @@
 // the error box (signing_test).
 #include <gtest/gtest.h>
 
+#include <libxml/tree.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include <string>
 
-#include "signing/document_scan.h"
+#include "common/files/regular_file.h"
+#include "common/text/quoted_text.h"
+#include "signing/load_for_signing.h"
+#include "signing/refusal_texts.h"
+#include "signing/scan_budget.h"
 #include "tests/support/encoded.h"
+#include "tests/support/other_processes.h"
 
 namespace {
 
-using polvenir::WhyRefusedBeforeParse;
+using polvenir::kScanBudget;
+using polvenir::RefusalBeforeParse;
+
+std::string N(uint64_t n) { return cte::Thousands(n); }
+
+// The bounds of the document type, by shorter names.
+struct ScanBudgetNumbers {
+  size_t enumeration = kScanBudget.enumerationValues, tokens = kScanBudget.contentModelTokens,
+         depth = kScanBudget.contentModelDepth, declarations = kScanBudget.documentTypeDeclarations,
+         bytes = kScanBudget.documentTypeBytes;
+};
 
 std::string Repeat(const std::string& piece, size_t count) {
   std::string out;
@@ -20,9 +41,9 @@ std::string Repeat(const std::string& piece, size_t count) {
   return out;
 }
 
-std::string Attributes(int count, const std::string& prefix = "a") {
+std::string Attributes(size_t count, const std::string& prefix = "a") {
   std::string attrs;
-  for (int i = 0; i < count; ++i) attrs += " " + prefix + std::to_string(i) + "=\"\"";
+  for (size_t i = 0; i < count; ++i) attrs += " " + prefix + std::to_string(i) + "=\"\"";
   return attrs;
 }
 
@@ -33,21 +54,27 @@ std::string Doc(const std::string& prolog, const std::string& content) {
 // The refusal, cut to the length of the start it is compared with; whole
 // when that is empty (no refusal wanted).
 std::string Refusal(const std::string& xml, const std::string& start) {
-  const std::string why = WhyRefusedBeforeParse(xml);
+  const std::string why = RefusalBeforeParse(xml);
   return start.empty() ? why : why.substr(0, start.size());
 }
 
-const std::string kTooManyAttributes = "O elemento <x> do arquivo tem mais de 256";
+const std::string kTooManyAttributes = "O elemento <x> do arquivo tem mais de " + N(kScanBudget.attributesPerElement);
+const std::string kNotWellFormed = "O arquivo não é um XML bem formado: ";
+const std::string kGenerateAgain = " O arquivo não foi gerado como deve ser um documento do CT-e: gere-o novamente no "
+                                   "sistema emissor e assine o novo arquivo.";
 
 // The node bound counts elements and attributes alike, once each, and every
 // other node in a bound of its own; namespace declarations count in theirs,
 // the default ones too; markup inside a comment, a CDATA section or an
 // instruction is no markup.
 TEST(DocumentScan, EachCountRefusesOneMoreThanItsBound) {
-  const std::string elements = "O arquivo tem mais de 4.000.000 elementos e atributos";
-  const std::string declarations = "O arquivo tem mais de 200.000 declarações de namespace";
-  const std::string nodes = "O arquivo tem mais de 6.500.000 nós";
-  const std::string distinct = "O arquivo tem mais de 25.000 nomes distintos";
+  const uint64_t E = kScanBudget.elementsAndAttributes, D = kScanBudget.namespaceDeclarations,
+                 Nn = kScanBudget.nodes, S = kScanBudget.distinctStrings, T = kScanBudget.documentTypeDeclarations;
+  const int A = static_cast<int>(kScanBudget.attributesPerElement);
+  const std::string elements = "O arquivo tem mais de " + N(kScanBudget.elementsAndAttributes) + " elementos e atributos";
+  const std::string declarations = "O arquivo tem mais de " + N(kScanBudget.namespaceDeclarations) + " declarações de namespace";
+  const std::string nodes = "O arquivo tem mais de " + N(kScanBudget.nodes) + " nós";
+  const std::string distinct = "O arquivo tem mais de " + N(kScanBudget.distinctStrings) + " nomes distintos";
   // Pieces around distinct numbers, written in `width` letters when given.
   auto numbered = [](const std::string& before, const std::string& after, int count, size_t width = 0) {
     std::string out;
@@ -65,36 +92,36 @@ TEST(DocumentScan, EachCountRefusesOneMoreThanItsBound) {
   const std::string twoDeclarations = "<e xmlns=\"urn:d\" xmlns:p=\"urn:p\"/>";
   struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
       // The root and 3,999,999 elements beneath it.
-      {"4,000,000 elements", Doc("", Repeat("<a/>", 3'999'999)), ""},
-      {"4,000,001 elements", Doc("", Repeat("<a/>", 4'000'000)), elements},
-      {"4,000,000 elements and one attribute", Doc("", "<a b=\"\"/>" + Repeat("<a/>", 3'999'998)), elements},
-      {"4,000,000 elements and attributes", Doc("", Repeat("<a b=\"\"/>", 1'999'999) + "<a/>"), ""},
-      {"200,000 declarations, half of them default ones", Doc("", Repeat(twoDeclarations, 100'000)), ""},
-      {"one default declaration more", Doc("", Repeat(twoDeclarations, 100'000) + "<e xmlns=\"urn:d\"/>"),
+      {"4,000,000 elements", Doc("", Repeat("<a/>", E - 1)), ""},
+      {"4,000,001 elements", Doc("", Repeat("<a/>", E)), elements},
+      {"4,000,000 elements and one attribute", Doc("", "<a b=\"\"/>" + Repeat("<a/>", E - 2)), elements},
+      {"4,000,000 elements and attributes", Doc("", Repeat("<a b=\"\"/>", E / 2 - 1) + "<a/>"), ""},
+      {"200,000 declarations, half of them default ones", Doc("", Repeat(twoDeclarations, D / 2)), ""},
+      {"one default declaration more", Doc("", Repeat(twoDeclarations, D / 2) + "<e xmlns=\"urn:d\"/>"),
        declarations},
-      {"one prefixed declaration more", Doc("", Repeat(twoDeclarations, 100'000) + "<e xmlns:q=\"urn:q\"/>"),
+      {"one prefixed declaration more", Doc("", Repeat(twoDeclarations, D / 2) + "<e xmlns:q=\"urn:q\"/>"),
        declarations},
       // The root, 2,166,666 texts each before a comment (which counts
       // twice), and one more text or comment.
-      {"6,500,000 nodes", Doc("", Repeat("x<!---->", 2'166'666) + "x"), ""},
-      {"6,500,001 nodes of comments and texts", Doc("", Repeat("x<!---->", 2'166'666) + "<!---->"), nodes},
-      {"6,500,000 nodes of instructions and a text", Doc("", Repeat("<?p?>", 3'249'999) + "x"), ""},
-      {"6,500,001 nodes of instructions", Doc("", Repeat("<?p?>", 3'250'000)), nodes},
-      {"6,500,001 nodes of CDATA sections", Doc("", Repeat("<![CDATA[]]>", 3'250'000)), nodes},
-      {"6,500,001 nodes, the comments before the root", Repeat("<!---->", 3'250'000) + "<r/>", nodes},
+      {"6,500,000 nodes", Doc("", Repeat("x<!---->", (Nn - 2) / 3) + "x"), ""},
+      {"6,500,001 nodes of comments and texts", Doc("", Repeat("x<!---->", (Nn - 2) / 3) + "<!---->"), nodes},
+      {"6,500,000 nodes of instructions and a text", Doc("", Repeat("<?p?>", (Nn - 2) / 2) + "x"), ""},
+      {"6,500,001 nodes of instructions", Doc("", Repeat("<?p?>", Nn / 2)), nodes},
+      {"6,500,001 nodes of CDATA sections", Doc("", Repeat("<![CDATA[]]>", Nn / 2)), nodes},
+      {"6,500,001 nodes, the comments before the root", Repeat("<!---->", Nn / 2) + "<r/>", nodes},
       // The root's name and 24,999 others; short texts and values are kept
       // as names are, longer ones are not.
-      {"25,000 distinct names", Doc("", numbered("<e", "/>", 24'999)), ""},
-      {"25,001 distinct names", Doc("", numbered("<e", "/>", 25'000)), distinct},
-      {"25,001 distinct attribute names", Doc("", "<x/>" + numbered("<x a", "=''/>", 24'999)), distinct},
-      {"25,001 distinct short texts", Doc("", numbered("<x>", "</x>", 24'999, 3)), distinct},
-      {"25,001 distinct short values", Doc("", numbered("<x a='", "'/>", 24'999, 3)), distinct},
-      {"25,001 distinct texts of four bytes", Doc("", numbered("<x>", "</x>", 24'999, 4)), ""},
-      {"10,000 declarations in the document type", "<!DOCTYPE r [" + Repeat("<!ELEMENT r ANY>", 10'000) + "]><r/>", ""},
-      {"10,001 declarations in the document type", "<!DOCTYPE r [" + Repeat("<!ELEMENT r ANY>", 10'001) + "]><r/>",
-       "O DOCTYPE do arquivo tem mais de 10.000 declarações"},
-      {"256 attributes", Doc("", "<x" + Attributes(256) + "/>"), ""},
-      {"257 attributes", Doc("", "<x" + Attributes(257) + "/>"), kTooManyAttributes},
+      {"25,000 distinct names", Doc("", numbered("<e", "/>", S - 1)), ""},
+      {"25,001 distinct names", Doc("", numbered("<e", "/>", S)), distinct},
+      {"25,001 distinct attribute names", Doc("", "<x/>" + numbered("<x a", "=''/>", S - 1)), distinct},
+      {"25,001 distinct short texts", Doc("", numbered("<x>", "</x>", S - 1, 3)), distinct},
+      {"25,001 distinct short values", Doc("", numbered("<x a='", "'/>", S - 1, 3)), distinct},
+      {"25,001 distinct texts of four bytes", Doc("", numbered("<x>", "</x>", S - 1, 4)), ""},
+      {"10,000 declarations in the document type", "<!DOCTYPE r [" + Repeat("<!ELEMENT r ANY>", T) + "]><r/>", ""},
+      {"10,001 declarations in the document type", "<!DOCTYPE r [" + Repeat("<!ELEMENT r ANY>", T + 1) + "]><r/>",
+       "O DOCTYPE do arquivo tem mais de " + N(kScanBudget.documentTypeDeclarations) + " declarações"},
+      {"256 attributes", Doc("", "<x" + Attributes(A) + "/>"), ""},
+      {"257 attributes", Doc("", "<x" + Attributes(A + 1) + "/>"), kTooManyAttributes},
       {"300 attributes in a comment", Doc("", "<!--" + tag300 + "-->"), ""},
       {"300 attributes in a CDATA section", Doc("", "<![CDATA[" + tag300 + "]]>"), ""},
       {"300 attributes in an instruction", Doc("", "<?p " + tag300 + "?>"), ""},
@@ -144,10 +171,11 @@ TEST(DocumentScan, InternalSubsetIsReadAsTheParserReadsIt) {
       {"an external DTD", "<!DOCTYPE r PUBLIC \"-//P//DTD//PT\" 'r.dtd'>",
        "O arquivo traz um DOCTYPE que aponta para o DTD externo \"r.dtd\"; quem conferir a assinatura pode aplicar "
        "as declarações desse DTD e ler um conteúdo diferente do que foi assinado." + again},
-      // The parser stops at a parameter entity reference or a conditional
-      // section of an internal subset: nothing after them is read.
-      {"a parameter entity reference", "<!DOCTYPE r [%p;]>", ""},
-      {"a conditional section", "<!DOCTYPE r [<![INCLUDE[<!ELEMENT r ANY>]]>]>", ""},
+      // What the parser would stop at is refused before it.
+      {"a parameter entity reference", "<!DOCTYPE r [%p;]>",
+       "O arquivo não pode ser assinado: o DOCTYPE traz uma referência a entidade de parâmetro"},
+      {"a conditional section", "<!DOCTYPE r [<![INCLUDE[<!ELEMENT r ANY>]]>]>",
+       "O arquivo não é um XML bem formado: o DOCTYPE traz uma seção condicional"},
   };
   for (const Case& c : cases) {
     const std::string xml = Doc(c.prolog, flood);
@@ -229,6 +257,210 @@ TEST(DocumentScan, CharactersAreThoseTheParserReads) {
       {"UCS-4", std::string("\0\0\0<\0\0\0r\0\0\0/\0\0\0>", 16), "O arquivo está gravado em UCS-4"},
   };
   for (const Case& c : cases) EXPECT_EQ(Refusal(c.bytes, c.refusal), c.refusal) << c.why;
+}
+
+// UTF-16 (LE unless `bigEndian`), with its byte-order mark unless `mark` is false.
+std::string Utf16(const std::string& ascii, bool mark = true, bool bigEndian = false) {
+  std::string out = !mark ? "" : bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char c : ascii) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+  return out;
+}
+
+// Nothing is handed to the parser that the scan did not read to its end:
+// where it would stop or skip, it refuses, in the words of a broken file
+// with the line where it stopped, or in its own for what is well-formed but
+// not read here.
+TEST(DocumentScan, WhatItDoesNotReadToTheEndIsRefused) {
+  const std::string flood = "<r><x" + Attributes(kScanBudget.attributesPerElement) + "/></r>";
+  struct Case { const char* why; std::string bytes; std::string refusal; } cases[] = {
+      {"a second mark in UTF-16", Utf16("\xFF\xFE", true).substr(0, 4).replace(2, 2, "\xFF\xFE") +
+                                      Utf16("<?xml version='1.0' encoding='UTF-16'?>" + flood, false),
+       "O arquivo não pode ser assinado: ele tem uma marca de ordem de bytes (BOM, o caractere U+FEFF) a mais no "
+       "começo." + kGenerateAgain + "\nLine: 1\n"},
+      {"a second mark in UTF-8", "\xEF\xBB\xBF\xEF\xBB\xBF<r/>", "O arquivo não pode ser assinado: ele tem uma marca"},
+      {"an element after the root", "<r/>\n<x" + Attributes(300) + "/>",
+       kNotWellFormed + "há conteúdo depois do fim do elemento raiz. Verifique se é o arquivo certo ou gere-o "
+       "novamente.\nLine: 2\n<x a0=\"\" a1=\"\" a2=\"\" a3=\"\" a4=\"\" a5=\"\" a"},
+      {"text before the root", "x<r/>", kNotWellFormed + "há texto antes do elemento raiz"},
+      {"no root", "<!-- -->", kNotWellFormed + "ele não tem um elemento raiz"},
+      {"a tag closed out of order", "<r>\n<a></r>",
+       kNotWellFormed + "a marca de fim </r> não fecha o elemento <a>, aberto na linha 2"},
+      {"a cut file", "<r>\n<a>x", kNotWellFormed + "o texto termina antes do fim do elemento <a>, aberto na linha 2"},
+      {"\"--\" in a comment", "<r><!-- a -- b --></r>", kNotWellFormed + "um comentário"},
+      {"a \"<\" in a value", "<r a='<'/>", kNotWellFormed + "um valor de atributo"},
+      {"a \"<\" not starting a tag", "<r>< a/></r>", kNotWellFormed + "há um sinal <"},
+      {"an entity nobody declares", "<r>&e;</r>", kNotWellFormed + "o texto usa a entidade &e;"},
+      {"a reference to no character", "<r>&#1;</r>", kNotWellFormed + "uma referência a caractere"},
+      {"a second XML declaration", "<r><?xml version='1.0'?></r>", kNotWellFormed + "há uma declaração XML"},
+      {"a declaration after a blank", " <?xml version='1.0'?><r/>", kNotWellFormed + "há uma declaração XML"},
+      {"a declaration without a version", "<?xml encoding='UTF-8'?><r/>", kNotWellFormed + "a declaração XML"},
+      {"a name with two colons", "<a:b:c xmlns:a='urn:a'/>", kNotWellFormed + "o nome <a:b:c>"},
+      {"a second document type", "<!DOCTYPE r><!DOCTYPE r><r/>", kNotWellFormed + "há uma marcação"},
+      {"an attribute without quotes", "<r a=1/>", kNotWellFormed + "o atributo \"a\" não está na forma"},
+      // Read whole, what is XML is not refused.
+      {"every kind of node", "<?xml version='1.0' encoding='utf-8' standalone='yes'?>\r\n<!--c--><?p x?>"
+                             "<!DOCTYPE r [<!ELEMENT r (#PCDATA|a)*><!ATTLIST r Id ID #IMPLIED>]>"
+                             "<r Id='x' b=\"'&quot;&#x10FFFF;\">t&amp;&lt;&gt;&#231;<![CDATA[<&]]><a/><?q?>"
+                             "<!----></r >\n<!--after-->", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Refusal(c.bytes, c.refusal), c.refusal) << c.why;
+}
+
+// The document type read whole: each of its tokens counted, its names among
+// the distinct ones, and its own bounds on its size, its declarations, the
+// values of one enumeration and the tokens and depth of one content model.
+TEST(DocumentScan, DocumentTypeIsReadWholeWithinItsBounds) {
+  const ScanBudgetNumbers b;
+  auto values = [](size_t n) {
+    std::string out = "(v0";
+    for (size_t i = 1; i < n; ++i) out += "|v" + std::to_string(i);
+    return out + ")";
+  };
+  auto model = [](size_t n) {
+    std::string out = "(a0";
+    for (size_t i = 1; i < n; ++i) out += "|a" + std::to_string(i);
+    return out + ")";
+  };
+  auto nested = [](size_t depth) { return std::string(depth, '(') + "a" + std::string(depth, ')'); };
+  auto doc = [](const std::string& subset) { return "<!DOCTYPE r [" + subset + "]><r/>"; };
+  const std::string dtd = "O DOCTYPE do arquivo tem ";
+  // 100 content models of 251 distinct names each, and the root's.
+  std::string manyNames;
+  for (int e = 0; e < 100; ++e) {
+    manyNames += "<!ELEMENT e" + std::to_string(e) + " (n" + std::to_string(e) + "x0";
+    for (int i = 1; i < 250; ++i) manyNames += "|n" + std::to_string(e) + "x" + std::to_string(i);
+    manyNames += ")>";
+  }
+  struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
+      {"a bare document type", "<!DOCTYPE CTe><CTe/>", ""},
+      {"an ATTLIST declaring an ID", doc("<!ATTLIST r Id ID #IMPLIED>"), ""},
+      {"an enumeration at its bound", doc("<!ATTLIST r a " + values(b.enumeration) + " #IMPLIED>"), ""},
+      {"an enumeration past its bound", doc("<!ATTLIST r a " + values(b.enumeration + 1) + " #IMPLIED>"),
+       dtd + "um atributo declarado com mais de " + N(b.enumeration) + " valores possíveis"},
+      {"a content model at its bound", doc("<!ELEMENT r " + model(b.tokens) + ">"), ""},
+      {"a content model past its bound", doc("<!ELEMENT r " + model(b.tokens + 1) + ">"),
+       dtd + "um elemento declarado com um conteúdo de mais de " + N(b.tokens) + " nomes"},
+      {"a content model at its depth", doc("<!ELEMENT r " + nested(b.depth) + ">"), ""},
+      {"a content model past its depth", doc("<!ELEMENT r " + nested(b.depth + 1) + ">"), dtd + "um elemento"},
+      {"a subset past its size", doc(Repeat("<!--" + std::string(1000, 'c') + "-->", b.bytes / 1000)),
+       dtd + "declarações de mais de " + cte::SizeText(b.bytes)},
+      // Notations count as declarations, as elements and attributes do.
+      {"elements, notations and an ATTLIST past the bound",
+       doc(Repeat("<!ELEMENT r ANY>", b.declarations / 2) + Repeat("<!NOTATION n SYSTEM 'n'>", b.declarations / 2) +
+           "<!ATTLIST r a CDATA #IMPLIED>"),
+       dtd + "mais de " + N(b.declarations) + " declarações"},
+      {"names of content models among the distinct ones", doc(manyNames),
+       "O arquivo tem mais de " + N(kScanBudget.distinctStrings) + " nomes distintos"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Refusal(c.xml, c.refusal), c.refusal) << c.why;
+}
+
+// Where the file has a document type, each attribute is looked up in it by
+// its element's whole name: those names' bytes are counted then.
+TEST(DocumentScan, AttributesAreWeighedByTheirElementsNameUnderADocumentType) {
+  const std::string name(50'000, 'e');
+  const std::string element = "<" + name + Attributes(kScanBudget.attributesPerElement) + "/>";
+  const size_t past = kScanBudget.declaredAttributeLookups / (kScanBudget.attributesPerElement * name.size()) + 1;
+  const std::string body = "<r>" + Repeat(element, past) + "</r>";
+  EXPECT_EQ(RefusalBeforeParse(body), "");
+  const std::string refusal = "O arquivo traz um DOCTYPE, e então cada atributo é procurado";
+  EXPECT_EQ(Refusal("<!DOCTYPE r>" + body, refusal), refusal);
+  EXPECT_EQ(Refusal("<!DOCTYPE r>" + body.substr(0, 3 + (past - 1) * element.size()) + "</r>", refusal), "");
+}
+
+// Each character counts at the size the signed file (or the canonical form)
+// writes it: a file whose signed form would pass the size cap is refused.
+TEST(DocumentScan, TheSignedFileIsCountedAtTheSizeItIsWritten) {
+  const std::string refusal = "Assinado, o arquivo passaria de " + cte::SizeText(cte::kDocumentSizeLimit);
+  const std::string quotes(6'000'000, '"'), closes(9'000'000, '>');
+  struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
+      {"12,000,000 quotes in values", "<r a='" + quotes + "' b='" + quotes + "'/>", refusal},
+      {"18,000,000 \">\" in texts", "<r>" + closes + "<a/>" + closes + "</r>", refusal},
+      {"18,000,000 \">\" in CDATA sections", "<r><![CDATA[" + closes + "]]><a/><![CDATA[" + closes + "]]></r>",
+       refusal},
+      {"6,000,000 quotes in a value", "<r a='" + quotes + "'/>", ""},
+      {"18,000,000 quotes in texts", "<r>" + closes.substr(0, 1) + std::string(9'000'000, '"') + "<a/>" +
+                                         std::string(9'000'000, '"') + "</r>", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Refusal(c.xml, c.refusal), c.refusal) << c.why;
+}
+
+// A UTF-16 label that names the byte order found agrees with it; the other
+// order does not, nor any UTF-16 label on bytes of one byte a character,
+// nor an encoding no reader knows. What is accepted parses to the document.
+TEST(DocumentScan, Utf16IsLabelledByItsOwnByteOrder) {
+  const std::string contradicts = "O arquivo começa com ";
+  struct Case { const char* why; std::string bytes; std::string refusal; } cases[] = {
+      {"UTF-16LE on UTF-16LE", Utf16("<?xml version='1.0' encoding='UTF-16LE'?><CTe/>"), ""},
+      {"UTF-16LE on UTF-16LE without a mark", Utf16("<?xml version='1.0' encoding='utf-16le'?><CTe/>", false), ""},
+      {"UTF-16BE on UTF-16BE", Utf16("<?xml version='1.0' encoding='UTF-16BE'?><CTe/>", true, true), ""},
+      {"UTF-16 on UTF-16BE", Utf16("<?xml version='1.0' encoding='UTF-16'?><CTe/>", false, true), ""},
+      {"UTF-16BE on UTF-16LE", Utf16("<?xml version='1.0' encoding='UTF-16BE'?><CTe/>"), contradicts},
+      {"UTF-16LE on UTF-16BE", Utf16("<?xml version='1.0' encoding='UTF-16LE'?><CTe/>", false, true), contradicts},
+      {"UTF-16 on bytes of one byte", "<?xml version='1.0' encoding='UTF-16'?><CTe/>",
+       contradicts + "caracteres de um byte, e não de UTF-16,"},
+      {"an encoding nobody knows", "<?xml version='1.0' encoding='x-none'?><CTe/>",
+       "A declaração XML do arquivo indica a codificação \"x-none\", que o leitor de XML não conhece"},
+  };
+  for (const Case& c : cases) {
+    const polvenir::LoadedForSigning loaded = polvenir::LoadForSigning(c.bytes);
+    EXPECT_EQ(loaded.refusal.substr(0, c.refusal.size()), c.refusal) << c.why;
+    if (c.refusal.empty()) {
+      ASSERT_NE(loaded.doc, nullptr) << c.why;
+      EXPECT_STREQ(reinterpret_cast<const char*>(xmlDocGetRootElement(loaded.doc.get())->name), "CTe") << c.why;
+    }
+  }
+}
+
+// What no other test reaches: namespace names are distinct strings; the
+// distinct-names text keeps its advice; an EBCDIC declaration read otherwise
+// in its own code page; the namespace look-ups weigh a prefix's bytes.
+TEST(DocumentScan, CountsNoOtherTestReaches) {
+  std::string bindings;
+  for (size_t i = 0; i + 1 < kScanBudget.distinctStrings; ++i) bindings += "<e xmlns='urn:" + std::to_string(i) + "'/>";
+  EXPECT_EQ(RefusalBeforeParse("<r>" + bindings + "</r>"),
+            "O arquivo tem mais de " + N(kScanBudget.distinctStrings) + " nomes distintos (de elementos, atributos, "
+            "prefixos, namespaces, instruções e declarações do DOCTYPE, contados também os textos e valores curtos "
+            "distintos); um documento do CT-e tem algumas centenas, e com tantos a leitura do arquivo ficaria lenta "
+            "demais." + kGenerateAgain);
+
+  // In IBM1026 the byte of EBCDIC's double quote is a letter.
+  const std::string ebcdic = cte::testing::Encoded("<?xml version=\"1.0\" encoding=\"IBM1026\"?><r/>", "EBCDIC-US");
+  ASSERT_FALSE(ebcdic.empty());
+  const std::string page = "O arquivo está gravado em EBCDIC, e a sua declaração XML não se lê do mesmo modo";
+  EXPECT_EQ(Refusal(ebcdic, page), page);
+
+  // 64 bindings on the root, one of a prefix of 1,000 bytes, and elements
+  // in it: the bound is passed only when the look-ups weigh its bytes.
+  const std::string prefix(1'000, 'p');
+  std::string root = "<r xmlns:" + prefix + "='urn:p'";
+  for (int i = 0; i < 63; ++i) root += " xmlns:q" + std::to_string(i) + "='urn:q" + std::to_string(i) + "'";
+  const std::string work = "O arquivo tem declarações de namespace (atributos xmlns) que valem em elementos demais";
+  EXPECT_EQ(Refusal(root + ">" + Repeat("<" + prefix + ":a/>", 9'000) + "</r>", work), work);
+  EXPECT_EQ(Refusal(root + ">" + Repeat("<a/>", 9'000) + "</r>", work), "");
+}
+
+// Memory that runs out while the file is decoded is told as memory, not as a
+// damaged file.
+TEST(DocumentScan, MemoryRunningOutWhileDecodingIsToldAsMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than a limit lets through";
+#endif
+  // 64 MiB of Latin-1, twice as much in UTF-8.
+  const std::string latin1 = "<?xml version='1.0' encoding='ISO-8859-1'?><r>" + std::string(64 << 20, '\xE7') + "</r>";
+  const std::string memory = polvenir::NoMemoryText();
+  EXPECT_EQ(cte::testing::InChild(
+                [&] {
+                  // The address space in use, and 48 MiB more.
+                  long pages = 0;
+                  std::ifstream("/proc/self/statm") >> pages;
+                  const rlim_t bytes = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (48 << 20);
+                  const rlimit limit{bytes, bytes};
+                  if (setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+                  return RefusalBeforeParse(latin1) == memory ? 0 : 1;
+                },
+                std::chrono::seconds(60)),
+            0);
 }
 
 }  // namespace

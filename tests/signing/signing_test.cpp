@@ -675,11 +675,9 @@ TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker)
       form.prcAssinaXML();
       ADD_FAILURE() << c.why << ": signed";
     } catch (const std::runtime_error& e) {
-      // A document refused at its load is left empty: the failure is then that
-      // nothing is there to sign.
-      if (xmlDocGetRootElement(form.Document())) {
-        EXPECT_EQ("Error: " + std::string(e.what()), box) << c.why;
-      }
+      // A document refused at its load fails the signing with that reason,
+      // not as an empty document with nothing to sign.
+      EXPECT_EQ("Error: " + std::string(e.what()), box) << c.why;
     }
     EXPECT_EQ(pickerShown, 0) << c.why;
     EXPECT_EQ(dialogs.messages, std::vector<QString>{QString::fromStdString(box)}) << c.why;
@@ -1257,7 +1255,7 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
       "ficaria lenta demais." + again;
   const std::string tooManyNodes =
       "O arquivo tem mais de 6.500.000 nós (elementos, atributos, textos, comentários, instruções de "
-      "processamento, seções CDATA, referências a entidades e declarações do DOCTYPE; cada comentário, instrução e "
+      "processamento, seções CDATA e declarações do DOCTYPE; cada comentário, instrução e "
       "seção CDATA conta por dois), somados os de todo o arquivo; mesmo um lote de documentos do CT-e do tamanho "
       "máximo aceito (64 MiB) tem menos, e com tantos a leitura e a assinatura do arquivo ficariam lentas demais." +
       again;

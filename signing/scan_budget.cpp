@@ -1,0 +1,87 @@
+#include "signing/scan_budget.h"
+
+
+#include "signing/refusal_texts.h"
+
+namespace polvenir {
+
+void ScanTally::Refuse(Count count) const {
+  switch (count) {
+    case kNodes: throw ScanRefused{TooManyNodesText(b_.nodes)};
+    case kElementsAndAttributes: throw ScanRefused{TooManyElementsText(b_.elementsAndAttributes)};
+    case kNamespaceDeclarations: throw ScanRefused{TooManyNamespaceDeclarationsText(b_.namespaceDeclarations)};
+    case kNamespaceSteps: throw ScanRefused{NamespaceWorkText(b_.namespaceWork)};
+    case kOrderSteps: throw ScanRefused{AttributeOrderText(b_.attributeOrder)};
+    case kDeclaredLookups: throw ScanRefused{DeclaredAttributeLookupsText(b_.declaredAttributeLookups)};
+    case kWritten: break;
+  }
+  throw ScanRefused{WrittenSizeText(cte::kDocumentSizeLimit)};
+}
+
+namespace {
+
+uint64_t Hash(std::string_view s) {
+  uint64_t h = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// Where the string is in the table, or the empty slot it would take.
+size_t Slot(const std::vector<std::string_view>& table, std::string_view s) {
+  const size_t mask = table.size() - 1;
+  size_t at = Hash(s) & mask;
+  while (table[at].data() != nullptr && table[at] != s) at = (at + 1) & mask;
+  return at;
+}
+
+}  // namespace
+
+void ScanTally::KeepDistinct(std::string_view kept) {
+  if (kept_.empty()) kept_.resize(1024);
+  if (kept.empty()) {
+    if (keptEmpty_) return;
+    keptEmpty_ = true;
+  } else {
+    const size_t at = Slot(kept_, kept);
+    if (kept_[at].data() != nullptr) return;
+    kept_[at] = kept;
+    if (2 * (distinct_ + 1) > kept_.size()) {
+      std::vector<std::string_view> grown(2 * kept_.size());
+      for (std::string_view s : kept_)
+        if (s.data() != nullptr) grown[Slot(grown, s)] = s;
+      kept_.swap(grown);
+    }
+  }
+  if (++distinct_ > b_.distinctStrings) throw ScanRefused{TooManyDistinctNamesText(b_.distinctStrings)};
+}
+
+void ScanTally::KeepParts(std::string_view name) {
+  const size_t colon = name.find(':');
+  Keep(name.substr(0, colon));
+  if (colon != std::string_view::npos) Keep(name.substr(colon + 1));
+}
+
+void ScanTally::Attributes(size_t onElement, std::string_view element) {
+  if (onElement > b_.attributesPerElement) throw ScanRefused{TooManyAttributesText(b_.attributesPerElement, element)};
+}
+
+void ScanTally::DocumentTypeBytes(uint64_t bytes) {
+  if (bytes > b_.documentTypeBytes) throw ScanRefused{DocumentTypeSizeText(b_.documentTypeBytes)};
+}
+
+void ScanTally::Declaration() {
+  Node();
+  if (++declarations_ > b_.documentTypeDeclarations)
+    throw ScanRefused{TooManyDeclarationsText(b_.documentTypeDeclarations)};
+}
+
+void ScanTally::EnumerationValues(size_t values) {
+  if (values > b_.enumerationValues) throw ScanRefused{EnumerationText(b_.enumerationValues)};
+}
+
+void ScanTally::ContentModel(size_t tokens, size_t depth) {
+  if (tokens > b_.contentModelTokens || depth > b_.contentModelDepth)
+    throw ScanRefused{ContentModelText(b_.contentModelTokens, b_.contentModelDepth)};
+}
+
+}  // namespace polvenir

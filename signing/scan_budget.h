@@ -1,0 +1,147 @@
+// The bounds a document to be signed is read within, and the tally the scan
+// before the parse (signing/document_scan.h) counts against them. Each bound
+// is far above what real documents carry and far below what costs: under
+// all of them, reading and signing any file under the size cap costs about
+// the time and memory of a plain batch of CT-e at the cap
+// (bench/signing_bounds.cpp). The tests, the benchmark, the texts and the
+// README take the numbers from here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/files/regular_file.h"
+
+namespace polvenir {
+
+struct ScanBudget {
+  // A CT-e element has a handful of attributes, a SOAP envelope some tens
+  // of declarations; a batch at the size cap some tens of thousands.
+  size_t attributesPerElement = 256;
+  uint64_t namespaceDeclarations = 200'000;
+  // Each element and attribute costs the parse and the canonical form about
+  // a microsecond: a batch of CT-e at the size cap has some 2,300,000.
+  uint64_t elementsAndAttributes = 4'000'000;
+  // Every node costs about as much, whatever its kind; a comment, an
+  // instruction or a CDATA section twice (a buffer of its own besides the
+  // node). The same batch has some 6,200,000 nodes, texts counted.
+  uint64_t nodes = 6'500'000;
+  // libxml2 keeps names, namespace names and short texts in one dictionary
+  // that stops growing at some sixteen thousand chains: past the bound the
+  // longer chains cost more than a plain batch. A CT-e has some two hundred.
+  size_t distinctStrings = 25'000;
+  // The document type. A CT-e has none; some issuers write a bare DOCTYPE
+  // or one ATTLIST declaring an ID; a DTD of every element of a CT-e is some
+  // tens of kilobytes. The parse keeps every token of the subset, compares
+  // each value of an enumeration with those before it, and walks a content
+  // model by recursion.
+  uint64_t documentTypeBytes = 1 << 20;
+  uint64_t documentTypeDeclarations = 10'000;
+  size_t enumerationValues = 256;
+  size_t contentModelTokens = 256;
+  size_t contentModelDepth = 32;
+  // The steps of the namespace look-ups of the parse and the canonical form
+  // (signing/scan_work.h): a plain batch at the cap makes some 100,000,000,
+  // one in a SOAP envelope of three prefixes some 560,000,000, one inside
+  // 70 wrappers that each declare their namespace again some 900,000,000.
+  uint64_t namespaceWork = 1'200'000'000;
+  // The comparisons of ordering attributes by name: a batch of CT-e makes
+  // some hundred thousand.
+  uint64_t attributeOrder = 1'000'000'000;
+  // Where the file has a document type, the parse and the Id check look
+  // each attribute up in its declarations by the element's whole name, a
+  // byte at a time: the bytes of the element names so looked up. A batch at
+  // the cap, with a document type, some 30,000,000.
+  uint64_t declaredAttributeLookups = 300'000'000;
+  // The signed file as it is written (the saved file and the canonical form
+  // escape some characters at several bytes), with room for the smallest
+  // signature: what passes the cap could not be read back.
+  uint64_t writtenBytes = cte::kDocumentSizeLimit - 2048;
+};
+
+inline constexpr ScanBudget kScanBudget{};
+
+// A refusal raised by the tally or the reading, for the clerk; at a line
+// (counted from 1) when the text is not read there, 0 for a bound passed.
+struct ScanRefused {
+  std::string why;
+  uint64_t line = 0;
+};
+
+// The counts of one scan. Each call adds to a count and throws ScanRefused,
+// with the text that names the bound, once the count passes it.
+class ScanTally {
+ public:
+  // `textBytes`, the size of the text counted: each distinct string kept
+  // takes bytes of its own in it, so a text shorter than the bound on them
+  // cannot pass it, and its strings are not looked at.
+  explicit ScanTally(uint64_t textBytes, const ScanBudget& budget = kScanBudget)
+      : b_(budget), keepNone_(textBytes < budget.distinctStrings) {}
+
+  // The counts every node makes are checked here, inline; the refusals
+  // are made apart.
+  void Node(uint64_t weight = 1) {
+    if ((nodes_ += weight) > b_.nodes) Refuse(kNodes);
+  }
+  void ElementOrAttribute() {
+    Node();
+    if (++elementsAndAttributes_ > b_.elementsAndAttributes) Refuse(kElementsAndAttributes);
+  }
+  // A string libxml2 keeps in its dictionary (the same bytes once).
+  void Keep(std::string_view kept) {
+    if (!keepNone_) KeepDistinct(kept);
+  }
+  // Each part of a name with a prefix is kept apart.
+  void KeepName(std::string_view name) {
+    if (!keepNone_) KeepParts(name);
+  }
+  // Whether strings are kept at all (the text is long enough to pass the
+  // bound on them).
+  bool Keeps() const { return !keepNone_; }
+  void Attributes(size_t onElement, std::string_view element);
+  void NamespaceDeclaration() {
+    if (++namespaceDeclarations_ > b_.namespaceDeclarations) Refuse(kNamespaceDeclarations);
+  }
+  void NamespaceSteps(uint64_t steps) {
+    if ((namespaceSteps_ += steps) > b_.namespaceWork) Refuse(kNamespaceSteps);
+  }
+  void OrderSteps(uint64_t steps) {
+    if ((orderSteps_ += steps) > b_.attributeOrder) Refuse(kOrderSteps);
+  }
+  void DeclaredAttributeLookup(uint64_t elementNameBytes) {
+    if ((declaredLookups_ += elementNameBytes) > b_.declaredAttributeLookups) Refuse(kDeclaredLookups);
+  }
+  // The document type: its bytes, each declaration (a node too), the values
+  // of one enumeration, the tokens and nesting of one content model.
+  void DocumentTypeBytes(uint64_t bytes);
+  void Declaration();
+  void EnumerationValues(size_t values);
+  void ContentModel(size_t tokens, size_t depth);
+  // Bytes of the signed file.
+  void Written(uint64_t bytes) {
+    if ((written_ += bytes) > b_.writtenBytes) Refuse(kWritten);
+  }
+
+  uint64_t written() const { return written_; }
+
+ private:
+  enum Count { kNodes, kElementsAndAttributes, kNamespaceDeclarations, kNamespaceSteps, kOrderSteps, kDeclaredLookups,
+               kWritten };
+  [[noreturn]] void Refuse(Count count) const;
+  void KeepDistinct(std::string_view kept);
+  void KeepParts(std::string_view name);
+
+  const ScanBudget& b_;
+  uint64_t nodes_ = 0, elementsAndAttributes_ = 0, namespaceDeclarations_ = 0, namespaceSteps_ = 0,
+           orderSteps_ = 0, declaredLookups_ = 0, declarations_ = 0, written_ = 0;
+  const bool keepNone_;
+  // The distinct strings kept, in open addressing: no allocation per string.
+  std::vector<std::string_view> kept_;
+  size_t distinct_ = 0;
+  bool keptEmpty_ = false;
+};
+
+}  // namespace polvenir
