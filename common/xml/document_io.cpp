@@ -265,9 +265,11 @@ std::string SerializeDocument(xmlDocPtr doc) {
   return out;
 }
 
-std::string ReadFileBytes(const std::string& fileName) {
+std::string ReadFileBytes(const std::string& fileName, std::string* told) {
   std::string bytes;
-  const int err = cte::ReadRegularFile(fileName, bytes, cte::kDocumentSizeLimit);
+  std::string notice;
+  const int err = cte::ReadRegularFile(fileName, bytes, cte::kDocumentSizeLimit, notice);
+  if (told) *told = std::move(notice);
   if (err == EFBIG) throw EFileTooLarge(cte::ReadFailureText(fileName, err));
   if (err != 0) throw ELoadRefused(cte::ReadFailureText(fileName, err));
   return bytes;

@@ -75,8 +75,9 @@ class EFileTooLarge : public ELoadRefused {
 // The whole file; throws ELoadRefused in the parse-error format (line 0)
 // when it cannot be read, EFileTooLarge past cte::kDocumentSizeLimit. Only a
 // regular file is read: a folder, a FIFO or a device is refused at once
-// (cte::ReadRegularFile).
-std::string ReadFileBytes(const std::string& fileName);
+// (cte::ReadRegularFile). Where `told` is given, it gets what the clerk is
+// to be told though the file was read ("" for nothing).
+std::string ReadFileBytes(const std::string& fileName, std::string* told = nullptr);
 
 // Replaces the file's contents with the bytes (cte::ReplaceFileContents: a
 // failed write leaves a whole text); throws EXMLDocError with the clerk's

@@ -35,6 +35,7 @@
 #include "polvenir.h"
 #include "signing/signable_checks.h"
 #include "signing/signing_form.h"
+#include "tests/files/replace_test_support.h"
 #include "tests/support/encoded.h"
 #include "tests/support/large_files.h"
 #include "tests/support/peak_memory.h"
@@ -1606,3 +1607,51 @@ TEST(StringList, LoadFromFileStopsAtTheDocumentBound) {
 }
 
 }  // namespace
+
+// A colleague's forged record that proves the document whole, with her copy
+// in a folder of hers holding a link of the document: the owner's signing
+// goes on, and he is told in a box where that copy is, which is not his to
+// remove; the record goes.
+TEST_F(Signing, ACopyLeftThatIsNotTheSignersIsToldInABox) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
+  namespace fs = std::filesystem;
+  using replace_test::kColleague;
+  using replace_test::kOwner;
+  const fs::path base = fs::path("/var/tmp") / ("signing_notice_" + std::to_string(::getpid()));
+  fs::remove_all(base);
+  fs::create_directories(base / "office");
+  fs::create_directories(base / "hers");
+  fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  ASSERT_EQ(::chown((base / "office").c_str(), kOwner, kOwner), 0);
+  ASSERT_EQ(::chown((base / "hers").c_str(), kColleague, kColleague), 0);
+  const std::string doc = (base / "office/d.xml").string(), link = (base / "hers/d.xml").string(),
+                    copy = link + ".original", present = CteXml(), copyText = "<d>her copy</d>";
+  testpki::WriteFile(doc, present, 0644);
+  testpki::WriteFile(copy, copyText, 0644);
+  ASSERT_EQ(::chown(doc.c_str(), kOwner, kOwner), 0);
+  ASSERT_EQ(::chown(copy.c_str(), kColleague, kColleague), 0);
+  ASSERT_EQ(::link(doc.c_str(), link.c_str()), 0);
+  if (!replace_test::SetAttribute(copy, "user.cte.original", replace_test::ForgedMark(doc))) {
+    fs::remove_all(base);
+    GTEST_SKIP() << "no user attributes on /var/tmp";
+  }
+  ASSERT_TRUE(replace_test::SetAttribute(
+      doc, "user.cte.journal",
+      replace_test::ForgedRecord(fs::weakly_canonical(link).string(), copyText.size(), replace_test::Sha256Hex(copyText),
+                                 1, present.size(), replace_test::Sha256Hex(present))));
+  const int answer = cte::testing::AsUser(kOwner, kOwner, {}, [&] {
+    if (SignFile(doc, Chooser()) != 0) return 1;
+    if (dialogs.messages.size() != 1) return 2;
+    const std::string box = dialogs.messages[0].toStdString();
+    return box.find(fs::weakly_canonical(copy).string()) != std::string::npos &&
+                   box.find("não pode remover") != std::string::npos
+               ? 0
+               : 3;
+  });
+  EXPECT_EQ(answer, 0) << "1: not signed, 2: not one box, 3: the box does not name her copy";
+  EXPECT_TRUE(Verifies(doc));
+  EXPECT_FALSE(replace_test::HasRecord(doc));
+  EXPECT_EQ(Read(copy), copyText);
+  fs::remove_all(base);
+}
