@@ -4,11 +4,13 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "common/text/quoted_text.h"
 #include "common/xml/document_io.h"
 #include "common/xml/parse_failure.h"
+#include "common/xml/refusals.h"
 #include "common/xml/xml_blank.h"
 #include "signing/refusal_texts.h"
 #include "signing/refusals.h"
@@ -24,6 +26,8 @@ using xmlb::detail::kMaxNameBytes;
 using xmlb::detail::kMaxValueBytes;
 using xmlb::detail::ParserLimit;
 using xmlb::detail::PastParserLimitText;
+using xmlb::detail::XmlRefusal;
+using xmlb::detail::XmlRefusalText;
 
 // Name characters of ASCII; those beyond it are decoded (NameCharAt).
 struct AsciiNames {
@@ -55,6 +59,17 @@ bool IsXmlChar(uint32_t c) {
 
 size_t Utf8Bytes(uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
+void AppendUtf8(std::string& out, uint32_t c) {
+  const size_t length = Utf8Bytes(c);
+  if (length == 1) {
+    out += static_cast<char>(c);
+    return;
+  }
+  static constexpr unsigned char kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+  out += static_cast<char>(kLead[length] | (c >> (6 * (length - 1))));
+  for (size_t k = length - 1; k > 0; --k) out += static_cast<char>(0x80 | ((c >> (6 * (k - 1))) & 0x3F));
+}
+
 // The bytes a character is written at, in the saved file or in the
 // canonical form, whichever is longer: text escapes <, >, & and CR (a CR
 // read as such only comes from a reference); attribute values also ", tab
@@ -64,15 +79,26 @@ uint64_t WrittenInValue(uint32_t c) {
   return c == '"' ? 6 : c == '\t' || c == '\n' ? 5 : WrittenInText(c);
 }
 
+// The bytes of a character that must be looked at to know that XML allows
+// it: controls and those beyond ASCII (a CR, which a line end folds, too).
+bool NeedsLook(unsigned char c) { return c >= 0x80 || (c < 0x20 && c != '\t' && c != '\n'); }
+
 // The bytes that end a run of characters or weigh otherwise in it (raw line
-// ends and tabs of a value are read as blanks, and weigh one).
+// ends and tabs of a value are read as blanks, and weigh one), and those to
+// be looked at.
 struct Special {
   bool table[256] = {};
+  bool looked[256] = {};
   Special() {
+    for (int c = 0; c < 256; ++c) table[c] = looked[c] = NeedsLook(static_cast<unsigned char>(c));
     for (unsigned char c : std::string_view("<&>\"'\r")) table[c] = true;
   }
 };
 const Special kSpecial;
+
+// The namespaces XML reserves.
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
 
 // The XML declaration and the line breaks the saved file adds.
 constexpr uint64_t kWrittenDeclaration = 64;
@@ -150,6 +176,25 @@ class Reader {
     return c;
   }
 
+  // A character XML does not allow, or bytes that are no UTF-8 character,
+  // at `at`: in the parser's words.
+  [[noreturn]] void NotAllowed(size_t at) const {
+    throw ScanRefused{XmlRefusalText(XmlRefusal::kCharacterNotAllowed), LineAt(at)};
+  }
+  // The bytes of the character at p, when XML allows it; refused otherwise.
+  size_t AllowedCharacterAt(const char* p) const {
+    const size_t at = static_cast<size_t>(p - s_.data());
+    size_t length = 0;
+    const uint32_t c = CharacterAt(at, length);
+    if (length == 0 || !IsXmlChar(c)) NotAllowed(at);
+    return length;
+  }
+  // Every character of s_[from, to) allowed.
+  void Allowed(size_t from, size_t to) const {
+    for (const char* p = s_.data() + from; p < s_.data() + to; ++p)
+      if (kSpecial.looked[static_cast<unsigned char>(*p)] && *p != '\r') p += AllowedCharacterAt(p) - 1;
+  }
+
   // The bytes of the name character at `at`, 0 when none is there.
   size_t NameCharAt(size_t at, bool first) const {
     if (at >= n_) return 0;
@@ -218,6 +263,7 @@ class Reader {
     if (i_ >= n_ || (s_[i_] != '"' && s_[i_] != '\'')) Fail(what);
     const size_t end = s_.find(s_[i_], i_ + 1);
     if (end == std::string_view::npos) Fail(what);
+    Allowed(i_ + 1, end);
     const std::string_view value = s_.substr(i_ + 1, end - i_ - 1);
     i_ = end + 1;
     return value;
@@ -227,16 +273,6 @@ class Reader {
     Blanks();
     Expect("=", what);
     Blanks();
-  }
-
-  // The bytes of s_[from, to) as the parser keeps them: a CR LF is one line end.
-  uint64_t ContentBytes(size_t from, size_t to) const {
-    uint64_t bytes = to - from;
-    for (const char* p = s_.data() + from; const void* cr = std::memchr(p, '\r', s_.data() + to - p);) {
-      p = static_cast<const char*>(cr) + 1;
-      if (p < s_.data() + to && *p == '\n') --bytes;
-    }
-    return bytes;
   }
 
   // ---- the prolog
@@ -522,14 +558,29 @@ class Reader {
 
   // ---- nodes anywhere
 
-  // From `open` (past the opening) to the closing, as one node.
+  // From `open` (past the opening) to the closing, as one node, each
+  // character looked at on the way.
   std::string_view Delimited(size_t open, std::string_view close, ParserLimit limit, Refusal what) {
-    const size_t end = s_.find(close, open);
-    if (end == std::string_view::npos) Fail(what);
-    if (ContentBytes(open, end) > kMaxValueBytes) throw ScanRefused{PastParserLimitText(limit)};
+    const char* p = s_.data() + open;
+    const char* const end = s_.data() + n_;
+    const char first = close[0];
+    uint64_t lineEnds = 0;  // CR LF, kept as one byte
+    for (;; ++p) {
+      while (p < end && *p != first && !kSpecial.looked[static_cast<unsigned char>(*p)]) ++p;
+      if (p == end) Fail(what);
+      if (*p == first) {
+        if (static_cast<size_t>(end - p) >= close.size() && std::memcmp(p, close.data(), close.size()) == 0) break;
+      } else if (*p == '\r') {
+        lineEnds += p + 1 < end && p[1] == '\n';
+      } else {
+        p += AllowedCharacterAt(p) - 1;
+      }
+    }
+    const size_t at = static_cast<size_t>(p - s_.data());
+    if (at - open - lineEnds > kMaxValueBytes) throw ScanRefused{PastParserLimitText(limit)};
     t_.Node(2);
-    i_ = end + close.size();
-    return s_.substr(open, end - open);
+    i_ = at + close.size();
+    return s_.substr(open, at - open);
   }
 
   void Comment() {
@@ -618,8 +669,10 @@ class Reader {
         written += 3;
       else if (c == '"' && quote != 0)
         written += 5;
-      else if (c == '\r' && p + 1 < end && p[1] == '\n')
-        --bytes;
+      else if (c == '\r')
+        bytes -= p + 1 < end && p[1] == '\n';
+      else if (kSpecial.looked[static_cast<unsigned char>(c)])
+        p += AllowedCharacterAt(p) - 1;
     }
     bytes += static_cast<uint64_t>(p - from);
     written += static_cast<uint64_t>(p - from);
@@ -739,11 +792,18 @@ class Reader {
     t_.ElementOrAttribute();
     t_.KeepName(attribute);
     t_.Attributes(++attributes, element);
+    if (!names_.Insert({attribute, {}})) AttributeTwice(attribute);
     t_.Written(written);
     if (hasDocumentType_) t_.DeclaredAttributeLookup(element.size() + attribute.size());
     if (attribute == "xmlns" || attribute.substr(0, 6) == "xmlns:") {
       t_.NamespaceDeclaration();
-      declared_.push_back({attribute.substr(std::min<size_t>(attribute.size(), 6)), valueBytes});
+      const std::string_view prefix = attribute.substr(std::min<size_t>(attribute.size(), 6));
+      const std::string_view name = NamespaceName(valueFrom, i_ - 1);
+      if (prefix == "xml" ? name != kXmlNamespace
+                          : prefix == "xmlns" || name == kXmlNamespace || name == kXmlnsNamespace ||
+                                (name.empty() && !prefix.empty()))
+        Fail(Refusal::kScanReservedNamespace, {Quoted("declaracao", attribute)});
+      declared_.push_back({prefix, valueBytes, name});
       orderBytes_.push_back(attribute.size());
       t_.Keep(value);  // a namespace name
       return;
@@ -755,13 +815,57 @@ class Reader {
       orderBytes_.push_back(attribute.size());
   }
 
-  // The namespace look-ups and the ordering of attributes the tag costs.
+  [[noreturn]] void AttributeTwice(std::string_view attribute) const {
+    throw ScanRefused{XmlRefusalText(XmlRefusal::kAttributeTwice, {Quoted("atributo", attribute)}), LineAt(i_)};
+  }
+
+  // A namespace declaration's value, s_[from, to), as the parser reads it:
+  // references resolved and raw blanks read as spaces (rare: kept apart).
+  std::string_view NamespaceName(size_t from, size_t to) {
+    const std::string_view raw = s_.substr(from, to - from);
+    if (raw.find_first_of("&\t\n\r") == std::string_view::npos) return raw;
+    std::string& name = readNames_.emplace_back();
+    const size_t after = i_;
+    for (i_ = from; i_ < to;) {
+      if (s_[i_] == '&') {
+        AppendUtf8(name, Reference());
+        continue;
+      }
+      if (s_[i_] == '\r' && i_ + 1 < to && s_[i_ + 1] == '\n') ++i_;
+      name += IsXmlBlank(s_[i_]) ? ' ' : s_[i_];
+      ++i_;
+    }
+    i_ = after;
+    return name;
+  }
+
+  // The declaration the prefix of the element or an attribute is bound by
+  // (null for "xml", bound once for all); refused when none is.
+  const NamespaceWork::Declaration* Bound(std::string_view prefix, std::string_view element) const {
+    const NamespaceWork::Declaration* bound = scope_.Bound(prefix);
+    if (bound == nullptr && prefix != "xml")
+      throw ScanRefused{
+          XmlRefusalText(XmlRefusal::kUndeclaredPrefix, {Quoted("prefixo", prefix), Quoted("elemento", element)}),
+          LineAt(i_)};
+    return bound;
+  }
+
+  // The namespace look-ups and the ordering of attributes the tag costs;
+  // each prefix bound, and no two attributes of one namespace name and
+  // local name.
   void CountTagWork(std::string_view name) {
-    uint64_t work = scope_.CanonicalSteps() + scope_.LookupSteps(PrefixOf(name));
+    const std::string_view elementPrefix = PrefixOf(name);
+    if (!elementPrefix.empty()) Bound(elementPrefix, name);
+    uint64_t work = scope_.CanonicalSteps() + scope_.LookupSteps(elementPrefix);
+    if (prefixed_.size() > 1) names_.Clear();
     for (std::string_view attribute : prefixed_) {
       const std::string_view prefix = PrefixOf(attribute);
+      const NamespaceWork::Declaration* bound = Bound(prefix, name);
+      if (prefixed_.size() > 1 &&
+          !names_.Insert({bound ? bound->name : kXmlNamespace, attribute.substr(prefix.size() + 1)}))
+        AttributeTwice(attribute);
       work += scope_.LookupSteps(prefix);
-      orderBytes_.push_back(attribute.size() + scope_.NameBytes(prefix));
+      orderBytes_.push_back(attribute.size() + (bound ? bound->nameBytes : 0));
     }
     t_.NamespaceSteps(work);
     if (orderBytes_.size() > 1) t_.OrderSteps(AttributeOrderSteps(orderBytes_));
@@ -776,6 +880,7 @@ class Reader {
     declared_.clear();
     prefixed_.clear();
     orderBytes_.clear();
+    names_.Clear();
     size_t attributes = 0;
     bool empty = false;
     for (;;) {
@@ -820,6 +925,11 @@ class Reader {
   std::vector<NamespaceWork::Declaration> declared_;
   std::vector<std::string_view> prefixed_;
   std::vector<uint64_t> orderBytes_;
+  // Of the start tag being read: its attributes' names, then its prefixed
+  // attributes' namespace and local names.
+  AttributeNames names_;
+  // Namespace names that differ from their text (references, raw blanks).
+  std::deque<std::string> readNames_;
 };
 
 }  // namespace

@@ -15,9 +15,9 @@ void NamespaceWork::EnterDeclaring(const std::vector<Declaration>& declared) {
     // This prefix's earlier declarations now stop one level up, and the
     // nearest is this one.
     if (!at.empty()) f.steps -= at.size() * (depth - at.back().depth + 1);
-    if (!at.empty()) f.nameBytes -= at.back().nameBytes;
+    if (!at.empty()) f.nameBytes -= at.back().declared.nameBytes;
     if (at.empty()) ++f.prefixes;
-    at.push_back({depth, d.nameBytes});
+    at.push_back({depth, d});
     f.steps += at.size();
     f.prefixBytes += d.prefix.size();
     f.nameBytes += d.nameBytes;
@@ -41,9 +41,40 @@ uint64_t NamespaceWork::PrefixedLookupSteps(std::string_view prefix) const {
   return StepsTo(it == nearest_.end() ? nullptr : &it->second, prefix.size());
 }
 
-uint64_t NamespaceWork::NameBytes(std::string_view prefix) const {
+const NamespaceWork::Declaration* NamespaceWork::Bound(std::string_view prefix) const {
   auto it = nearest_.find(prefix);
-  return it == nearest_.end() || it->second.empty() ? 0 : it->second.back().nameBytes;
+  return it == nearest_.end() || it->second.empty() ? nullptr : &it->second.back().declared;
+}
+
+size_t AttributeNames::Slot(Name name) const {
+  uint64_t h = 14695981039346656037ull;  // FNV-1a, over both parts
+  for (unsigned char c : name.first) h = (h ^ c) * 1099511628211ull;
+  h = (h ^ 0xFF) * 1099511628211ull;
+  for (unsigned char c : name.second) h = (h ^ c) * 1099511628211ull;
+  size_t at = h & (kSlots - 1);
+  while (stamp_[at] == generation_ && names_[index_[at]] != name) at = (at + 1) & (kSlots - 1);
+  return at;
+}
+
+bool AttributeNames::InsertHashed(Name name) {
+  if (names_.size() == kFew) {  // the first few into the table
+    for (size_t k = 0; k < kFew; ++k) {
+      const size_t at = Slot(names_[k]);
+      stamp_[at] = generation_;
+      index_[at] = static_cast<uint16_t>(k);
+    }
+  }
+  if (names_.size() >= kSlots / 2) {  // past what the table holds at half its slots: one by one
+    if (std::find(names_.begin(), names_.end(), name) != names_.end()) return false;
+    names_.push_back(name);
+    return true;
+  }
+  const size_t at = Slot(name);
+  if (stamp_[at] == generation_) return false;
+  stamp_[at] = generation_;
+  index_[at] = static_cast<uint16_t>(names_.size());
+  names_.push_back(name);
+  return true;
 }
 
 uint64_t AttributeOrderSteps(std::vector<uint64_t>& nameBytes) {

@@ -6,6 +6,7 @@
 // compares names byte by byte.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -20,6 +21,7 @@ class NamespaceWork {
   struct Declaration {
     std::string_view prefix;  // empty for the default namespace
     uint64_t nameBytes;       // of the namespace name
+    std::string_view name;    // the namespace name as read (references resolved)
   };
   NamespaceWork() { frames_.reserve(32); }
   // Enters an element below the current one, with its declarations.
@@ -47,9 +49,9 @@ class NamespaceWork {
   uint64_t LookupSteps(std::string_view prefix) const {
     return prefix.empty() ? StepsTo(&defaultNearest_, 0) : PrefixedLookupSteps(prefix);
   }
-  // The bytes of the namespace name the prefix is bound to at the current
-  // element; 0 when unbound.
-  uint64_t NameBytes(std::string_view prefix) const;
+  // The declaration the prefix is bound by at the current element; null
+  // when unbound.
+  const Declaration* Bound(std::string_view prefix) const;
   // The canonical form's steps at the current element: each declaration in
   // scope (repeats too) is looked up from the element; the nearest of each
   // prefix is then compared with those already written, its namespace name
@@ -70,7 +72,7 @@ class NamespaceWork {
   };
   struct At {
     uint64_t depth;
-    uint64_t nameBytes;
+    Declaration declared;
   };
   void EnterDeclaring(const std::vector<Declaration>& declared);
   uint64_t PrefixedLookupSteps(std::string_view prefix) const;
@@ -89,6 +91,44 @@ class NamespaceWork {
   std::unordered_map<std::string_view, std::vector<At>> nearest_;  // each prefix's declarations in scope
   // The default namespace's, looked up by every element without a prefix.
   std::vector<At>& defaultNearest_ = nearest_[std::string_view()];
+};
+
+// The names of one element's attributes (at most a few hundred), each a
+// pair: a namespace name and a local name, or a whole name and nothing.
+// Few are compared one by one; more, through a small table kept from
+// element to element.
+class AttributeNames {
+ public:
+  struct Name {
+    std::string_view first, second;
+    bool operator==(const Name&) const = default;
+  };
+  void Clear() {
+    names_.clear();
+    ++generation_;
+  }
+  // False when the name is in already.
+  bool Insert(Name name) {
+    if (names_.size() < kFew) {
+      for (const Name& n : names_)
+        if (n == name) return false;
+      names_.push_back(name);
+      return true;
+    }
+    return InsertHashed(name);
+  }
+
+ private:
+  static constexpr size_t kFew = 8, kSlots = 1024;
+  bool InsertHashed(Name name);
+  // Where the name is in the table, or the empty slot it would take.
+  size_t Slot(Name name) const;
+
+  std::vector<Name> names_;
+  // An index into names_ for each slot, valid where stamped with this generation.
+  std::array<uint32_t, kSlots> stamp_{};
+  std::array<uint16_t, kSlots> index_{};
+  uint32_t generation_ = 1;
 };
 
 // The comparisons of ordering one element's attributes (and namespace

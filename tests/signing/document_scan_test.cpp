@@ -14,6 +14,7 @@
 
 #include "common/files/regular_file.h"
 #include "common/text/quoted_text.h"
+#include "common/xml/document_io.h"
 #include "signing/load_for_signing.h"
 #include "signing/refusal_texts.h"
 #include "signing/scan_budget.h"
@@ -304,6 +305,87 @@ TEST(DocumentScan, WhatItDoesNotReadToTheEndIsRefused) {
                              "<!----></r >\n<!--after-->", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Refusal(c.bytes, c.refusal), c.refusal) << c.why;
+}
+
+// What the parser alone would refuse, the scan refuses first, in the
+// parser's words where it has them and with the line: characters XML does
+// not allow (decoded from any encoding), bytes that are no UTF-8, an
+// attribute given twice (also one namespace and local name through two
+// prefixes), a prefix bound to nothing, a declaration XML reserves. What is
+// XML around them is read, and parsed.
+TEST(DocumentScan, WhatOnlyTheParserRefusedTheScanRefusesFirst) {
+  const std::string checkFile = " Verifique se é o arquivo certo ou gere-o novamente.\nLine: ";
+  const std::string character = kNotWellFormed + "ele tem um caractere que o XML não admite (um caractere de controle, "
+                                "ou bytes que não estão na codificação declarada no arquivo, UTF-8 quando não declara "
+                                "nenhuma)." + checkFile;
+  auto twice = [&](const std::string& attribute) {
+    return kNotWellFormed + "o atributo " + attribute + " aparece duas vezes no mesmo elemento." + checkFile + "1";
+  };
+  auto unbound = [&](const std::string& prefix, const std::string& element) {
+    return kNotWellFormed + "o prefixo " + prefix + ", usado em <" + element + ">, não foi declarado (falta o atributo "
+           "xmlns:" + prefix + ")." + checkFile;
+  };
+  auto reserved = [&](const std::string& declaration) {
+    return kNotWellFormed + "a declaração de namespace " + declaration + " não é permitida";
+  };
+  std::string prefixed = " xmlns:a='urn:x' xmlns:b='urn:x'";
+  for (int k = 0; k < 9; ++k) prefixed += " a:p" + std::to_string(k) + "=''";
+  struct Case { const char* why; std::string bytes; std::string refusal; } cases[] = {
+      {"a control in a text", "<r>\n\x01</r>", character + "2"},
+      {"a control in a value", "<r\na='\x1F'/>", character + "2"},
+      {"a control in a comment", "<r><!-- \x0B --></r>", character + "1"},
+      {"a control in an instruction", "<r><?p \x02?></r>", character + "1"},
+      {"a control in a CDATA section", "<r>\n\n<![CDATA[\x0C]]></r>", character + "3"},
+      {"a control in a comment after the root", "<r/><!--\x7F\x1B-->", character + "1"},
+      {"a control in a literal of the document type", "<!DOCTYPE r [<!NOTATION n SYSTEM 'a\x01'>]><r/>",
+       character + "1"},
+      {"U+FFFE in a text", "<r>\xEF\xBF\xBE</r>", character + "1"},
+      {"U+FFFF in a value", "<r a='\xEF\xBF\xBF'/>", character + "1"},
+      {"a surrogate written in UTF-8", "<r>\xED\xA0\x80</r>", character + "1"},
+      {"a control decoded from Latin-1", "<?xml version='1.0' encoding='ISO-8859-1'?>\n<r>\x01</r>",
+       character + "2"},
+      {"a control decoded from UTF-16", Utf16("<r>\x01</r>"), character + "1"},
+      {"a stray continuation byte", "<r>\x80</r>", character + "1"},
+      {"a character cut before a tag", "<r>\xC3</r>", character + "1"},
+      {"an overlong form in a value", "<r a='\xC0\xAF'/>", character + "1"},
+      {"a code above U+10FFFF in a comment", "<r><!--\xF4\x90\x80\x80--></r>", character + "1"},
+      {"an attribute twice", "<r a='1' a='2'/>", twice("a")},
+      {"a prefix declared twice", "<r xmlns:a='urn:x' xmlns:a='urn:y'/>", twice("xmlns:a")},
+      {"the default namespace declared twice", "<r xmlns='urn:x' xmlns='urn:x'/>", twice("xmlns")},
+      {"xml:lang twice", "<r xml:lang='a' xml:lang='b'/>", twice("xml:lang")},
+      {"the tenth attribute as the first", "<r" + Attributes(9) + " a0=''/>", twice("a0")},
+      {"one namespace through two prefixes", "<r xmlns:a='urn:x' xmlns:b='urn:x' a:z='' b:z=''/>", twice("b:z")},
+      {"one namespace through a reference", "<r xmlns:a='urn:x' xmlns:b='&#117;rn:x' a:z='' b:z=''/>", twice("b:z")},
+      {"one namespace, the tenth attribute", "<r" + prefixed + " b:p0=''/>", twice("b:p0")},
+      {"an element's prefix bound to nothing", "<r>\n<p:a/></r>", unbound("p", "p:a") + "2"},
+      {"an attribute's prefix bound to nothing", "<r p:a=''/>", unbound("p", "r") + "1"},
+      {"a prefix bound by a sibling only", "<r><a xmlns:p='urn:p'/><p:b/></r>", unbound("p", "p:b") + "1"},
+      {"the prefix xmlns on an element", "<xmlns:r/>", unbound("xmlns", "xmlns:r") + "1"},
+      {"a prefix bound to nothing at all", "<r xmlns:p=''/>", reserved("xmlns:p")},
+      {"the prefix xml bound elsewhere", "<r xmlns:xml='urn:x'/>", reserved("xmlns:xml")},
+      {"the namespace of xml under another prefix", "<r xmlns:p='http://www.w3.org/XML/1998/namespace'/>",
+       reserved("xmlns:p")},
+      {"the prefix xmlns declared", "<r xmlns:xmlns='urn:x'/>", reserved("xmlns:xmlns")},
+      {"the namespace of xmlns as the default", "<r xmlns='http://www.w3.org/2000/xmlns/'/>", reserved("xmlns")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Refusal(c.bytes, c.refusal), c.refusal) << c.why;
+    EXPECT_THROW(xmlFreeDoc(xmlb::detail::ParseDocument(c.bytes)), xmlb::EXMLDocError) << c.why << ": XML after all";
+  }
+  const std::string accepted[] = {
+      "<r a='\t\r\n\xC2\x85\xC2\x9F\xEF\xBF\xBD\xF4\x8F\xBF\xBF'>\xF0\x9F\x98\x80<!--\xC3\xA7\r\n-->"
+      "<![CDATA[\xE2\x82\xAC]]><?p \xC3\xA3?></r>",
+      "<r xmlns:a='urn:x' xmlns:b='urn:y' a:z='' b:z='' z=''" + Attributes(9) + "/>",
+      "<r" + prefixed.substr(0, prefixed.find(" xmlns:b")) + " xmlns:b='urn:y'" +
+          prefixed.substr(prefixed.find(" a:p0")) + " b:p0=''/>",
+      "<r xmlns:xml='http://www.w3.org/XML/1998/namespace' xml:lang='pt' lang=''/>",
+      "<p:r xmlns:p='urn:p'><p:a xmlns:p='urn:q' p:z=''/><p:b xmlns=''/></p:r>",
+      "<?xml version='1.0' encoding='ISO-8859-1'?><r>\xE7\x85</r>",
+  };
+  for (const std::string& xml : accepted) {
+    EXPECT_EQ(RefusalBeforeParse(xml), "") << xml;
+    EXPECT_NE(polvenir::LoadForSigning(xml).doc, nullptr) << xml;
+  }
 }
 
 // The document type read whole: each of its tokens counted, its names among
