@@ -218,7 +218,10 @@ xmlDocPtr ParseDocument(std::string_view bytes, Scanned scanned) {
   // parser defaults changed elsewhere in the process (entity substitution,
   // DTD loading) cannot reach our documents.
   int options = XML_PARSE_NONET;
-  if (scanned != Scanned::kNothing) options |= XML_PARSE_HUGE;
+  // Short texts are kept inside their nodes, without an allocation each
+  // (libxml2's tree calls all know them); only the signing's load, whose
+  // tree is otherwise changed only by adding nodes.
+  if (scanned != Scanned::kNothing) options |= XML_PARSE_HUGE | XML_PARSE_COMPACT;
   if (scanned == Scanned::kLimitsAndDecoded) options |= XML_PARSE_IGNORE_ENC;
   xmlCtxtUseOptions(ctxt, options);
   ctxt->replaceEntities = 0;
