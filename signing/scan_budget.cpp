@@ -2,6 +2,7 @@
 
 
 #include "signing/refusal_texts.h"
+#include "signing/scan_work.h"
 
 namespace polvenir {
 
@@ -20,16 +21,10 @@ void ScanTally::Refuse(Count count) const {
 
 namespace {
 
-uint64_t Hash(std::string_view s) {
-  uint64_t h = 14695981039346656037ull;  // FNV-1a
-  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-  return h;
-}
-
 // Where the string is in the table, or the empty slot it would take.
 size_t Slot(const std::vector<std::string_view>& table, std::string_view s) {
   const size_t mask = table.size() - 1;
-  size_t at = Hash(s) & mask;
+  size_t at = HashBytes(s) & mask;
   while (table[at].data() != nullptr && table[at] != s) at = (at + 1) & mask;
   return at;
 }

@@ -47,11 +47,8 @@ const NamespaceWork::Declaration* NamespaceWork::Bound(std::string_view prefix) 
 }
 
 size_t AttributeNames::Slot(Name name) const {
-  uint64_t h = 14695981039346656037ull;  // FNV-1a, over both parts
-  for (unsigned char c : name.first) h = (h ^ c) * 1099511628211ull;
-  h = (h ^ 0xFF) * 1099511628211ull;
-  for (unsigned char c : name.second) h = (h ^ c) * 1099511628211ull;
-  size_t at = h & (kSlots - 1);
+  // A byte no UTF-8 text holds between the parts.
+  size_t at = HashBytes(name.second, HashBytes("\xFF", HashBytes(name.first))) & (kSlots - 1);
   while (stamp_[at] == generation_ && names_[index_[at]] != name) at = (at + 1) & (kSlots - 1);
   return at;
 }

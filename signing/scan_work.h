@@ -93,6 +93,13 @@ class NamespaceWork {
   std::vector<At>& defaultNearest_ = nearest_[std::string_view()];
 };
 
+// FNV-1a of the bytes, going on from `h` (a string's hash, or a first
+// part's for a pair).
+inline uint64_t HashBytes(std::string_view s, uint64_t h = 14695981039346656037ull) {
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
 // The names of one element's attributes (at most a few hundred), each a
 // pair: a namespace name and a local name, or a whole name and nothing.
 // Few are compared one by one; more, through a small table kept from
