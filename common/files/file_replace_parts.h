@@ -151,11 +151,13 @@ struct Record {
 std::string CopyNameOf(const Record& r);
 std::string HiddenNameOf(const Record& r);
 
-// A fresh nonce; "" when no random bytes can be had.
-std::string NewNonce();
+// A fresh nonce in `nonce`. Returns 0, or kInternalError when no random
+// bytes can be had.
+int NewNonce(std::string& nonce);
 
-// The SHA-256 of `bytes` in hex; "" when memory runs out.
-std::string Sha256(std::string_view bytes);
+// The SHA-256 of `bytes` in hex in `hex`. Returns 0, or ENOMEM when memory
+// runs out.
+int Sha256(std::string_view bytes, std::string& hex);
 // The SHA-256 of the first `length` bytes of `fd` in `hex`. Returns 0,
 // kFileChanged where the file is shorter, or the errno of the read (ENOMEM
 // where the digest cannot be had).

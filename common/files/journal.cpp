@@ -160,10 +160,11 @@ std::string CopyNameOf(const Record& r) { return CopyName(NameOf(r.document), r.
 
 std::string HiddenNameOf(const Record& r) { return HiddenName(NameOf(r.document), r.hiddenTail); }
 
-std::string NewNonce() {
+int NewNonce(std::string& nonce) {
   unsigned char bytes[16];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) return "";
-  return Hex(bytes, sizeof bytes);
+  if (RAND_bytes(bytes, sizeof bytes) != 1) return kInternalError;
+  nonce = Hex(bytes, sizeof bytes);
+  return 0;
 }
 
 int Sha256(int fd, unsigned long long length, std::string& hex) {
@@ -187,11 +188,12 @@ int Sha256(int fd, unsigned long long length, std::string& hex) {
   return 0;
 }
 
-std::string Sha256(std::string_view bytes) {
+int Sha256(std::string_view bytes, std::string& hex) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int size = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1) return "";
-  return Hex(digest, size);
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1) return ENOMEM;
+  hex = Hex(digest, size);
+  return 0;
 }
 
 bool HoldsText(int fd, unsigned long long size, const std::string& hash, bool exactly) {

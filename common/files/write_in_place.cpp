@@ -352,11 +352,9 @@ int MakeCopy(int fd, const std::string& target, const struct stat& st, int folde
   Record& record = c.record;
   record.kind = kind;
   record.document = JoinPath(c.folderPath, name);
-  record.nonce = NewNonce();
   record.newSize = bytes.size();
-  record.newHash = Sha256(bytes);
-  if (record.nonce.empty()) return kInternalError;  // no random bytes to be had
-  if (record.newHash.empty()) return ENOMEM;
+  if (int err = NewNonce(record.nonce)) return err;
+  if (int err = Sha256(bytes, record.newHash)) return err;
   for (bool unnamedFirst = !NamedFilesOnly();; unnamedFirst = false) {
     int err = MakeFilledCopy(fd, name, st, kind, unnamedFirst, c);
     if (!err) err = RecordAndNameCopy(fd, name, kind, c);
