@@ -278,9 +278,11 @@ std::string ReadFileBytes(const std::string& fileName, std::string* told) {
   return bytes;
 }
 
-void WriteFileBytes(const std::string& fileName, std::string_view bytes) {
-  if (int err = cte::ReplaceFileContents(fileName, bytes))
+std::string WriteFileBytes(const std::string& fileName, std::string_view bytes) {
+  std::string told;
+  if (int err = cte::ReplaceFileContents(fileName, bytes, told))
     throw EXMLDocError(cte::WriteFailureText(fileName, err));
+  return told;
 }
 
 }  // namespace xmlb::detail

@@ -81,7 +81,8 @@ std::string ReadFileBytes(const std::string& fileName, std::string* told = nullp
 
 // Replaces the file's contents with the bytes (cte::ReplaceFileContents: a
 // failed write leaves a whole text); throws EXMLDocError with the clerk's
-// text.
-void WriteFileBytes(const std::string& fileName, std::string_view bytes);
+// text. Returns what the clerk is to be told though the file was written
+// ("" for nothing).
+std::string WriteFileBytes(const std::string& fileName, std::string_view bytes);
 
 }  // namespace xmlb::detail

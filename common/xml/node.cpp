@@ -279,8 +279,8 @@ TXMLNode TXMLDocument::DocumentElement() const {
   return root != nullptr ? TXMLNode(d_, root) : TXMLNode();
 }
 
-void TXMLDocument::SaveToFile(const std::string& fileName) const {
-  detail::WriteFileBytes(fileName, detail::SerializeDocument(Need(d_).doc));
+std::string TXMLDocument::SaveToFile(const std::string& fileName) const {
+  return detail::WriteFileBytes(fileName, detail::SerializeDocument(Need(d_).doc));
 }
 
 std::string TXMLDocument::SaveToXML() const { return detail::SerializeDocument(Need(d_).doc); }

@@ -53,7 +53,9 @@ class TXMLDocument {
 
   TXMLNode DocumentElement() const;  // null handle when there is none
 
-  void SaveToFile(const std::string& fileName) const;  // throws on a write failure
+  // Throws on a write failure; returns what the clerk is to be told though
+  // the file was written ("" for nothing): where its earlier text was kept.
+  std::string SaveToFile(const std::string& fileName) const;
   std::string SaveToXML() const;                        // the bytes SaveToFile writes
   std::string FileName() const;                         // "" for a new document
   // Names the encoding in the XML declaration; later saves write the text in it.

@@ -57,7 +57,7 @@ void TForm1::Button2Click() {
                         QStringLiteral(" - Erro ao tentar Salvar Conhecimento de Transporte Eletronico!"),
                         [](const std::string& file) {
                           if (ConsSitCTeDoc.IsNull()) throw std::runtime_error("no query yet");
-                          ConsSitCTeDoc.OwnerDocument().SaveToFile(file);
+                          return ConsSitCTeDoc.OwnerDocument().SaveToFile(file);
                         });
 }
 

@@ -13,15 +13,16 @@ namespace queries {
 void LogLine(QPlainTextEdit* memo, const QString& text) { cte::gui::AppendLog(memo, text, true); }
 
 void SaveDocument(const QueryFormParts& parts, const std::string& suggestedName, const QString& failureLine,
-                  const std::function<void(const std::string& file)>& save) {
+                  const std::function<std::string(const std::string& file)>& save) {
   try {
     const QString chosen = cte::gui::AskXmlSaveFile(parts.form, QString::fromStdString(suggestedName));
     if (chosen.isEmpty()) return;
     parts.PageControl25->setCurrentIndex(0);
-    save(chosen.toStdString());
+    const std::string told = save(chosen.toStdString());
     parts.WebBrowser1->Navigate(chosen);
     LogLine(parts.Memo1, QStringLiteral(" - Arquivo de ") + parts.docTitle + QStringLiteral("(") + chosen +
                              QStringLiteral(") salvo com sucesso!"));
+    if (!told.empty()) LogLine(parts.Memo1, QStringLiteral(" - ") + QString::fromStdString(told));
   } catch (...) {
     LogLine(parts.Memo1, failureLine);
   }

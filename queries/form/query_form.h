@@ -36,7 +36,7 @@ void LogLine(QPlainTextEdit* memo, const QString& text);
 // "Informações", writes the document through save (which throws when there is
 // none), shows the file and logs it; any failure logs failureLine.
 void SaveDocument(const QueryFormParts& parts, const std::string& suggestedName, const QString& failureLine,
-                  const std::function<void(const std::string& file)>& save);
+                  const std::function<std::string(const std::string& file)>& save);
 
 // "Abrir": runs the open dialog, turns to "Informações", loads and shows the
 // document through load, shows the file and logs it; any failure logs the

@@ -38,7 +38,7 @@ void TForm1::Button2Click() {
                         QStringLiteral(" - Erro ao tentar Salvar Nota Fiscal Eletronica!"),
                         [](const std::string& file) {
                           if (ConsReciCTeDoc.IsNull()) throw std::runtime_error("no request yet");
-                          ConsReciCTeDoc.OwnerDocument().SaveToFile(file);
+                          return ConsReciCTeDoc.OwnerDocument().SaveToFile(file);
                         });
 }
 

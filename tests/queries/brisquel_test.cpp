@@ -4,10 +4,12 @@
 // without procEventoCTe), "Testa Retorno", "Limpar Campos", cancelled
 // dialogs, failures, and every log text.
 #include <QDir>
+#include <fstream>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
 #include "platform/gui/value_list_editor.h"
 #include "platform/gui/xml_view.h"
@@ -149,6 +151,26 @@ TEST_F(BrisquelTest, SalvarNamesAfterTheEditedRowButWritesWhatNovoBuilt) {
   Click(form.Button11);
   EXPECT_EQ(dialogs.saves.at(0).path, QDir::home().filePath("123-ped-sit.xml"));
   EXPECT_NE(ReadFile(file.toStdString()).find("<chCTe>" + kKey.toStdString() + "</chCTe>"), std::string::npos);
+}
+
+// Saved over a file whose earlier text cannot be proved (a record no writer
+// of the toolkit's left): the file is replaced, what it held is kept aside,
+// and the log says where.
+TEST_F(BrisquelTest, SalvarTellsWhereTheFilesEarlierTextWasKept) {
+  const QString file = Path("anterior.xml");
+  { std::ofstream(file.toStdString(), std::ios::binary) << "<antes/>"; }
+  const std::string junk = "cte-journal 3 junk";
+  if (::setxattr(file.toStdString().c_str(), "user.cte.journal", junk.data(), junk.size(), 0) != 0)
+    GTEST_SKIP() << "no user attributes here";
+  Click(form.Button10);
+  dialogs.saveAnswers.push_back(file);
+  Click(form.Button11);
+  const QStringList log = Log();
+  ASSERT_EQ(log.size(), 3) << log.join("\n").toStdString();
+  EXPECT_EQ(log[1], kStamp + SavedLine(file));
+  EXPECT_TRUE(log[2].startsWith(kStamp + " - ")) << log[2].toStdString();
+  EXPECT_TRUE(log[2].contains(file + ".interrompido")) << log[2].toStdString();
+  EXPECT_EQ(ReadFile((file + ".interrompido").toStdString()), "<antes/>");
 }
 
 TEST_F(BrisquelTest, SalvarBeforeAnyQueryLogsTheFailure) {

@@ -55,10 +55,11 @@ void TForm1::Button2Click() {
     SaveDialog1FileName = chosen;
     PageControl1->setCurrentIndex(0);
     if (CurrentCTe.IsNull()) throw std::runtime_error("no current CT-e");
-    CurrentCTe.OwnerDocument().SaveToFile(chosen.toStdString());
+    const std::string told = CurrentCTe.OwnerDocument().SaveToFile(chosen.toStdString());
     WebBrowser1->Navigate(chosen);
     AppendLog(Memo1, QStringLiteral(" - Arquivo de Conhecimento de Transporte Eletrônico (") + chosen +
                          QStringLiteral(") salvo com sucesso!"));
+    if (!told.empty()) AppendLog(Memo1, QStringLiteral(" - ") + QString::fromStdString(told));
     CurrentDialogs().Message(
         this, cte::gui::MsgKind::Information, QCoreApplication::applicationName(),
         QStringLiteral("Arquivo de CTe salvo com sucesso.\r\n"

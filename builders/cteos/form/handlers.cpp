@@ -101,10 +101,11 @@ void TForm1::Button11Click() {
     SaveDialog1FileName = chosen;
     PageControl25->setCurrentIndex(0);
     if (CurrentCTeOS.IsNull()) throw std::runtime_error("no CT-e OS has been made or opened");
-    CurrentCTeOS.OwnerDocument().SaveToFile(chosen.toStdString());
+    const std::string told = CurrentCTeOS.OwnerDocument().SaveToFile(chosen.toStdString());
     WebBrowser1->Navigate(chosen);
     Log(QStringLiteral(" - Arquivo de ") + kLogLabel + QStringLiteral("(") + chosen +
         QStringLiteral(") salvo com sucesso!"));
+    if (!told.empty()) Log(QStringLiteral(" - ") + QString::fromStdString(told));
   } catch (...) {
     Log(QStringLiteral(" - Erro ao tentar Salvar Conhecimento de Transporte Eletronico!"));
   }
