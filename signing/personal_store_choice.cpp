@@ -40,9 +40,8 @@ std::optional<SigningCredential> Choose() {
                                             cte::store::RememberedCertificatePath() + "\" (posição " +
                                             std::to_string(at) + ", \"" + name + "\")"
                                       : "O certificado escolhido (\"" + name + "\")") +
-        " não tem chave privada na pasta de certificados \"" + store.Folder() +
-        "\" e não pode assinar. Ponha na pasta o arquivo do certificado com a sua chave (o .pfx, ou um .pem com a "
-        "chave) ou escolha outro certificado.");
+        " não tem chave privada na pasta de certificados \"" + store.Folder() + "\" e não pode assinar. " +
+        RefusalTodo(Refusal::kNoPrivateKey));
   }
   SigningCredential credential{std::shared_ptr<X509>(store.CertificateAt(at).release(), X509_free), nullptr};
   credential.privateKey = std::shared_ptr<EVP_PKEY>(store.PrivateKeyAt(at).release(), EVP_PKEY_free);

@@ -16,6 +16,10 @@ std::string RefusalWords(Refusal refusal, std::initializer_list<RefusalValue> va
   return cte::FilledText(kRows[static_cast<size_t>(refusal)].wrong, values);
 }
 
+std::string RefusalTodo(Refusal refusal, std::initializer_list<RefusalValue> values) {
+  return cte::FilledText(kRows[static_cast<size_t>(refusal)].todo, values);
+}
+
 std::string RefusalText(Refusal refusal, std::initializer_list<RefusalValue> values) {
   return cte::RefusalRowText(kRows[static_cast<size_t>(refusal)], values);
 }

@@ -28,5 +28,8 @@ std::string RefusalText(Refusal refusal, std::initializer_list<RefusalValue> val
 // another text frames (the scan's, after "O arquivo não é um XML bem
 // formado: ").
 std::string RefusalWords(Refusal refusal, std::initializer_list<RefusalValue> values = {});
+// What to do alone, its keys replaced: for a text of its own that says what
+// went wrong in its own words.
+std::string RefusalTodo(Refusal refusal, std::initializer_list<RefusalValue> values = {});
 
 }  // namespace polvenir

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <climits>
 
-#include "common/files/file_replace.h"
 #include "common/files/owned_files.h"
 #include "common/text/quoted_text.h"
 
@@ -15,6 +14,13 @@ constexpr std::string_view kStandInTag = ".~#cte#";
 constexpr std::string_view kHiddenTail = ".tmp";
 // The counter of a hidden name: as many digits as an unsigned counter has.
 constexpr size_t kMostCounterDigits = 10;
+// The copy of an original lives only while its write does, and one left
+// over (a broken write's, its caller not allowed to remove it) keeps its
+// name until its owner removes it: a write passes over the names so taken,
+// and over other files under them, up to this many. A bound, so that a
+// folder filled with such names makes a write fail, not try names without
+// end; and so that a record names no copy past it.
+constexpr int kMostOriginalCopies = 1000;
 
 // Hidden names of one file share it; the name is shortened so that the
 // whole hidden name stays within NAME_MAX.
@@ -40,7 +46,7 @@ std::string JoinPath(const std::string& folder, std::string_view name) {
   return folder + (folder.ends_with('/') ? "" : "/") + std::string(name);
 }
 
-int MostCopies(CopyKind kind) { return kind == CopyKind::kOriginal ? 1000 : kMaxKeptAside; }
+int MostCopies(CopyKind kind) { return kind == CopyKind::kOriginal ? kMostOriginalCopies : kMaxKeptAside; }
 
 std::string CopyName(const std::string& name, int n, CopyKind kind) {
   const std::string suffix = std::string(kind == CopyKind::kOriginal ? ".original" : ".interrompido") +

@@ -22,6 +22,10 @@ enum class CopyKind {
   kKeptAside,  // what a file whose original could not be proven held, kept
 };
 
+// How many kept-aside copies ("<name>.interrompido" to "-16") a document may
+// have: each is a whole document, on its owner's quota.
+inline constexpr int kMaxKeptAside = 16;
+
 // How many public names a copy of `kind` may try.
 int MostCopies(CopyKind kind);
 

@@ -1,5 +1,6 @@
 #include "common/files/failure_texts.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "common/files/file_replace_parts.h"
 #include "common/files/path_rules.h"
+#include "common/text/quoted_text.h"
 
 namespace cte {
 
@@ -65,6 +67,68 @@ Problem CommonProblem(int err) {
   }
 }
 
+// What the caller may do to the file `path` leads to, as a write and its
+// folder decide it.
+struct CallerMay {
+  bool write = false;   // write it (another program's copy over it too)
+  bool save = false;    // save a whole new text over it with this library
+  bool remove = false;  // remove or rename it, and put another file in its place
+};
+
+// `aside` is the kept-aside name a save over the file would take ("" where
+// none is free).
+CallerMay WhatCallerMay(const std::string& path, const std::string& aside) {
+  CallerMay may;
+  const std::string target = ResolveLinks(path);
+  struct stat st {}, folder {};
+  if (target.empty() || ::stat(target.c_str(), &st) != 0) return may;
+  const std::string folderPath = replace::FolderOf(target);
+  if (::stat(folderPath.c_str(), &folder) != 0) return may;
+  // Names are made and taken away in the folder; in a sticky one only the
+  // name's owner, the folder's and root take one away.
+  const bool folderOpen = ::faccessat(AT_FDCWD, folderPath.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  const uid_t me = ::geteuid();
+  may.remove =
+      folderOpen && (!(folder.st_mode & S_ISVTX) || me == 0 || me == st.st_uid || me == folder.st_uid);
+  may.write = CheckWritable(target, st) == 0;
+  // A save makes a new file or a copy in the folder, and keeps what the
+  // file holds under a free kept-aside name; written over in place, it
+  // copies no more than a document.
+  may.save = may.write && folderOpen && !aside.empty() &&
+             (replace::ReplacesWhole(st) || static_cast<unsigned long long>(st.st_size) <= kDocumentSizeLimit);
+  return may;
+}
+
+// The ways out of a document whose original cannot be proven ({saidas} of
+// refusals.def), each offered only to a caller who can take it.
+constexpr const char* kSaveOrPutBackup =
+    "Senão, gere o documento de novo e grave-o com este programa por cima deste arquivo (o conteúdo que ele tem agora "
+    "fica guardado {de-lado}); ou apague este arquivo, ou mude o nome dele, e ponha no lugar dele o documento de um "
+    "backup.";
+constexpr const char* kSave =
+    "Senão, gere o documento de novo e grave-o com este programa por cima deste arquivo (o conteúdo que ele tem agora "
+    "fica guardado {de-lado}).";
+constexpr const char* kPutBackup =
+    "Senão, apague este arquivo, ou mude o nome dele, e ponha no lugar dele o documento de um backup.";
+constexpr const char* kAskWhoMayWrite =
+    "Senão, peça ao dono do arquivo, ou a quem mais pode gravá-lo, que grave o documento de novo com este programa "
+    "por cima dele ou ponha no lugar dele o documento de um backup.";
+constexpr const char* kOwnerAsksForTheFolder =
+    "Senão, peça ao dono da pasta {pasta} permissão para criar arquivos nela e grave o documento de novo com este "
+    "programa por cima deste arquivo.";
+// Only to one who may write the file, who might think of it.
+constexpr const char* kCopyOverIsNotEnough =
+    " Copiar outro arquivo por cima dele (cp) não basta: o registro da gravação interrompida continua nele.";
+
+std::string WaysOutOfUnproven(const CallerMay& may, bool owns) {
+  const char* ways = may.save && may.remove ? kSaveOrPutBackup
+                     : may.save             ? kSave
+                     : may.remove           ? kPutBackup
+                     : owns                 ? kOwnerAsksForTheFolder
+                                            : kAskWhoMayWrite;
+  return std::string(ways) + (may.write ? kCopyOverIsNotEnough : "");
+}
+
 // A refusal of refusals.def: what went wrong and what to do (the owner's
 // words where the caller owns the file), with the places it names filled
 // in; nothing where `err` is none.
@@ -81,36 +145,34 @@ std::optional<Problem> RefusalProblem(const std::string& path, int err) {
   const auto* refusal = std::find_if(std::begin(kRefusals), std::end(kRefusals),
                                      [err](const Refusal& r) { return r.code == err; });
   if (refusal == std::end(kRefusals)) return std::nullopt;
-  // Looked up once, and only where a text names it.
-  std::optional<std::string> copy;
-  auto copyPlace = [&]() -> const std::string& {
-    if (!copy) copy = InterruptedWriteCopy(path);
-    return *copy;
+  const bool owns = CallerOwns(path);
+  const std::string_view todo = *refusal->ownerTodo && owns ? refusal->ownerTodo : refusal->todo;
+  // Each place is looked up only where a text names it.
+  auto names = [](std::string_view text, std::string_view key) {
+    return text.find("{" + std::string(key) + "}") != std::string_view::npos;
   };
-  auto fill = [&](std::string text) {
-    auto put = [&](std::string_view key, const auto& value) {
-      const size_t at = text.find(key);
-      if (at != std::string::npos) text.replace(at, key.size(), value());
-    };
-    put("{copia}", [&] { return copyPlace().empty() ? std::string("ao lado dele") : "em \"" + copyPlace() + "\""; });
-    // Putting a copy back is a way out only where its place is known.
-    put("{devolva}", [&] {
-      return copyPlace().empty() ? std::string()
-                                 : std::string("Se a cópia foi movida, devolva-a a esse lugar e tente novamente. ");
-    });
-    put("{de-lado}", [&] {
-      const std::string aside = KeptAsideName(path);
-      return aside.empty() ? std::string("ao lado dele") : "ao lado dele, em \"" + aside + "\"";
-    });
-    put("{pasta}", [&] {
-      const std::string target = ResolveLinks(path);
-      return "\"" + replace::FolderOf(target.empty() ? path : target) + "\"";
-    });
-    put("{guardadas}", [&] { return std::to_string(kMaxKeptAside); });
-    return text;
+  const bool waysNamed = names(todo, "saidas");
+  std::string aside;
+  if (names(todo, "de-lado") || waysNamed) aside = KeptAsideName(path);
+  const std::string ways = waysNamed ? WaysOutOfUnproven(WhatCallerMay(path, aside), owns) : "";
+  const std::string texts = std::string(refusal->wrong) + std::string(todo) + ways;
+  std::string copy, folder;
+  if (names(texts, "copia") || names(texts, "devolva")) copy = InterruptedWriteCopy(path);
+  if (names(texts, "pasta")) {
+    const std::string target = ResolveLinks(path);
+    folder = replace::FolderOf(target.empty() ? path : target);
+  }
+  auto fill = [&](std::string_view text, std::string waysFilled) {
+    return FilledText(
+        text, {Words("copia", copy.empty() ? "ao lado dele" : "em \"" + copy + "\""),
+               // Putting a copy back is a way out only where its place is known.
+               Words("devolva", copy.empty() ? "" : "Se a cópia foi movida, devolva-a a esse lugar e tente novamente. "),
+               Words("de-lado", aside.empty() ? "ao lado dele" : "ao lado dele, em \"" + aside + "\""),
+               Words("pasta", "\"" + folder + "\""), Words("guardadas", std::to_string(kMaxKeptAside)),
+               Words("saidas", std::move(waysFilled))});
   };
-  const bool forTheOwner = *refusal->ownerTodo && CallerOwns(path);
-  return Problem{fill(refusal->wrong), fill(forTheOwner ? refusal->ownerTodo : refusal->todo)};
+  // The ways out name places too: filled first, and put in as they are.
+  return Problem{fill(refusal->wrong, ""), fill(todo, fill(ways, ""))};
 }
 
 }  // namespace
@@ -183,8 +245,8 @@ std::string NotesText(const std::string& path, const Notes& notes) {
         "\"; confira-o e apague-o quando não servir mais.");
   if (!notes.copyLeft.empty())
     add("Uma gravação interrompida sobre o arquivo \"" + path + "\" deixou em \"" + notes.copyLeft +
-        "\" uma cópia do original que este usuário não pode remover nem conferir; o documento está inteiro e a "
-        "cópia não é mais necessária: o dono dela pode apagá-la.");
+        "\" uma cópia do original que este usuário não pode remover" + (notes.copyLeftUnread ? " nem conferir" : "") +
+        "; o documento está inteiro e a cópia não é mais necessária: o dono dela pode apagá-la.");
   else if (notes.copyLeftUnseen)
     add("Uma gravação interrompida sobre o arquivo \"" + path + "\" pode ter deixado uma cópia do original numa "
         "pasta que este usuário não pode ver; o documento está inteiro e essa cópia não é mais necessária: o dono "

@@ -2,7 +2,9 @@
 // reads: what went wrong and what to do, for an errno or a refusal of
 // refusals.def. A text names a place only where it was found, and sends the
 // caller to the right person: who the caller is decides (the document's
-// owner is never told to ask the document's owner).
+// owner is never told to ask the document's owner), and offers only the
+// ways out the caller can take (a save where her save would work, removing
+// the file where its folder lets her).
 #pragma once
 
 #include <cstddef>

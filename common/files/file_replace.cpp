@@ -293,6 +293,8 @@ int OpenWriteFolder(const std::string& target, bool exists, const struct stat& s
 
 }  // namespace
 
+bool replace::ReplacesWhole(const struct stat& st) { return ReplacedWhole(true, st); }
+
 void UseNamedTemporaryFilesForTesting(bool named) { replace::namedTemporaryOnly = named; }
 
 void SetReplaceStepHookForTesting(std::function<void(ReplaceStep step, const std::string& file)> hook) {

@@ -70,13 +70,12 @@
 #include <string>
 #include <string_view>
 
+#include "common/files/copy_names.h"
 #include "common/files/refusals.h"
 
 namespace cte {
 
-// How many kept-aside copies ("<name>.interrompido" to "-16") a document may
-// have: each is a whole document, on its owner's quota.
-inline constexpr int kMaxKeptAside = 16;
+using replace::kMaxKeptAside;
 
 // Replaces the contents of the file `path` names with `bytes`, or creates it
 // (mode 0666 less the umask) when it does not exist. A symbolic link is

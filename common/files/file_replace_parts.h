@@ -39,6 +39,7 @@ using files::SameFile;
 struct Notes {
   std::string keptAside;  // where what the file held was kept aside
   std::string copyLeft;   // a broken write's copy left where it is, not the caller's to remove
+  bool copyLeftUnread = false;  // that copy the caller could not read either, to prove it
   bool copyLeftUnseen = false;  // one the caller may not even look for
 };
 
@@ -51,6 +52,13 @@ void Step(ReplaceStep step, const std::string& file);
 
 // Whether a test asked for named files only.
 bool NamedFilesOnly();
+
+// --- file_replace.cpp
+
+// Whether the caller's write over the existing file looked at as `st`
+// replaces it whole, by a new file renamed over it; else it is written over
+// in place.
+bool ReplacesWhole(const struct stat& st);
 
 // --- folder_sync.cpp
 

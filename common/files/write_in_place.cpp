@@ -91,12 +91,16 @@ int RemoveProvenCopies(const CopyFolder& folder, const Record& record, const str
   for (const std::string& name : {CopyNameOf(record), HiddenNameOf(record)}) {
     ProvenCopy copy = OpenProvenCopy(folder, name, record, file);
     if (copy.file.fd < 0) {
-      if (copy.unreadable) notes.copyLeft = JoinPath(folder.path, name);
+      if (copy.unreadable) {
+        notes.copyLeft = JoinPath(folder.path, name);
+        notes.copyLeftUnread = true;
+      }
       continue;
     }
     Step(ReplaceStep::kCopyProven, JoinPath(folder.path, name));
     if (RemoveIfStill(folder.dir.fd, name, copy.file.fd) != 0) {
       notes.copyLeft = JoinPath(folder.path, name);
+      notes.copyLeftUnread = false;  // read and proven, perhaps put back
       continue;
     }
     removed = true;

@@ -71,6 +71,11 @@ ParsedFile ParsePemFile(const std::string& path, const std::string& bytes) {
       unsigned long err = ERR_peek_last_error();
       ERR_clear_error();
       if (ERR_GET_REASON(err) == PEM_R_NO_START_LINE && anyBlock) break;
+      // What a conversion that failed leaves, openssl's -out made first.
+      if (bytes.empty())
+        throw StoreError("O arquivo \"" + path + "\" está vazio, sem nenhum certificado, como o deixa uma conversão "
+                         "de .pfx que falhou (a de um .pfx de um Windows mais antigo pelo openssl sem -legacy, por "
+                         "exemplo). Apague-o e converta o .pfx de novo.");
       if (ERR_GET_REASON(err) == PEM_R_NO_START_LINE)
         throw StoreError("O arquivo \"" + path + "\" não contém certificados no formato PEM.");
       throw StoreError("O arquivo \"" + path + "\" tem um bloco PEM danificado.");

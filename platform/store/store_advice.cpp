@@ -24,14 +24,21 @@ std::string PutCertificateThere(const std::string& word) {
          "cp empresa.pfx " + word + "/ && chmod 600 " + word + "/empresa.pfx";
 }
 // A .pfx's password is asked in a window: without one, the certificate and
-// its key go into a .pem without a password, made under umask 077 so that
-// no other user may read it at any moment.
+// its key go into a .pem without a password. The conversion writes a file
+// of a name the store passes over (no .pem at its end), which mktemp makes
+// closed to other users, and only a whole one is renamed into the store: a
+// failed one (a .pfx of an older Windows without -legacy) leaves nothing.
+std::string Conversion(const std::string& word, const std::string& options) {
+  return "t=$(mktemp " + word + "/empresa.XXXXXX) && openssl pkcs12 " + options + "-in empresa.pfx -nodes -out \"$t\" "
+         "&& mv \"$t\" " + word + "/empresa.pem || rm -f \"$t\"";
+}
 std::string PutKeyWithoutPasswordThere(const std::string& word) {
   return "Sem janela, a senha de um arquivo .pfx não pode ser pedida: ponha na pasta o certificado A1 da empresa "
          "com a sua chave sem senha, num arquivo .pem fechado a outros usuários. Por exemplo, do arquivo empresa.pfx "
-         "(o openssl pede a senha dele uma vez; se disser \"unsupported\", acrescente -legacy ao comando):\n"
-         "(umask 077 && openssl pkcs12 -in empresa.pfx -nodes -out " + word + "/empresa.pem) && chmod 600 " + word +
-         "/empresa.pem";
+         "(o openssl pede a senha dele uma vez, e o .pem só vai para a pasta se a conversão der certo):\n" +
+         Conversion(word, "") +
+         "\n\nSe o openssl disser \"unsupported\" (um .pfx de um Windows mais antigo), converta-o com -legacy:\n" +
+         Conversion(word, "-legacy ");
 }
 
 }  // namespace

@@ -41,21 +41,29 @@ using ColleagueTest = JournalTest;
 // it and records it on the document with the document's present text as
 // the new one. The owner's read and save go on (the document holds a text
 // the record proves whole), the record goes, her copy stays where it is
-// (hers; 0644 he may read, 0600 he may not), and he is told where it is.
+// (hers; 0644 he may read, 0600 he may not), and he is told where it is,
+// and that he could not check it only where he could not read it. A torn
+// document is put back from her copy he may read, and he is told he may
+// not remove it, not that he could not check it.
 TEST_F(ColleagueTest, AWholeDocumentIsNotHeldUpByACopyTheCallerCannotRemoveOrRead) {
   if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
   const std::string copyText = "<d>her copy</d>";
-  for (mode_t copyMode : {0644u, 0600u})
+  struct Case {
+    mode_t copyMode;
+    bool torn;
+  } cases[] = {{0644, false}, {0600, false}, {0644, true}};
+  for (const Case& c : cases)
     for (bool saving : {false, true}) {
-      const std::string where = std::string(saving ? "saved" : "read") + ", her copy " + std::to_string(copyMode);
+      const std::string where = std::string(saving ? "saved" : "read") + ", her copy " + std::to_string(c.copyMode) +
+                                (c.torn ? ", the document torn" : "");
       const std::string office = Folder("office", kOwner, kOffice, 02750);
       const std::string hers = Folder("hers", kColleague, kColleague, 0755);
       const std::string doc = office + "/d.xml", copy = hers + "/d.xml.original";
-      Owned(doc, kPresent, kOwner, kOffice, 0664);
+      Owned(doc, c.torn ? "<d>wha" : kPresent, kOwner, kOffice, 0664);
       ASSERT_EQ(AsUser(kColleague, kColleague, {kOffice}, [&] {
                   if (::link(doc.c_str(), (hers + "/d.xml").c_str()) != 0) return 1;
                   Write(copy, copyText);
-                  return ::chmod(copy.c_str(), copyMode) == 0 &&
+                  return ::chmod(copy.c_str(), c.copyMode) == 0 &&
                                  SetAttribute(copy, "user.cte.original", ForgedMark(doc)) &&
                                  SetAttribute(doc, "user.cte.journal",
                                               ForgedRecord(Canonical(hers) + "/d.xml", copyText.size(),
@@ -66,16 +74,18 @@ TEST_F(ColleagueTest, AWholeDocumentIsNotHeldUpByACopyTheCallerCannotRemoveOrRea
                 }),
                 0)
           << where;
+      const std::string read = c.torn ? copyText : kPresent;
       const std::string answer = CallAs(kOwner, [&](std::string& told) {
         std::string bytes;
         const int err = saving ? cte::ReplaceFileContents(doc, "<saved/>", told)
                                : cte::ReadRegularFile(doc, bytes, cte::kDocumentSizeLimit, told);
-        return err ? err : !saving && bytes != kPresent ? 250 : 0;
+        return err ? err : !saving && bytes != read ? 250 : 0;
       });
       EXPECT_EQ(answer.substr(0, 2), "0|") << where << ": " << answer;
       EXPECT_NE(answer.find("\"" + Canonical(copy) + "\""), std::string::npos) << where << ": " << answer;
       EXPECT_NE(answer.find("não pode remover"), std::string::npos) << where << ": " << answer;
-      EXPECT_EQ(Read(doc), saving ? "<saved/>" : kPresent) << where;
+      EXPECT_EQ(answer.find("nem conferir") != std::string::npos, c.copyMode == 0600) << where << ": " << answer;
+      EXPECT_EQ(Read(doc), saving ? "<saved/>" : read) << where;
       EXPECT_FALSE(HasRecord(doc)) << where;
       EXPECT_EQ(Read(copy), copyText) << where << ": her copy went";
       EXPECT_EQ(NamesIn(office), Names{"d.xml"}) << where;
@@ -217,6 +227,82 @@ TEST_F(ColleagueTest, ARefusalNamesNoPlaceTheRecordAloneGives) {
   const std::string text = cte::ReadFailureText(doc, cte::kOriginalUnproven);
   EXPECT_NE(text.find("em \"" + Canonical(doc) + ".original\""), std::string::npos) << text;
   EXPECT_NE(text.find("devolva-a a esse lugar"), std::string::npos) << text;
+}
+
+// A reader of a document whose original cannot be proven is offered only
+// the ways out she can take, each tried as she would: the save where her
+// save works (not for a colleague over a document past what is written in
+// place), removing or renaming it where its folder lets her, else to ask
+// someone who may write it; and that cp is not enough only where she may
+// write it.
+TEST_F(ColleagueTest, AnUnprovenDocumentOffersOnlyWaysOutTheReaderCanTake) {
+  if (::geteuid() != 0) GTEST_SKIP() << "other users need root";
+  constexpr uid_t kStranger = 1002;
+  constexpr std::int64_t kBig = 70 * cte::testing::kMiB;
+  struct Case {
+    const char* why;
+    uid_t reader;
+    uid_t folderOwner;
+    mode_t folderMode;
+    std::int64_t size;  // of a sparse document; 0 for a small one
+    bool save, remove;
+  } cases[] = {
+      {"the owner", kOwner, kOwner, 02775, 0, true, true},
+      {"a colleague", kColleague, kOwner, 02775, 0, true, true},
+      {"a colleague in a sticky folder", kColleague, kOwner, 03775, 0, true, false},
+      {"a colleague, a document over 64 MiB", kColleague, kOwner, 02775, kBig, false, true},
+      {"a colleague in a sticky folder, a document over 64 MiB", kColleague, kOwner, 03775, kBig, false, false},
+      {"a stranger", kStranger, kOwner, 02775, 0, false, false},
+      {"a stranger in a folder open to all", kStranger, kOwner, 0777, 0, false, true},
+      {"the owner in a folder closed to him", kOwner, 0, 0755, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    const std::string folder = Folder("office", c.folderOwner, kOffice, c.folderMode);
+    const std::string doc = folder + "/d.xml";
+    if (c.size) {
+      ASSERT_TRUE(cte::testing::MakeSparseFile(doc, c.size, "<d>")) << c.why;
+      ASSERT_EQ(::chown(doc.c_str(), kOwner, kOffice), 0);
+      ASSERT_EQ(::chmod(doc.c_str(), 0664), 0);
+    } else {
+      Owned(doc, kPresent, kOwner, kOffice, 0664);
+    }
+    ASSERT_TRUE(JunkRecord(doc)) << c.why;
+    const std::vector<gid_t> groups = c.reader == kStranger ? std::vector<gid_t>{} : std::vector<gid_t>{kOffice};
+    // What she reads, whether she could rename it (and back), and save over it.
+    const std::string out = OutputAs(c.reader, groups, [&] {
+      std::string bytes;
+      const int read = cte::ReadRegularFile(doc, bytes);
+      const std::string text = cte::ReadFailureText(doc, read);
+      const std::string moved = doc + ".movido";
+      const bool renamed = ::rename(doc.c_str(), moved.c_str()) == 0 && ::rename(moved.c_str(), doc.c_str()) == 0;
+      const bool saved = cte::ReplaceFileContents(doc, "<new/>") == 0;
+      return std::to_string(read) + (renamed ? " renamed" : " -") + (saved ? " saved|" : " -|") + text;
+    });
+    const std::string text = out.substr(out.find('|') + 1);
+    EXPECT_EQ(out.substr(0, out.find(' ')), std::to_string(cte::kOriginalUnproven)) << c.why << ": " << out;
+    EXPECT_EQ(out.find(" renamed") != std::string::npos, c.remove) << c.why << ": " << out;
+    EXPECT_EQ(out.find(" saved|") != std::string::npos, c.save) << c.why << ": " << out;
+    EXPECT_EQ(text.find("grave-o com este programa por cima") != std::string::npos, c.save) << c.why << ": " << text;
+    EXPECT_EQ(text.find("apague este arquivo, ou mude o nome dele") != std::string::npos, c.remove)
+        << c.why << ": " << text;
+    EXPECT_EQ(text.find("peça ao dono") != std::string::npos, !c.save && !c.remove) << c.why << ": " << text;
+    EXPECT_EQ(text.find("(cp) não basta") != std::string::npos, c.reader != kStranger) << c.why << ": " << text;
+  }
+}
+
+// A place whose name reads like a key of the texts is told as it is: a
+// text is filled in one pass, never reading a value for keys.
+TEST_F(ColleagueTest, APlaceNamedLikeAKeyIsToldAsItIs) {
+  const std::string folder = Path("{pasta} e {de-lado}");
+  fs::create_directory(folder);
+  const std::string doc = folder + "/d.xml";
+  Write(doc, "<torn/>");
+  ASSERT_TRUE(JunkRecord(doc));
+  const std::string text = cte::ReadFailureText(doc, cte::kOriginalUnproven);
+  EXPECT_NE(text.find("(o conteúdo que ele tem agora fica guardado ao lado dele, em \"" + Canonical(doc) +
+                      ".interrompido\")"),
+            std::string::npos)
+      << text;
 }
 
 // A colleague who may write the document but not its folder is told it is

@@ -112,8 +112,11 @@ TEST(HostToldWhy, EachWayNoCertificateSignsIsOneLineOnStandardErrorWithinSeconds
       "outros usuários, com: | mkdir -p " + quotedNone + " && chmod 700 " + quotedNone + " | Sem janela, a senha de "
       "um arquivo .pfx não pode ser pedida: ponha na pasta o certificado A1 da empresa com a sua chave sem senha, num "
       "arquivo .pem fechado a outros usuários. Por exemplo, do arquivo empresa.pfx (o openssl pede a senha dele uma "
-      "vez; se disser \"unsupported\", acrescente -legacy ao comando): | (umask 077 && openssl pkcs12 -in empresa.pfx "
-      "-nodes -out " + quotedNone + "/empresa.pem) && chmod 600 " + quotedNone + "/empresa.pem | ";
+      "vez, e o .pem só vai para a pasta se a conversão der certo): | t=$(mktemp " + quotedNone + "/empresa.XXXXXX) && "
+      "openssl pkcs12 -in empresa.pfx -nodes -out \"$t\" && mv \"$t\" " + quotedNone + "/empresa.pem || rm -f \"$t\" | "
+      "Se o openssl disser \"unsupported\" (um .pfx de um Windows mais antigo), converta-o com -legacy: | t=$(mktemp " +
+      quotedNone + "/empresa.XXXXXX) && openssl pkcs12 -legacy -in empresa.pfx -nodes -out \"$t\" && mv \"$t\" " +
+      quotedNone + "/empresa.pem || rm -f \"$t\" | ";
   const Case cases[] = {
       {"no display, nothing remembered", SIGN_HOST, nullptr, nullptr, withKey, false,
        "libpolvenir: Error: Nenhum monitor disponível para mostrar janelas: DISPLAY não definido. " +
@@ -131,7 +134,8 @@ TEST(HostToldWhy, EachWayNoCertificateSignsIsOneLineOnStandardErrorWithinSeconds
       {"no display, remembered certificate without its key", SIGN_HOST, nullptr, "0", withoutKey, false,
        "libpolvenir: Error: O certificado lembrado no arquivo " + res + " (posição 0, \"SEM CHAVE "
        "LTDA:11222333000262\") não tem chave privada na pasta de certificados \"" + withoutKey + "\"",
-       " e não pode assinar."},
+       " e não pode assinar. Ponha na pasta de certificados o arquivo do certificado com a sua chave (o .pfx, ou um "
+       ".pem com a chave) ou escolha outro certificado."},
       {"own application on offscreen, remembered certificate without its key", QT_SIGN_HOST, "offscreen", "0",
        withoutKey, false, "libpolvenir: Error: O certificado lembrado no arquivo " + res + " (posição 0",
        "não tem chave privada"},

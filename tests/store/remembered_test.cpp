@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <sstream>
 #include <functional>
+#include <iterator>
+#include <vector>
 
 namespace cte::store {
 namespace {
@@ -147,10 +149,11 @@ TEST_F(RememberedTest, APositionTheStoreLacksNamesTheFolderAndHowToFillIt) {
 }
 
 // Where no window can ask a .pfx's password, the advice's commands, run as
-// written (the password typed once, the -legacy it names added for a .pfx
-// of an older Windows), make of the company's .pfx a file of the
-// certificate and its key that the store reads without any password, in a
-// folder and a file closed to others.
+// written (the password typed once), make of the company's .pfx a file of
+// the certificate and its key that the store reads without any password, in
+// a folder and a file closed to others. A .pfx of an older Windows (RC2-40)
+// fails the first conversion, which leaves nothing in the store, and the
+// -legacy one the advice gives next makes it.
 TEST_F(RememberedTest, WithoutAWindowTheAdviceMakesOfThePfxAKeyWithoutAPassword) {
   const testing::Made company = testing::MakeCert({});
   struct Case {
@@ -163,25 +166,38 @@ TEST_F(RememberedTest, WithoutAWindowTheAdviceMakesOfThePfxAKeyWithoutAPassword)
     testing::WriteFile(work / "empresa.pfx", testing::PfxOf(company, {}, "s3nha", c.legacy), 0600);
     const std::string advice = EmptyStoreAdvice(folder, PasswordWindow::kNone);
     EXPECT_EQ(advice.find(".pfx do certificado A1 da empresa, fechado"), std::string::npos) << advice;
-    std::string commands;
+    std::string makeFolder;
+    std::vector<std::string> conversions;
     std::istringstream lines(advice);
     for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("mkdir ", 0) != 0 && line.rfind("(umask ", 0) != 0) continue;
-      if (c.legacy && line.find(" -nodes") != std::string::npos) line.insert(line.find(" -nodes"), " -legacy");
-      commands += line + "\n";
+      if (line.rfind("mkdir ", 0) == 0) makeFolder = line;
+      if (line.find("openssl pkcs12") != std::string::npos) conversions.push_back(line);
     }
-    ASSERT_NE(commands.find("openssl pkcs12"), std::string::npos) << advice;
-    // The password on standard input: without a terminal, openssl reads it there.
-    const std::string script = work / "comandos.sh";
-    testing::WriteFile(script, "set -e\n" + commands, 0600);
-    const std::string run = "cd '" + work.path() + "' && printf 's3nha\\n' | timeout 60 setsid -w sh '" + script +
-                            "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(run.c_str()), 0) << c.why << ": " << commands;
+    ASSERT_EQ(conversions.size(), 2u) << advice;
+    EXPECT_EQ(conversions[0].find("-legacy"), std::string::npos) << advice;
+    EXPECT_NE(conversions[1].find("-legacy"), std::string::npos) << advice;
+    // The password on standard input: without a terminal, openssl reads it
+    // there. Whether a command worked is read in the store, as a clerk would.
+    auto run = [&](const std::string& commands) {
+      const std::string script = work / "comandos.sh";
+      testing::WriteFile(script, commands + "\n", 0600);
+      const std::string shell = "cd '" + work.path() + "' && printf 's3nha\\n' | timeout 60 setsid -w sh '" + script +
+                                "' >/dev/null 2>&1";
+      return std::system(shell.c_str());
+    };
+    ASSERT_EQ(run(makeFolder), 0) << c.why << ": " << makeFolder;
+    run(conversions[0]);
+    if (c.legacy) {
+      EXPECT_TRUE(std::filesystem::is_empty(folder)) << c.why << ": a failed conversion left a file in the store";
+      EXPECT_EQ(CertStore::OpenFolder(folder, nullptr).Count(), 0u) << c.why;
+      run(conversions[1]);
+    }
     struct stat st {};
     ASSERT_EQ(::stat(folder.c_str(), &st), 0) << c.why;
     EXPECT_EQ(st.st_mode & 07777, 0700u) << c.why;
-    ASSERT_EQ(::stat((folder + "/empresa.pem").c_str(), &st), 0) << c.why;
+    ASSERT_EQ(::stat((folder + "/empresa.pem").c_str(), &st), 0) << c.why << ": " << conversions[c.legacy];
     EXPECT_EQ(st.st_mode & 07777, 0600u) << c.why;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << c.why << ": more than the .pem";
     const CertStore store = CertStore::OpenFolder(folder, nullptr);  // no password is ever asked
     ASSERT_EQ(store.Count(), 1u) << c.why;
     EXPECT_TRUE(store.Entries()[0].hasPrivateKey) << c.why;

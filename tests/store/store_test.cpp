@@ -347,20 +347,25 @@ TEST_F(StoreTest, RefusesAFolderOfAnotherUser) {
   EXPECT_NE(OpenError().find("não pertence ao usuário"), std::string::npos);
 }
 
+// An empty .pem, as a failed conversion leaves it, is told as such.
 TEST_F(StoreTest, DamagedFilesAreNamed) {
   struct Case {
     const char* file;
     std::string bytes;
+    const char* says;
   } cases[] = {
-      {"a.pem", "texto qualquer\n"},
-      {"a.pem", "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n"},
-      {"a.pfx", "nao e pkcs12"},
+      {"a.pem", "texto qualquer\n", "não contém certificados no formato PEM"},
+      {"a.pem", "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n", "danificado"},
+      {"a.pfx", "nao e pkcs12", "não é um arquivo PKCS#12"},
+      {"a.pem", "", "está vazio, sem nenhum certificado, como o deixa uma conversão de .pfx que falhou"},
   };
   for (const Case& c : cases) {
     unlink(At("a.pem").c_str());
     unlink(At("a.pfx").c_str());
     WriteFile(At(c.file), c.bytes);
-    EXPECT_NE(OpenError().find(At(c.file)), std::string::npos) << c.bytes;
+    const std::string error = OpenError();
+    EXPECT_NE(error.find("\"" + At(c.file) + "\""), std::string::npos) << c.bytes << ": " << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.bytes << ": " << error;
   }
 }
 
