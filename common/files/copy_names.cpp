@@ -40,7 +40,9 @@ std::string JoinPath(const std::string& folder, std::string_view name) {
   return folder + (folder.ends_with('/') ? "" : "/") + std::string(name);
 }
 
-int MostCopies(CopyKind kind) { return kind == CopyKind::kOriginal ? 1000 : kMaxKeptAside; }
+// Kept-aside names go on past the caller's own kMaxKeptAside copies for as
+// long as others' files take them.
+int MostCopies(CopyKind kind) { return kind == CopyKind::kOriginal ? 1000 : 1 << 20; }
 
 std::string CopyName(const std::string& name, int n, CopyKind kind) {
   const std::string suffix = std::string(kind == CopyKind::kOriginal ? ".original" : ".interrompido") +

@@ -142,6 +142,7 @@ enum class ReplaceStep {
   kStandInHeld,     // named stand-in held, still empty
   kStandInWritten,  // the new bytes in it; its owner, mode and attributes not yet set
   kStandInReady,    // synced and named, about to be renamed over the file
+  kKeptAsideLinked, // the file given its kept-aside name, the stand-in not yet renamed over it
   // Writing over the file; `file` is the file at kOriginal steps, its copy
   // at kCopy ones.
   kOriginalOpened,   // the file open, checked and locked
