@@ -155,27 +155,31 @@ int KeepAsideByLink(int folder, const std::string& name, int held, std::string& 
 }
 
 // A keep-aside cut off between its link and the rename leaves the file
-// under one of its kept-aside names as well, its record still on it, so
-// that a write over it would go into both. Under the file's exclusive lock
-// (no writer of this library is then at work on it) that name is removed:
-// the save keeps the file aside again, whole. Whether one was removed.
+// under one of its kept-aside names as well, so that a write over it would
+// go into both; a kept-aside name is never the document itself. Under the
+// file's exclusive lock (no writer of this library is then at work on it)
+// that name is removed: a save keeps the file aside again, whole, where it
+// must. Whether one was removed; where the caller may not remove it (a
+// colleague in a sticky folder), it stays for one who may.
 bool UndoKeepAsideCutOff(int folder, const std::string& target, const struct stat& st) {
-  if (st.st_nlink < 2 || (::lgetxattr(target.c_str(), kRecordAttribute, nullptr, 0) < 0 && errno != EACCES))
-    return false;
+  if (st.st_nlink < 2) return false;
+  const std::string name = NameOf(target);
+  std::string aside;
+  for (int n = 1; n <= MostCopies(CopyKind::kKeptAside) && aside.empty(); ++n) {
+    const std::string candidate = CopyName(name, n, CopyKind::kKeptAside);
+    struct stat named {};
+    if (::fstatat(folder, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT && n > kMaxKeptAside) return false;
+    } else if (SameFile(named, st)) {
+      aside = candidate;
+    }
+  }
   Descriptor file;
   Lock lock = Lock::kFailed;
-  if (OpenAndLock(target, st, file, lock, false) != 0 || lock != Lock::kHeld) return false;
-  const std::string name = NameOf(target);
-  for (int n = 1; n <= MostCopies(CopyKind::kKeptAside); ++n) {
-    const std::string aside = CopyName(name, n, CopyKind::kKeptAside);
-    struct stat named {};
-    if (::fstatat(folder, aside.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == ENOENT && n > kMaxKeptAside) return false;
-      continue;
-    }
-    if (SameFile(named, st)) return ::unlinkat(folder, aside.c_str(), 0) == 0;
-  }
-  return false;
+  if (aside.empty() || OpenAndLock(target, st, file, lock, false) != 0 || lock != Lock::kHeld) return false;
+  struct stat named {};
+  return ::fstatat(folder, aside.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(named, st) &&
+         ::unlinkat(folder, aside.c_str(), 0) == 0;
 }
 
 // What a whole replace came to.

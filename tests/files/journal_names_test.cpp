@@ -117,6 +117,32 @@ TEST_F(JournalNamesTest, AKeepAsideCutOffLeavesNoSecondName) {
   }
 }
 
+// The same cut off, then a colleague's save in the owner's sticky folder
+// before his: she may not remove the second name, and writes through it,
+// keeping what the document held in a copy of hers; the owner's next save
+// removes the name, so that nothing is written through it any more.
+TEST_F(JournalNamesTest, AKeepAsideCutOffIsUndoneByTheNextCallThatMay) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
+  const std::string office = Folder("office", kOwner, kOwner, 01777);
+  const std::string doc = office + "/d.xml", aside = doc + ".interrompido";
+  Owned(doc, kPresent, kOwner, kOwner, 0666);
+  ASSERT_TRUE(JunkRecord(doc));
+  ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<cut/>", kOwner, cte::ReplaceStep::kKeptAsideLinked, false)));
+  ASSERT_EQ(Inode(doc), Inode(aside));
+  const std::string hers =
+      CallAs(kColleague, [&](std::string& told) { return cte::ReplaceFileContents(doc, "<hers/>", told); }, {});
+  EXPECT_EQ(hers.substr(0, 2), "0|") << hers;
+  EXPECT_TRUE(Has(hers, Quoted(aside + "-2"))) << hers;
+  EXPECT_EQ(Read(aside + "-2"), kPresent);
+  EXPECT_EQ(CallAs(kOwner, [&](std::string& told) { return cte::ReplaceFileContents(doc, "<his/>", told); }, {}),
+            "0|");
+  EXPECT_EQ(Read(doc), "<his/>");
+  EXPECT_EQ(fs::hard_link_count(doc), 1u);
+  Names names = NamesIn(office);
+  std::erase_if(names, [](const std::string& n) { return n.starts_with(".d.xml.~#cte#"); });
+  EXPECT_EQ(names, (Names{"d.xml", "d.xml.interrompido-2"}));
+}
+
 // A name given to the document while its save waits to rename the new text
 // over it keeps the earlier text: the save is done, and tells it. Whether
 // or not others may write the document (a lock held to the rename, or
