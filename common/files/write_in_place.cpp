@@ -251,8 +251,11 @@ bool FreeKeptAsideName(int folder, const std::string& name, uid_t documentOwner,
 }
 
 void SettleLeftovers(int fd) {
+  // While a record is on the file its copy may be all there is of the
+  // original: nothing a mark (which anyone who may write the file can set)
+  // names is removed until the record is settled.
   struct stat file {};
-  if (::fstat(fd, &file) != 0) return;
+  if (CarriesRecord(fd) || ::fstat(fd, &file) != 0) return;
   for (const Leftover& left : LeftoversOn(fd)) {
     bool stays = false;
     if (left.record) {
@@ -309,7 +312,6 @@ int OpenLockAndSettle(const std::string& target, const struct stat& st, Descript
   // each take the other's half-written text for a broken write.
   if (lock == Lock::kNoLocks) return kNoLocksHere;
   kind = CopyKind::kOriginal;
-  SettleLeftovers(file.fd);
   std::optional<Record> record;
   if (int err = RecordOn(file.fd, record)) return err;
   if (record) {
@@ -320,6 +322,7 @@ int OpenLockAndSettle(const std::string& target, const struct stat& st, Descript
     else if (int err = SettledAnswer(settled))
       return err;
   }
+  SettleLeftovers(file.fd);
   // An original longer than any document could not be proven by a settler.
   struct stat now {};
   if (::fstat(file.fd, &now) != 0) return errno;
@@ -518,9 +521,9 @@ int SettleBeforeReplacing(const std::string& target, const struct stat& st, Desc
   held.Reset();
   if (int err = OpenAndLock(target, st, held, lock, false)) return err;
   if (int err = RecordOn(held.fd, record)) return err == EACCES ? kOriginalUnproven : err;
-  SettleLeftovers(held.fd);
-  if (!record) return 0;
-  return SettledAnswer(Settle(held.fd, *record, notes));
+  const int settled = record ? SettledAnswer(Settle(held.fd, *record, notes)) : 0;
+  if (settled == 0) SettleLeftovers(held.fd);
+  return settled;
 }
 
 }  // namespace cte::replace

@@ -251,6 +251,37 @@ TEST_F(JournalNamesTest, ACopyLeftBySettlingGoesAtTheNextCallThatMayRemoveIt) {
   }
 }
 
+// A mark of a copy left, which anyone who may write the document can set,
+// forged to name the copy a torn document's record needs: the owner's save
+// puts the original back from it first, and nothing is kept aside.
+TEST_F(JournalNamesTest, ALeftoverMarkNeverTakesTheCopyARecordNeeds) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
+  const std::string folder = Folder("forged", 0, 0, 0777);
+  const std::string doc = folder + "/d.xml";
+  Owned(doc, kOld, kOwner, kOwner, 0640);
+  ASSERT_EQ(std::system(("setfacl -m u:1003:rw '" + doc + "'").c_str()), 0);
+  ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, kNew, kColleague, cte::ReplaceStep::kCopyRemoved, false, kTearingLimit)));
+  ASSERT_TRUE(Read(doc + ".original") == kOld);
+  ASSERT_EQ(AsUser(kColleague, kColleague, {}, [&] {
+              std::string record(20000, '\0');
+              const ssize_t n = ::getxattr(doc.c_str(), "user.cte.journal", record.data(), record.size());
+              struct stat st {};
+              if (n <= 0 || ::stat(doc.c_str(), &st) != 0) return 1;
+              record.resize(static_cast<size_t>(n));
+              const std::string nonce = record.substr(std::string("cte-journal 3 w ").size(), 32);
+              return SetAttribute(doc, ("user.cte.leftover." + nonce).c_str(),
+                                  "cte-leftover 3 " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) +
+                                      "\n" + record)
+                         ? 0
+                         : 2;
+            }),
+            0);
+  EXPECT_EQ(CallAs(kOwner, [&](std::string& told) { return cte::ReplaceFileContents(doc, "<his/>", told); }, {}),
+            "0|");
+  EXPECT_EQ(Read(doc), "<his/>");
+  EXPECT_EQ(NamesIn(folder), Names{"d.xml"});
+}
+
 // A copy its writer's colleague may write through a named entry of its ACL
 // (the mask aside: she could have written it before it was set) was
 // possibly marked by her: never the original, so a torn document stays
