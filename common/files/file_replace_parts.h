@@ -41,6 +41,7 @@ struct Notes {
   std::string copyLeft;   // a broken write's copy left where it is, not the caller's to remove
   bool copyLeftUnseen = false;  // one the caller may not even look for
   std::string keptAsideBefore;  // where a broken write over a text never proven had kept it aside
+  bool keptAsideBeforeTheirs = false;  // in a copy of another user's
   unsigned long namesLeft = 0;  // names the replaced file was given during the write, which keep its text
 };
 

@@ -116,8 +116,8 @@ int RemoveProvenCopies(const CopyFolder& folder, const Record& record, const str
 // copy, still holding exactly the text the record names as the old one, a
 // regular file with that one name that nobody but its owner may write, in
 // the folder of a name of the document; "" otherwise. Only told: nothing is
-// read from it into the document.
-std::string KeptAsideCopyOf(const Record& record, const struct stat& file) {
+// read from it into the document. `theirs`: the copy is another user's.
+std::string KeptAsideCopyOf(const Record& record, const struct stat& file, bool& theirs) {
   const CopyFolder folder = OpenCopyFolder(record, file);
   if (folder.found != CopyFolder::kFound || record.oldSize > kDocumentSizeLimit) return {};
   const std::string name = CopyNameOf(record);
@@ -130,6 +130,7 @@ std::string KeptAsideCopyOf(const Record& record, const struct stat& file) {
   if (fd.fd < 0 || ::fstat(fd.fd, &opened) != 0 || !SameFile(opened, named) || OthersMayWrite(fd.fd, opened) ||
       !HoldsText(fd.fd, record.oldSize, record.oldHash, true))
     return {};
+  theirs = opened.st_uid != ::geteuid();
   return JoinPath(folder.path, name);
 }
 
@@ -142,7 +143,7 @@ Settled Settle(int fd, const Record& record, Notes& notes) {
   const bool ofTheOriginal = record.kind == CopyKind::kOriginal;
   // A write over a text never proven that was cut off after its copy took
   // its name kept that text there: told, whatever comes of the file.
-  if (!ofTheOriginal) notes.keptAsideBefore = KeptAsideCopyOf(record, file);
+  if (!ofTheOriginal) notes.keptAsideBefore = KeptAsideCopyOf(record, file, notes.keptAsideBeforeTheirs);
   // The file's own hash tells what it holds: the whole new text (perhaps
   // with a tail of the original not yet cut), the untouched original, or
   // neither, when the original must come back from a copy proven to be it.

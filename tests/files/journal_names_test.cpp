@@ -184,7 +184,8 @@ TEST_F(JournalNamesTest, ANameGivenDuringASaveIsTold) {
 
 // A colleague's save over the owner's unproven document, killed after its
 // copy of what the document held took its kept-aside name (before her new
-// text, or with it whole): the owner's next save tells that name.
+// text, or with it whole): the owner's next save tells that name, and that
+// it is hers to remove.
 TEST_F(JournalNamesTest, AKeptAsideCopyOfACutOffSaveIsTold) {
   if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
   const struct Case {
@@ -205,6 +206,7 @@ TEST_F(JournalNamesTest, AKeptAsideCopyOfACutOffSaveIsTold) {
         CallAs(kOwner, [&](std::string& told) { return cte::ReplaceFileContents(doc, "<his/>", told); }, {});
     EXPECT_EQ(answer.substr(0, 2), "0|") << c.why << ": " << answer;
     EXPECT_TRUE(Has(answer, Quoted(aside))) << c.why << ": " << answer;
+    EXPECT_TRUE(Has(answer, "é de outro usuário, que pode apagá-la")) << c.why << ": " << answer;
     EXPECT_EQ(Read(doc), "<his/>") << c.why;
     EXPECT_EQ(Read(aside), kPresent) << c.why;
   }
