@@ -376,7 +376,8 @@ int RecordAndNameCopy(int fd, const std::string& name, CopyKind kind, CopyBeside
   // A kept-aside name taken meanwhile sends the copy to the next free one,
   // a few times.
   for (int n = 1, tries = 0; n <= MostCopies(kind) && linked == EEXIST; ++n) {
-    if (kind == CopyKind::kKeptAside && (++tries > 2 * kMaxKeptAside || !FreeKeptAsideName(c.folder.fd, name, file.st_uid, n)))
+    if (kind == CopyKind::kKeptAside &&
+        (++tries > 2 * kMaxKeptAside || !FreeKeptAsideName(c.folder.fd, name, file.st_uid, n)))
       return kKeptAsideFull;
     const std::string candidate = CopyName(name, n, kind);
     struct stat taken {};

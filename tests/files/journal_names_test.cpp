@@ -297,7 +297,8 @@ TEST_F(JournalNamesTest, ACopyANamedUserMayWriteIsNeverTheOriginal) {
   ASSERT_EQ(std::system(("setfacl -m u:1003:rw,m::r '" + copy + "'").c_str()), 0);
   ASSERT_EQ(Mode(copy) & 0022, 0u);
   ASSERT_TRUE(SetAttribute(copy, "user.cte.original", ForgedMark(doc)));
-  ASSERT_TRUE(SetAttribute(doc, "user.cte.journal", ForgedRecord(Canonical(doc), kPresent.size(), Sha256Hex(kPresent))));
+  ASSERT_TRUE(
+      SetAttribute(doc, "user.cte.journal", ForgedRecord(Canonical(doc), kPresent.size(), Sha256Hex(kPresent))));
   EXPECT_EQ(ReadAs(kOwner, doc, {}), ErrorText(cte::kOriginalUnproven));
   EXPECT_EQ(Read(doc), "<torn/>");
   EXPECT_EQ(Read(copy), kPresent);
