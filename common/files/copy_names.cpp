@@ -21,6 +21,10 @@ constexpr size_t kMostCounterDigits = 10;
 // folder filled with such names makes a write fail, not try names without
 // end; and so that a record names no copy past it.
 constexpr int kMostOriginalCopies = 1000;
+// Kept-aside names go on past the caller's own kMaxKeptAside copies for as
+// long as others' files take them: no one else's files can fill them; a
+// bound all the same, so that a record names no copy past it.
+constexpr int kMostKeptAsideNames = 1 << 20;
 
 // Hidden names of one file share it; the name is shortened so that the
 // whole hidden name stays within NAME_MAX.
@@ -46,7 +50,7 @@ std::string JoinPath(const std::string& folder, std::string_view name) {
   return folder + (folder.ends_with('/') ? "" : "/") + std::string(name);
 }
 
-int MostCopies(CopyKind kind) { return kind == CopyKind::kOriginal ? kMostOriginalCopies : kMaxKeptAside; }
+int MostCopies(CopyKind kind) { return kind == CopyKind::kOriginal ? kMostOriginalCopies : kMostKeptAsideNames; }
 
 std::string CopyName(const std::string& name, int n, CopyKind kind) {
   const std::string suffix = std::string(kind == CopyKind::kOriginal ? ".original" : ".interrompido") +

@@ -243,6 +243,15 @@ std::string NotesText(const std::string& path, const Notes& notes) {
     add("O arquivo \"" + path + "\" foi gravado. O conteúdo que ele tinha não conferia com o registro de uma "
         "gravação interrompida e foi guardado em \"" + notes.keptAside +
         "\"; confira-o e apague-o quando não servir mais.");
+  if (!notes.keptAsideBefore.empty())
+    add("Uma gravação interrompida sobre o arquivo \"" + path + "\" tinha guardado em \"" + notes.keptAsideBefore +
+        "\" o conteúdo que ele tinha e que não conferia com o registro de outra gravação; confira-o" +
+        (notes.keptAsideBeforeTheirs ? ": a cópia é de outro usuário, que pode apagá-la quando não servir mais."
+                                     : " e apague-o quando não servir mais."));
+  if (notes.namesLeft > 0)
+    add("O arquivo \"" + path + "\" foi gravado, mas enquanto era gravado alguém lhe deu outro nome (um link), "
+        "que continua com o conteúdo anterior: quem criou esse nome deve apagá-lo ou fazer o link de novo para o "
+        "arquivo gravado.");
   if (!notes.copyLeft.empty())
     add("Uma gravação interrompida sobre o arquivo \"" + path + "\" deixou em \"" + notes.copyLeft +
         "\" uma cópia do original que este usuário não pode remover" + (notes.copyLeftUnread ? " nem conferir" : "") +

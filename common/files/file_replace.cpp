@@ -125,9 +125,11 @@ bool ReplacedWhole(bool exists, const struct stat& st) {
 // copying, and no bound on its size. Returns 0, kKeptAsideFull where all
 // are taken, kFileChanged where the name no longer names it, or an errno.
 int KeepAsideByLink(int folder, const std::string& name, int held, std::string& aside) {
+  struct stat file {};
+  if (::fstat(held, &file) != 0) return errno;
   for (int tries = 0; tries <= 2 * kMaxKeptAside; ++tries) {
     int n = 0;
-    if (!FreeKeptAsideName(folder, name, n)) return kKeptAsideFull;
+    if (!FreeKeptAsideName(folder, name, file.st_uid, n)) return kKeptAsideFull;
     aside = CopyName(name, n, CopyKind::kKeptAside);
     int err = LinkOpenFile(folder, held, aside);
     if (err == ENOENT) {
@@ -150,6 +152,34 @@ int KeepAsideByLink(int folder, const std::string& name, int held, std::string& 
     if (err != EEXIST) return err;  // else taken meanwhile: the next free one
   }
   return kKeptAsideFull;
+}
+
+// A keep-aside cut off between its link and the rename leaves the file
+// under one of its kept-aside names as well, so that a write over it would
+// go into both; a kept-aside name is never the document itself. Under the
+// file's exclusive lock (no writer of this library is then at work on it)
+// that name is removed: a save keeps the file aside again, whole, where it
+// must. Whether one was removed; where the caller may not remove it (a
+// colleague in a sticky folder), it stays for one who may.
+bool UndoKeepAsideCutOff(int folder, const std::string& target, const struct stat& st) {
+  if (st.st_nlink < 2) return false;
+  const std::string name = NameOf(target);
+  std::string aside;
+  for (int n = 1; n <= MostCopies(CopyKind::kKeptAside) && aside.empty(); ++n) {
+    const std::string candidate = CopyName(name, n, CopyKind::kKeptAside);
+    struct stat named {};
+    if (::fstatat(folder, candidate.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT && n > kMaxKeptAside) return false;
+    } else if (SameFile(named, st)) {
+      aside = candidate;
+    }
+  }
+  Descriptor file;
+  Lock lock = Lock::kFailed;
+  if (aside.empty() || OpenAndLock(target, st, file, lock, false) != 0 || lock != Lock::kHeld) return false;
+  struct stat named {};
+  return ::fstatat(folder, aside.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(named, st) &&
+         ::unlinkat(folder, aside.c_str(), 0) == 0;
 }
 
 // What a whole replace came to.
@@ -232,6 +262,7 @@ int RenameOver(int folder, const std::string& folderPath, const std::string& nam
       RemoveIfStill(folder, standIn.name, standIn.file.fd);
       return err;
     }
+    Step(ReplaceStep::kKeptAsideLinked, JoinPath(folderPath, aside));
   }
   if (::renameat(folder, standIn.name.c_str(), folder, name.c_str()) != 0) {
     const int err = errno;
@@ -239,6 +270,12 @@ int RenameOver(int folder, const std::string& folderPath, const std::string& nam
     if (!aside.empty()) RemoveIfStill(folder, aside, held.fd);
     return err;
   }
+  // The file replaced keeps no name but its kept-aside one: any other was
+  // given to it while this call wrote (its link count was looked at
+  // before), and still holds the earlier text, which its maker is told.
+  struct stat replaced {};
+  if (held.fd >= 0 && ::fstat(held.fd, &replaced) == 0 && replaced.st_nlink > (keepAside ? 1u : 0u))
+    notes.namesLeft = replaced.st_nlink - (keepAside ? 1u : 0u);
   if (keepAside) {
     notes.keptAside = JoinPath(folderPath, aside);
     // What it held is kept as it was, no write of this library's over it:
@@ -257,18 +294,26 @@ int RenameOver(int folder, const std::string& folderPath, const std::string& nam
 // ReplaceFileContents). A file whose broken write the record proves no
 // text of is kept aside by a second name, and told in `notes`.
 RenameOutcome ReplaceByRename(int folder, const std::string& folderPath, const std::string& target, bool exists,
-                              const struct stat& st, const std::vector<Attribute>& attributes,
-                              std::string_view bytes, Notes& notes) {
+                              const struct stat& st, std::string_view bytes, Notes& notes) {
   const std::string name = NameOf(target);
   // A writer over this file may have been killed: its write is settled
   // first, and the lock kept until the rename, so that no writer over the
   // file is at work while it is renamed over.
   Descriptor held;
   bool keepAside = false;
+  std::vector<Attribute> attributes;
   if (exists) {
     const int err = SettleBeforeReplacing(target, st, held, notes);
     keepAside = err == kOriginalUnproven || err == kCopyUnreadable;
     if (err && !keepAside) return {err};
+    // What settling left on the file goes over with it.
+    if (int failed = ReadAttributes(target, attributes)) return {failed};
+    // Held to the rename, so that a name given to it meanwhile is seen.
+    if (held.fd < 0) {
+      held = Descriptor(::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      struct stat opened {};
+      if (held.fd < 0 || ::fstat(held.fd, &opened) != 0 || !SameFile(opened, st)) return {kFileChanged};
+    }
   }
   FileBeside standIn;
   bool ownerRefused = false;
@@ -337,16 +382,12 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes, std::st
       Descriptor folder;
       std::string folderPath;
       int err = OpenWriteFolder(target, exists, st, folder, folderPath);
+      if (err == 0 && exists && UndoKeepAsideCutOff(folder.fd, target, st)) err = kFileChanged;
       if (err == 0) {
         if (ScanDue(folder.fd)) RemoveStaleTemps(folder.fd);
         bool inPlace = !ReplacedWhole(exists, st);
         if (!inPlace) {
-          std::vector<Attribute> attributes;
-          if (exists) {
-            if (int failed = ReadAttributes(target, attributes)) return failed;
-          }
-          const RenameOutcome outcome =
-              ReplaceByRename(folder.fd, folderPath, target, exists, st, attributes, bytes, notes);
+          const RenameOutcome outcome = ReplaceByRename(folder.fd, folderPath, target, exists, st, bytes, notes);
           err = outcome.err;
           inPlace = outcome.ownerRefused;
         }

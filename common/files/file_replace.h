@@ -37,7 +37,9 @@
 // holds the whole new text (then cut to it) or the untouched original;
 // otherwise the original comes back from C. Once F holds a whole text the
 // record has done its work and goes, whatever is left of C: a C the caller
-// may not remove (or read) stays, its owner's, and the caller is told.
+// may not remove (or read) stays, its owner's, and the caller is told; a
+// mark on F ("user.cte.leftover.<nonce>") names it until a call of someone
+// who may remove it (its owner, the folder's) does so, holding nobody up.
 //
 // Where the copy may be, and so what a record can make a call read or
 // remove, is bound by place and name, never by the record's word: C is
@@ -58,8 +60,11 @@
 // record that does not read strictly as one this library writes) is left
 // as it is and reported: nothing is read from F. A whole new text written over
 // it replaces it, F's present contents kept aside beside it under
-// "<name>.interrompido" (or "-2"..., at most kMaxKeptAside): by a second
-// name where the caller may replace F whole, else in a copy. Whoever may
+// "<name>.interrompido" (or "-2"..., at most kMaxKeptAside of the caller's
+// own; others' files under these names are passed over): by a second
+// name where the caller may replace F whole, else in a copy. A second name
+// cut off before the rename (F under a kept-aside name too) is removed by
+// the next save that may. Whoever may
 // write F can thus make a read fail, never hold up a whole F, nor make a
 // call read or remove a file but one only its owner may write under the
 // copy's own names beside a name of F.
@@ -99,7 +104,8 @@ using replace::kMaxKeptAside;
 // the caller) is written all the same: `bytes` are a whole new text, and
 // what the file held stays beside it (KeptAsideName): by a second name
 // where the file is replaced whole, else in a copy (at most
-// kDocumentSizeLimit); at most kMaxKeptAside such per document, then
+// kDocumentSizeLimit); at most kMaxKeptAside such of the caller's own per
+// document (others' files under those names are passed over), then
 // kKeptAsideFull. A broken write whose file holds a text its record proves
 // whole is done with, whatever is left of its copy: one the caller may not
 // remove stays its owner's.
@@ -111,7 +117,9 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcep
 
 // The same, with what the caller is to be told though the write succeeded
 // in `told` (the clerk's words; "" for nothing): where what the file held was
-// kept aside, and a broken write's copy left that the caller may not remove.
+// kept aside (by this call, or by a broken one), a broken write's copy left
+// that the caller may not remove, and a name given to a file replaced whole
+// while it was written, which keeps the earlier text.
 int ReplaceFileContents(const std::string& path, std::string_view bytes, std::string& told) noexcept;
 
 // Where the copy of the original of a broken write on the file `path` was
@@ -122,8 +130,8 @@ std::string InterruptedWriteCopy(const std::string& path) noexcept;
 
 // The name a write over the file `path`, whose original cannot be proven,
 // would keep its present contents under: the first free one of
-// "<name>.interrompido", "-2"... (up to kMaxKeptAside) beside the file the
-// path leads to, looked for as the write looks; "" where none is free.
+// "<name>.interrompido", "-2"... beside the file the path leads to, looked
+// for as the write looks; "" where kMaxKeptAside of them are the caller's.
 std::string KeptAsideName(const std::string& path) noexcept;
 
 // Writes all of `bytes` to `fd` from its current offset, going on after
@@ -141,6 +149,7 @@ enum class ReplaceStep {
   kStandInHeld,     // named stand-in held, still empty
   kStandInWritten,  // the new bytes in it; its owner, mode and attributes not yet set
   kStandInReady,    // synced and named, about to be renamed over the file
+  kKeptAsideLinked, // the file given its kept-aside name, the stand-in not yet renamed over it
   // Writing over the file; `file` is the file at kOriginal steps, its copy
   // at kCopy ones.
   kOriginalOpened,   // the file open, checked and locked

@@ -41,6 +41,9 @@ struct Notes {
   std::string copyLeft;   // a broken write's copy left where it is, not the caller's to remove
   bool copyLeftUnread = false;  // that copy the caller could not read either, to prove it
   bool copyLeftUnseen = false;  // one the caller may not even look for
+  std::string keptAsideBefore;  // where a broken write over a text never proven had kept it aside
+  bool keptAsideBeforeTheirs = false;  // in a copy of another user's
+  unsigned long namesLeft = 0;  // names the replaced file was given during the write, which keep its text
 };
 
 // The clerk's words for `notes` on the file `path` ("" for none;
@@ -187,6 +190,25 @@ int RecordOn(int fd, std::optional<Record>& out, const char* path = nullptr);
 // Whether the file `fd` carries the record attribute at all.
 bool CarriesRecord(int fd);
 
+// A copy of a broken write that the caller who settled it could not remove
+// is marked on the file: "user.cte.leftover.<nonce>", the record and the
+// device and inode of the file the copy was made of. It holds nothing up,
+// and goes once someone who may remove the copy has done so.
+inline constexpr std::string_view kLeftoverPrefix = "user.cte.leftover.";
+struct Leftover {
+  std::string attribute;          // its name on the file
+  std::optional<Record> record;   // none where it does not read as one of ours
+  struct stat of {};              // st_dev and st_ino of the file the copy was made of
+};
+
+// Marks the copy of `r`'s write, made of the file looked at as `of`, as left
+// on the file `fd`. Returns 0 or an errno.
+int WriteLeftover(int fd, const Record& r, const struct stat& of);
+
+// The leftover marks on the file `fd`, or on the file `path` names (not
+// following a link) where `fd` is -1; none where they cannot be read.
+std::vector<Leftover> LeftoversOn(int fd, const char* path = nullptr);
+
 // Puts the record on the file `fd` and syncs it. Returns 0,
 // kCopyCannotBeRecorded, or an errno (ENOSPC where there is no room for it).
 int WriteRecord(int fd, const Record& r);
@@ -305,8 +327,19 @@ int SettledAnswer(const Settled& s);
 int SettleBeforeReplacing(const std::string& target, const struct stat& st, Descriptor& held, Notes& notes);
 
 // The first free kept-aside name of the file `name` in the folder open as
-// `folder`, its number in `n`; false where all kMaxKeptAside are taken.
-bool FreeKeptAsideName(int folder, const std::string& name, int& n);
+// `folder`, its number in `n`; false where kMaxKeptAside of them already
+// hold the caller's own kept-aside copies. Only a regular file with one
+// name that is the caller's (or, for root, the document's owner's, whose
+// file a replace by root keeps aside by a second name) counts: anyone may
+// put files under these names where he may make files, and the caller's
+// save never waits on them; their names are passed over.
+bool FreeKeptAsideName(int folder, const std::string& name, uid_t documentOwner, int& n);
+
+// Settles the marks a broken write's copies left on the file `fd` (see
+// Settle): each copy is removed where the caller may, and its mark goes
+// with it, or where the copy is gone. Best effort, and told to nobody: it
+// holds no document up, and whoever settled the write was told.
+void SettleLeftovers(int fd);
 
 // The folder of `target` opened without links (O_PATH) and its absolute
 // path without links, checked to hold `target`'s name as the file looked at

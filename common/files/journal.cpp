@@ -234,6 +234,60 @@ bool CarriesRecord(int fd) {
   return ::fgetxattr(fd, kRecordAttribute, nullptr, 0) >= 0 || (errno != ENODATA && !files::NotSupportedHere(errno));
 }
 
+int WriteLeftover(int fd, const Record& r, const struct stat& of) {
+  const std::string text = "cte-leftover 3 " + std::to_string(of.st_dev) + " " + std::to_string(of.st_ino) + "\n" +
+                           RecordText(r);
+  const std::string name = std::string(kLeftoverPrefix) + r.nonce;
+  if (::fsetxattr(fd, name.c_str(), text.data(), text.size(), 0) != 0) return errno;
+  return 0;
+}
+
+std::vector<Leftover> LeftoversOn(int fd, const char* path) {
+  std::vector<Leftover> out;
+  std::string names(1024, '\0');
+  ssize_t n;
+  for (;;) {
+    n = fd >= 0 ? ::flistxattr(fd, names.data(), names.size()) : ::llistxattr(path, names.data(), names.size());
+    if (n >= 0 || errno != ERANGE || names.size() >= (1u << 20)) break;
+    names.resize(names.size() * 4);
+  }
+  if (n <= 0) return out;
+  names.resize(static_cast<size_t>(n));
+  for (size_t at = 0; at < names.size();) {
+    const std::string name = names.c_str() + at;
+    at += name.size() + 1;
+    if (!name.starts_with(kLeftoverPrefix)) continue;
+    Leftover left;
+    left.attribute = name;
+    std::string text(kMaxRecord + 64, '\0');
+    const ssize_t got = fd >= 0 ? ::fgetxattr(fd, name.c_str(), text.data(), text.size())
+                                : ::lgetxattr(path, name.c_str(), text.data(), text.size());
+    if (got < 0 && errno != ERANGE) continue;  // removed meanwhile, or closed to the caller
+    if (got >= 0) {
+      text.resize(static_cast<size_t>(got));
+      // "cte-leftover 3 <device> <inode>\n<record>"
+      constexpr std::string_view kHead = "cte-leftover 3 ";
+      const size_t eol = text.find('\n');
+      if (text.starts_with(kHead) && eol != std::string::npos) {
+        const std::string_view head = std::string_view(text).substr(kHead.size(), eol - kHead.size());
+        const size_t space = head.find(' ');
+        const auto dev = space == std::string_view::npos ? std::nullopt : DecimalNumber(head.substr(0, space));
+        const auto ino = space == std::string_view::npos ? std::nullopt : DecimalNumber(head.substr(space + 1));
+        auto record = ParseRecord(std::string_view(text).substr(eol + 1));
+        if (dev && ino && record && record->kind == CopyKind::kOriginal &&
+            name == std::string(kLeftoverPrefix) + record->nonce) {
+          left.record = std::move(record);
+          left.of.st_dev = static_cast<dev_t>(*dev);
+          left.of.st_ino = static_cast<ino_t>(*ino);
+        }
+      }
+    }
+    out.push_back(std::move(left));
+    if (out.size() >= 64) break;  // a file carries a few at most; more are junk, looked at later
+  }
+  return out;
+}
+
 int WriteRecord(int fd, const Record& r) {
   const std::string text = RecordText(r);
   if (::fsetxattr(fd, kRecordAttribute, text.data(), text.size(), 0) != 0)

@@ -108,7 +108,18 @@ int GuardRead(const std::string& path, int& fd, ReadGuard& guard) noexcept {
       if (locked.lock == Lock::kFailed) return fail(locked.err);
       std::optional<Record> record;
       if (int err = RecordOn(fd, record)) return fail(err);
-      if (!record) return 0;
+      if (!record) {
+        // No writer of this library is at work under the shared lock: the
+        // copies a settled write left go where this reader may write the
+        // file and remove them.
+        if (locked.lock == Lock::kHeld && !LeftoversOn(fd).empty()) {
+          struct stat st {};
+          const std::string target = ResolveLinks(path);
+          if (::fstat(fd, &st) == 0 && !target.empty() && CheckWritable(target, st) == 0)
+            SettleLeftovers(fd);
+        }
+        return 0;
+      }
 
       // A broken write: no live writer holds the file (or no lock can tell).
       struct stat st {};

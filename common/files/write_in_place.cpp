@@ -79,11 +79,15 @@ int Complete(int fd, unsigned long long size) {
 }
 
 // Removes the names of the record's copy that hold it, proven; none other.
-// A name the caller may not remove, or may not look into, is left to its
-// owner and told in `notes`. Returns 0, or the errno of the folder's sync.
-int RemoveProvenCopies(const CopyFolder& folder, const Record& record, const struct stat& file, Notes& notes) {
+// `file` is looked at as the copy was made of it. A name the caller may not
+// remove, or may not look into, is left to its owner, told in `notes`, and
+// `left` set. Returns 0, or the errno of the folder's sync.
+int RemoveProvenCopies(const CopyFolder& folder, const Record& record, const struct stat& file, Notes& notes,
+                       bool& left) {
+  left = false;
   if (folder.found == CopyFolder::kCannotLook) {
     notes.copyLeftUnseen = true;
+    left = true;
     return 0;
   }
   if (folder.found != CopyFolder::kFound) return 0;
@@ -94,6 +98,7 @@ int RemoveProvenCopies(const CopyFolder& folder, const Record& record, const str
       if (copy.unreadable) {
         notes.copyLeft = JoinPath(folder.path, name);
         notes.copyLeftUnread = true;
+        left = true;
       }
       continue;
     }
@@ -101,11 +106,34 @@ int RemoveProvenCopies(const CopyFolder& folder, const Record& record, const str
     if (RemoveIfStill(folder.dir.fd, name, copy.file.fd) != 0) {
       notes.copyLeft = JoinPath(folder.path, name);
       notes.copyLeftUnread = false;  // read and proven, perhaps put back
+      left = true;
       continue;
     }
     removed = true;
   }
   return removed ? SyncFolder(folder.dir.fd) : 0;
+}
+
+// Where a broken write over a text never proven kept that text aside: its
+// copy, still holding exactly the text the record names as the old one, a
+// regular file with that one name that nobody but its owner may write, in
+// the folder of a name of the document; "" otherwise. Only told: nothing is
+// read from it into the document. `theirs`: the copy is another user's.
+std::string KeptAsideCopyOf(const Record& record, const struct stat& file, bool& theirs) {
+  const CopyFolder folder = OpenCopyFolder(record, file);
+  if (folder.found != CopyFolder::kFound || record.oldSize > kDocumentSizeLimit) return {};
+  const std::string name = CopyNameOf(record);
+  struct stat named {};
+  if (::fstatat(folder.dir.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+      named.st_nlink != 1 || SameFile(named, file) || static_cast<unsigned long long>(named.st_size) != record.oldSize)
+    return {};
+  Descriptor fd(::openat(folder.dir.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat opened {};
+  if (fd.fd < 0 || ::fstat(fd.fd, &opened) != 0 || !SameFile(opened, named) || OthersMayWrite(fd.fd, opened) ||
+      !HoldsText(fd.fd, record.oldSize, record.oldHash, true))
+    return {};
+  theirs = opened.st_uid != ::geteuid();
+  return JoinPath(folder.path, name);
 }
 
 }  // namespace
@@ -115,6 +143,9 @@ Settled Settle(int fd, const Record& record, Notes& notes) {
   struct stat file {};
   if (::fstat(fd, &file) != 0) return {SettleResult::kFailed, errno};
   const bool ofTheOriginal = record.kind == CopyKind::kOriginal;
+  // A write over a text never proven that was cut off after its copy took
+  // its name kept that text there: told, whatever comes of the file.
+  if (!ofTheOriginal) notes.keptAsideBefore = KeptAsideCopyOf(record, file, notes.keptAsideBeforeTheirs);
   // The file's own hash tells what it holds: the whole new text (perhaps
   // with a tail of the original not yet cut), the untouched original, or
   // neither, when the original must come back from a copy proven to be it.
@@ -133,10 +164,14 @@ Settled Settle(int fd, const Record& record, Notes& notes) {
   Step(ReplaceStep::kSettledText, JoinPath(FolderOf(record.document), CopyNameOf(record)));
   // The text is whole and durable: the record has done its work. The copy
   // goes where the caller may remove it; elsewhere it stays its owner's
-  // file, and a copy kept aside stays for good. Then the record goes.
+  // file, marked on the document as left (the record would hold up every
+  // writer after), for a caller who may remove it; a copy kept aside stays
+  // for good. Then the record goes.
   if (ofTheOriginal) {
     if (folder.found != CopyFolder::kFound) folder = OpenCopyFolder(record, file);
-    if (int err = RemoveProvenCopies(folder, record, file, notes)) return {SettleResult::kFailed, err};
+    bool left = false;
+    if (int err = RemoveProvenCopies(folder, record, file, notes, left)) return {SettleResult::kFailed, err};
+    if (left) static_cast<void>(WriteLeftover(fd, record, file));
   }
   if (::fremovexattr(fd, kRecordAttribute) != 0 && errno != ENODATA) return {SettleResult::kFailed, errno};
   return {SettleResult::kDone};
@@ -205,14 +240,38 @@ int OpenTargetFolder(const std::string& target, const struct stat& st, Descripto
   return SameFile(named, st) ? 0 : kFileChanged;
 }
 
-bool FreeKeptAsideName(int folder, const std::string& name, int& n) {
+bool FreeKeptAsideName(int folder, const std::string& name, uid_t documentOwner, int& n) {
+  const uid_t caller = ::geteuid();
+  int own = 0;
   for (n = 1; n <= MostCopies(CopyKind::kKeptAside); ++n) {
     struct stat taken {};
-    if (::fstatat(folder, CopyName(name, n, CopyKind::kKeptAside).c_str(), &taken, AT_SYMLINK_NOFOLLOW) != 0 &&
-        errno == ENOENT)
-      return true;
+    if (::fstatat(folder, CopyName(name, n, CopyKind::kKeptAside).c_str(), &taken, AT_SYMLINK_NOFOLLOW) != 0)
+      return errno == ENOENT;
+    const bool callers = taken.st_uid == caller || (caller == 0 && taken.st_uid == documentOwner);
+    if (S_ISREG(taken.st_mode) && taken.st_nlink == 1 && callers && ++own >= kMaxKeptAside) return false;
   }
   return false;
+}
+
+void SettleLeftovers(int fd) {
+  // While a record is on the file its copy may be all there is of the
+  // original: nothing a mark (which anyone who may write the file can set)
+  // names is removed until the record is settled.
+  struct stat file {};
+  if (CarriesRecord(fd) || ::fstat(fd, &file) != 0) return;
+  for (const Leftover& left : LeftoversOn(fd)) {
+    bool stays = false;
+    if (left.record) {
+      // Whoever settled its write was told where it is; a caller who may
+      // not remove it either is not told again.
+      Notes untold;
+      const CopyFolder folder = OpenCopyFolder(*left.record, file);
+      if (RemoveProvenCopies(folder, *left.record, left.of, untold, stays) != 0) stays = true;
+    }
+    // A copy gone, moved or changed is no longer the writer's to remove,
+    // and a mark that is not ours names none.
+    if (!stays) static_cast<void>(::fremovexattr(fd, left.attribute.c_str()));
+  }
 }
 
 namespace {
@@ -266,6 +325,7 @@ int OpenLockAndSettle(const std::string& target, const struct stat& st, Descript
     else if (int err = SettledAnswer(settled))
       return err;
   }
+  SettleLeftovers(file.fd);
   // An original longer than any document could not be proven by a settler.
   struct stat now {};
   if (::fstat(file.fd, &now) != 0) return errno;
@@ -312,8 +372,15 @@ int MakeFilledCopy(int fd, const std::string& name, const struct stat& st, CopyK
 // recorded; the folder synced, and the hidden name removed.
 int RecordAndNameCopy(int fd, const std::string& name, CopyKind kind, CopyBeside& c) {
   Record& record = c.record;
+  struct stat file {};
+  if (::fstat(fd, &file) != 0) return errno;
   int linked = EEXIST;
-  for (int n = 1; n <= MostCopies(kind) && linked == EEXIST; ++n) {
+  // A kept-aside name taken meanwhile sends the copy to the next free one,
+  // a few times.
+  for (int n = 1, tries = 0; n <= MostCopies(kind) && linked == EEXIST; ++n) {
+    if (kind == CopyKind::kKeptAside &&
+        (++tries > 2 * kMaxKeptAside || !FreeKeptAsideName(c.folder.fd, name, file.st_uid, n)))
+      return kKeptAsideFull;
     const std::string candidate = CopyName(name, n, kind);
     struct stat taken {};
     if (::fstatat(c.folder.fd, candidate.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) continue;
@@ -431,9 +498,12 @@ int SettleBeforeReplacing(const std::string& target, const struct stat& st, Desc
   // one look for a record left by a killed one is enough.
   const bool othersMayWrite = st.st_uid != ::geteuid() || (st.st_mode & 0022) != 0;
   // (A file the caller may not read hides its record's value: it is
-  // looked at under the lock, by its name.)
+  // looked at under the lock, by its name.) A copy left by a broken write
+  // is removed first where the caller may.
   if (!othersMayWrite && ::lgetxattr(target.c_str(), kRecordAttribute, nullptr, 0) < 0 && errno != EACCES) {
-    return errno == ENODATA || files::NotSupportedHere(errno) ? 0 : errno;
+    const int err = errno;
+    if (err != ENODATA && !files::NotSupportedHere(err)) return err;
+    if (LeftoversOn(-1, target.c_str()).empty()) return 0;
   }
   // A read lock keeps this library's writers out (they take the exclusive
   // one) but lets readers be: the rename leaves what they read whole.
@@ -444,6 +514,9 @@ int SettleBeforeReplacing(const std::string& target, const struct stat& st, Desc
   // write-only file) cannot be read, so proves nothing: what it holds goes
   // aside whole.
   if (int err = RecordOn(held.fd, record)) return err == EACCES ? kOriginalUnproven : err;
+  // No writer of this library is at work under the shared lock: the copies
+  // a settled write left may go.
+  if (!record && lock == Lock::kHeld) SettleLeftovers(held.fd);
   if (!record) return 0;
   if (lock == Lock::kNoLocks) return kNoLocksHere;
   // Settling writes the file: the exclusive lock, taken afresh (two callers
@@ -452,8 +525,9 @@ int SettleBeforeReplacing(const std::string& target, const struct stat& st, Desc
   held.Reset();
   if (int err = OpenAndLock(target, st, held, lock, false)) return err;
   if (int err = RecordOn(held.fd, record)) return err == EACCES ? kOriginalUnproven : err;
-  if (!record) return 0;
-  return SettledAnswer(Settle(held.fd, *record, notes));
+  const int settled = record ? SettledAnswer(Settle(held.fd, *record, notes)) : 0;
+  if (settled == 0) SettleLeftovers(held.fd);
+  return settled;
 }
 
 }  // namespace cte::replace
@@ -472,7 +546,7 @@ std::string KeptAsideName(const std::string& path) noexcept {
     if (replace::OpenTargetFolder(target, st, folder, folderPath) != 0) return {};
     const std::string name = replace::NameOf(target);
     int n = 0;
-    if (!replace::FreeKeptAsideName(folder.fd, name, n)) return {};
+    if (!replace::FreeKeptAsideName(folder.fd, name, st.st_uid, n)) return {};
     return replace::JoinPath(folderPath, replace::CopyName(name, n, replace::CopyKind::kKeptAside));
   } catch (...) {
   }

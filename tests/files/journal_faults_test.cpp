@@ -160,9 +160,9 @@ TEST_F(JournalFaultsTest, TheDocumentIsNeverItsOwnCopy) {
 // A user given access to the document after a write over it was broken
 // off may not read its copy: where the document is whole the record has
 // done its work, and her read gives the text, drops the record and leaves
-// the copy (its writer's) where it is; where it is not, she is told that
-// someone who may read the copy must open it, and the owner's next call
-// settles it.
+// the copy (its writer's) where it is, marked as left; where it is not, she
+// is told that someone who may read the copy must open it. The owner's next
+// call settles it, and removes the copy either way.
 TEST_F(JournalFaultsTest, ACopyTheCallerCannotReadHoldsNoWholeDocumentUp) {
   if (::geteuid() != 0) GTEST_SKIP() << "other users need root";
   constexpr uid_t kAdmitted = 1005;
@@ -188,7 +188,8 @@ TEST_F(JournalFaultsTest, ACopyTheCallerCannotReadHoldsNoWholeDocumentUp) {
     }
     EXPECT_EQ(ReadAs(kOwner, doc, {}), whole ? kNew : kOld) << where;
     EXPECT_FALSE(HasRecord(doc)) << where;
-    EXPECT_EQ(NamesIn(folder), whole ? (Names{"d.xml", "d.xml.original"}) : Names{"d.xml"}) << where;
+    // The owner, who may remove the copy, leaves nothing behind.
+    EXPECT_EQ(NamesIn(folder), Names{"d.xml"}) << where;
   }
 }
 
