@@ -1223,9 +1223,12 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
   };
   // The fixture's declaration, of UTF-8, would contradict the UTF-16 mark.
   auto asUtf16 = [](std::string xml) { return xml.replace(xml.find("UTF-8"), 5, "UTF-16"); };
-  // Declarations past their bound, 250 to an element; 300,000 elements.
+  // Declarations past their bound, fewer to an element than its bound on
+  // attributes; 300,000 elements.
   std::string spread, leaves;
-  for (uint64_t i = 0; i < kBudget.namespaceDeclarations / 250 + 1; ++i) spread += "<e" + declarations(250) + "/>";
+  const int perElement = static_cast<int>(kBudget.attributesPerElement) - 6;
+  for (uint64_t i = 0; i < kBudget.namespaceDeclarations / perElement + 1; ++i)
+    spread += "<e" + declarations(perElement) + "/>";
   for (int i = 0; i < 300'000; ++i) leaves += "<a/>";
   std::string manyLeaves;
   for (uint64_t i = 0; i < kBudget.elementsAndAttributes; ++i) manyLeaves += "<a/>";
@@ -1237,7 +1240,8 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
   longPrefixes.insert(longPrefixes.find("</infCte>"), leaves.substr(0, 4 * 1'000));
   for (int i = 0; i < 3; ++i) {
     longNames += "<e xmlns:p=\"urn:" + std::string(1 << 20, 'n') + "1\" xmlns:q=\"urn:" + std::string(1 << 20, 'n') + "2\"";
-    for (int a = 0; a < 254; ++a) longNames += std::string(a % 2 ? " p:a" : " q:a") + std::to_string(a) + "=\"\"";
+    for (size_t a = 0; a + 2 < kBudget.attributesPerElement; ++a)  // the two declarations and the rest
+      longNames += std::string(a % 2 ? " p:a" : " q:a") + std::to_string(a) + "=\"\"";
     longNames += "/>";
   }
   // Three nodes each (a comment counts twice), and two.
@@ -1308,7 +1312,7 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
        "quem conferir a assinatura poderia ler um conteúdo diferente do que foi assinado." + again},
       // Prefixes and namespace names are compared byte by byte.
       {"63 prefixes of 20,000 bytes that differ at their end, on 1,000 elements", longPrefixes, namespaceWork},
-      {"two namespace names of 1 MB on three elements of 254 attributes", inGroup(longNames), attributeOrder},
+      {"two namespace names of 1 MB on three elements of as many attributes as they take", inGroup(longNames), attributeOrder},
       {"comments between texts past the node bound", inGroup(commentsAndTexts), tooManyNodes},
       {"instructions past the node bound", inGroup(instructions), tooManyNodes},
   };
