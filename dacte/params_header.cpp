@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/text/utf8.h"
-
 #include "dacte/param_rows.h"
 
 namespace dacte {
@@ -13,7 +12,8 @@ namespace {
 // The Id without its first three characters ("CTe"): the key alone.
 std::string AfterThirdCharacter(const std::string& id) {
   size_t pos = 0;
-  for (int chars = 0; chars < 3 && pos < id.size(); ++chars) pos += std::max<size_t>(cte::Utf8CharLength(id, pos), 1);
+  for (int chars = 0; chars < 3 && pos < id.size(); ++chars)
+    pos += std::max<size_t>(cte::Utf8CharLength(id, pos), 1);  // a stray byte counts as a character
   return id.substr(pos);
 }
 
