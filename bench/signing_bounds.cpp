@@ -116,22 +116,25 @@ CASE(BM_PlainBatch64MiB, Batch(64 * kMiB - 4096));
 // Empty elements up to the bound on elements and attributes.
 CASE(BM_EmptyElementsAtTheNodeBound, Group("", Repeat("<a/>", 4 * (kBudget.elementsAndAttributes - 100))));
 // Elements and texts in turn up to the bound on nodes.
-CASE(BM_ElementsAndTextsAtTheNodeBound, Group("", Repeat("<b/>x", 5 * (3'250'000 - 100))));
+CASE(BM_ElementsAndTextsAtTheNodeBound, Group("", Repeat("<b/>x", 5 * (kBudget.nodes / 2 - 100))));
 // Comments between short texts, and instructions, up to the node bound
 // (each of them counts twice).
-CASE(BM_CommentsAndTextsAtTheNodeBound, Group("", Repeat("<!---->x", 8 * (2'166'666 - 100))));
-CASE(BM_InstructionsAtTheNodeBound, Group("", Repeat("<?p?>", 5 * (3'250'000 - 100))));
-// Empty elements of 24,990 distinct names in turn, up to the bound on
-// elements: the dictionary of names at its bound.
+CASE(BM_CommentsAndTextsAtTheNodeBound, Group("", Repeat("<!---->x", 8 * (kBudget.nodes / 3 - 100))));
+CASE(BM_InstructionsAtTheNodeBound, Group("", Repeat("<?p?>", 5 * (kBudget.nodes / 2 - 100))));
+// Empty elements of as many distinct names as their bound lets in (the
+// document's own take a few), in turn, up to the bound on elements: the
+// dictionary of names at its bound.
 CASE(BM_DistinctNamesAtTheirBound, Group("", [] {
        std::string names;
-       for (int i = 0; i < 24'990; ++i) names += "<e" + std::to_string(i) + "/>";
-       return Repeat(names, 4'000'000 / 24'990 * names.size());
+       const size_t distinct = kBudget.distinctStrings - 10;
+       for (size_t i = 0; i < distinct; ++i) names += "<e" + std::to_string(i) + "/>";
+       return Repeat(names, kBudget.elementsAndAttributes / distinct * names.size());
      }()));
-// 256 attributes (the bound) of short names on as many elements as the
-// bound on ordering attributes lets in.
+// Attributes of short names up to their bound on each of as many elements as
+// the bound on ordering attributes lets in.
 CASE(BM_AttributesAtTheOrderBound,
-     Group("", Repeat("<x" + Attributes(256) + "/>", 7'000 * (2 + Attributes(256).size() + 2))));
+     Group("", Repeat("<x" + Attributes(kBudget.attributesPerElement) + "/>",
+                      7'000 * (2 + Attributes(kBudget.attributesPerElement).size() + 2))));
 // 254 prefixed attributes whose two namespace names share 7,500 bytes, on as
 // many elements as the same bound lets in.
 CASE(BM_LongNamespaceNamesAtTheOrderBound, Group("", [] {

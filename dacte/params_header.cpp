@@ -1,5 +1,8 @@
 #include "dacte/params_header.h"
 
+#include <algorithm>
+
+#include "common/text/utf8.h"
 #include "dacte/param_rows.h"
 
 namespace dacte {
@@ -9,10 +12,8 @@ namespace {
 // The Id without its first three characters ("CTe"): the key alone.
 std::string AfterThirdCharacter(const std::string& id) {
   size_t pos = 0;
-  for (int chars = 0; chars < 3 && pos < id.size(); ++chars) {
-    ++pos;
-    while (pos < id.size() && (static_cast<unsigned char>(id[pos]) & 0xC0) == 0x80) ++pos;  // UTF-8 continuation
-  }
+  for (int chars = 0; chars < 3 && pos < id.size(); ++chars)
+    pos += std::max<size_t>(cte::Utf8CharLength(id, pos), 1);  // a stray byte counts as a character
   return id.substr(pos);
 }
 

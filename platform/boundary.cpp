@@ -52,9 +52,7 @@ std::string Cp1252ToUtf8(std::string_view text) {
   return conv.Run(text, [](char*& in, size_t& left, std::string& out) {
     // An unassigned byte of the code page: Windows passes it as the C1
     // control character of the same value.
-    unsigned char b = static_cast<unsigned char>(*in);
-    out += static_cast<char>(0xC0 | (b >> 6));
-    out += static_cast<char>(0x80 | (b & 0x3F));
+    AppendUtf8(out, static_cast<unsigned char>(*in));
     ++in;
     --left;
   });
@@ -65,13 +63,13 @@ std::string Cp1252ToUtf8(const char* text) { return Cp1252ToUtf8(ArgText(text));
 std::string Utf8ToCp1252(std::string_view text) {
   thread_local Converter conv("WINDOWS-1252", "UTF-8");
   return conv.Run(text, [](char*& in, size_t& left, std::string& out) {
-    unsigned char b = static_cast<unsigned char>(*in);
-    size_t n = cte::Utf8CharLength(std::string_view(in, left), 0);
+    const Utf8Char c = Utf8CharAt(std::string_view(in, left), 0, Utf8Rule::kShape);
+    size_t n = c.length;
     if (n <= 1) {
-      out += static_cast<char>(b);  // not UTF-8: already an 8-bit text
+      out += *in;  // not UTF-8: already an 8-bit text
       n = 1;
-    } else if (n == 2 && b == 0xC2 && static_cast<unsigned char>(in[1]) < 0xA0) {
-      out += in[1];  // a C1 control character goes back to its own byte
+    } else if (n == 2 && c.code >= 0x80 && c.code < 0xA0) {
+      out += static_cast<char>(c.code);  // a C1 control character goes back to its own byte
     } else {
       out += '?';  // a character the code page lacks
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/text/quoted_text.h"
+#include "common/text/utf8.h"
 #include "common/xml/document_io.h"
 #include "common/xml/parse_failure.h"
 #include "common/xml/refusals.h"
@@ -163,17 +164,9 @@ class Reader {
   // The character at `at` decoded from UTF-8; its bytes in `length` (0 when
   // the bytes are no character).
   uint32_t CharacterAt(size_t at, size_t& length) const {
-    const auto b = static_cast<unsigned char>(s_[at]);
-    length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    if (length == 0 || at + length > n_) return length = 0;
-    uint32_t c = length == 1 ? b : b & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(s_[at + k]);
-      if ((next & 0xC0) != 0x80) return length = 0;
-      c = c << 6 | (next & 0x3F);
-    }
-    if (c < (length == 2 ? 0x80u : length == 3 ? 0x800u : length == 4 ? 0x10000u : 0u)) return length = 0;
-    return c;
+    const cte::Utf8Char c = cte::Utf8CharAt(s_, at);
+    length = c.length;
+    return c.code;
   }
 
   // A character XML does not allow, or bytes that are no UTF-8 character,

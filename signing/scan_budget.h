@@ -56,6 +56,14 @@ struct ScanBudget {
   // byte at a time: the bytes of the element names so looked up. A batch at
   // the cap, with a document type, some 30,000,000.
   uint64_t declaredAttributeLookups = 300'000'000;
+  // Canonicalising the signed group costs, at each of its elements, time
+  // that grows with the square of the namespaces bound in scope there
+  // (libxml2's canonical form, and a verifier's too). A CT-e binds one to
+  // three; 64 leaves room for any generator. A declaration that binds a
+  // prefix to the namespace it already has in scope (ERP wrappers and SOAP
+  // stacks repeat theirs on every element) adds nothing to the canonical
+  // form and is not counted; what repeats cost is bounded by the work above.
+  size_t namespacesInScope = 64;
   // The signed file as it is written (the saved file and the canonical form
   // escape some characters at several bytes), with room for the smallest
   // signature: what passes the cap could not be read back.

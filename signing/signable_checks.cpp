@@ -18,6 +18,7 @@
 
 #include "common/xml/tree_walk.h"
 #include "signing/refusals.h"
+#include "signing/scan_budget.h"
 
 namespace polvenir {
 
@@ -121,14 +122,8 @@ std::string WhyNamespaceMisprinted(xmlDocPtr doc, xmlNodePtr group) {
   return problem;
 }
 
-// Canonicalising a group costs, at each of its elements, time that grows
-// with the square of the namespaces bound in scope there (libxml2's
-// canonical form, and a verifier's too). A CT-e binds one to three; 64
-// leaves room for any generator. A declaration that binds a prefix to the
-// namespace it already has in scope (ERP wrappers and SOAP stacks repeat
-// theirs on every element) adds nothing to the canonical form and is not
-// counted; what repeats cost is bounded before the parse.
-constexpr size_t kNamespacesInScopeLimit = 64;
+// The bound on the namespaces in scope of the group (the budget says why).
+constexpr size_t kNamespacesInScopeLimit = polvenir::kScanBudget.namespacesInScope;
 
 // The bindings in scope along the path to the element being walked: each
 // declaration that binds its prefix anew, in the order declared.

@@ -1,23 +1,19 @@
 #include "common/text/keyed_rows.h"
 
+#include "common/text/utf8.h"
+
 namespace cte {
 
 namespace {
 
 // The code point at s[i] folded to lower case (ASCII and Latin-1 letters),
-// advancing i. A byte that does not start a well-formed two-byte sequence is
-// taken as a character of its own, offset past the code point range so it
-// never equals a real one.
+// advancing i. A byte that does not start a UTF-8 character is taken as a
+// character of its own, offset past the code point range so it never equals
+// a real one.
 char32_t NextFolded(std::string_view s, size_t& i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  char32_t c;
-  if ((b & 0xE0) == 0xC0 && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
-    c = (char32_t(b & 0x1F) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
-    i += 2;
-  } else {
-    c = b < 0x80 ? char32_t(b) : 0x110000 + b;
-    ++i;
-  }
+  const Utf8Char at = Utf8CharAt(s, i);
+  char32_t c = at.length > 0 ? at.code : 0x110000 + static_cast<unsigned char>(s[i]);
+  i += at.length > 0 ? at.length : 1;
   if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c += 0x20;
   return c;
 }

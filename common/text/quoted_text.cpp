@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/text/utf8.h"
+
 namespace cte {
 
 std::string_view CutAtCharacter(std::string_view s, size_t most) {
-  size_t keep = std::min(s.size(), most);
-  while (keep > 0 && keep < s.size() && (static_cast<unsigned char>(s[keep]) & 0xC0) == 0x80) --keep;
-  return s.substr(0, keep);
+  const size_t keep = std::min(s.size(), most);
+  return s.substr(0, keep < s.size() ? Utf8CharStart(s, keep) : keep);
 }
 
 std::string Shortened(std::string_view s) {

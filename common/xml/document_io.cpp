@@ -37,14 +37,11 @@ std::string FirstCharsAsUtf8(std::string_view s, size_t maxChars) {
   std::string out;
   size_t chars = 0;
   for (size_t i = 0; i < s.size() && chars < maxChars; ++chars) {
-    const auto b = static_cast<unsigned char>(s[i]);
     if (const size_t n = cte::Utf8CharLength(s, i, cte::Utf8Rule::kStrict)) {
       out.append(s.substr(i, n));
       i += n;
     } else {
-      out += static_cast<char>(0xC0 | (b >> 6));
-      out += static_cast<char>(0x80 | (b & 0x3F));
-      ++i;
+      cte::AppendUtf8(out, static_cast<unsigned char>(s[i++]));
     }
   }
   return out;

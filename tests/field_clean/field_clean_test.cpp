@@ -151,6 +151,9 @@ TEST(KeyedRows, MemoryRowsMatchesAsciiAndLatin1LettersWithoutCase) {
   EXPECT_EQ(rows.Key(2), "cUF");
   EXPECT_TRUE(cte::SameText("dhEmi", "DHEMI"));
   EXPECT_FALSE(cte::SameText("a", "á"));
+  // A letter written in more bytes than UTF-8 allows is no letter.
+  EXPECT_FALSE(cte::SameText("\xC1\x81", "a"));
+  EXPECT_TRUE(cte::SameText("\xC1\x81", "\xC1\x81"));
 }
 
 }  // namespace

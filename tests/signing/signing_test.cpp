@@ -30,9 +30,11 @@
 #include <xmlsec/xmltree.h>
 
 #include "common/files/regular_file.h"
+#include "common/text/quoted_text.h"
 #include "platform/gui/dialogs.h"
 #include "platform/hostdir.h"
 #include "polvenir.h"
+#include "signing/scan_budget.h"
 #include "signing/signable_checks.h"
 #include "signing/signing_form.h"
 #include "tests/files/replace_test_support.h"
@@ -1193,6 +1195,8 @@ TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
 // each answered at once, the file as it was.
 TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
   Remember("0");
+  constexpr polvenir::ScanBudget kBudget = polvenir::kScanBudget;
+  using cte::Thousands;
   const std::string fixture = Read(std::string(SIGNING_FIXTURES) + "/cte.xml");
   auto onRoot = [&](const std::string& attrs) {
     std::string xml = fixture;
@@ -1219,11 +1223,15 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
   };
   // The fixture's declaration, of UTF-8, would contradict the UTF-16 mark.
   auto asUtf16 = [](std::string xml) { return xml.replace(xml.find("UTF-8"), 5, "UTF-16"); };
-  std::string spread, leaves;  // 300,000 declarations, 250 to an element; 300,000 elements
-  for (int i = 0; i < 1200; ++i) spread += "<e" + declarations(250) + "/>";
+  // Declarations past their bound, fewer to an element than its bound on
+  // attributes; 300,000 elements.
+  std::string spread, leaves;
+  const int perElement = static_cast<int>(kBudget.attributesPerElement) - 6;
+  for (uint64_t i = 0; i < kBudget.namespaceDeclarations / perElement + 1; ++i)
+    spread += "<e" + declarations(perElement) + "/>";
   for (int i = 0; i < 300'000; ++i) leaves += "<a/>";
   std::string manyLeaves;
-  for (int i = 0; i < 4'000'000; ++i) manyLeaves += "<a/>";
+  for (uint64_t i = 0; i < kBudget.elementsAndAttributes; ++i) manyLeaves += "<a/>";
   std::string withLeaves = onRoot(declarations(63));  // 64 namespaces in scope with the document's own
   std::string longPrefixes, longNames, commentsAndTexts, instructions;
   for (int i = 0; i < 63; ++i)
@@ -1232,11 +1240,13 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
   longPrefixes.insert(longPrefixes.find("</infCte>"), leaves.substr(0, 4 * 1'000));
   for (int i = 0; i < 3; ++i) {
     longNames += "<e xmlns:p=\"urn:" + std::string(1 << 20, 'n') + "1\" xmlns:q=\"urn:" + std::string(1 << 20, 'n') + "2\"";
-    for (int a = 0; a < 254; ++a) longNames += std::string(a % 2 ? " p:a" : " q:a") + std::to_string(a) + "=\"\"";
+    for (size_t a = 0; a + 2 < kBudget.attributesPerElement; ++a)  // the two declarations and the rest
+      longNames += std::string(a % 2 ? " p:a" : " q:a") + std::to_string(a) + "=\"\"";
     longNames += "/>";
   }
-  for (int i = 0; i < 4'000'000; ++i) commentsAndTexts += "x<!---->";
-  for (int i = 0; i < 8'000'000; ++i) instructions += "<?p?>";
+  // Three nodes each (a comment counts twice), and two.
+  for (uint64_t i = 0; i < kBudget.nodes / 3 + 1; ++i) commentsAndTexts += "x<!---->";
+  for (uint64_t i = 0; i < kBudget.nodes / 2 + 1; ++i) instructions += "<?p?>";
   withLeaves.insert(withLeaves.find("</infCte>"), leaves);
   const std::string again =
       " O arquivo não foi gerado como deve ser um documento do CT-e: gere-o novamente no sistema emissor e assine o "
@@ -1246,39 +1256,45 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
       "demais: para ler o arquivo e preparar a assinatura, cada elemento procura cada declaração que vale nele (as "
       "repetidas também), e cada atributo com prefixo a do seu prefixo, subindo até o elemento que a faz e "
       "comparando os prefixos byte a byte; somados os passos e os bytes comparados de todos os elementos, o arquivo "
-      "passa de 1.200.000.000, e mesmo um lote grande de documentos do CT-e fica abaixo disso. Com tanto, a "
-      "assinatura ficaria lenta demais." + again;
+      "passa de " + Thousands(kBudget.namespaceWork) +
+      ", e mesmo um lote grande de documentos do CT-e fica abaixo disso. Com tanto, a assinatura ficaria lenta "
+      "demais." + again;
   const std::string attributeOrder =
       "O arquivo tem elementos com atributos demais, ou de nomes longos demais: para preparar a assinatura, os "
       "atributos de cada elemento são postos em ordem comparando os seus nomes (e os namespaces dos que têm "
-      "prefixo) byte a byte, e, somados os bytes comparados de todos os elementos, o arquivo passa de "
-      "1.000.000.000; mesmo um lote grande de documentos do CT-e fica muito abaixo disso, e com tanto a assinatura "
-      "ficaria lenta demais." + again;
+      "prefixo) byte a byte, e, somados os bytes comparados de todos os elementos, o arquivo passa de " +
+      Thousands(kBudget.attributeOrder) +
+      "; mesmo um lote grande de documentos do CT-e fica muito abaixo disso, e com tanto a assinatura ficaria "
+      "lenta demais." + again;
   const std::string tooManyNodes =
-      "O arquivo tem mais de 6.500.000 nós (elementos, atributos, textos, comentários, instruções de "
-      "processamento, seções CDATA e declarações do DOCTYPE; cada comentário, instrução e "
-      "seção CDATA conta por dois), somados os de todo o arquivo; mesmo um lote de documentos do CT-e do tamanho "
-      "máximo aceito (64 MiB) tem menos, e com tantos a leitura e a assinatura do arquivo ficariam lentas demais." +
-      again;
-  const std::string tooMany = " do arquivo tem mais de 256 atributos (contadas as declarações xmlns); um elemento "
-                              "de um documento do CT-e tem poucos, e com tantos a leitura e a assinatura do arquivo "
-                              "ficariam lentas demais." + again;
+      "O arquivo tem mais de " + Thousands(kBudget.nodes) +
+      " nós (elementos, atributos, textos, comentários, instruções de processamento, seções CDATA e declarações "
+      "do DOCTYPE; cada comentário, instrução e seção CDATA conta por dois), somados os de todo o arquivo; mesmo "
+      "um lote de documentos do CT-e do tamanho máximo aceito (64 MiB) tem menos, e com tantos a leitura e a "
+      "assinatura do arquivo ficariam lentas demais." + again;
+  const std::string tooMany = " do arquivo tem mais de " + Thousands(kBudget.attributesPerElement) +
+                              " atributos (contadas as declarações xmlns); um elemento de um documento do CT-e tem "
+                              "poucos, e com tantos a leitura e a assinatura do arquivo ficariam lentas demais." +
+                              again;
   struct Case { const char* why; std::string xml; std::string box; } cases[] = {
       {"100,000 attributes in the group", inGroup("<x" + attributes(100'000) + "/>"), "O elemento <x>" + tooMany},
       {"100,000 attributes after the group", afterGroup("<y" + attributes(100'000, "b", "1") + "/>"),
        "O elemento <y>" + tooMany},
-      {"257 attributes", inGroup("<x" + attributes(257) + "/>"), "O elemento <x>" + tooMany},
+      {"one attribute past the bound", inGroup("<x" + attributes(kBudget.attributesPerElement + 1) + "/>"),
+       "O elemento <x>" + tooMany},
       {"300,000 declarations on the root", onRoot(declarations(300'000)), "O elemento <CTe>" + tooMany},
-      {"300,000 declarations on 1,200 elements", inGroup(spread),
-       "O arquivo tem mais de 200.000 declarações de namespace (atributos xmlns), somadas as de todos os "
-       "elementos; mesmo um lote grande de documentos do CT-e tem muito menos, e com tantas a leitura e a "
-       "assinatura do arquivo ficariam lentas demais." + again},
+      {"declarations past the bound, on many elements", inGroup(spread),
+       "O arquivo tem mais de " + Thousands(kBudget.namespaceDeclarations) +
+           " declarações de namespace (atributos xmlns), somadas as de todos os elementos; mesmo um lote grande de "
+           "documentos do CT-e tem muito menos, e com tantas a leitura e a assinatura do arquivo ficariam lentas "
+           "demais." + again},
       {"63 namespaces in scope of 300,000 elements", withLeaves,
        namespaceWork},
-      {"4,000,000 empty elements", inGroup(manyLeaves),
-       "O arquivo tem mais de 4.000.000 elementos e atributos, somados os de todo o arquivo; mesmo um lote de "
-       "documentos do CT-e do tamanho máximo aceito (64 MiB) tem menos, e com tantos a leitura e a assinatura do "
-       "arquivo ficariam lentas demais." + again},
+      {"empty elements up to the bound, past it with the document's own", inGroup(manyLeaves),
+       "O arquivo tem mais de " + Thousands(kBudget.elementsAndAttributes) +
+           " elementos e atributos, somados os de todo o arquivo; mesmo um lote de documentos do CT-e do tamanho "
+           "máximo aceito (64 MiB) tem menos, e com tantos a leitura e a assinatura do arquivo ficariam lentas "
+           "demais." + again},
       {"100,000 attributes in UTF-16", Utf16(asUtf16(inGroup("<x" + attributes(100'000) + "/>"))),
        "O elemento <x>" + tooMany},
       // The scan reads on past an instruction of the document type that holds
@@ -1296,9 +1312,9 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
        "quem conferir a assinatura poderia ler um conteúdo diferente do que foi assinado." + again},
       // Prefixes and namespace names are compared byte by byte.
       {"63 prefixes of 20,000 bytes that differ at their end, on 1,000 elements", longPrefixes, namespaceWork},
-      {"two namespace names of 1 MB on three elements of 254 attributes", inGroup(longNames), attributeOrder},
-      {"4,000,000 comments between texts", inGroup(commentsAndTexts), tooManyNodes},
-      {"8,000,000 instructions", inGroup(instructions), tooManyNodes},
+      {"two namespace names of 1 MB on three elements of as many attributes as they take", inGroup(longNames), attributeOrder},
+      {"comments between texts past the node bound", inGroup(commentsAndTexts), tooManyNodes},
+      {"instructions past the node bound", inGroup(instructions), tooManyNodes},
   };
   for (const auto& c : cases) {
     dialogs.messages.clear();
@@ -1327,7 +1343,7 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
   }
   batch += "</lote>";
   for (int i = 0; i < 70; ++i) batch += "</erp>";
-  for (const std::string& xml : {inGroup("<x" + attributes(256) + "/>"), batch}) {
+  for (const std::string& xml : {inGroup("<x" + attributes(kBudget.attributesPerElement) + "/>"), batch}) {
     dialogs.messages.clear();
     const std::string at = WriteDoc("at.xml", xml);
     int32_t result = 99;
