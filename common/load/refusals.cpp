@@ -1,12 +1,12 @@
-#include "signing/refusals.h"
+#include "common/load/refusals.h"
 
-namespace polvenir {
+namespace cte::load {
 
 namespace {
 
 constexpr cte::RefusalRow kRows[] = {
 #define REFUSAL(name, wrong, todo) {wrong, todo},
-#include "signing/refusals.def"
+#include "common/load/refusals.def"
 #undef REFUSAL
 };
 
@@ -20,4 +20,4 @@ std::string RefusalText(Refusal refusal, std::initializer_list<RefusalValue> val
   return cte::RefusalRowText(kRows[static_cast<size_t>(refusal)], values);
 }
 
-}  // namespace polvenir
+}  // namespace cte::load

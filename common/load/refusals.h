@@ -1,5 +1,6 @@
-// The signing's refusals, made from the one table of them (refusals.def,
-// which says what each one means), and the text a clerk reads for each.
+// The refusals of a document read from outside, made from the one table of
+// them (refusals.def, which says what each one means), and the text a clerk
+// reads for each.
 #pragma once
 
 #include <initializer_list>
@@ -7,11 +8,11 @@
 
 #include "common/text/quoted_text.h"
 
-namespace polvenir {
+namespace cte::load {
 
 enum class Refusal {
 #define REFUSAL(name, wrong, todo) name,
-#include "signing/refusals.def"
+#include "common/load/refusals.def"
 #undef REFUSAL
 };
 
@@ -29,4 +30,4 @@ std::string RefusalText(Refusal refusal, std::initializer_list<RefusalValue> val
 // formado: ").
 std::string RefusalWords(Refusal refusal, std::initializer_list<RefusalValue> values = {});
 
-}  // namespace polvenir
+}  // namespace cte::load

@@ -83,11 +83,11 @@ TEST_F(XmlViewTest, NeverExpandsEntitiesOrLoadsADtd) {
                              "<?xml version=\"1.0\"?>\n"
                              "<!DOCTYPE a [<!ENTITY s SYSTEM \"secret.txt\">]>\n"
                              "<a>&s;</a>");
+  // The load refuses a declared entity: the file shows as it is.
   view.Navigate(path);
-  ASSERT_TRUE(view.ShowsTree());
-  const QString all = Lines(view.Tree()).join(u'\n');
-  EXPECT_FALSE(all.contains(QStringLiteral("SEGREDO")));
-  EXPECT_TRUE(all.contains(QStringLiteral("<a>&s;</a>"))) << all.toStdString();
+  EXPECT_FALSE(view.ShowsTree());
+  EXPECT_FALSE(view.RawText()->toPlainText().contains(QStringLiteral("SEGREDO")));
+  EXPECT_TRUE(view.RawText()->toPlainText().endsWith(QStringLiteral("<a>&s;</a>")));
 }
 
 TEST_F(XmlViewTest, SaysSoWhenTheFileCannotBeRead) {
