@@ -10,6 +10,8 @@
 #include <string>
 #include <type_traits>
 
+#include "common/files/regular_file.h"
+#include "common/load/document_load.h"
 #include "tests/xml/sample_units.h"
 
 namespace {
@@ -392,6 +394,18 @@ TEST(Load, DepthBoundIsItsWordsAndUndecodableBytesFailTheLoad) {
   utf16 += std::string("\x00\xD8\x41\x00", 4);  // a high surrogate without its low half
   for (char c : std::string("<!---->")) utf16 += std::string{c, '\0'};
   EXPECT_NE(ErrorOf([&] { TXMLDocument::LoadDocumentXML(utf16); }), "(no error)");
+}
+
+// The size a document is written at once signed is the signing's bound
+// alone: a document only read is not refused by it.
+TEST(Load, TheWrittenSizeBoundsTheSigningAlone) {
+  // Each quote is written as &quot;, six bytes: some 67 MB in all.
+  const std::string quotes(5'600'000, '"');
+  const std::string doc = "<a x='" + quotes + "' y='" + quotes + "'/>";
+  EXPECT_EQ(ErrorOf([&] { TXMLDocument::LoadDocumentXML(doc); }), "(no error)");
+  cte::load::ScanBudget signing = cte::load::kReadBudget;
+  signing.writtenBytes = cte::kDocumentSizeLimit - 2048;
+  EXPECT_EQ(cte::load::RefusalBeforeParse(doc, signing).rfind("Assinado, o arquivo passaria de ", 0), 0u);
 }
 
 TEST(Save, UnchangedDocumentKeepsItsBytes) {
