@@ -18,7 +18,7 @@
 
 #include "common/load/refusal_texts.h"
 #include "common/xml/tree_walk.h"
-#include "signing/refusals.h"
+#include "signing/signing_refusals.h"
 
 namespace polvenir {
 

@@ -25,7 +25,7 @@
 #include "platform/hostdir.h"
 #include "polvenir.h"
 #include "signing/load_for_signing.h"
-#include "signing/refusals.h"
+#include "signing/signing_refusals.h"
 #include "signing/safe_file.h"
 #include "signing/signable_checks.h"
 

@@ -1,5 +1,6 @@
-// The signing's own refusals, made from the one table of them (refusals.def,
-// which says what each one means), and the text a clerk reads for each.
+// The signing's own refusals, made from the one table of them
+// (signing_refusals.def, which says what each one means), and the text a
+// clerk reads for each.
 // What the load refuses is told by cte::load (common/load/refusals.h), in the
 // same form.
 #pragma once
@@ -14,7 +15,7 @@ namespace polvenir {
 
 enum class Refusal {
 #define REFUSAL(name, wrong, todo) name,
-#include "signing/refusals.def"
+#include "signing/signing_refusals.def"
 #undef REFUSAL
 };
 

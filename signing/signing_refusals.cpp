@@ -1,4 +1,4 @@
-#include "signing/refusals.h"
+#include "signing/signing_refusals.h"
 
 namespace polvenir {
 
@@ -6,7 +6,7 @@ namespace {
 
 constexpr cte::RefusalRow kRows[] = {
 #define REFUSAL(name, wrong, todo) {wrong, todo},
-#include "signing/refusals.def"
+#include "signing/signing_refusals.def"
 #undef REFUSAL
 };
 
