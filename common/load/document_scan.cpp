@@ -766,7 +766,8 @@ class Reader {
       written += WrittenInValue(c);
     }
     ++i_;
-    if (bytes > t_.Budget().valueBytes) throw ScanRefused{PastParserLimitText(ParserLimit::AttributeValue, t_.Budget())};
+    if (bytes > t_.Budget().valueBytes)
+      throw ScanRefused{PastParserLimitText(ParserLimit::AttributeValue, t_.Budget())};
     return bytes;
   }
 

@@ -203,7 +203,8 @@ TEST_F(DactePrint, HostileDocumentsAreRefusedAndOrdinaryFormsPrint) {
   QString utf16Text = text;
   utf16Text.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
   std::string utf16 = "\xFF\xFE";
-  for (const QChar c : utf16Text) utf16 += std::string{static_cast<char>(c.unicode() & 0xFF), static_cast<char>(c.unicode() >> 8)};
+  for (const QChar c : utf16Text)
+    utf16 += std::string{static_cast<char>(c.unicode() & 0xFF), static_cast<char>(c.unicode() >> 8)};
   const struct {
     const char* what;
     std::string bytes;

@@ -104,7 +104,8 @@ TEST_F(XmlViewTest, AFilePastTheBoundsShowsAsRawText) {
   EXPECT_EQ(view.RawText()->toPlainText(), QString::fromStdString(hostile));
   view.Navigate(Write("comum.xml", "<!DOCTYPE a [<!ATTLIST a Id ID #IMPLIED>]><a Id=\"x\">1</a>"));
   ASSERT_TRUE(view.ShowsTree());
-  EXPECT_TRUE(Lines(view.Tree()).contains(QStringLiteral("<a Id=\"x\">1</a>"))) << Lines(view.Tree()).join(u'\n').toStdString();
+  EXPECT_TRUE(Lines(view.Tree()).contains(QStringLiteral("<a Id=\"x\">1</a>")))
+      << Lines(view.Tree()).join(u'\n').toStdString();
 }
 
 TEST_F(XmlViewTest, SaysSoWhenTheFileCannotBeRead) {

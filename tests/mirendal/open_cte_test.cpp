@@ -100,7 +100,8 @@ TEST_F(OpenCTeTest, HostileFilesAreRefusedBeforeTheParse) {
   const size_t bound = cte::load::kReadBudget.attributesPerElement;
   std::string attributes;
   for (size_t i = 0; i <= bound; ++i) attributes += " a" + std::to_string(i) + "=\"\"";
-  const QString hostile = WriteFile(QStringLiteral("hostil.xml"), Replaced(Sample(), "<infCte ", "<infCte" + attributes + " "));
+  const QString hostile =
+      WriteFile(QStringLiteral("hostil.xml"), Replaced(Sample(), "<infCte ", "<infCte" + attributes + " "));
   QTest::mouseClick(form.Button1, Qt::LeftButton);
   const xmlNodePtr before = CurrentCTe.DOMNode();
   {

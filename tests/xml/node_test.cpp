@@ -366,13 +366,13 @@ TEST(Load, NothingOutsideTheDocumentIsRead) {
   // A document that names an external DTD or declares an entity is refused
   // before the parse: nothing it names is fetched or read.
   const std::string body = "<Doc xmlns='" + kNs + "'><infDoc><xObs>&x;</xObs></infDoc></Doc>";
-  EXPECT_EQ(ErrorOf([&] {
-              TXMLDocument::LoadDocumentXML("<!DOCTYPE Doc SYSTEM 'http://127.0.0.1:1/x.dtd' [<!ENTITY x 'y'>]>" + body);
-            }).rfind("O arquivo traz um DOCTYPE que aponta para o DTD externo \"http://127.0.0.1:1/x.dtd\"", 0),
+  const std::string external = "<!DOCTYPE Doc SYSTEM 'http://127.0.0.1:1/x.dtd' [<!ENTITY x 'y'>]>";
+  const std::string entity = "<!DOCTYPE Doc [<!ENTITY x SYSTEM 'file:///etc/passwd'>]>";
+  EXPECT_EQ(ErrorOf([&] { TXMLDocument::LoadDocumentXML(external + body); })
+                .rfind("O arquivo traz um DOCTYPE que aponta para o DTD externo \"http://127.0.0.1:1/x.dtd\"", 0),
             0u);
-  EXPECT_EQ(ErrorOf([&] {
-              TXMLDocument::LoadDocumentXML("<!DOCTYPE Doc [<!ENTITY x SYSTEM 'file:///etc/passwd'>]>" + body);
-            }).rfind("O DOCTYPE do arquivo declara a entidade \"x\"", 0),
+  EXPECT_EQ(ErrorOf([&] { TXMLDocument::LoadDocumentXML(entity + body); })
+                .rfind("O DOCTYPE do arquivo declara a entidade \"x\"", 0),
             0u);
 }
 
