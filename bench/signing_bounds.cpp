@@ -19,7 +19,7 @@
 #include <sstream>
 #include <string>
 
-#include "signing/scan_budget.h"
+#include "signing/load_for_signing.h"
 #include "signing/signing_form.h"
 #include "tests/support/encoded.h"
 #include "tests/support/peak_memory.h"

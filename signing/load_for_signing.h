@@ -1,34 +1,39 @@
-// A document to be signed, from its bytes: the one load that checks, decodes,
-// scans and parses them, in this order. Before the parse, bytes the parser
-// would end early (a NUL), read otherwise than a verifier, or read at a cost
-// past the bounds (signing/scan_budget.h) are refused in Portuguese; the
-// parse then reads exactly the characters the scan read, with libxml2's own
-// limits lifted, as the scan applied them.
+// A document to be signed, from its bytes: the one load of a document read
+// from outside (common/load/document_load.h) within the signing's budget,
+// which adds to every reader's bounds the size the signed file is written
+// at. The signing's other checks of its own (the Id, what a verifier would
+// read otherwise) are made on the parsed tree (signing/signable_checks.h).
 #pragma once
 
-#include <libxml/tree.h>
-
-#include <memory>
 #include <string>
 #include <string_view>
 
+#include "common/load/document_load.h"
+#include "common/load/scan_budget.h"
+
 namespace polvenir {
 
-struct DocFree {
-  void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
-};
-using OwnedDoc = std::unique_ptr<xmlDoc, DocFree>;
+using cte::load::ScanBudget;
 
-struct LoadedForSigning {
-  OwnedDoc doc;         // null when refused
-  std::string refusal;  // why not, for the clerk (the parse's error in its line format)
-};
+// Every reader's bounds, and the signed file as it is written (the saved
+// file and the canonical form escape some characters at several bytes), with
+// room for the smallest signature: what passes the cap could not be read
+// back.
+inline constexpr ScanBudget kScanBudget = [] {
+  ScanBudget budget = cte::load::kReadBudget;
+  budget.writtenBytes = cte::kDocumentSizeLimit - 2048;
+  return budget;
+}();
+
+using LoadedForSigning = cte::load::Loaded;
 
 // Never throws: a lack of memory is a refusal too.
-LoadedForSigning LoadForSigning(std::string_view bytes);
+inline LoadedForSigning LoadForSigning(std::string_view bytes) { return cte::load::LoadOrRefuse(bytes, kScanBudget); }
 
 // The checks before the parse alone: why the bytes would be refused before
 // it, empty when the parse would go on.
-std::string RefusalBeforeParse(std::string_view bytes);
+inline std::string RefusalBeforeParse(std::string_view bytes) {
+  return cte::load::RefusalBeforeParse(bytes, kScanBudget);
+}
 
 }  // namespace polvenir

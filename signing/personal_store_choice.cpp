@@ -6,7 +6,7 @@
 #include "platform/gui/cert_choice.h"
 #include "platform/store/cert_store.h"
 #include "platform/store/remembered.h"
-#include "signing/refusals.h"
+#include "signing/signing_refusals.h"
 #include "signing/signing_form.h"
 
 namespace polvenir {

@@ -16,9 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/load/refusal_texts.h"
 #include "common/xml/tree_walk.h"
-#include "signing/refusals.h"
-#include "signing/scan_budget.h"
+#include "signing/load_for_signing.h"
+#include "signing/signing_refusals.h"
 
 namespace polvenir {
 
@@ -47,20 +48,18 @@ std::string WhyDocumentTypeDiffers(xmlDocPtr doc) {
   xmlDtdPtr dtd = doc->intSubset;
   if (!dtd) return {};
   if (dtd->ExternalID || dtd->SystemID)
-    return RefusalText(Refusal::kExternalDtd, {Quoted("dtd", Text(dtd->SystemID ? dtd->SystemID : dtd->ExternalID))});
+    return cte::load::ExternalDtdText(Text(dtd->SystemID ? dtd->SystemID : dtd->ExternalID));
   for (xmlNodePtr c = dtd->children; c; c = c->next) {
     if (c->type == XML_ENTITY_DECL) {
       auto* e = reinterpret_cast<xmlEntityPtr>(c);
       const bool parameter = e->etype == XML_INTERNAL_PARAMETER_ENTITY || e->etype == XML_EXTERNAL_PARAMETER_ENTITY;
-      return RefusalText(parameter ? Refusal::kParameterEntityDeclared : Refusal::kEntityDeclared,
-                         {Quoted("entidade", Text(e->name))});
+      return cte::load::EntityDeclaredText(Text(e->name), parameter);
     }
     if (c->type == XML_ATTRIBUTE_DECL) {
       auto* a = reinterpret_cast<xmlAttributePtr>(c);
       if (a->defaultValue)
-        return RefusalText(Refusal::kAttributeDefault, {Quoted("atributo", QualifiedName(a->prefix, a->name)),
-                                                        Quoted("elemento", Text(a->elem)),
-                                                        Quoted("valor", Text(a->defaultValue))});
+        return cte::load::AttributeDefaultText(QualifiedName(a->prefix, a->name), Text(a->elem),
+                                               Text(a->defaultValue));
     }
   }
   return {};

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "common/files/regular_file.h"
+#include "common/load/refusal_texts.h"
 #include "common/xml/document_io.h"
 #include "common/xml/error_scope.h"
 #include "common/xml/node.h"
@@ -24,8 +25,7 @@
 #include "platform/hostdir.h"
 #include "polvenir.h"
 #include "signing/load_for_signing.h"
-#include "signing/refusal_texts.h"
-#include "signing/refusals.h"
+#include "signing/signing_refusals.h"
 #include "signing/safe_file.h"
 #include "signing/signable_checks.h"
 
@@ -283,7 +283,7 @@ std::string TfrmMain::SaveXML() const {
   doc_->encoding = declared;
   if (!ok) throw WriteFailed(RefusalText(Refusal::kNotWritten));
   // A file past the cap could not be read back: nothing is written.
-  if (out.size() > cte::kDocumentSizeLimit) Refuse(WrittenSizeText(cte::kDocumentSizeLimit));
+  if (out.size() > cte::kDocumentSizeLimit) Refuse(cte::load::WrittenSizeText(cte::kDocumentSizeLimit));
   return out;
 }
 

@@ -71,8 +71,8 @@ class TfrmMain {
   std::string SaveXML() const;
   // Signs; false when the person cancelled the picker. Throws on every
   // other failure, leaving the file untouched, once an "Error: " box has
-  // said why (refusals.def; a failed load's box said it already, and the
-  // chooser tells its own); a document whose signature would not verify
+  // said why (signing_refusals.def; a failed load's box said it already,
+  // and the chooser tells its own); a document whose signature would not verify
   // elsewhere or cannot be made is refused before the picker.
   bool prcAssinaXML();
 

@@ -1,6 +1,7 @@
-// Bytes in and out of a libxml2 document: the safe parse with its error text,
-// serialisation in the document's declared encoding, and whole-file reads
-// and writes. Internal to the node layer (TXMLDocument is the public face).
+// Bytes in and out of a libxml2 document: the parse's error text (the parse
+// itself is the load's, common/load/document_load.h), serialisation in the
+// document's declared encoding, and whole-file reads and writes. Internal to
+// the node layer (TXMLDocument is the public face).
 #pragma once
 
 #include <string>
@@ -18,34 +19,6 @@ namespace xmlb::detail {
 std::string ParseErrorText(std::string_view reason, int line, std::string_view sourceLine);
 // Line `line` (counted from 1) of the text, without its line end.
 std::string_view SourceLine(std::string_view text, int line);
-
-// The parser's limits on one document, counted in bytes of UTF-8 as read:
-// a name (each part of a prefixed one), a value, text, comment, CDATA
-// section or instruction, and the levels of nested elements.
-constexpr size_t kMaxNameBytes = 50'000;
-constexpr size_t kMaxValueBytes = 10'000'000;
-constexpr size_t kMaxDepth = 256;
-enum class ParserLimit { Name, AttributeValue, Text, Comment, CData, Instruction, Depth };
-
-// The words a document past the limit is refused with.
-std::string PastParserLimitText(ParserLimit limit);
-
-// Parses a document held in memory, never reaching the network, loading no
-// DTD and substituting no entity. Throws EXMLDocError with ParseErrorText,
-// its reason in Portuguese (ParseFailureText), when the bytes are not a
-// well-formed, namespace-well-formed document, and ELoadRefused when they
-// are empty or pass the parser's limits, which are named in Portuguese. The
-// parse ends at its first error, and libxml2 writes nothing to standard
-// error meanwhile.
-//
-// A caller whose scan before the parse refused every document past those
-// limits lifts the parser's own (kLimits), which also stop a large document
-// at a place its words do not describe (blanks after the root of a batch
-// past 10 MB). One whose scan also decoded the bytes exactly as the parser
-// would hands over that UTF-8 text (kLimitsAndDecoded): the declared
-// encoding is then not applied again, so the file is decoded once.
-enum class Scanned { kNothing, kLimits, kLimitsAndDecoded };
-xmlDocPtr ParseDocument(std::string_view bytes, Scanned scanned = Scanned::kNothing);
 
 // The document's bytes: the XML declaration with the document's version and,
 // when it declared one, its encoding (the bytes are in that encoding, else

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/load/document_load.h"
 #include "common/xml/document_data.h"
 #include "common/xml/document_io.h"
 #include "common/xml/dom_match.h"
@@ -240,12 +241,18 @@ static DocumentData& Need(const std::shared_ptr<DocumentData>& d) {
 }
 
 TXMLDocument TXMLDocument::LoadDocumentFile(const std::string& fileName) {
-  std::string bytes = detail::ReadFileBytes(fileName);
-  return TXMLDocument(std::make_shared<DocumentData>(detail::ParseDocument(bytes), fileName));
+  const std::string bytes = detail::ReadFileBytes(fileName);
+  cte::load::OwnedDoc doc = cte::load::LoadDocument(bytes);
+  auto data = std::make_shared<DocumentData>(doc.get(), fileName);
+  doc.release();
+  return TXMLDocument(std::move(data));
 }
 
 TXMLDocument TXMLDocument::LoadDocumentXML(std::string_view xml) {
-  return TXMLDocument(std::make_shared<DocumentData>(detail::ParseDocument(xml), std::string()));
+  cte::load::OwnedDoc doc = cte::load::LoadDocument(xml);
+  auto data = std::make_shared<DocumentData>(doc.get(), std::string());
+  doc.release();
+  return TXMLDocument(std::move(data));
 }
 
 TXMLDocument TXMLDocument::NewDocument(const std::string& version) {

@@ -37,9 +37,11 @@ class TXMLDocument {
  public:
   TXMLDocument() = default;
 
-  // Parses the file (no network, no DTD, no entity expansion); throws the
-  // parser's error in the format "%s%s%s: %d%s%s" when missing or not
-  // well-formed.
+  // Loads the file through the one guarded load of a document read from
+  // outside (common/load/document_load.h: no network, no DTD, no entity
+  // expansion, the scan and its bounds before the parse); throws the
+  // parser's error in the format "%s%s%s: %d%s%s" when missing, not
+  // well-formed or refused.
   static TXMLDocument LoadDocumentFile(const std::string& fileName);
   // Parses a text held in memory, with the same rules and errors.
   static TXMLDocument LoadDocumentXML(std::string_view xml);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/files/regular_file.h"
+#include "common/load/document_load.h"
 
 namespace cte::gui {
 
@@ -130,15 +131,11 @@ void XmlView::Navigate(const QString& path) {
     setCurrentWidget(raw_);
     return;
   }
-  const QByteArray bytes = QByteArray::fromStdString(read);
-  std::string().swap(read);
-  const QByteArray url = path.toUtf8();
-  std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
-      xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), url.constData(), nullptr,
-                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
-      xmlFreeDoc);
+  // The one load of a document read from outside: a file it refuses, as one
+  // that is not well-formed, shows as raw text.
+  const cte::load::OwnedDoc doc = cte::load::LoadOrRefuse(read).doc;
   if (!doc || !xmlDocGetRootElement(doc.get())) {
-    raw_->setPlainText(DecodeRaw(bytes));
+    raw_->setPlainText(DecodeRaw(QByteArray::fromStdString(read)));
     setCurrentWidget(raw_);
     return;
   }

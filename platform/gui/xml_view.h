@@ -1,7 +1,9 @@
 // The read-only view of an XML file on the forms, standing where a web
 // browser showed the file: a collapsible tree of the document read from disk
-// at each Navigate, or the file's raw text when it is not well-formed XML.
-// It never reaches the network, loads no DTD and expands no entity.
+// at each Navigate, or the file's raw text when it is not well-formed XML or
+// the load refuses it.
+// It reads through the one guarded load (common/load/document_load.h), so
+// it never reaches the network, loads no DTD and expands no entity.
 #pragma once
 
 #include <QStackedWidget>

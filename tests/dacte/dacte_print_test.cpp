@@ -13,6 +13,8 @@
 #include <regex>
 #include <sstream>
 
+#include "common/load/scan_budget.h"
+#include "common/text/quoted_text.h"
 #include "dacte/print_dacte.h"
 #include "platform/gui/dialogs.h"
 #include "platform/hostdir.h"
@@ -152,6 +154,72 @@ TEST_F(DactePrint, EachLayoutRendersToPdf) {
     std::string pdfinfo = cte::testing::PdfInfo(recorder.pdfPath);
     EXPECT_NE(pdfinfo.find(c.pageSize), std::string::npos) << pdfinfo;
     EXPECT_TRUE(std::regex_search(pdfinfo, std::regex(R"(Pages:\s+1\n)"))) << pdfinfo;
+  }
+}
+
+// The CT-e printed comes from others: it is read through the one guarded
+// load, so a document past the scan's bounds is refused before the parse,
+// with the reason in the clerk's words, and nothing is printed. Ordinary
+// forms of the same document still print: a bare DOCTYPE, an ATTLIST
+// declaring the Id, and the document in ISO-8859-1 and in UTF-16.
+TEST_F(DactePrint, HostileDocumentsAreRefusedAndOrdinaryFormsPrint) {
+  std::ostringstream read;
+  read << std::ifstream(Fixture("road.xml"), std::ios::binary).rdbuf();
+  const std::string road = read.str();
+  const size_t afterDeclaration = road.find("?>") + 2;
+  auto withDoctype = [&](const std::string& subset) {
+    return road.substr(0, afterDeclaration) + "<!DOCTYPE CTe" + subset + ">" + road.substr(afterDeclaration);
+  };
+  const cte::load::ScanBudget& budget = cte::load::kReadBudget;
+  std::string values = "v0";
+  for (size_t i = 1; i <= budget.enumerationValues; ++i) values += "|v" + std::to_string(i);
+  std::string attributes;
+  for (size_t i = 0; i <= budget.attributesPerElement; ++i) attributes += " a" + std::to_string(i) + "=\"\"";
+  std::string manyAttributes = road;
+  manyAttributes.insert(manyAttributes.find("<infCte ") + 7, attributes);
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string says;
+  } hostile[] = {
+      {"an enumeration past the bound", withDoctype(" [<!ATTLIST infCte tp (" + values + ") #IMPLIED>]"),
+       "O DOCTYPE do arquivo tem um atributo declarado com mais de " + cte::Thousands(budget.enumerationValues) +
+           " valores possíveis"},
+      {"attributes past the bound", manyAttributes,
+       "O elemento <infCte> do arquivo tem mais de " + cte::Thousands(budget.attributesPerElement) + " atributos"},
+  };
+  for (const auto& c : hostile) {
+    cte::testing::Watchdog watchdog(std::string("the print of ") + c.what);
+    const std::string path = host.File("hostil.xml");
+    cte::testing::WriteFile(path, c.bytes);
+    EXPECT_EQ(Print(path).rfind(kFailure + c.says, 0), 0u) << c.what << ": " << Print(path);
+  }
+  EXPECT_TRUE(recorder.runs.empty());
+
+  const QString text = QString::fromStdString(road);
+  QString latin1Text = text;
+  latin1Text.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"ISO-8859-1\""));
+  const QByteArray latin1 = latin1Text.toLatin1();
+  QString utf16Text = text;
+  utf16Text.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
+  std::string utf16 = "\xFF\xFE";
+  for (const QChar c : utf16Text)
+    utf16 += std::string{static_cast<char>(c.unicode() & 0xFF), static_cast<char>(c.unicode() >> 8)};
+  const struct {
+    const char* what;
+    std::string bytes;
+  } ordinary[] = {
+      {"a bare DOCTYPE", withDoctype("")},
+      {"an ATTLIST declaring the Id", withDoctype(" [<!ATTLIST infCte Id ID #IMPLIED>]")},
+      {"ISO-8859-1", std::string(latin1.constData(), static_cast<size_t>(latin1.size()))},
+      {"UTF-16", utf16},
+  };
+  for (const auto& c : ordinary) {
+    const std::string path = host.File("comum.xml");
+    cte::testing::WriteFile(path, c.bytes);
+    recorder.pdfPath = host.File("comum.pdf");
+    ASSERT_EQ(Print(path), "") << c.what;
+    EXPECT_NE(cte::testing::PdfText(recorder.pdfPath).find("Transportadora Ação Ltda"), std::string::npos) << c.what;
   }
 }
 

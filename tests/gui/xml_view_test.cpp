@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "common/load/scan_budget.h"
 #include "tests/support/large_files.h"
 #include "tests/support/special_files.h"
 
@@ -83,11 +84,28 @@ TEST_F(XmlViewTest, NeverExpandsEntitiesOrLoadsADtd) {
                              "<?xml version=\"1.0\"?>\n"
                              "<!DOCTYPE a [<!ENTITY s SYSTEM \"secret.txt\">]>\n"
                              "<a>&s;</a>");
+  // The load refuses a declared entity: the file shows as it is.
   view.Navigate(path);
+  EXPECT_FALSE(view.ShowsTree());
+  EXPECT_FALSE(view.RawText()->toPlainText().contains(QStringLiteral("SEGREDO")));
+  EXPECT_TRUE(view.RawText()->toPlainText().endsWith(QStringLiteral("<a>&s;</a>")));
+}
+
+// The view reads through the one guarded load: a file past the scan's
+// bounds shows as raw text, without the parse; an ordinary document type
+// still shows as a tree.
+TEST_F(XmlViewTest, AFilePastTheBoundsShowsAsRawText) {
+  std::string attributes;
+  for (size_t i = 0; i <= cte::load::kReadBudget.attributesPerElement; ++i)
+    attributes += " a" + std::to_string(i) + "=\"\"";
+  const std::string hostile = "<a" + attributes + "/>";
+  view.Navigate(Write("hostil.xml", QByteArray::fromStdString(hostile)));
+  EXPECT_FALSE(view.ShowsTree());
+  EXPECT_EQ(view.RawText()->toPlainText(), QString::fromStdString(hostile));
+  view.Navigate(Write("comum.xml", "<!DOCTYPE a [<!ATTLIST a Id ID #IMPLIED>]><a Id=\"x\">1</a>"));
   ASSERT_TRUE(view.ShowsTree());
-  const QString all = Lines(view.Tree()).join(u'\n');
-  EXPECT_FALSE(all.contains(QStringLiteral("SEGREDO")));
-  EXPECT_TRUE(all.contains(QStringLiteral("<a>&s;</a>"))) << all.toStdString();
+  EXPECT_TRUE(Lines(view.Tree()).contains(QStringLiteral("<a Id=\"x\">1</a>")))
+      << Lines(view.Tree()).join(u'\n').toStdString();
 }
 
 TEST_F(XmlViewTest, SaysSoWhenTheFileCannotBeRead) {

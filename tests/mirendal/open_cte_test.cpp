@@ -4,7 +4,10 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+#include "common/load/scan_budget.h"
+#include "common/text/quoted_text.h"
 #include "platform/gui/xml_view.h"
+#include "tests/support/special_files.h"
 #include "tests/mirendal/document_fixture.h"
 
 namespace mirendal::testing {
@@ -87,6 +90,41 @@ TEST_F(OpenCTeTest, FilesThatAreNoCTeKeepTheCurrentDocument) {
   EXPECT_EQ(LastOpenedFile, QString());
   EXPECT_EQ(form.WebBrowser1->CurrentFile(), QString());
   EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// A file from outside is read through the one guarded load: one past the
+// scan's bounds is refused before the parse, in the clerk's words, and the
+// current document stays; the same file with an ATTLIST declaring the Id
+// opens.
+TEST_F(OpenCTeTest, HostileFilesAreRefusedBeforeTheParse) {
+  const size_t bound = cte::load::kReadBudget.attributesPerElement;
+  std::string attributes;
+  for (size_t i = 0; i <= bound; ++i) attributes += " a" + std::to_string(i) + "=\"\"";
+  const QString hostile =
+      WriteFile(QStringLiteral("hostil.xml"), Replaced(Sample(), "<infCte ", "<infCte" + attributes + " "));
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  const xmlNodePtr before = CurrentCTe.DOMNode();
+  {
+    cte::testing::Watchdog watchdog("the open of a hostile file");
+    Open(hostile);
+  }
+  EXPECT_EQ(Log(), QStringList({kNewDone, kOpenFailed}));
+  EXPECT_EQ(CurrentCTe.DOMNode(), before);
+  EXPECT_EQ(form.WebBrowser1->CurrentFile(), QString());
+  try {
+    cte_v300::LoadCTe(hostile.toStdString());
+    ADD_FAILURE() << "loaded";
+  } catch (const xmlb::EXMLDocError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("O elemento <infCte> do arquivo tem mais de " + cte::Thousands(bound) +
+                                              " atributos", 0),
+              0u)
+        << e.what();
+  }
+  const std::string declared = "<?xml version=\"1.0\"?>\n<!DOCTYPE CTe [<!ATTLIST infCte Id ID #IMPLIED>]>";
+  std::string sample = Sample();
+  sample.replace(0, sample.find('\n'), declared);
+  Open(WriteFile(QStringLiteral("comum.xml"), sample));
+  EXPECT_EQ(Log().last(), kOpenDone);
 }
 
 TEST_F(OpenCTeTest, AFileWithoutAPassItemFailsAtItsBlock) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <type_traits>
 
+#include "common/load/scan_budget.h"
+#include "common/text/quoted_text.h"
 #include "queries/consReciCTe_v300.h"
 #include "queries/consSitCTe_v300.h"
 #include "queries/retConsReciCTe_v300.h"
@@ -163,6 +165,37 @@ TEST(RetConsSitCTeTest, AnAnswerWithoutProtocolOrEventsCreatesAnEmptyProtocol) {
   EXPECT_EQ(prot.Get_Versao(), "");
   EXPECT_EQ(ret.DOMNode()->last, prot.DOMNode());
   EXPECT_EQ(ret.Get_CStat(), "217");
+}
+
+// A saved answer comes from outside: it is read through the one guarded
+// load, so one past the scan's bounds is refused before the parse, in the
+// clerk's words, while the same answer in Latin-1 or with a bare DOCTYPE
+// reads as ever.
+TEST(RetConsSitCTeTest, HostileAnswersAreRefusedBeforeTheParse) {
+  const std::string answer = ReadFile(Fixture("retConsSitCTe_autorizado.xml"));
+  const size_t afterDeclaration = answer.find("?>") + 2;
+  const size_t bound = cte::load::kReadBudget.enumerationValues;
+  std::string values = "v0";
+  for (size_t i = 1; i <= bound; ++i) values += "|v" + std::to_string(i);
+  const std::string hostile = answer.substr(0, afterDeclaration) + "<!DOCTYPE retConsSitCTe [<!ATTLIST cStat tp (" +
+                              values + ") #IMPLIED>]>" + answer.substr(afterDeclaration);
+  try {
+    retSit::LoadretConsSitCTe(WriteTemp("sit_hostile.xml", hostile));
+    ADD_FAILURE() << "loaded";
+  } catch (const xmlb::EXMLDocError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("O DOCTYPE do arquivo tem um atributo declarado com mais de " +
+                                              cte::Thousands(bound) + " valores possíveis", 0),
+              0u)
+        << e.what();
+  }
+  std::string latin1 = answer;
+  latin1.replace(latin1.find("UTF-8"), 5, "ISO-8859-1");
+  const std::string ordinary[] = {
+      latin1,
+      answer.substr(0, afterDeclaration) + "<!DOCTYPE retConsSitCTe>" + answer.substr(afterDeclaration),
+  };
+  for (const std::string& bytes : ordinary)
+    EXPECT_EQ(retSit::LoadretConsSitCTe(WriteTemp("sit_ordinary.xml", bytes)).Get_CStat(), "100") << bytes;
 }
 
 TEST(ConsSitCTeTest, SettersInOrderGiveTheQuery) {

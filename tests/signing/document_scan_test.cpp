@@ -4,6 +4,8 @@
 // the error box (signing_test).
 #include <gtest/gtest.h>
 
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -16,8 +18,8 @@
 #include "common/text/quoted_text.h"
 #include "common/xml/document_io.h"
 #include "signing/load_for_signing.h"
-#include "signing/refusal_texts.h"
-#include "signing/scan_budget.h"
+#include "common/load/refusal_texts.h"
+#include "common/load/scan_budget.h"
 #include "tests/support/encoded.h"
 #include "tests/support/other_processes.h"
 
@@ -50,6 +52,18 @@ std::string Attributes(size_t count, const std::string& prefix = "a") {
 
 std::string Doc(const std::string& prolog, const std::string& content) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + prolog + "<r>" + content + "</r>";
+}
+
+// Whether libxml2 alone, with nothing before its parse, reads the bytes as
+// well-formed, namespace-well-formed XML.
+bool LibxmlReads(const std::string& bytes) {
+  xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
+  xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlParseDocument(ctxt);
+  const bool ok = ctxt->wellFormed && ctxt->nsWellFormed;
+  xmlFreeDoc(ctxt->myDoc);
+  xmlFreeParserCtxt(ctxt);
+  return ok;
 }
 
 // The refusal, cut to the length of the start it is compared with; whole
@@ -370,7 +384,7 @@ TEST(DocumentScan, WhatOnlyTheParserRefusedTheScanRefusesFirst) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Refusal(c.bytes, c.refusal), c.refusal) << c.why;
-    EXPECT_THROW(xmlFreeDoc(xmlb::detail::ParseDocument(c.bytes)), xmlb::EXMLDocError) << c.why << ": XML after all";
+    EXPECT_FALSE(LibxmlReads(c.bytes)) << c.why << ": XML after all";
   }
   const std::string accepted[] = {
       "<r a='\t\r\n\xC2\x85\xC2\x9F\xEF\xBF\xBD\xF4\x8F\xBF\xBF'>\xF0\x9F\x98\x80<!--\xC3\xA7\r\n-->"
@@ -530,7 +544,7 @@ TEST(DocumentScan, MemoryRunningOutWhileDecodingIsToldAsMemory) {
 #endif
   // 64 MiB of Latin-1, twice as much in UTF-8.
   const std::string latin1 = "<?xml version='1.0' encoding='ISO-8859-1'?><r>" + std::string(64 << 20, '\xE7') + "</r>";
-  const std::string memory = polvenir::NoMemoryText();
+  const std::string memory = cte::load::NoMemoryText();
   EXPECT_EQ(cte::testing::InChild(
                 [&] {
                   // The address space in use, and 48 MiB more.

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/xml/document_io.h"
-#include "signing/scan_budget.h"
+#include "signing/load_for_signing.h"
 
 namespace {
 
@@ -79,9 +78,9 @@ TEST(ScanBudgetInTheReadme, EachRowOfTheTableIsTheBudgetsField) {
       FIELD(contentModelDepth),
       FIELD(declaredAttributeLookups),
       FIELD(namespacesInScope),
-      {"depth", static_cast<int64_t>(xmlb::detail::kMaxDepth)},
-      {"nameBytes", static_cast<int64_t>(xmlb::detail::kMaxNameBytes)},
-      {"valueBytes", static_cast<int64_t>(xmlb::detail::kMaxValueBytes)},
+      FIELD(depth),
+      FIELD(nameBytes),
+      FIELD(valueBytes),
   };
 #undef FIELD
   std::ifstream readme(README_MD);

@@ -34,7 +34,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/hostdir.h"
 #include "polvenir.h"
-#include "signing/scan_budget.h"
+#include "signing/load_for_signing.h"
 #include "signing/signable_checks.h"
 #include "signing/signing_form.h"
 #include "tests/files/replace_test_support.h"

@@ -10,6 +10,8 @@
 #include <string>
 #include <type_traits>
 
+#include "common/files/regular_file.h"
+#include "common/load/document_load.h"
 #include "tests/xml/sample_units.h"
 
 namespace {
@@ -307,7 +309,7 @@ TEST(Load, ParseErrorsUseTheReasonLineAndSourceFormat) {
   EXPECT_EQ(error.substr(error.find("\nLine: 1\n") + 9), longLine.substr(0, 40));
   // An undeclared prefix is an error, as for any namespace-aware parser.
   EXPECT_EQ(ErrorOf([] { TXMLDocument::LoadDocumentXML("<p:a/>"); })
-                .rfind("O arquivo não é um XML bem formado: o prefixo p, usado em <a>, não foi declarado", 0),
+                .rfind("O arquivo não é um XML bem formado: o prefixo p, usado em <p:a>, não foi declarado", 0),
             0u);
   EXPECT_EQ(ErrorOf([] { TXMLDocument::LoadDocumentXML(""); }),
             "O documento está vazio: o arquivo não tem nenhum byte. Verifique se é o arquivo certo ou gere-o "
@@ -316,7 +318,8 @@ TEST(Load, ParseErrorsUseTheReasonLineAndSourceFormat) {
 
 // What a broken document is told as, in the clerk's words: the faults a cut
 // file, a hand edit or a wrong encoding bring, each with where it is and what
-// to do; a fault without words of its own keeps the parser's, quoted.
+// to do (most in the words of the scan before the parse); a fault without
+// words of its own keeps the parser's, quoted.
 TEST(Load, ParseErrorsAreToldInPortuguese) {
   const std::string notXml = "O arquivo não é um XML bem formado: ";
   const std::string check = ". Verifique se é o arquivo certo ou gere-o novamente.";
@@ -327,21 +330,21 @@ TEST(Load, ParseErrorsAreToldInPortuguese) {
   } cases[] = {
       {"cut in the middle", "<CTe><infCte Id=\"CTe1\">",
        "o texto termina antes do fim do elemento <infCte>, aberto na linha 1 (o arquivo pode ter sido cortado)"},
-      {"not XML at all", "CTe 3.00", "ele não tem um elemento raiz (o texto de um XML começa por \"<\")"},
+      {"not XML at all", "CTe 3.00", "há texto antes do elemento raiz"},
       {"two roots", "<a/><b/>", "há conteúdo depois do fim do elemento raiz"},
-      {"a bare ampersand", "<a>A & B</a>", "há um \"&\" ou um \"<\" solto no texto (escrevem-se \"&amp;\" e \"&lt;\")"},
+      {"a bare ampersand", "<a>A & B</a>", "há um sinal & que não começa uma referência (escreva &amp;)"},
       {"an HTML entity", "<a>&nbsp;</a>",
-       "o texto usa a entidade &nbsp;, que o XML não conhece (um \"&\" no texto se escreve \"&amp;\")"},
+       "o texto usa a entidade &nbsp;, que o arquivo não declara (um \"&\" no texto se escreve \"&amp;\")"},
       {"Windows-1252 bytes undeclared", "<a>S\xE3o Paulo</a>",
        "ele tem um caractere que o XML não admite (um caractere de controle, ou bytes que não estão na codificação "
        "declarada no arquivo, UTF-8 quando não declara nenhuma)"},
       {"an attribute twice", "<a b='1' b='2'/>", "o atributo b aparece duas vezes no mesmo elemento"},
-      {"a value without quotes", "<a b=1/>", "um atributo não tem o seu valor entre aspas"},
-      {"an attribute without a value", "<a b/>", "um atributo não tem o seu valor entre aspas"},
-      {"a start tag left open", "<a\n", "a marca de início do elemento <a> não termina com \">\""},
-      {"an end tag left open", "<a></a ?>", "falta o \">\" que termina uma marca de elemento"},
+      {"a value without quotes", "<a b=1/>", "o atributo \"b\" não está na forma nome=\"valor\""},
+      {"an attribute without a value", "<a b/>", "o atributo \"b\" não está na forma nome=\"valor\""},
+      {"a start tag left open", "<a\n", "a marca do elemento <a> não termina com \">\" ou \"/>\""},
+      {"an end tag left open", "<a></a ?>", "o fim do elemento </a> não termina com \">\""},
       {"a declaration inside", "<a><?xml version='1.0'?></a>",
-       "a declaração <?xml ...?> só pode estar no início do arquivo"},
+       "há uma declaração XML <?xml ...?> fora do começo do arquivo"},
   };
   for (const Case& c : cases) {
     const std::string error = ErrorOf([&] { TXMLDocument::LoadDocumentXML(c.bytes); });
@@ -360,15 +363,17 @@ TEST(Load, MissingFileIsReportedInTheParseErrorFormat) {
 }
 
 TEST(Load, NothingOutsideTheDocumentIsRead) {
-  // An external entity is kept as a reference, never read; an external DTD
-  // is not fetched.
-  auto doc = TXMLDocument::LoadDocumentXML(
-      "<!DOCTYPE Doc SYSTEM 'http://127.0.0.1:1/x.dtd' [<!ENTITY x SYSTEM 'file:///etc/passwd'>]>"
-      "<Doc xmlns='" + kNs + "'><infDoc><xObs>&x;</xObs></infDoc></Doc>");
-  auto root = TXMLTDoc(doc.BindDocumentElement("Doc", kNs));
-  EXPECT_EQ(ErrorOf([&] { root.Get_InfDoc().Get_XObs(); }), "Element does not contain a single text node");
-  EXPECT_EQ(doc.SaveToXML().find("root:"), std::string::npos);
-  EXPECT_NE(doc.SaveToXML().find("<xObs>&x;</xObs>"), std::string::npos);
+  // A document that names an external DTD or declares an entity is refused
+  // before the parse: nothing it names is fetched or read.
+  const std::string body = "<Doc xmlns='" + kNs + "'><infDoc><xObs>&x;</xObs></infDoc></Doc>";
+  const std::string external = "<!DOCTYPE Doc SYSTEM 'http://127.0.0.1:1/x.dtd' [<!ENTITY x 'y'>]>";
+  const std::string entity = "<!DOCTYPE Doc [<!ENTITY x SYSTEM 'file:///etc/passwd'>]>";
+  EXPECT_EQ(ErrorOf([&] { TXMLDocument::LoadDocumentXML(external + body); })
+                .rfind("O arquivo traz um DOCTYPE que aponta para o DTD externo \"http://127.0.0.1:1/x.dtd\"", 0),
+            0u);
+  EXPECT_EQ(ErrorOf([&] { TXMLDocument::LoadDocumentXML(entity + body); })
+                .rfind("O DOCTYPE do arquivo declara a entidade \"x\"", 0),
+            0u);
 }
 
 // The depth bound falls where its words put it; bytes the document's
@@ -389,6 +394,18 @@ TEST(Load, DepthBoundIsItsWordsAndUndecodableBytesFailTheLoad) {
   utf16 += std::string("\x00\xD8\x41\x00", 4);  // a high surrogate without its low half
   for (char c : std::string("<!---->")) utf16 += std::string{c, '\0'};
   EXPECT_NE(ErrorOf([&] { TXMLDocument::LoadDocumentXML(utf16); }), "(no error)");
+}
+
+// The size a document is written at once signed is the signing's bound
+// alone: a document only read is not refused by it.
+TEST(Load, TheWrittenSizeBoundsTheSigningAlone) {
+  // Each quote is written as &quot;, six bytes: some 67 MB in all.
+  const std::string quotes(5'600'000, '"');
+  const std::string doc = "<a x='" + quotes + "' y='" + quotes + "'/>";
+  EXPECT_EQ(ErrorOf([&] { TXMLDocument::LoadDocumentXML(doc); }), "(no error)");
+  cte::load::ScanBudget signing = cte::load::kReadBudget;
+  signing.writtenBytes = cte::kDocumentSizeLimit - 2048;
+  EXPECT_EQ(cte::load::RefusalBeforeParse(doc, signing).rfind("Assinado, o arquivo passaria de ", 0), 0u);
 }
 
 TEST(Save, UnchangedDocumentKeepsItsBytes) {

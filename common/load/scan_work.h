@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace polvenir {
+namespace cte::load {
 
 // The namespace declarations in scope along the path to an element, and the
 // steps of the look-ups made there.
@@ -144,4 +144,4 @@ class AttributeNames {
 // names (with the namespace name of a prefixed one).
 uint64_t AttributeOrderSteps(std::vector<uint64_t>& nameBytes);
 
-}  // namespace polvenir
+}  // namespace cte::load

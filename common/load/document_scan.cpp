@@ -1,4 +1,4 @@
-#include "signing/document_scan.h"
+#include "common/load/document_scan.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,24 +9,18 @@
 
 #include "common/text/quoted_text.h"
 #include "common/text/utf8.h"
-#include "common/xml/document_io.h"
 #include "common/xml/parse_failure.h"
 #include "common/xml/refusals.h"
 #include "common/xml/xml_blank.h"
-#include "signing/refusal_texts.h"
-#include "signing/refusals.h"
-#include "signing/scan_work.h"
+#include "common/load/refusal_texts.h"
+#include "common/load/refusals.h"
+#include "common/load/scan_work.h"
 
-namespace polvenir {
+namespace cte::load {
 
 namespace {
 
 using cte::xml::IsXmlBlank;
-using xmlb::detail::kMaxDepth;
-using xmlb::detail::kMaxNameBytes;
-using xmlb::detail::kMaxValueBytes;
-using xmlb::detail::ParserLimit;
-using xmlb::detail::PastParserLimitText;
 using xmlb::detail::XmlRefusal;
 using xmlb::detail::XmlRefusalText;
 
@@ -234,10 +228,10 @@ class Reader {
       if (colon == 0 || colon + 1 == name.size() || name.find(':', colon + 1) != std::string_view::npos ||
           NameCharAt(from + colon + 1, true) == 0)
         Fail(Refusal::kScanPrefixColon, {Quoted("nome", name)});
-      if (colon > kMaxNameBytes || name.size() - colon - 1 > kMaxNameBytes)
-        throw ScanRefused{PastParserLimitText(ParserLimit::Name)};
-    } else if (name.size() > kMaxNameBytes) {
-      throw ScanRefused{PastParserLimitText(ParserLimit::Name)};
+      if (colon > t_.Budget().nameBytes || name.size() - colon - 1 > t_.Budget().nameBytes)
+        throw ScanRefused{PastParserLimitText(ParserLimit::Name, t_.Budget())};
+    } else if (name.size() > t_.Budget().nameBytes) {
+      throw ScanRefused{PastParserLimitText(ParserLimit::Name, t_.Budget())};
     }
     return name;
   }
@@ -247,7 +241,7 @@ class Reader {
     const size_t from = i_;
     for (size_t length = NameCharAt(i_, false); length > 0; length = NameCharAt(i_, false)) i_ += length;
     if (i_ == from) Fail(what);
-    if (i_ - from > kMaxNameBytes) throw ScanRefused{PastParserLimitText(ParserLimit::Name)};
+    if (i_ - from > t_.Budget().nameBytes) throw ScanRefused{PastParserLimitText(ParserLimit::Name, t_.Budget())};
     return s_.substr(from, i_ - from);
   }
 
@@ -570,7 +564,7 @@ class Reader {
       }
     }
     const size_t at = static_cast<size_t>(p - s_.data());
-    if (at - open - lineEnds > kMaxValueBytes) throw ScanRefused{PastParserLimitText(limit)};
+    if (at - open - lineEnds > t_.Budget().valueBytes) throw ScanRefused{PastParserLimitText(limit, t_.Budget())};
     t_.Node(2);
     i_ = at + close.size();
     return s_.substr(open, at - open);
@@ -686,7 +680,7 @@ class Reader {
         written += WrittenInText(c);
       }
     }
-    if (bytes > kMaxValueBytes) throw ScanRefused{PastParserLimitText(ParserLimit::Text)};
+    if (bytes > t_.Budget().valueBytes) throw ScanRefused{PastParserLimitText(ParserLimit::Text, t_.Budget())};
     t_.Node();
     t_.Written(written);
     const std::string_view text = s_.substr(from, i_ - from);
@@ -765,7 +759,8 @@ class Reader {
       written += WrittenInValue(c);
     }
     ++i_;
-    if (bytes > kMaxValueBytes) throw ScanRefused{PastParserLimitText(ParserLimit::AttributeValue)};
+    if (bytes > t_.Budget().valueBytes)
+      throw ScanRefused{PastParserLimitText(ParserLimit::AttributeValue, t_.Budget())};
     return bytes;
   }
 
@@ -867,7 +862,7 @@ class Reader {
   void StartTag() {
     const size_t at = i_++;
     const std::string_view name = Name(true, Refusal::kScanElementWithoutName);
-    if (open_.size() >= kMaxDepth) throw ScanRefused{PastParserLimitText(ParserLimit::Depth)};
+    if (open_.size() >= t_.Budget().depth) throw ScanRefused{PastParserLimitText(ParserLimit::Depth, t_.Budget())};
     t_.ElementOrAttribute();
     t_.KeepName(name);
     declared_.clear();
@@ -927,16 +922,14 @@ class Reader {
 
 }  // namespace
 
-std::string ScanDocument(std::string_view text, const ScanBudget& budget) {
+ScanRefused ScanDocument(std::string_view text, const ScanBudget& budget) {
   ScanTally tally(text.size(), budget);
   try {
     Reader(text, tally).Document();
   } catch (const ScanRefused& refused) {
-    if (refused.line == 0) return refused.why;
-    const int line = static_cast<int>(std::min<uint64_t>(refused.line, INT32_MAX));
-    return xmlb::detail::ParseErrorText(refused.why, line, xmlb::detail::SourceLine(text, line));
+    return refused;
   }
   return {};
 }
 
-}  // namespace polvenir
+}  // namespace cte::load

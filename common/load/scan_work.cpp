@@ -1,9 +1,9 @@
-#include "signing/scan_work.h"
+#include "common/load/scan_work.h"
 
 #include <algorithm>
 #include <functional>
 
-namespace polvenir {
+namespace cte::load {
 
 void NamespaceWork::EnterDeclaring(const std::vector<Declaration>& declared) {
   const Frame& parent = frames_.back();
@@ -83,4 +83,4 @@ uint64_t AttributeOrderSteps(std::vector<uint64_t>& nameBytes) {
   return steps;
 }
 
-}  // namespace polvenir
+}  // namespace cte::load

@@ -1,10 +1,11 @@
-#include "signing/refusal_texts.h"
+#include "common/load/refusal_texts.h"
 
 #include "common/files/regular_file.h"
 #include "common/text/quoted_text.h"
-#include "signing/refusals.h"
+#include "common/xml/refusals.h"
+#include "common/load/refusals.h"
 
-namespace polvenir {
+namespace cte::load {
 
 const char* const kGenerateAgain = " " POLVENIR_GENERATE_AGAIN;
 
@@ -56,11 +57,35 @@ std::string Bound(Refusal refusal, uint64_t limit) {
                                Words("tamanho", cte::SizeText(cte::kDocumentSizeLimit))});
 }
 
+std::string PastLimitText(const std::string& what, const std::string& limit) {
+  return xmlb::detail::XmlRefusalText(xmlb::detail::XmlRefusal::kPastParserLimit,
+                                      {cte::Words("o-que", what), cte::Words("limite", limit)});
+}
+
+// The limits count the bytes of the text as read, in UTF-8: the words say so.
+std::string BytesText(size_t limit) { return "com mais de " + cte::Thousands(limit) + " bytes (contados em UTF-8)"; }
+
 std::string DocumentTypeText(std::string passed) {
   return RefusalText(Refusal::kDocumentTypeTooLarge, {Words("passa", std::move(passed))});
 }
 
 }  // namespace
+
+std::string PastParserLimitText(ParserLimit limit, const ScanBudget& budget) {
+  switch (limit) {
+    case ParserLimit::Name:
+      return PastLimitText("um nome de elemento, de atributo ou de prefixo", BytesText(budget.nameBytes));
+    case ParserLimit::AttributeValue: return PastLimitText("um valor de atributo", BytesText(budget.valueBytes));
+    case ParserLimit::Text: return PastLimitText("um texto", BytesText(budget.valueBytes));
+    case ParserLimit::Comment: return PastLimitText("um comentário", BytesText(budget.valueBytes));
+    case ParserLimit::CData: return PastLimitText("uma seção CDATA", BytesText(budget.valueBytes));
+    case ParserLimit::Instruction:
+      return PastLimitText("uma instrução de processamento", BytesText(budget.valueBytes));
+    case ParserLimit::Depth:
+      return PastLimitText("elementos aninhados", "em mais de " + std::to_string(budget.depth) + " níveis");
+  }
+  return {};
+}
 
 std::string TooManyNodesText(uint64_t limit) { return Bound(Refusal::kTooManyNodes, limit); }
 std::string TooManyElementsText(uint64_t limit) { return Bound(Refusal::kTooManyElements, limit); }
@@ -98,4 +123,4 @@ std::string WrittenSizeText(uint64_t cap) {
   return RefusalText(Refusal::kSignedTooLarge, {Words("tamanho", cte::SizeText(cap))});
 }
 
-}  // namespace polvenir
+}  // namespace cte::load

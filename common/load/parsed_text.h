@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace polvenir {
+namespace cte::load {
 
 struct ParsedText {
   std::string_view text;  // UTF-8: the bytes themselves (past a UTF-8 mark) where they are read as they are
@@ -29,4 +29,4 @@ struct ParsedText {
 // last character included), and a lack of memory, told as such.
 ParsedText AsParsed(std::string_view bytes, xmlCharEncoding detected, std::string& storage);
 
-}  // namespace polvenir
+}  // namespace cte::load

@@ -1,5 +1,5 @@
 // The scan before the parse: it reads the text the parser will read (UTF-8,
-// decoded by signing/load_for_signing.h) to its end, token by token, and
+// decoded by common/load/document_load.h) to its end, token by token, and
 // accepts only this small language:
 //
 //   document  ::= XMLDecl? Misc* (doctype Misc*)? element Misc*
@@ -17,21 +17,22 @@
 // references and conditional sections, anything the scan would have to
 // stop or skip at. So the parse meets nothing the scan did not read.
 //
-// The counting is apart from the reading (signing/scan_budget.h): every
+// The counting is apart from the reading (common/load/scan_budget.h): every
 // node, every distinct name, the namespace look-ups and the ordering of
-// attributes (signing/scan_work.h), the document type's tokens, and the
+// attributes (common/load/scan_work.h), the document type's tokens, and the
 // size the signed file is written at.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "signing/scan_budget.h"
+#include "common/load/scan_budget.h"
 
-namespace polvenir {
+namespace cte::load {
 
-// Why the text is refused before the parse, for the clerk; empty when the
-// parse may go on.
-std::string ScanDocument(std::string_view text, const ScanBudget& budget = kScanBudget);
+// Why the text is refused before the parse, for the clerk, and the line it
+// is not read at (0 for a bound passed); `why` is empty when the parse may go
+// on.
+ScanRefused ScanDocument(std::string_view text, const ScanBudget& budget = kReadBudget);
 
-}  // namespace polvenir
+}  // namespace cte::load

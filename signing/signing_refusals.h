@@ -1,33 +1,31 @@
-// The signing's refusals, made from the one table of them (refusals.def,
-// which says what each one means), and the text a clerk reads for each.
+// The signing's own refusals, made from the one table of them
+// (signing_refusals.def, which says what each one means), and the text a
+// clerk reads for each.
+// What the load refuses is told by cte::load (common/load/refusals.h), in the
+// same form.
 #pragma once
 
 #include <initializer_list>
 #include <string>
 
+#include "common/load/refusals.h"
 #include "common/text/quoted_text.h"
 
 namespace polvenir {
 
 enum class Refusal {
 #define REFUSAL(name, wrong, todo) name,
-#include "signing/refusals.def"
+#include "signing/signing_refusals.def"
 #undef REFUSAL
 };
 
-// What a refusal's text puts in place of "{key}": a piece of the document
-// quoted cut (Quoted), or our own words and counts (Words).
-using RefusalValue = cte::TextValue;
+using cte::load::RefusalValue;
 using cte::Quoted;
 using cte::Words;
 
 // What went wrong, a blank and what to do, each {key} of the table replaced
 // by the value of that key; a key without a value stays as written.
 std::string RefusalText(Refusal refusal, std::initializer_list<RefusalValue> values = {});
-// What went wrong alone, its keys replaced: the clause of a refusal that
-// another text frames (the scan's, after "O arquivo não é um XML bem
-// formado: ").
-std::string RefusalWords(Refusal refusal, std::initializer_list<RefusalValue> values = {});
 // What to do alone, its keys replaced: for a text of its own that says what
 // went wrong in its own words.
 std::string RefusalTodo(Refusal refusal, std::initializer_list<RefusalValue> values = {});

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace polvenir {
+#include "common/load/scan_budget.h"
+
+namespace cte::load {
 
 // What the clerk does about a document the issuing system wrote wrongly.
 extern const char* const kGenerateAgain;
@@ -40,7 +42,12 @@ std::string NoMemoryText();
 // be: what stands there (a clause, in the clerk's words).
 std::string NotReadText(std::string_view what);
 
-// The bounds of signing/scan_budget.h, each passed.
+// libxml2's limits, as the budget holds them (nameBytes, valueBytes, depth):
+// the words a document past one is refused with.
+enum class ParserLimit { Name, AttributeValue, Text, Comment, CData, Instruction, Depth };
+std::string PastParserLimitText(ParserLimit limit, const ScanBudget& budget = kReadBudget);
+
+// The bounds of common/load/scan_budget.h, each passed.
 std::string TooManyNodesText(uint64_t limit);
 std::string TooManyElementsText(uint64_t limit);
 std::string TooManyDistinctNamesText(uint64_t limit);
@@ -55,4 +62,4 @@ std::string EnumerationText(uint64_t limit);
 std::string ContentModelText(uint64_t tokens, uint64_t depth);
 std::string WrittenSizeText(uint64_t cap);
 
-}  // namespace polvenir
+}  // namespace cte::load

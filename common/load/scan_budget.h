@@ -1,5 +1,6 @@
-// The bounds a document to be signed is read within, and the tally the scan
-// before the parse (signing/document_scan.h) counts against them. Each bound
+// The bounds every document read from outside is read within, and the tally
+// the scan before the parse (common/load/document_scan.h) counts against
+// them. Each bound
 // is far above what real documents carry and far below what costs: under
 // all of them, reading and signing any file under the size cap costs about
 // the time and memory of a plain batch of CT-e at the cap
@@ -15,9 +16,16 @@
 
 #include "common/files/regular_file.h"
 
-namespace polvenir {
+namespace cte::load {
 
 struct ScanBudget {
+  // libxml2's own limits, which the parse after the scan lifts: a name (each
+  // part of a prefixed one), a value, text, comment, CDATA section or
+  // instruction, counted in bytes of UTF-8 as read, and the levels of nested
+  // elements.
+  size_t nameBytes = 50'000;
+  size_t valueBytes = 10'000'000;
+  size_t depth = 256;
   // A CT-e element has a handful of attributes, a SOAP envelope some tens
   // of declarations; a batch at the size cap some tens of thousands.
   size_t attributesPerElement = 256;
@@ -44,7 +52,7 @@ struct ScanBudget {
   size_t contentModelTokens = 256;
   size_t contentModelDepth = 32;
   // The steps of the namespace look-ups of the parse and the canonical form
-  // (signing/scan_work.h): a plain batch at the cap makes some 100,000,000,
+  // (common/load/scan_work.h): a plain batch at the cap makes some 100,000,000,
   // one in a SOAP envelope of three prefixes some 560,000,000, one inside
   // 70 wrappers that each declare their namespace again some 900,000,000.
   uint64_t namespaceWork = 1'200'000'000;
@@ -65,12 +73,13 @@ struct ScanBudget {
   // form and is not counted; what repeats cost is bounded by the work above.
   size_t namespacesInScope = 64;
   // The signed file as it is written (the saved file and the canonical form
-  // escape some characters at several bytes), with room for the smallest
-  // signature: what passes the cap could not be read back.
-  uint64_t writtenBytes = cte::kDocumentSizeLimit - 2048;
+  // escape some characters at several bytes): the signing's own bound
+  // (polvenir::kScanBudget); a document only read is written at no size.
+  uint64_t writtenBytes = UINT64_MAX;
 };
 
-inline constexpr ScanBudget kScanBudget{};
+// Every reader's bounds.
+inline constexpr ScanBudget kReadBudget{};
 
 // A refusal raised by the tally or the reading, for the clerk; at a line
 // (counted from 1) when the text is not read there, 0 for a bound passed.
@@ -86,7 +95,7 @@ class ScanTally {
   // `textBytes`, the size of the text counted: each distinct string kept
   // takes bytes of its own in it, so a text shorter than the bound on them
   // cannot pass it, and its strings are not looked at.
-  explicit ScanTally(uint64_t textBytes, const ScanBudget& budget = kScanBudget)
+  explicit ScanTally(uint64_t textBytes, const ScanBudget& budget = kReadBudget)
       : b_(budget), keepNone_(textBytes < budget.distinctStrings) {}
 
   // The counts every node makes are checked here, inline; the refusals
@@ -134,6 +143,7 @@ class ScanTally {
   }
 
   uint64_t written() const { return written_; }
+  const ScanBudget& Budget() const { return b_; }
 
  private:
   enum Count { kNodes, kElementsAndAttributes, kNamespaceDeclarations, kNamespaceSteps, kOrderSteps, kDeclaredLookups,
@@ -152,4 +162,4 @@ class ScanTally {
   bool keptEmpty_ = false;
 };
 
-}  // namespace polvenir
+}  // namespace cte::load

@@ -1,4 +1,4 @@
-#include "signing/refusals.h"
+#include "signing/signing_refusals.h"
 
 namespace polvenir {
 
@@ -6,15 +6,11 @@ namespace {
 
 constexpr cte::RefusalRow kRows[] = {
 #define REFUSAL(name, wrong, todo) {wrong, todo},
-#include "signing/refusals.def"
+#include "signing/signing_refusals.def"
 #undef REFUSAL
 };
 
 }  // namespace
-
-std::string RefusalWords(Refusal refusal, std::initializer_list<RefusalValue> values) {
-  return cte::FilledText(kRows[static_cast<size_t>(refusal)].wrong, values);
-}
 
 std::string RefusalTodo(Refusal refusal, std::initializer_list<RefusalValue> values) {
   return cte::FilledText(kRows[static_cast<size_t>(refusal)].todo, values);

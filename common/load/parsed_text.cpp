@@ -1,4 +1,4 @@
-#include "signing/parsed_text.h"
+#include "common/load/parsed_text.h"
 
 #include <libxml/encoding.h>
 #include <libxml/xmlstring.h>
@@ -9,9 +9,9 @@
 
 #include "common/xml/error_scope.h"
 #include "common/xml/xml_blank.h"
-#include "signing/refusal_texts.h"
+#include "common/load/refusal_texts.h"
 
-namespace polvenir {
+namespace cte::load {
 
 namespace {
 
@@ -213,4 +213,4 @@ ParsedText AsParsed(std::string_view bytes, xmlCharEncoding detected, std::strin
   return {{}, NoMemoryText()};
 }
 
-}  // namespace polvenir
+}  // namespace cte::load

@@ -1,10 +1,10 @@
-#include "signing/scan_budget.h"
+#include "common/load/scan_budget.h"
 
 
-#include "signing/refusal_texts.h"
-#include "signing/scan_work.h"
+#include "common/load/refusal_texts.h"
+#include "common/load/scan_work.h"
 
-namespace polvenir {
+namespace cte::load {
 
 void ScanTally::Refuse(Count count) const {
   switch (count) {
@@ -79,4 +79,4 @@ void ScanTally::ContentModel(size_t tokens, size_t depth) {
     throw ScanRefused{ContentModelText(b_.contentModelTokens, b_.contentModelDepth)};
 }
 
-}  // namespace polvenir
+}  // namespace cte::load
