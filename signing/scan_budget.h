@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/files/regular_file.h"
+#include "signing/scan_work.h"
 
 namespace polvenir {
 
@@ -56,6 +57,20 @@ struct ScanBudget {
   // byte at a time: the bytes of the element names so looked up. A batch at
   // the cap, with a document type, some 30,000,000.
   uint64_t declaredAttributeLookups = 300'000'000;
+  // What the readers of the signed file refuse with their own defaults,
+  // applied here so that nothing is signed that they cannot read. A JDK's
+  // parser reads no name of more than 1,000 characters (counted here in
+  // bytes, never fewer). libxml2 (xmllint) stops where it would hold more
+  // than 10,000,000 bytes of the text at once, counted from some thousands
+  // of bytes before the piece it reads: a start or end tag, or markup and
+  // blanks in a row that nothing lets go of (before and after the root,
+  // tags with no long text, comment or run of short pieces between them);
+  // and it keeps no new block of names once its blocks pass 10,000,000
+  // bytes, which the distinct strings kept (with a byte each) can make
+  // happen from three quarters of that on.
+  size_t nameBytes = 1'000;
+  uint64_t lookAheadBytes = 9'800'000;
+  uint64_t dictionaryBytes = 7'000'000;
   // The signed file as it is written (the saved file and the canonical form
   // escape some characters at several bytes), with room for the smallest
   // signature: what passes the cap could not be read back.
@@ -120,6 +135,14 @@ class ScanTally {
   void Declaration();
   void EnumerationValues(size_t values);
   void ContentModel(size_t tokens, size_t depth);
+  // A name read, its bytes; the bytes libxml2 would hold at once where the
+  // text reaches (see ScanBudget::lookAheadBytes).
+  void NameBytes(size_t bytes) {
+    if (bytes > b_.nameBytes) RefuseName();
+  }
+  void LookAhead(uint64_t bytes) {
+    if (bytes > b_.lookAheadBytes) RefuseLookAhead();
+  }
   // Bytes of the signed file.
   void Written(uint64_t bytes) {
     if ((written_ += bytes) > b_.writtenBytes) Refuse(kWritten);
@@ -131,6 +154,8 @@ class ScanTally {
   enum Count { kNodes, kElementsAndAttributes, kNamespaceDeclarations, kNamespaceSteps, kOrderSteps, kDeclaredLookups,
                kWritten };
   [[noreturn]] void Refuse(Count count) const;
+  [[noreturn]] void RefuseName() const;
+  [[noreturn]] void RefuseLookAhead() const;
   void KeepDistinct(std::string_view kept);
   void KeepParts(std::string_view name);
 
@@ -138,10 +163,9 @@ class ScanTally {
   uint64_t nodes_ = 0, elementsAndAttributes_ = 0, namespaceDeclarations_ = 0, namespaceSteps_ = 0,
            orderSteps_ = 0, declaredLookups_ = 0, declarations_ = 0, written_ = 0;
   const bool keepNone_;
-  // The distinct strings kept, in open addressing: no allocation per string.
-  std::vector<std::string_view> kept_;
-  size_t distinct_ = 0;
-  bool keptEmpty_ = false;
+  // The distinct strings kept, and their bytes with one more each.
+  StringSet kept_;
+  uint64_t keptBytes_ = 0;
 };
 
 }  // namespace polvenir

@@ -188,22 +188,31 @@ TEST(DocumentScan, InternalSubsetIsReadAsTheParserReadsIt) {
 // bytes: a reference counts the bytes of its character, a CR LF one byte.
 TEST(DocumentScan, ParserLimitsFallAtTheirWords) {
   const std::string deep = "O documento tem elementos aninhados em mais de 256";
-  const std::string name = "O documento tem um nome de elemento, de atributo ou de prefixo";
+  const std::string name = "O arquivo tem um nome (de elemento, de atributo, de prefixo";
   const std::string value = "O documento tem um valor de atributo";
   const std::string text = "O documento tem um texto";
-  const std::string n50k(50'000, 'n'), v10m(10'000'000, 'v');
+  const std::string lookAhead = "O arquivo tem uma marca de elemento, ou marcas e espaços em seguida";
+  // Names to the bound readers of the signed file hold them to, whole.
+  const size_t N = kScanBudget.nameBytes;
+  const std::string n(N, 'n'), p(N / 2 - 1, 'p'), l(N - p.size() - 1, 'l'), v10m(10'000'000, 'v');
   struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
       {"256 levels", Doc("", Repeat("<a>", 255) + Repeat("</a>", 255)), ""},
       {"257 levels", Doc("", Repeat("<a>", 256) + Repeat("</a>", 256)), deep},
       {"4,000,000 levels", Doc("", Repeat("<a>", 4'000'000)), deep},
-      {"a 50,000-byte prefix and local name", Doc("", "<" + n50k + ":" + n50k + " xmlns:" + n50k + "='urn:x'/>"), ""},
-      {"a 50,001-byte local name", Doc("", "<p:n" + n50k + " xmlns:p='urn:x'/>"), name},
-      {"a 50,001-byte attribute prefix", Doc("", "<x n" + n50k + ":a='1' xmlns:n" + n50k + "='urn:x'/>"), name},
-      {"a 50,001-byte instruction target", Doc("", "<?n" + n50k + "?>"), name},
-      {"a 10,000,000-byte value", Doc("", "<x a='" + v10m + "'/>"), ""},
+      {"a prefix and local name of 1,000 bytes", Doc("", "<" + p + ":" + l + " xmlns:" + p + "='urn:x'/>"), ""},
+      {"a name of 1,000 bytes", Doc("", "<" + n + " " + n + "='1'><?" + n + "?></" + n + ">"), ""},
+      {"a prefix and local name of 1,001 bytes", Doc("", "<" + p + ":l" + l + " xmlns:" + p + "='urn:x'/>"), name},
+      {"an attribute of 1,001 bytes", Doc("", "<x p" + p + ":" + l + "='1' xmlns:p" + p + "='urn:x'/>"), name},
+      {"a declaration of a prefix of 1,001 bytes", Doc("", "<x xmlns:" + n.substr(5) + "='urn:x'/>"), name},
+      {"an instruction target of 1,001 bytes", Doc("", "<?n" + n + "?>"), name},
+      {"a name of 1,001 bytes in the document type", Doc("<!DOCTYPE r [<!ELEMENT n" + n + " ANY>]>", ""), name},
+      {"an enumerated value of 1,001 bytes", Doc("<!DOCTYPE r [<!ATTLIST r a (n" + n + ") #IMPLIED>]>", ""), name},
+      // A value that long makes a tag past the look-ahead; what passes the
+      // value's own limit is refused by that first.
+      {"a 10,000,000-byte value", Doc("", "<x a='" + v10m + "'/>"), lookAhead},
       {"a 10,000,001-byte value", Doc("", "<x a='v" + v10m + "'/>"), value},
       {"10,000,001 bytes of value, one a reference", Doc("", "<x a='&#xE7;" + v10m.substr(1) + "'/>"), value},
-      {"10,000,000 bytes of value with a CR LF", Doc("", "<x a='" + v10m.substr(1) + "\r\n'/>"), ""},
+      {"10,000,000 bytes of value with a CR LF", Doc("", "<x a='" + v10m.substr(1) + "\r\n'/>"), lookAhead},
       {"a 10,000,000-byte text", Doc("", v10m), ""},
       {"a 10,000,001-byte text around a reference", Doc("", v10m.substr(1) + "&amp;v"), text},
       {"two texts of 10,000,000 bytes around a comment", Doc("", v10m + "<!---->" + v10m), ""},
@@ -440,9 +449,11 @@ TEST(DocumentScan, DocumentTypeIsReadWholeWithinItsBounds) {
 // Where the file has a document type, each attribute is looked up in it by
 // its element's whole name: those names' bytes are counted then.
 TEST(DocumentScan, AttributesAreWeighedByTheirElementsNameUnderADocumentType) {
-  const std::string name(50'000, 'e');
+  const std::string name(kScanBudget.nameBytes, 'e');
   const std::string element = "<" + name + Attributes(kScanBudget.attributesPerElement) + "/>";
-  const size_t past = kScanBudget.declaredAttributeLookups / (kScanBudget.attributesPerElement * name.size()) + 1;
+  uint64_t perElement = 0;  // the element's name and the attribute's, for each attribute
+  for (size_t i = 0; i < kScanBudget.attributesPerElement; ++i) perElement += name.size() + 1 + std::to_string(i).size();
+  const size_t past = kScanBudget.declaredAttributeLookups / perElement + 1;
   const std::string body = "<r>" + Repeat(element, past) + "</r>";
   EXPECT_EQ(RefusalBeforeParse(body), "");
   const std::string refusal = "O arquivo traz um DOCTYPE, e então cada atributo é procurado";
@@ -454,13 +465,19 @@ TEST(DocumentScan, AttributesAreWeighedByTheirElementsNameUnderADocumentType) {
 // writes it: a file whose signed form would pass the size cap is refused.
 TEST(DocumentScan, TheSignedFileIsCountedAtTheSizeItIsWritten) {
   const std::string refusal = "Assinado, o arquivo passaria de " + cte::SizeText(cte::kDocumentSizeLimit);
+  const std::string lookAhead = "O arquivo tem uma marca de elemento, ou marcas e espaços em seguida";
   const std::string quotes(6'000'000, '"'), closes(9'000'000, '>');
+  // A tag written at most at the look-ahead's bound, its quotes at six
+  // bytes each: <r a="...."/>.
+  const std::string tagQuotes((kScanBudget.lookAheadBytes - 9) / 6, '"');
   struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
       {"12,000,000 quotes in values", "<r a='" + quotes + "' b='" + quotes + "'/>", refusal},
       {"18,000,000 \">\" in texts", "<r>" + closes + "<a/>" + closes + "</r>", refusal},
       {"18,000,000 \">\" in CDATA sections", "<r><![CDATA[" + closes + "]]><a/><![CDATA[" + closes + "]]></r>",
        refusal},
-      {"6,000,000 quotes in a value", "<r a='" + quotes + "'/>", ""},
+      {"quotes in a value, the tag written at the look-ahead's bound", "<r a='" + tagQuotes + "'/>", ""},
+      {"one quote more", "<r a='\"" + tagQuotes + "'/>", lookAhead},
+      {"6,000,000 quotes in a value", "<r a='" + quotes + "'/>", lookAhead},
       {"18,000,000 quotes in texts", "<r>" + closes.substr(0, 1) + std::string(9'000'000, '"') + "<a/>" +
                                          std::string(9'000'000, '"') + "</r>", ""},
   };
@@ -514,7 +531,8 @@ TEST(DocumentScan, CountsNoOtherTestReaches) {
 
   // 64 bindings on the root, one of a prefix of 1,000 bytes, and elements
   // in it: the bound is passed only when the look-ups weigh its bytes.
-  const std::string prefix(1'000, 'p');
+  // "xmlns:" and the prefix make a name at its bound.
+  const std::string prefix(kScanBudget.nameBytes - 6, 'p');
   std::string root = "<r xmlns:" + prefix + "='urn:p'";
   for (int i = 0; i < 63; ++i) root += " xmlns:q" + std::to_string(i) + "='urn:q" + std::to_string(i) + "'";
   const std::string work = "O arquivo tem declarações de namespace (atributos xmlns) que valem em elementos demais";
