@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <set>
+#include <vector>
 
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "signing/load_for_signing.h"
 #include "signing/refusal_texts.h"
 #include "signing/scan_budget.h"
+#include "signing/scan_work.h"
 #include "tests/support/encoded.h"
 #include "tests/support/other_processes.h"
 
@@ -498,6 +501,10 @@ TEST(DocumentScan, Utf16IsLabelledByItsOwnByteOrder) {
       {"UTF-16LE on UTF-16BE", Utf16("<?xml version='1.0' encoding='UTF-16LE'?><CTe/>", false, true), contradicts},
       {"UTF-16 on bytes of one byte", "<?xml version='1.0' encoding='UTF-16'?><CTe/>",
        contradicts + "caracteres de um byte, e não de UTF-16,"},
+      {"UTF-16LE on bytes of one byte", "<?xml version='1.0' encoding='UTF-16LE'?><CTe/>",
+       contradicts + "caracteres de um byte, e não de UTF-16,"},
+      {"UTF-16BE on bytes of one byte", "<?xml version='1.0' encoding='utf-16be'?><CTe/>",
+       contradicts + "caracteres de um byte, e não de UTF-16,"},
       {"an encoding nobody knows", "<?xml version='1.0' encoding='x-none'?><CTe/>",
        "A declaração XML do arquivo indica a codificação \"x-none\", que o leitor de XML não conhece"},
   };
@@ -561,6 +568,138 @@ TEST(DocumentScan, MemoryRunningOutWhileDecodingIsToldAsMemory) {
                 },
                 std::chrono::seconds(60)),
             0);
+}
+
+}  // namespace
+
+namespace {
+
+// What libxml2 would still refuse after the scan is refused by it, in our
+// words; what libxml2 reads alike is still read (and parsed).
+TEST(DocumentScan, WhatTheParserWouldStillRefuseIsSaidBeforeIt) {
+  const std::string colon = kNotWellFormed + "o nome \"";
+  const std::string cdataEnd = kNotWellFormed + "o texto tem a sequência \"]]>\"";
+  const std::string twice = kNotWellFormed + "a declaração do atributo \"a\" no DOCTYPE lista o valor \"x\" duas vezes";
+  const std::string idTwice = kNotWellFormed + "o valor \"x\" está em dois atributos de identificação";
+  const std::string notName = kNotWellFormed + "o valor \"";
+  const std::string notUri = kNotWellFormed + "a declaração de namespace xmlns";
+  const std::string declared = "<!DOCTYPE r [<!ATTLIST a i ID #IMPLIED>]>";
+  struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
+      {"an instruction's target with a colon", Doc("", "<?p:q x?>"), colon + "p:q\" de uma instrução"},
+      {"an instruction's target with a colon before the root", "<?p:q?><r/>", colon + "p:q\""},
+      {"a notation with a colon", Doc("<!DOCTYPE r [<!NOTATION n:o SYSTEM 'x'>]>", ""), colon + "n:o\""},
+      {"]]> in a text", Doc("", "a]]>b"), cdataEnd},
+      {"]]> in a text after a reference", Doc("", "&amp;]]>"), cdataEnd},
+      {"]]> in a value", Doc("", "<x a=']]>'/>"), ""},
+      {"]]&gt; in a text", Doc("", "]]&gt;"), ""},
+      {"]&#93;> in a text", Doc("", "]&#93;>]]"), ""},
+      {"]]> after a CDATA section", Doc("", "<![CDATA[]]]]>>"), ""},
+      {"a value twice in an enumeration", Doc("<!DOCTYPE r [<!ATTLIST r a (x|y|x) #IMPLIED>]>", ""), twice},
+      {"a notation twice in a NOTATION type",
+       Doc("<!DOCTYPE r [<!NOTATION x SYSTEM 'x'><!ATTLIST r a NOTATION (x | x) #IMPLIED>]>", ""), twice},
+      {"values alike but for their case", Doc("<!DOCTYPE r [<!ATTLIST r a (x|X) #IMPLIED>]>", ""), ""},
+      {"an xml:id twice", Doc("", "<a xml:id='x'/><b xml:id='x'/>"), idTwice},
+      {"an xml:id twice, once by reference", Doc("", "<a xml:id='&#x78;'/><b xml:id='x'/>"), idTwice},
+      {"an xml:id between blanks and one without", Doc("", "<a xml:id=' x '/><b xml:id='x'/>"), ""},
+      {"an xml:id that begins with a digit", Doc("", "<a xml:id='1x'/>"), notName + "1x\" de um atributo xml:id"},
+      {"an empty xml:id", Doc("", "<a xml:id=''/>"), notName + "\" de um atributo xml:id"},
+      {"an xml:id with a colon", Doc("", "<a xml:id='a:b'/>"), notName + "a:b\" de um atributo xml:id"},
+      {"a declared ID twice", Doc(declared, "<a i='x'/><a i='x'/>"), idTwice},
+      {"a declared ID twice once its spaces are folded", Doc(declared, "<a i='x  y'/><a i=' x y '/>"),
+       kNotWellFormed + "o valor \"x y\" está em dois"},
+      {"a declared ID and an xml:id of one value", Doc(declared, "<a i='x'/><b xml:id='x'/>"), idTwice},
+      {"a value twice in an attribute declared for another element", Doc(declared, "<b i='x'/><b i='x'/>"), ""},
+      {"a declared ID that is no name", Doc(declared, "<a i='1 x'/>"), ""},
+      {"two empty declared IDs", Doc(declared, "<a i=''/><a i=''/>"), ""},
+      {"a namespace name with a blank", Doc("", "<x xmlns:p='urn:x y'/>"), notUri + ":p indica \"urn:x y\""},
+      {"a default namespace name with a blank", Doc("", "<x xmlns='a b'/>"), notUri + " indica \"a b\""},
+      {"a % that is no escape", Doc("", "<x xmlns:p='http://x/%zz'/>"), notUri},
+      {"a port that is no number", Doc("", "<x xmlns:p='http://a:b:c/'/>"), notUri},
+      {"a blank by reference", Doc("", "<x xmlns:p='urn:&#x20;'/>"), notUri},
+      {"a relative namespace name", Doc("", "<x xmlns:p='rel/ative'/>"), ""},
+      {"escapes and a port", Doc("", "<x xmlns:p='http://a:8080/%41?q#f'/>"), ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Refusal(c.xml, c.refusal), c.refusal) << c.why;
+    if (c.refusal.empty()) EXPECT_EQ(polvenir::LoadForSigning(c.xml).refusal, "") << c.why;
+  }
+}
+
+// Counts that no test reached: a tab by reference is written at five
+// bytes, a CR LF in a comment is one character, the names of mixed content
+// are tokens of its model, and the local parts of prefixed names are
+// distinct strings.
+TEST(DocumentScan, CountsOnceUntested) {
+  // Two values of tabs by reference: as read within every bound, as written
+  // past the size cap.
+  const std::string tabs = Repeat("&#9;", kScanBudget.writtenBytes / 10 + 1);
+  EXPECT_EQ(RefusalBeforeParse(Doc("", "<x a='" + tabs + "' b='" + tabs + "'/>")),
+            polvenir::WrittenSizeText(cte::kDocumentSizeLimit));
+
+  const uint64_t V = xmlb::detail::kMaxValueBytes;
+  EXPECT_EQ(RefusalBeforeParse(Doc("", "<!--" + std::string(V - 1, 'c') + "\r\n-->")), "");
+  const std::string comment = "O documento tem um comentário";
+  EXPECT_EQ(Refusal(Doc("", "<!--" + std::string(V - 1, 'c') + "\r\r-->"), comment), comment);
+
+  auto mixed = [](size_t names) {
+    std::string model = "(#PCDATA";
+    for (size_t i = 0; i < names; ++i) model += "|a" + std::to_string(i);
+    return Doc("<!DOCTYPE r [<!ELEMENT r " + model + ")*>]>", "");
+  };
+  const std::string tokens = "O DOCTYPE do arquivo tem um elemento declarado com um conteúdo de mais de " +
+                             N(kScanBudget.contentModelTokens) + " nomes";
+  EXPECT_EQ(RefusalBeforeParse(mixed(kScanBudget.contentModelTokens)), "");
+  EXPECT_EQ(Refusal(mixed(kScanBudget.contentModelTokens + 1), tokens), tokens);
+
+  std::string prefixed;
+  for (size_t i = 0; i < kScanBudget.distinctStrings; ++i) prefixed += "<p:e" + std::to_string(i) + "/>";
+  const std::string distinct = "O arquivo tem mais de " + N(kScanBudget.distinctStrings) + " nomes distintos";
+  EXPECT_EQ(Refusal(Doc("", "<p:x xmlns:p='urn:p'>" + prefixed + "</p:x>"), distinct), distinct);
+}
+
+// Names a fixed FNV-1a (as the tables hashed before) puts in one slot: the
+// low 16 bits of the hash depend on the low 16 bits of the state alone, so
+// they are found by trying.
+std::vector<std::string> NamesOfOneFnvSlot(size_t count) {
+  auto fnv = [](std::string_view s) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h & 0xFFFF;
+  };
+  std::vector<std::string> names;
+  uint64_t slot = 0;
+  for (uint64_t i = 0; names.size() < count; ++i) {
+    std::string n = "k";
+    for (uint64_t v = i, k = 0; k < 6; ++k, v /= 26) n += static_cast<char>('a' + v % 26);
+    if (names.empty()) slot = fnv(n);
+    if (fnv(n) == slot) names.push_back(n);
+  }
+  return names;
+}
+
+// The tables' hash is keyed per process: names a document picks to meet in
+// one slot under a fixed hash are spread; pieces hash as one string.
+TEST(DocumentScan, TablesHashUnderAKeyNoDocumentKnows) {
+  const std::vector<std::string> names = NamesOfOneFnvSlot(64);
+  std::set<uint64_t> slots, pairSlots;
+  for (const std::string& n : names) {
+    slots.insert(polvenir::HashBytes(n) & 0x3FF);
+    pairSlots.insert(polvenir::KeyedHash().Add("urn:x").Add("\xFF").Add(n).Value() & 0x3FF);
+  }
+  EXPECT_GT(slots.size(), names.size() / 2);
+  EXPECT_GT(pairSlots.size(), names.size() / 2);
+
+  const std::string text = "o texto de um documento do CT-e, partido em pedaços";
+  for (size_t cut = 0; cut <= text.size(); ++cut)
+    EXPECT_EQ(polvenir::KeyedHash().Add(text.substr(0, cut)).Add(text.substr(cut)).Value(), polvenir::HashBytes(text))
+        << cut;
+
+  polvenir::StringSet set;
+  for (const std::string& n : names) EXPECT_TRUE(set.Insert(n));
+  EXPECT_TRUE(set.Insert(""));
+  for (const std::string& n : names) EXPECT_FALSE(set.Insert(n));
+  EXPECT_FALSE(set.Insert(""));
+  EXPECT_EQ(set.size(), names.size() + 1);
 }
 
 }  // namespace

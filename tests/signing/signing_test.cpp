@@ -33,6 +33,8 @@
 #include "platform/gui/dialogs.h"
 #include "platform/hostdir.h"
 #include "polvenir.h"
+#include "signing/refusal_texts.h"
+#include "signing/scan_budget.h"
 #include "signing/signable_checks.h"
 #include "signing/signing_form.h"
 #include "tests/files/replace_test_support.h"
@@ -1130,7 +1132,9 @@ TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
   };
   const std::string beyond = ", muito além de qualquer documento desse tipo, e não foi lido. Verifique se é o "
                              "arquivo certo ou gere-o novamente.";
-  const std::string tooLongName = "O documento tem um nome de elemento, de atributo ou de prefixo" + bytes(50'000);
+  // Names are refused from far shorter ones on, as readers of the signed
+  // file would not read them.
+  const std::string tooLongName = polvenir::NameTooLongText(polvenir::kScanBudget.nameBytes);
   struct Case { const char* why; std::string xml; std::string box; } cases[] = {
       {"257 levels", cte(nested(255)), "O documento tem elementos aninhados em mais de 256 níveis" + beyond},
       {"a 50,001-byte element name", cte("<" + name + "/>"), tooLongName},
@@ -1169,7 +1173,8 @@ TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
   // At every bound: signed. A line end is one byte however it is written.
   const std::string atBound(10'000'000, 'v');
   const std::string within =
-      cte(nested(254) + "<" + std::string(50'000, 'n') + " a=\"" + atBound.substr(1) + "\r\n\"/><!--" + atBound +
+      cte(nested(254) + "<" + std::string(polvenir::kScanBudget.nameBytes, 'n') + " a=\"" +
+          atBound.substr(0, polvenir::kScanBudget.lookAheadBytes / 2) + "\r\n\"/><!--" + atBound +
           "--><x><![CDATA[" + atBound + "]]></x><?pi " + atBound + "?><t>" + pieced + "</t>");
   const std::string signable = WriteDoc("within.xml", within);
   int32_t result = 99;
@@ -1227,7 +1232,8 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
   std::string withLeaves = onRoot(declarations(63));  // 64 namespaces in scope with the document's own
   std::string longPrefixes, longNames, commentsAndTexts, instructions;
   for (int i = 0; i < 63; ++i)
-    longPrefixes += " xmlns:" + std::string(19'998, 'p') + std::to_string(10 + i) + "=\"urn:" + std::to_string(i) + "\"";
+    longPrefixes += " xmlns:" + std::string(polvenir::kScanBudget.nameBytes - 8, 'p') + std::to_string(10 + i) + "=\"urn:" +
+                    std::to_string(i) + "\"";
   longPrefixes = onRoot(longPrefixes);
   longPrefixes.insert(longPrefixes.find("</infCte>"), leaves.substr(0, 4 * 1'000));
   for (int i = 0; i < 3; ++i) {
@@ -1295,7 +1301,7 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
        "codificação \"ISO-8859-1\"; o leitor de XML passaria a ler o arquivo por essa codificação no meio dele; "
        "quem conferir a assinatura poderia ler um conteúdo diferente do que foi assinado." + again},
       // Prefixes and namespace names are compared byte by byte.
-      {"63 prefixes of 20,000 bytes that differ at their end, on 1,000 elements", longPrefixes, namespaceWork},
+      {"63 prefixes as long as names are, that differ at their end, on 1,000 elements", longPrefixes, namespaceWork},
       {"two namespace names of 1 MB on three elements of 254 attributes", inGroup(longNames), attributeOrder},
       {"4,000,000 comments between texts", inGroup(commentsAndTexts), tooManyNodes},
       {"8,000,000 instructions", inGroup(instructions), tooManyNodes},
