@@ -116,6 +116,8 @@ constexpr uint64_t kWrittenDeclaration = 64;
 // of kShortPiece bytes or less cannot step past the point where it lets go;
 // longer tags in a row, or blanks around the root, can, time after time).
 constexpr uint64_t kLetGo = 64 << 10, kShortPiece = 200;
+// The most bytes a byte of the text is written at (a quote as &quot;).
+constexpr uint64_t kMostWrittenPerByte = 6;
 
 // Whether libxml2 reads a namespace name as a URI: it refuses the document
 // otherwise. A run of documents declares few names: the last ones found
@@ -135,7 +137,8 @@ bool IsUri(std::string_view name) {
 
 class Reader {
  public:
-  Reader(std::string_view s, ScanTally& tally) : s_(s), n_(s.size()), t_(tally) {
+  Reader(std::string_view s, ScanTally& tally, const ScanBudget& budget)
+      : s_(s), n_(s.size()), t_(tally), heldWhole_(kMostWrittenPerByte * n_ <= budget.lookAheadBytes) {
     open_.reserve(32);  // a CT-e nests some ten deep
   }
 
@@ -311,6 +314,7 @@ class Reader {
   // libxml2 holds of it (see kLetGo). `text`, a text, comment, instruction
   // or CDATA section.
   void Piece(uint64_t bytes, bool text) {
+    if (heldWhole_) return;
     if (text && bytes >= kLetGo) {
       t_.LookAhead(ahead_ + kLetGo);
       ahead_ = shortRun_ = 0;
@@ -1032,6 +1036,9 @@ class Reader {
   // texts and short pieces read in a row, and the start tag being read as
   // written.
   uint64_t ahead_ = 0, shortRun_ = 0, tagWritten_ = 0;
+  // Whether the whole text, however written, is within the look-ahead:
+  // nothing to follow then.
+  const bool heldWhole_;
   // The attributes the document type declares (the element's name and the
   // attribute's, as written, apart by a byte no UTF-8 text holds), whether
   // of type ID by the first declaration, as libxml2 takes it; the values of
@@ -1065,7 +1072,7 @@ class Reader {
 std::string ScanDocument(std::string_view text, const ScanBudget& budget) {
   ScanTally tally(text.size(), budget);
   try {
-    Reader(text, tally).Document();
+    Reader(text, tally, budget).Document();
   } catch (const ScanRefused& refused) {
     if (refused.line == 0) return refused.why;
     const int line = static_cast<int>(std::min<uint64_t>(refused.line, INT32_MAX));
