@@ -271,8 +271,13 @@ CASE(BM_RefusedDefaultsOn100000Elements, [] {
 std::string LetGo() { return "<t>" + std::string(64 << 10, 't') + "</t>"; }
 std::string Runs(const std::string& piece, size_t size) {
   const size_t perRun = (kBudget.lookAheadBytes - (64 << 10) - 4096) / piece.size();
-  std::string run = LetGo() + Repeat(piece, perRun * piece.size() + 1);
-  return Repeat(run, size);
+  std::string out;
+  out.reserve(size + piece.size());
+  while (out.size() + piece.size() < size) {
+    out += LetGo();
+    for (size_t k = 0; k < perRun && out.size() + piece.size() < size; ++k) out += piece;
+  }
+  return out;
 }
 // Names whose FNV-1a with the fixed basis (as the tables hashed before)
 // agree in their low 16 bits, the slots of a table at the bound on

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <array>
 #include <deque>
 #include <string>
 #include <unordered_map>
@@ -120,18 +119,21 @@ constexpr uint64_t kLetGo = 64 << 10, kShortPiece = 200;
 constexpr uint64_t kMostWrittenPerByte = 6;
 
 // Whether libxml2 reads a namespace name as a URI: it refuses the document
-// otherwise. A run of documents declares few names: the last ones found
-// good are kept, and not parsed again.
+// otherwise. Most names are a scheme and letters, digits and "./-_" after
+// it, which any URI reader takes: those are not parsed.
 bool IsUri(std::string_view name) {
-  thread_local std::array<std::string, 4> good;
-  thread_local size_t next = 0;
-  for (const std::string& g : good)
-    if (!g.empty() && g == name) return true;
-  std::string copy(name);
+  auto letter = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+  auto alnum = [&](char c) { return letter(c) || (c >= '0' && c <= '9'); };
+  const size_t colon = name.find(':');
+  bool plain = colon != std::string_view::npos && colon > 0 && letter(name[0]);
+  for (size_t k = 1; plain && k < colon; ++k) plain = alnum(name[k]) || name[k] == '+' || name[k] == '-' || name[k] == '.';
+  for (size_t k = colon + 1; plain && k < name.size(); ++k)
+    plain = alnum(name[k]) || name[k] == '.' || name[k] == '/' || name[k] == '-' || name[k] == '_';
+  if (plain) return true;
+  const std::string copy(name);
   xmlURIPtr uri = xmlParseURI(copy.c_str());
   if (uri == nullptr) return false;
   xmlFreeURI(uri);
-  good[next++ % good.size()] = std::move(copy);
   return true;
 }
 
@@ -759,7 +761,7 @@ class Reader {
   // Characters from i_ up to the next "<", "&", the `quote` of a value (0
   // in a text) or the end: their bytes as the parser keeps them (a CR LF is
   // one line end) and as written.
-  void Characters(char quote, uint64_t& bytes, uint64_t& written) {
+  [[gnu::always_inline]] void Characters(char quote, uint64_t& bytes, uint64_t& written) {
     const char* p = s_.data() + i_;
     const char* const from = p;
     const char* const end = s_.data() + n_;
@@ -771,10 +773,7 @@ class Reader {
       if (c == '>') {
         written += 3;
         // Only a CDATA section ends so; in a text the parser refuses it.
-        if (quote == 0 && p - from >= 2 && p[-1] == ']' && p[-2] == ']') {
-          i_ = static_cast<size_t>(p - s_.data());
-          Fail(Refusal::kScanCDataEndInText);
-        }
+        if (quote == 0 && p - from >= 2 && p[-1] == ']' && p[-2] == ']') CDataEndInText(p);
       }
       else if (c == '"' && quote != 0)
         written += 5;
@@ -786,6 +785,11 @@ class Reader {
     bytes += static_cast<uint64_t>(p - from);
     written += static_cast<uint64_t>(p - from);
     i_ = static_cast<size_t>(p - s_.data());
+  }
+
+  [[noreturn, gnu::noinline, gnu::cold]] void CDataEndInText(const char* at) {
+    i_ = static_cast<size_t>(at - s_.data());
+    Fail(Refusal::kScanCDataEndInText);
   }
 
   // A run of characters and references up to the next markup: one text.
