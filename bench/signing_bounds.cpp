@@ -333,19 +333,21 @@ CASE(BM_DeclaredIdsLookedUpByUndeclaredElements, [] {
   return "<!DOCTYPE CTe [" + subset + "]>" +
          Group("", Repeat("<x a=\"v\"/>", 10 * (kBudget.elementsAndAttributes / 2 - 100))).substr(38);
 }());
-CASE(BM_DeclaredIdsEachOfItsOwnValue, [] {
+// IDs up to their bound (libxml2 keeps each in a table and in its
+// dictionary), among empty elements up to the bound on elements.
+CASE(BM_DeclaredIdsAtTheirBound, [] {
   std::string subset;
-  std::string elements;
   for (uint64_t i = 0; i < kBudget.documentTypeDeclarations; ++i) subset += "<!ATTLIST e" + std::to_string(i) + " a ID #IMPLIED>";
-  for (uint64_t i = 0; i < kBudget.elementsAndAttributes / 2 - 100; ++i)
+  std::string elements;
+  for (uint64_t i = 0; i < kBudget.idValues; ++i)
     elements += "<e" + std::to_string(i % kBudget.documentTypeDeclarations) + " a=\"i" + std::to_string(i) + "\"/>";
+  elements += Repeat("<a/>", 4 * (kBudget.elementsAndAttributes - 2 * kBudget.idValues - 100));
   return "<!DOCTYPE CTe [" + subset + "]>" + Group("", elements).substr(38);
 }());
-CASE(BM_XmlIdsEachOfItsOwnValue, Group("", [] {
+CASE(BM_XmlIdsAtTheirBound, Group("", [] {
        std::string elements;
-       for (uint64_t i = 0; i < kBudget.elementsAndAttributes / 2 - 100; ++i)
-         elements += "<e xml:id=\"i" + std::to_string(i) + "\"/>";
-       return elements;
+       for (uint64_t i = 0; i < kBudget.idValues; ++i) elements += "<e xml:id=\"i" + std::to_string(i) + "\"/>";
+       return elements + Repeat("<a/>", 4 * (kBudget.elementsAndAttributes - 2 * kBudget.idValues - 100));
      }()));
 // Distinct names of 999 bytes up to the dictionary's bound, used in turn
 // up to the size cap.

@@ -354,7 +354,9 @@ class Reader {
       if (!folded.empty() && folded.back() == ' ') folded.pop_back();
       value = folded;
     }
-    if (!value.empty() && !ids_.Insert(value)) Fail(Refusal::kScanIdTwice, {Quoted("id", value)});
+    if (value.empty()) return;
+    if (!ids_.Insert(value)) Fail(Refusal::kScanIdTwice, {Quoted("id", value)});
+    t_.IdValue(value);
   }
 
   // ---- the prolog

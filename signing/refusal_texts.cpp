@@ -101,5 +101,6 @@ std::string WrittenSizeText(uint64_t cap) {
 std::string NameTooLongText(uint64_t limit) { return Bound(Refusal::kNameTooLong, limit); }
 std::string LookAheadText(uint64_t limit) { return Bound(Refusal::kLookAhead, limit); }
 std::string DictionaryText(uint64_t limit) { return Bound(Refusal::kDictionary, limit); }
+std::string TooManyIdsText(uint64_t limit) { return Bound(Refusal::kTooManyIds, limit); }
 
 }  // namespace polvenir

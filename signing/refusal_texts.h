@@ -58,5 +58,6 @@ std::string WrittenSizeText(uint64_t cap);
 std::string NameTooLongText(uint64_t limit);
 std::string LookAheadText(uint64_t limit);
 std::string DictionaryText(uint64_t limit);
+std::string TooManyIdsText(uint64_t limit);
 
 }  // namespace polvenir

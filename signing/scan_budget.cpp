@@ -28,6 +28,11 @@ void ScanTally::KeepDistinct(std::string_view kept) {
   if ((keptBytes_ += kept.size() + 1) > b_.dictionaryBytes) throw ScanRefused{DictionaryText(b_.dictionaryBytes)};
 }
 
+void ScanTally::IdValue(std::string_view value) {
+  if (++idValues_ > b_.idValues) throw ScanRefused{TooManyIdsText(b_.idValues)};
+  if ((keptBytes_ += value.size() + 1) > b_.dictionaryBytes) throw ScanRefused{DictionaryText(b_.dictionaryBytes)};
+}
+
 void ScanTally::KeepParts(std::string_view name) {
   const size_t colon = name.find(':');
   Keep(name.substr(0, colon));

@@ -69,6 +69,12 @@ struct ScanBudget {
   // bytes, which the distinct strings kept (with a byte each) can make
   // happen from three quarters of that on.
   size_t nameBytes = 1'000;
+  // libxml2 keeps every value of an xml:id, or of an attribute the
+  // document type declares ID, in a table (and in the dictionary of names)
+  // whose cost grows with the square of their number past some hundred
+  // thousand. A CT-e has none; a batch whose document type declares the Id
+  // of infCte an ID has one a CT-e, some 25,000 at the cap.
+  uint64_t idValues = 100'000;
   uint64_t lookAheadBytes = 9'800'000;
   uint64_t dictionaryBytes = 7'000'000;
   // The signed file as it is written (the saved file and the canonical form
@@ -140,6 +146,8 @@ class ScanTally {
   void NameBytes(size_t bytes) {
     if (bytes > b_.nameBytes) RefuseName();
   }
+  // A value of an ID (xml:id, or declared ID) not seen before: kept too.
+  void IdValue(std::string_view value);
   void LookAhead(uint64_t bytes) {
     if (bytes > b_.lookAheadBytes) RefuseLookAhead();
   }
@@ -165,7 +173,7 @@ class ScanTally {
   const bool keepNone_;
   // The distinct strings kept, and their bytes with one more each.
   StringSet kept_;
-  uint64_t keptBytes_ = 0;
+  uint64_t keptBytes_ = 0, idValues_ = 0;
 };
 
 }  // namespace polvenir

@@ -621,7 +621,9 @@ TEST(DocumentScan, WhatTheParserWouldStillRefuseIsSaidBeforeIt) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Refusal(c.xml, c.refusal), c.refusal) << c.why;
-    if (c.refusal.empty()) EXPECT_EQ(polvenir::LoadForSigning(c.xml).refusal, "") << c.why;
+    if (c.refusal.empty()) {
+      EXPECT_EQ(polvenir::LoadForSigning(c.xml).refusal, "") << c.why;
+    }
   }
 }
 
@@ -700,6 +702,24 @@ TEST(DocumentScan, TablesHashUnderAKeyNoDocumentKnows) {
   for (const std::string& n : names) EXPECT_FALSE(set.Insert(n));
   EXPECT_FALSE(set.Insert(""));
   EXPECT_EQ(set.size(), names.size() + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The values libxml2 keeps as IDs, xml:id and declared ones alike, are
+// counted; an empty declared one is not kept.
+TEST(DocumentScan, IdValuesAreCountedToTheirBound) {
+  const uint64_t I = kScanBudget.idValues;
+  auto ids = [](uint64_t count) {
+    std::string out;
+    for (uint64_t i = 0; i < count; ++i) out += (i % 2 ? "<e xml:id='i" : "<e a='i") + std::to_string(i) + "'/>";
+    return Doc("<!DOCTYPE r [<!ATTLIST e a ID #IMPLIED>]>", out + "<e a=''/>");
+  };
+  const std::string refusal = "O arquivo tem mais de " + N(I) + " valores de identificação";
+  EXPECT_EQ(RefusalBeforeParse(ids(I)), "");
+  EXPECT_EQ(Refusal(ids(I + 1), refusal), refusal);
 }
 
 }  // namespace

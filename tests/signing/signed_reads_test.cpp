@@ -172,7 +172,9 @@ TEST(SignedReads, DeclaredIdsAreLookedUpByElementAndAttribute) {
   for (const Case& c : cases) {
     const Signed s = Sign(c.xml);
     EXPECT_EQ(s.refusal.substr(0, c.refusal.size()), c.refusal) << c.why;
-    if (c.refusal.empty()) EXPECT_FALSE(s.text.empty()) << c.why;
+    if (c.refusal.empty()) {
+      EXPECT_FALSE(s.text.empty()) << c.why;
+    }
   }
 }
 
