@@ -99,14 +99,14 @@ TEST(SignedReads, ATagOfTheLookAheadsBoundIsSignedAndRead) {
     return Cte(before + "<v a=\"" + std::string(values / 2, 'a') + "\" b=\"" + std::string(values - values / 2, 'b') +
                "\"/>");
   };
-  uint64_t low = L - 4096, high = L + 1;  // taken, refused
+  // Taken and refused: the look-ahead holds with the tag only the few end
+  // tags after it.
+  uint64_t low = L - 64, high = L + 1;
   ASSERT_EQ(polvenir::ScanDocument(doc(low)), "");
   while (high - low > 1) {
     const uint64_t mid = (low + high) / 2;
     (polvenir::ScanDocument(doc(mid)).empty() ? low : high) = mid;
   }
-  // What the look-ahead holds with the tag: the few end tags after it.
-  EXPECT_GT(low + 64, L);
   AtAndPast("a start tag", doc(low), doc(low + 1), polvenir::LookAheadText(L));
 }
 
