@@ -18,6 +18,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "signing/load_for_signing.h"
 #include "signing/signing_form.h"
@@ -266,6 +267,130 @@ CASE(BM_RefusedDefaultsOn100000Elements, [] {
   for (int i = 0; i < 200; ++i) defaults += " xmlns:n" + std::to_string(i) + " CDATA \"urn:n" + std::to_string(i) + "\"";
   return "<!DOCTYPE CTe [<!ATTLIST e" + defaults + ">]>" + Group("", Repeat("<e/>", 4 * 100'000)).substr(38);
 }());
+// Aimed at the tables and walks a document picks the keys of, and at the
+// bounds readers of the signed file hold it to. Tags past a few hundred
+// bytes are held whole by libxml2's look-ahead until a long text lets it
+// go: those below come in runs under the bound, each after such a text.
+std::string LetGo() { return "<t>" + std::string(64 << 10, 't') + "</t>"; }
+std::string Runs(const std::string& piece, size_t size) {
+  const size_t perRun = (kBudget.lookAheadBytes - (64 << 10) - 4096) / piece.size();
+  std::string out;
+  out.reserve(size + piece.size());
+  while (out.size() + piece.size() < size) {
+    out += LetGo();
+    for (size_t k = 0; k < perRun && out.size() + piece.size() < size; ++k) out += piece;
+  }
+  return out;
+}
+// Names whose FNV-1a with the fixed basis (as the tables hashed before)
+// agree in their low 16 bits, the slots of a table at the bound on
+// distinct strings: the low bits of each step depend only on the low bits
+// before it, so a suffix of four letters is found for any state.
+std::vector<std::string> FnvCollidingNames(size_t count, const std::string& after = "") {
+  auto step = [](uint32_t h, unsigned char c) { return ((h ^ c) * 0x1B3u) & 0xFFFF; };
+  uint32_t inverse = 1;  // of 0x1B3 modulo 2^16
+  for (int k = 0; k < 16; ++k) inverse = (inverse * (2 - 0x1B3u * inverse)) & 0xFFFF;
+  // The state each suffix (and what comes after it) needs to end at 0.
+  std::vector<std::string> suffixFor(1 << 16);
+  for (int a = 0; a < 26 * 26 * 26 * 26; ++a) {
+    std::string suffix;
+    for (int v = a, k = 0; k < 4; ++k, v /= 26) suffix += static_cast<char>('a' + v % 26);
+    uint32_t h = 0;
+    const std::string tail = suffix + after;
+    for (auto it = tail.rbegin(); it != tail.rend(); ++it) h = ((h * inverse) & 0xFFFF) ^ static_cast<unsigned char>(*it);
+    if (suffixFor[h].empty()) suffixFor[h] = suffix;
+  }
+  std::vector<std::string> names;
+  for (size_t i = 0; names.size() < count; ++i) {
+    std::string prefix = "k";
+    for (size_t v = i, k = 0; k < 5; ++k, v /= 26) prefix += static_cast<char>('a' + v % 26);
+    uint32_t h = 14695981039346656037ull & 0xFFFF;
+    for (unsigned char c : prefix) h = step(h, c);
+    if (!suffixFor[h].empty()) names.push_back(prefix + suffixFor[h]);
+  }
+  return names;
+}
+// 24,900 element names of one old slot, the last of them used up to the
+// bound on elements.
+CASE(BM_FnvCollidingNamesTheLastRepeated, Group("", [] {
+       const std::vector<std::string> names = FnvCollidingNames(24'900);
+       std::string out;
+       for (const std::string& n : names) out += "<" + n + "/>";
+       return out + Repeat("<" + names.back() + "/>", (kBudget.elementsAndAttributes - 30'000) * (names.back().size() + 3));
+     }()));
+// 256 attributes of names of one old slot of the attribute table (their
+// FNV-1a, with the byte after each, agree in their low 10 bits), on as
+// many elements as the bound on ordering attributes lets in.
+CASE(BM_FnvCollidingAttributesAtTheOrderBound, Group("", [] {
+       std::string attrs;
+       for (const std::string& n : FnvCollidingNames(256, "\xFF")) attrs += " " + n + "=\"\"";
+       return Runs("<x" + attrs + "/>", 2'700 * (attrs.size() + 4));
+     }()));
+// A document type declaring attribute a an ID of 10,000 elements (its
+// bound), then elements carrying a: of another name (the Id check looked
+// each up among the 10,000), and of the declared names, each a value of
+// its own (libxml2 and the scan keep every ID).
+CASE(BM_DeclaredIdsLookedUpByUndeclaredElements, [] {
+  std::string subset;
+  for (uint64_t i = 0; i < kBudget.documentTypeDeclarations; ++i) subset += "<!ATTLIST e" + std::to_string(i) + " a ID #IMPLIED>";
+  return "<!DOCTYPE CTe [" + subset + "]>" +
+         Group("", Repeat("<x a=\"v\"/>", 10 * (kBudget.elementsAndAttributes / 2 - 100))).substr(38);
+}());
+// IDs up to their bound (libxml2 keeps each in a table and in its
+// dictionary), among empty elements up to the bound on elements.
+CASE(BM_DeclaredIdsAtTheirBound, [] {
+  std::string subset;
+  for (uint64_t i = 0; i < kBudget.documentTypeDeclarations; ++i) subset += "<!ATTLIST e" + std::to_string(i) + " a ID #IMPLIED>";
+  std::string elements;
+  for (uint64_t i = 0; i < kBudget.idValues; ++i)
+    elements += "<e" + std::to_string(i % kBudget.documentTypeDeclarations) + " a=\"i" + std::to_string(i) + "\"/>";
+  elements += Repeat("<a/>", 4 * (kBudget.elementsAndAttributes - 2 * kBudget.idValues - 100));
+  return "<!DOCTYPE CTe [" + subset + "]>" + Group("", elements).substr(38);
+}());
+CASE(BM_XmlIdsAtTheirBound, Group("", [] {
+       std::string elements;
+       for (uint64_t i = 0; i < kBudget.idValues; ++i) elements += "<e xml:id=\"i" + std::to_string(i) + "\"/>";
+       return elements + Repeat("<a/>", 4 * (kBudget.elementsAndAttributes - 2 * kBudget.idValues - 100));
+     }()));
+// Distinct names of 999 bytes up to the dictionary's bound, used in turn
+// up to the size cap.
+CASE(BM_LongNamesAtTheDictionaryBound, Group("", [] {
+       std::string names;
+       for (uint64_t i = 0; i < kBudget.dictionaryBytes / 1'000 - 100; ++i) {
+         const std::string n = "n" + std::to_string(i);
+         names += "<" + n + std::string(999 - n.size(), 'x') + "/>";
+       }
+       return Runs(names.substr(0, names.find("/>", 5 * kMiB) + 2), 62 * kMiB);
+     }()));
+// Start tags as large as the look-ahead lets them be, each after a text
+// that lets it go, up to the size cap.
+CASE(BM_StartTagsAtTheLookAheadBound, Group("", [] {
+       const std::string value((kBudget.lookAheadBytes - (64 << 10) - 4096) / 2, 'v');
+       return Repeat(LetGo() + "<v a=\"" + value + "\" b=\"" + value + "\"/>", 63 * kMiB);
+     }()));
+// The cases above that the look-ahead now refuses early, in runs it takes:
+// all attributes at the order bound, declared attributes at their bound,
+// quotes at the written bound; and prefixes as long as names may be.
+CASE(BM_AttributesAtTheOrderBoundInRuns,
+     Group("", Runs("<x" + Attributes(256) + "/>", 7'000 * (2 + Attributes(256).size() + 2))));
+CASE(BM_DeclaredAttributesAtTheirBoundInRuns, [] {
+  const std::string name = "p:" + std::string(998, 'e');
+  const std::string element = "<" + name + Attributes(static_cast<int>(kBudget.attributesPerElement)) + "/>";
+  const size_t count = kBudget.declaredAttributeLookups / (kBudget.attributesPerElement * (name.size() + 4)) - 10;
+  return "<!DOCTYPE CTe [<!ATTLIST " + name + " a0 ID #IMPLIED a1 NMTOKEN #IMPLIED>]>" +
+         Group(" xmlns:p=\"urn:p\"", Runs(element, count * element.size())).substr(38);
+}());
+CASE(BM_QuotesInValuesAtTheWrittenBoundInRuns, Group("", [] {
+       const std::string quotes((kBudget.lookAheadBytes - (64 << 10) - 4096) / 6 / 2, '"');
+       return Repeat(LetGo() + "<q a='" + quotes + "' b='" + quotes + "'/>", kBudget.writtenBytes / 6 - 4096);
+     }()));
+CASE(BM_NameLongPrefixesAtTheWorkBound, Group([] {
+       std::string attrs;
+       for (int i = 0; i < 63; ++i)
+         attrs += " xmlns:" + std::string(kBudget.nameBytes - 8, 'p') + std::to_string(10 + i) + "=\"urn:n" +
+                  std::to_string(i) + "\"";
+       return attrs;
+     }(), Repeat("<a/>", 4 * 280)));
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libxml2-dev libxmlsec1-dev libssl-dev libcurl4-openssl-dev
   qt6-base-dev libzint-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xmlsec1 poppler-utils zbar-tools openssl xvfb xauth x11-utils tzdata python3
+  xmlsec1 libxml2-utils poppler-utils zbar-tools openssl xvfb xauth x11-utils tzdata python3
   acl attr util-linux libcap2-bin
   fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n
 )

@@ -12,18 +12,21 @@
 #include <functional>
 #include <map>
 #include <string_view>
-#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "common/load/refusal_texts.h"
 #include "common/xml/tree_walk.h"
+#include "common/load/scan_work.h"
 #include "signing/load_for_signing.h"
 #include "signing/signing_refusals.h"
 
 namespace polvenir {
 
 using xmlb::ForEachElement;
+using cte::load::HashBytes;
+using cte::load::KeyedHash;
 
 namespace {
 
@@ -210,22 +213,6 @@ std::string WhyXmlAttributesDiffer(xmlNodePtr group) {
   return {};
 }
 
-// The attributes the document type declares of type ID: the qualified name
-// of each (as written), and the qualified names of the elements it is
-// declared for. Collected once for the whole walk: libxml2's own look-up
-// builds and hashes the element's whole name again for every attribute.
-using DeclaredIds = std::unordered_map<std::string, std::vector<std::string>>;
-
-DeclaredIds CollectDeclaredIds(xmlDocPtr doc) {
-  DeclaredIds ids;
-  for (xmlNodePtr c = doc->intSubset ? doc->intSubset->children : nullptr; c; c = c->next) {
-    if (c->type != XML_ATTRIBUTE_DECL) continue;
-    auto* a = reinterpret_cast<xmlAttributePtr>(c);
-    if (a->atype == XML_ATTRIBUTE_ID) ids[QualifiedName(a->prefix, a->name)].push_back(Text(a->elem));
-  }
-  return ids;
-}
-
 // Whether the prefix and name, joined by ":" when there is a prefix, are the text.
 bool QualifiedNameIs(const xmlChar* prefix, const xmlChar* name, std::string_view text) {
   const std::string_view local = reinterpret_cast<const char*>(name);
@@ -235,14 +222,66 @@ bool QualifiedNameIs(const xmlChar* prefix, const xmlChar* name, std::string_vie
          text.substr(p.size() + 1) == local;
 }
 
-bool IsDeclaredId(const DeclaredIds& ids, xmlNodePtr e, xmlAttrPtr a) {
-  if (ids.empty()) return false;
-  auto it = ids.find(AttributeName(a));
-  if (it == ids.end()) return false;
-  for (const std::string& element : it->second)
-    if (QualifiedNameIs(e->ns ? e->ns->prefix : nullptr, e->name, element)) return true;
-  return false;
-}
+// The attributes the document type declares of type ID, each with the
+// element it is declared for: the two qualified names as written (matched
+// so, as libxml2 does), joined by a byte no UTF-8 text holds. Collected
+// once for the whole walk, in a keyed table: each attribute of each element
+// costs one look-up, whatever the names and however many declarations.
+class DeclaredIds {
+ public:
+  explicit DeclaredIds(xmlDocPtr doc) {
+    for (xmlNodePtr c = doc->intSubset ? doc->intSubset->children : nullptr; c; c = c->next) {
+      if (c->type != XML_ATTRIBUTE_DECL) continue;
+      auto* a = reinterpret_cast<xmlAttributePtr>(c);
+      if (a->atype == XML_ATTRIBUTE_ID) ids_.insert(Text(a->elem) + '\xFF' + QualifiedName(a->prefix, a->name));
+    }
+  }
+  bool Has(xmlNodePtr e, xmlAttrPtr a) const {
+    if (ids_.empty()) return false;
+    // Hashed in pieces as the key was hashed whole: no string is built.
+    const Lookup l{{e->ns ? e->ns->prefix : nullptr, e->name}, {a->ns ? a->ns->prefix : nullptr, a->name}};
+    return ids_.find(l) != ids_.end();
+  }
+
+ private:
+  struct Qualified {
+    const xmlChar* prefix;
+    const xmlChar* name;
+    size_t Size() const {
+      return (prefix ? xmlStrlen(prefix) + 1 : 0) + static_cast<size_t>(xmlStrlen(name));
+    }
+    void AddTo(KeyedHash& h) const {
+      if (prefix) h.Add(reinterpret_cast<const char*>(prefix)).Add(":");
+      h.Add(reinterpret_cast<const char*>(name));
+    }
+  };
+  struct Lookup {
+    Qualified element, attribute;
+  };
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return HashBytes(key); }
+    size_t operator()(const Lookup& l) const {
+      KeyedHash h;
+      l.element.AddTo(h);
+      h.Add("\xFF");
+      l.attribute.AddTo(h);
+      return h.Value();
+    }
+  };
+  struct Equal {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+    bool operator()(const Lookup& l, std::string_view key) const {
+      const size_t split = l.element.Size();
+      return key.size() > split && key[split] == '\xFF' &&
+             QualifiedNameIs(l.element.prefix, l.element.name, key.substr(0, split)) &&
+             QualifiedNameIs(l.attribute.prefix, l.attribute.name, key.substr(split + 1));
+    }
+    bool operator()(std::string_view key, const Lookup& l) const { return (*this)(l, key); }
+  };
+  std::unordered_set<std::string, Hash, Equal> ids_;
+};
 
 // The attribute in which the element carries the id under a name a verifier
 // may look it up by: one named Id in any namespace (as lookups by name do),
@@ -254,7 +293,7 @@ xmlAttrPtr IdCarrier(xmlDocPtr doc, const DeclaredIds& ids, xmlNodePtr e, xmlNod
   for (xmlAttrPtr a = e->properties; a; a = a->next) {
     if (e == group && !a->ns && xmlStrEqual(a->name, BAD_CAST "Id")) continue;
     bool xmlId = a->ns && xmlStrEqual(a->ns->href, XML_XML_NAMESPACE) && xmlStrEqual(a->name, BAD_CAST "id");
-    if (!xmlId && !xmlStrEqual(a->name, BAD_CAST "Id") && !IsDeclaredId(ids, e, a)) continue;
+    if (!xmlId && !xmlStrEqual(a->name, BAD_CAST "Id") && !ids.Has(e, a)) continue;
     xmlChar* value = xmlNodeListGetString(doc, a->children, 1);
     bool same = Text(value) == id;
     xmlFree(value);
@@ -266,7 +305,7 @@ xmlAttrPtr IdCarrier(xmlDocPtr doc, const DeclaredIds& ids, xmlNodePtr e, xmlNod
 std::string WhyIdIsAmbiguous(xmlDocPtr doc, xmlNodePtr group, const std::string& id) {
   xmlNodePtr other = nullptr;
   xmlAttrPtr carrier = nullptr;
-  const DeclaredIds ids = CollectDeclaredIds(doc);
+  const DeclaredIds ids(doc);
   ForEachElement(xmlDocGetRootElement(doc), [&](xmlNodePtr e) {
     carrier = IdCarrier(doc, ids, e, group, id);
     if (carrier) other = e;

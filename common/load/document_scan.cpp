@@ -5,7 +5,12 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <string>
+#include <unordered_map>
 #include <vector>
+
+#include <libxml/tree.h>
+#include <libxml/uri.h>
 
 #include "common/text/quoted_text.h"
 #include "common/text/utf8.h"
@@ -98,9 +103,39 @@ constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
 // The XML declaration and the line breaks the saved file adds.
 constexpr uint64_t kWrittenDeclaration = 64;
 
+// libxml2's look-ahead (ScanBudget::lookAheadBytes): it holds what it reads
+// until it lets go of it between pieces, which it does surely only within a
+// text, comment, instruction or CDATA section of kLetGo bytes or more, or
+// once it has read kLetGo bytes of texts and short pieces in a row (a piece
+// of kShortPiece bytes or less cannot step past the point where it lets go;
+// longer tags in a row, or blanks around the root, can, time after time).
+constexpr uint64_t kLetGo = 64 << 10, kShortPiece = 200;
+// The most bytes a byte of the text is written at (a quote as &quot;).
+constexpr uint64_t kMostWrittenPerByte = 6;
+
+// Whether libxml2 reads a namespace name as a URI: it refuses the document
+// otherwise. Most names are a scheme and letters, digits and "./-_" after
+// it, which any URI reader takes: those are not parsed.
+bool IsUri(std::string_view name) {
+  auto letter = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+  auto alnum = [&](char c) { return letter(c) || (c >= '0' && c <= '9'); };
+  const size_t colon = name.find(':');
+  bool plain = colon != std::string_view::npos && colon > 0 && letter(name[0]);
+  for (size_t k = 1; plain && k < colon; ++k) plain = alnum(name[k]) || name[k] == '+' || name[k] == '-' || name[k] == '.';
+  for (size_t k = colon + 1; plain && k < name.size(); ++k)
+    plain = alnum(name[k]) || name[k] == '.' || name[k] == '/' || name[k] == '-' || name[k] == '_';
+  if (plain) return true;
+  const std::string copy(name);
+  xmlURIPtr uri = xmlParseURI(copy.c_str());
+  if (uri == nullptr) return false;
+  xmlFreeURI(uri);
+  return true;
+}
+
 class Reader {
  public:
-  Reader(std::string_view s, ScanTally& tally) : s_(s), n_(s.size()), t_(tally) {
+  Reader(std::string_view s, ScanTally& tally, const ScanBudget& budget)
+      : s_(s), n_(s.size()), t_(tally), heldWhole_(kMostWrittenPerByte * n_ <= budget.lookAheadBytes) {
     open_.reserve(32);  // a CT-e nests some ten deep
   }
 
@@ -223,15 +258,12 @@ class Reader {
     i_ = at;
     const std::string_view name = s_.substr(from, i_ - from);
     if (name.empty()) Fail(what);
+    t_.NameBytes(name.size());
     const size_t colon = qualified && colons ? name.find(':') : std::string_view::npos;
     if (colon != std::string_view::npos) {
       if (colon == 0 || colon + 1 == name.size() || name.find(':', colon + 1) != std::string_view::npos ||
           NameCharAt(from + colon + 1, true) == 0)
         Fail(Refusal::kScanPrefixColon, {Quoted("nome", name)});
-      if (colon > t_.Budget().nameBytes || name.size() - colon - 1 > t_.Budget().nameBytes)
-        throw ScanRefused{PastParserLimitText(ParserLimit::Name, t_.Budget())};
-    } else if (name.size() > t_.Budget().nameBytes) {
-      throw ScanRefused{PastParserLimitText(ParserLimit::Name, t_.Budget())};
     }
     return name;
   }
@@ -241,7 +273,7 @@ class Reader {
     const size_t from = i_;
     for (size_t length = NameCharAt(i_, false); length > 0; length = NameCharAt(i_, false)) i_ += length;
     if (i_ == from) Fail(what);
-    if (i_ - from > t_.Budget().nameBytes) throw ScanRefused{PastParserLimitText(ParserLimit::Name, t_.Budget())};
+    t_.NameBytes(i_ - from);
     return s_.substr(from, i_ - from);
   }
 
@@ -260,6 +292,53 @@ class Reader {
     Blanks();
     Expect("=", what);
     Blanks();
+  }
+
+  // A piece read, of its bytes (as read or as written, the more): what
+  // libxml2 holds of it (see kLetGo). `text`, a text, comment, instruction
+  // or CDATA section.
+  void Piece(uint64_t bytes, bool text) {
+    if (heldWhole_) return;
+    if (text && bytes >= kLetGo) {
+      t_.LookAhead(ahead_ + kLetGo);
+      ahead_ = shortRun_ = 0;
+      return;
+    }
+    t_.LookAhead(ahead_ += bytes);
+    if (text || bytes <= kShortPiece) {
+      if ((shortRun_ += bytes) >= kLetGo) ahead_ = shortRun_ = 0;
+    } else {
+      shortRun_ = 0;
+    }
+  }
+
+  std::string& DeclaredKey(std::string_view element, std::string_view attribute) {
+    return declaredKey_.assign(element).append("\xFF").append(attribute);
+  }
+  bool IsDeclaredId(std::string_view element, std::string_view attribute) {
+    auto it = declaredAttributes_.find(DeclaredKey(element, attribute));
+    return it != declaredAttributes_.end() && it->second;
+  }
+
+  // The value of an xml:id, or of an attribute the document type declares
+  // of type ID, ending at i_ (past its quote): a name, for xml:id, and once
+  // in the document, as the parse keeps them (references resolved, raw
+  // blanks as spaces; of a declared one, spaces folded and trimmed).
+  void Id(bool xmlId, size_t valueFrom) {
+    std::string_view value = NamespaceName(valueFrom, i_ - 1);
+    if (xmlId) {
+      if (xmlValidateNCName(BAD_CAST std::string(value).c_str(), 1) != 0)
+        Fail(Refusal::kScanXmlIdNotName, {Quoted("id", value)});
+    } else if (value.find("  ") != std::string_view::npos || value.starts_with(' ') || value.ends_with(' ')) {
+      std::string& folded = readNames_.emplace_back();
+      for (char c : value)
+        if (c != ' ' || (!folded.empty() && folded.back() != ' ')) folded += c;
+      if (!folded.empty() && folded.back() == ' ') folded.pop_back();
+      value = folded;
+    }
+    if (value.empty()) return;
+    if (!ids_.Insert(value)) Fail(Refusal::kScanIdTwice, {Quoted("id", value)});
+    t_.IdValue(value);
   }
 
   // ---- the prolog
@@ -293,12 +372,14 @@ class Reader {
       Blanks();
     }
     Expect("?>", kWhat);
+    Piece(i_, false);
   }
 
   // Blanks, comments and instructions, outside the root.
   void Miscellany() {
     for (;;) {
-      Blanks();
+      const size_t from = i_;
+      if (Blanks()) Piece(i_ - from, false);
       if (At("<!--")) {
         Comment();
       } else if (At("<?")) {
@@ -335,6 +416,7 @@ class Reader {
     t_.DocumentTypeBytes(i_ - from);
     // Written back with blanks around each "|" and "," of its models.
     t_.Written(3 * (i_ - from));
+    Piece(3 * (i_ - from), false);
     hasDocumentType_ = true;
   }
 
@@ -471,7 +553,7 @@ class Reader {
       if (!blanks) Fail(kWhat);
       const std::string_view attribute = Name(false, kWhat);
       RequireBlanks(kWhat);
-      AttributeType(kWhat);
+      const bool id = AttributeType(attribute, kWhat);
       RequireBlanks(kWhat);
       if (At("#REQUIRED")) {
         i_ += 9;
@@ -486,14 +568,17 @@ class Reader {
       }
       t_.KeepName(attribute);
       t_.Declaration();
+      // The first declaration of an attribute is the one that holds.
+      if (declaredAttributes_.try_emplace(DeclaredKey(element, attribute), id).first->second) anyDeclaredId_ = true;
     }
   }
 
-  void AttributeType(Refusal what) {
+  // Whether the type is ID.
+  bool AttributeType(std::string_view attribute, Refusal what) {
     for (std::string_view type : {"CDATA", "IDREFS", "IDREF", "ID", "ENTITIES", "ENTITY", "NMTOKENS", "NMTOKEN"}) {
       if (At(type)) {
         i_ += type.size();
-        return;
+        return type == "ID";
       }
     }
     const bool notation = At("NOTATION");
@@ -502,20 +587,25 @@ class Reader {
       RequireBlanks(what);
     }
     Expect("(", what);
-    size_t values = 0;
+    enumerated_.clear();
     for (;;) {
       Blanks();
-      if (notation)
-        t_.KeepName(Name(false, what));
-      else
-        NameToken(what);
-      t_.EnumerationValues(++values);
+      const std::string_view value = notation ? Name(false, what) : NameToken(what);
+      if (notation) t_.KeepName(value);
+      // Compared with those before it, as the parse does.
+      if (std::find(enumerated_.begin(), enumerated_.end(), value) != enumerated_.end()) {
+        i_ -= value.size();
+        Fail(Refusal::kScanEnumerationTwice, {Quoted("atributo", attribute), Quoted("valor", value)});
+      }
+      enumerated_.push_back(value);
+      t_.EnumerationValues(enumerated_.size());
       t_.Node();
       Blanks();
       if (At(")")) break;
       Expect("|", what);
     }
     ++i_;
+    return false;
   }
 
   // '<!NOTATION' S Name S ('SYSTEM' S Literal | 'PUBLIC' S Literal (S Literal)?) S? '>'
@@ -523,7 +613,12 @@ class Reader {
     constexpr Refusal kWhat = Refusal::kScanNotationDeclaration;
     i_ += 10;
     RequireBlanks(kWhat);
-    t_.KeepName(Name(false, kWhat));
+    const std::string_view notation = Name(false, kWhat);
+    if (notation.find(':') != std::string_view::npos) {
+      i_ -= notation.size();
+      Fail(Refusal::kScanColonInName, {Quoted("nome", notation)});
+    }
+    t_.KeepName(notation);
     RequireBlanks(kWhat);
     if (At("SYSTEM")) {
       i_ += 6;
@@ -580,6 +675,7 @@ class Reader {
     }
     Delimited(i_ + 4, "-->", ParserLimit::Comment, kWhat);
     t_.Written(i_ - from);
+    Piece(i_ - from, true);
   }
 
   void CData() {
@@ -590,6 +686,7 @@ class Reader {
     t_.Written(i_ - from + 3 * static_cast<uint64_t>(std::count_if(text.begin(), text.end(), [](char c) {
                  return c == '<' || c == '>';
                })) + 4 * static_cast<uint64_t>(std::count(text.begin(), text.end(), '&')));
+    Piece(i_ - from, true);
   }
 
   void Instruction() {
@@ -599,10 +696,15 @@ class Reader {
     const std::string_view target = Name(false, kWhat);
     if (target.size() == 3 && (target[0] | 0x20) == 'x' && (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l')
       Fail(Refusal::kScanMisplacedDeclaration);
+    if (target.find(':') != std::string_view::npos) {
+      i_ -= target.size();
+      Fail(Refusal::kScanColonInName, {Quoted("nome", target)});
+    }
     t_.Keep(target);
     if (!Blanks() && !At("?>")) Fail(kWhat);
     Delimited(i_, "?>", ParserLimit::Instruction, kWhat);
     t_.Written(i_ - from);
+    Piece(i_ - from, true);
   }
 
   // A reference at '&': the character it stands for (a predefined entity's
@@ -643,7 +745,7 @@ class Reader {
   // Characters from i_ up to the next "<", "&", the `quote` of a value (0
   // in a text) or the end: their bytes as the parser keeps them (a CR LF is
   // one line end) and as written.
-  void Characters(char quote, uint64_t& bytes, uint64_t& written) {
+  [[gnu::always_inline]] void Characters(char quote, uint64_t& bytes, uint64_t& written) {
     const char* p = s_.data() + i_;
     const char* const from = p;
     const char* const end = s_.data() + n_;
@@ -652,8 +754,11 @@ class Reader {
       if (p == end) break;
       const char c = *p;
       if (c == '<' || c == '&' || c == quote) break;
-      if (c == '>')
+      if (c == '>') {
         written += 3;
+        // Only a CDATA section ends so; in a text the parser refuses it.
+        if (quote == 0 && p - from >= 2 && p[-1] == ']' && p[-2] == ']') CDataEndInText(p);
+      }
       else if (c == '"' && quote != 0)
         written += 5;
       else if (c == '\r')
@@ -664,6 +769,11 @@ class Reader {
     bytes += static_cast<uint64_t>(p - from);
     written += static_cast<uint64_t>(p - from);
     i_ = static_cast<size_t>(p - s_.data());
+  }
+
+  [[noreturn, gnu::noinline, gnu::cold]] void CDataEndInText(const char* at) {
+    i_ = static_cast<size_t>(at - s_.data());
+    Fail(Refusal::kScanCDataEndInText);
   }
 
   // A run of characters and references up to the next markup: one text.
@@ -683,6 +793,7 @@ class Reader {
     if (bytes > t_.Budget().valueBytes) throw ScanRefused{PastParserLimitText(ParserLimit::Text, t_.Budget())};
     t_.Node();
     t_.Written(written);
+    Piece(std::max<uint64_t>(written, i_ - from), true);
     const std::string_view text = s_.substr(from, i_ - from);
     if (t_.Keeps() && i_ + 1 < n_ && s_[i_ + 1] != '!' &&
         (text.size() <= 3 ||
@@ -719,6 +830,7 @@ class Reader {
   }
 
   void EndTag() {
+    const size_t at = i_;
     i_ += 2;
     // Most often the name of the element open, read as such already.
     const std::string_view open = open_.back().name;
@@ -736,6 +848,7 @@ class Reader {
     if (!At(">")) Fail(Refusal::kScanUnendedEnd, {Quoted("fim", name)});
     ++i_;
     t_.Written(name.size() + 3);
+    Piece(std::max<uint64_t>(name.size() + 3, i_ - at), false);
     open_.pop_back();
     scope_.Leave();
   }
@@ -782,6 +895,7 @@ class Reader {
     t_.Attributes(++attributes, element);
     if (!names_.Insert({attribute, {}})) AttributeTwice(attribute);
     t_.Written(written);
+    tagWritten_ += written;
     if (hasDocumentType_) t_.DeclaredAttributeLookup(element.size() + attribute.size());
     if (attribute == "xmlns" || attribute.substr(0, 6) == "xmlns:") {
       t_.NamespaceDeclaration();
@@ -791,12 +905,16 @@ class Reader {
                           : prefix == "xmlns" || name == kXmlNamespace || name == kXmlnsNamespace ||
                                 (name.empty() && !prefix.empty()))
         Fail(Refusal::kScanReservedNamespace, {Quoted("declaracao", attribute)});
+      if (!name.empty() && !IsUri(name))
+        Fail(Refusal::kScanNamespaceNotUri, {Quoted("declaracao", attribute), Quoted("namespace", name)});
       declared_.push_back({prefix, valueBytes, name});
       orderBytes_.push_back(attribute.size());
       t_.Keep(value);  // a namespace name
       return;
     }
     if (value.size() <= 3) t_.Keep(value);  // kept as a short text
+    if (attribute == "xml:id" || (anyDeclaredId_ && IsDeclaredId(element, attribute)))
+      Id(attribute == "xml:id", valueFrom);
     if (attribute.find(':') != std::string_view::npos)
       prefixed_.push_back(attribute);
     else
@@ -869,6 +987,7 @@ class Reader {
     prefixed_.clear();
     orderBytes_.clear();
     names_.Clear();
+    tagWritten_ = 1 + name.size();
     size_t attributes = 0;
     bool empty = false;
     for (;;) {
@@ -887,6 +1006,7 @@ class Reader {
       Attribute(name, attributes);
     }
     t_.Written(name.size() + (empty ? 3 : 2));
+    Piece(std::max<uint64_t>(tagWritten_ + (empty ? 2 : 1), i_ - at), false);
     scope_.Enter(declared_);
     CountTagWork(name);
     if (empty) {
@@ -901,6 +1021,22 @@ class Reader {
   ScanTally& t_;
   size_t i_ = 0;
   bool hasDocumentType_ = false;
+  // The look-ahead: the bytes libxml2 may hold since it last let go, the
+  // texts and short pieces read in a row, and the start tag being read as
+  // written.
+  uint64_t ahead_ = 0, shortRun_ = 0, tagWritten_ = 0;
+  // Whether the whole text, however written, is within the look-ahead:
+  // nothing to follow then.
+  const bool heldWhole_;
+  // The attributes the document type declares (the element's name and the
+  // attribute's, as written, apart by a byte no UTF-8 text holds), whether
+  // of type ID by the first declaration, as libxml2 takes it; the values of
+  // the attributes of type ID and of xml:id, each once in the document.
+  std::unordered_map<std::string, bool, KeyedStringHash, std::equal_to<>> declaredAttributes_;
+  bool anyDeclaredId_ = false;
+  std::string declaredKey_;
+  StringSet ids_;
+  std::vector<std::string_view> enumerated_;
   NamespaceWork scope_;
   // The elements open, the innermost last, and where each starts.
   struct Open {
@@ -925,7 +1061,7 @@ class Reader {
 ScanRefused ScanDocument(std::string_view text, const ScanBudget& budget) {
   ScanTally tally(text.size(), budget);
   try {
-    Reader(text, tally).Document();
+    Reader(text, tally, budget).Document();
   } catch (const ScanRefused& refused) {
     return refused;
   }

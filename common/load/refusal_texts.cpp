@@ -123,4 +123,9 @@ std::string WrittenSizeText(uint64_t cap) {
   return RefusalText(Refusal::kSignedTooLarge, {Words("tamanho", cte::SizeText(cap))});
 }
 
+std::string NameTooLongText(uint64_t limit) { return Bound(Refusal::kNameTooLong, limit); }
+std::string LookAheadText(uint64_t limit) { return Bound(Refusal::kLookAhead, limit); }
+std::string DictionaryText(uint64_t limit) { return Bound(Refusal::kDictionary, limit); }
+std::string TooManyIdsText(uint64_t limit) { return Bound(Refusal::kTooManyIds, limit); }
+
 }  // namespace cte::load

@@ -61,5 +61,10 @@ std::string TooManyDeclarationsText(uint64_t limit);
 std::string EnumerationText(uint64_t limit);
 std::string ContentModelText(uint64_t tokens, uint64_t depth);
 std::string WrittenSizeText(uint64_t cap);
+// What the readers of the signed file would not read with their defaults.
+std::string NameTooLongText(uint64_t limit);
+std::string LookAheadText(uint64_t limit);
+std::string DictionaryText(uint64_t limit);
+std::string TooManyIdsText(uint64_t limit);
 
 }  // namespace cte::load

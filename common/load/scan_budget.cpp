@@ -19,35 +19,18 @@ void ScanTally::Refuse(Count count) const {
   throw ScanRefused{WrittenSizeText(cte::kDocumentSizeLimit)};
 }
 
-namespace {
-
-// Where the string is in the table, or the empty slot it would take.
-size_t Slot(const std::vector<std::string_view>& table, std::string_view s) {
-  const size_t mask = table.size() - 1;
-  size_t at = HashBytes(s) & mask;
-  while (table[at].data() != nullptr && table[at] != s) at = (at + 1) & mask;
-  return at;
-}
-
-}  // namespace
+void ScanTally::RefuseName() const { throw ScanRefused{NameTooLongText(b_.nameBytes)}; }
+void ScanTally::RefuseLookAhead() const { throw ScanRefused{LookAheadText(b_.lookAheadBytes)}; }
 
 void ScanTally::KeepDistinct(std::string_view kept) {
-  if (kept_.empty()) kept_.resize(1024);
-  if (kept.empty()) {
-    if (keptEmpty_) return;
-    keptEmpty_ = true;
-  } else {
-    const size_t at = Slot(kept_, kept);
-    if (kept_[at].data() != nullptr) return;
-    kept_[at] = kept;
-    if (2 * (distinct_ + 1) > kept_.size()) {
-      std::vector<std::string_view> grown(2 * kept_.size());
-      for (std::string_view s : kept_)
-        if (s.data() != nullptr) grown[Slot(grown, s)] = s;
-      kept_.swap(grown);
-    }
-  }
-  if (++distinct_ > b_.distinctStrings) throw ScanRefused{TooManyDistinctNamesText(b_.distinctStrings)};
+  if (!kept_.Insert(kept)) return;
+  if (kept_.size() > b_.distinctStrings) throw ScanRefused{TooManyDistinctNamesText(b_.distinctStrings)};
+  if ((keptBytes_ += kept.size() + 1) > b_.dictionaryBytes) throw ScanRefused{DictionaryText(b_.dictionaryBytes)};
+}
+
+void ScanTally::IdValue(std::string_view value) {
+  if (++idValues_ > b_.idValues) throw ScanRefused{TooManyIdsText(b_.idValues)};
+  if ((keptBytes_ += value.size() + 1) > b_.dictionaryBytes) throw ScanRefused{DictionaryText(b_.dictionaryBytes)};
 }
 
 void ScanTally::KeepParts(std::string_view name) {

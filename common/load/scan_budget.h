@@ -15,15 +15,14 @@
 #include <vector>
 
 #include "common/files/regular_file.h"
+#include "common/load/scan_work.h"
 
 namespace cte::load {
 
 struct ScanBudget {
-  // libxml2's own limits, which the parse after the scan lifts: a name (each
-  // part of a prefixed one), a value, text, comment, CDATA section or
-  // instruction, counted in bytes of UTF-8 as read, and the levels of nested
-  // elements.
-  size_t nameBytes = 50'000;
+  // libxml2's own limits, which the parse after the scan lifts: a value,
+  // text, comment, CDATA section or instruction, counted in bytes of UTF-8
+  // as read, and the levels of nested elements.
   size_t valueBytes = 10'000'000;
   size_t depth = 256;
   // A CT-e element has a handful of attributes, a SOAP envelope some tens
@@ -72,6 +71,26 @@ struct ScanBudget {
   // stacks repeat theirs on every element) adds nothing to the canonical
   // form and is not counted; what repeats cost is bounded by the work above.
   size_t namespacesInScope = 64;
+  // What the readers of the signed file refuse with their own defaults,
+  // applied here so that nothing is signed that they cannot read. A JDK's
+  // parser reads no name of more than 1,000 characters (counted here in
+  // bytes, never fewer). libxml2 (xmllint) stops where it would hold more
+  // than 10,000,000 bytes of the text at once, counted from some thousands
+  // of bytes before the piece it reads: a start or end tag, or markup and
+  // blanks in a row that nothing lets go of (before and after the root,
+  // tags with no long text, comment or run of short pieces between them);
+  // and it keeps no new block of names once its blocks pass 10,000,000
+  // bytes, which the distinct strings kept (with a byte each) can make
+  // happen from three quarters of that on.
+  size_t nameBytes = 1'000;
+  // libxml2 keeps every value of an xml:id, or of an attribute the
+  // document type declares ID, in a table (and in the dictionary of names)
+  // whose cost grows with the square of their number past some hundred
+  // thousand. A CT-e has none; a batch whose document type declares the Id
+  // of infCte an ID has one a CT-e, some 25,000 at the cap.
+  uint64_t idValues = 100'000;
+  uint64_t lookAheadBytes = 9'800'000;
+  uint64_t dictionaryBytes = 7'000'000;
   // The signed file as it is written (the saved file and the canonical form
   // escape some characters at several bytes): the signing's own bound
   // (polvenir::kScanBudget); a document only read is written at no size.
@@ -137,6 +156,16 @@ class ScanTally {
   void Declaration();
   void EnumerationValues(size_t values);
   void ContentModel(size_t tokens, size_t depth);
+  // A name read, its bytes; the bytes libxml2 would hold at once where the
+  // text reaches (see ScanBudget::lookAheadBytes).
+  void NameBytes(size_t bytes) {
+    if (bytes > b_.nameBytes) RefuseName();
+  }
+  // A value of an ID (xml:id, or declared ID) not seen before: kept too.
+  void IdValue(std::string_view value);
+  void LookAhead(uint64_t bytes) {
+    if (bytes > b_.lookAheadBytes) RefuseLookAhead();
+  }
   // Bytes of the signed file.
   void Written(uint64_t bytes) {
     if ((written_ += bytes) > b_.writtenBytes) Refuse(kWritten);
@@ -149,6 +178,8 @@ class ScanTally {
   enum Count { kNodes, kElementsAndAttributes, kNamespaceDeclarations, kNamespaceSteps, kOrderSteps, kDeclaredLookups,
                kWritten };
   [[noreturn]] void Refuse(Count count) const;
+  [[noreturn]] void RefuseName() const;
+  [[noreturn]] void RefuseLookAhead() const;
   void KeepDistinct(std::string_view kept);
   void KeepParts(std::string_view name);
 
@@ -156,10 +187,9 @@ class ScanTally {
   uint64_t nodes_ = 0, elementsAndAttributes_ = 0, namespaceDeclarations_ = 0, namespaceSteps_ = 0,
            orderSteps_ = 0, declaredLookups_ = 0, declarations_ = 0, written_ = 0;
   const bool keepNone_;
-  // The distinct strings kept, in open addressing: no allocation per string.
-  std::vector<std::string_view> kept_;
-  size_t distinct_ = 0;
-  bool keptEmpty_ = false;
+  // The distinct strings kept, and their bytes with one more each.
+  StringSet kept_;
+  uint64_t keptBytes_ = 0, idValues_ = 0;
 };
 
 }  // namespace cte::load

@@ -14,6 +14,32 @@
 
 namespace cte::load {
 
+// A hash of byte strings under a key drawn once per process (SipHash-1-3):
+// a document cannot choose names that meet in a table, as it could under a
+// fixed hash, so every table look-up costs the same whatever the keys.
+// Several pieces may be hashed as one string, each after a separator of
+// its own when asked.
+class KeyedHash {
+ public:
+  KeyedHash();
+  KeyedHash& Add(std::string_view bytes);
+  uint64_t Value() const;
+
+ private:
+  void Block(uint64_t m);
+  uint64_t v_[4];
+  uint64_t tail_ = 0;  // the bytes past the last whole block
+  uint64_t length_ = 0;
+};
+
+inline uint64_t HashBytes(std::string_view s) { return KeyedHash().Add(s).Value(); }
+
+// For the standard containers of strings.
+struct KeyedStringHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return HashBytes(s); }
+};
+
 // The namespace declarations in scope along the path to an element, and the
 // steps of the look-ups made there.
 class NamespaceWork {
@@ -88,17 +114,26 @@ class NamespaceWork {
 
   std::vector<Frame> frames_{Frame{}};
   std::vector<std::string_view> declared_;  // the prefixes each open element declares, in order
-  std::unordered_map<std::string_view, std::vector<At>> nearest_;  // each prefix's declarations in scope
+  std::unordered_map<std::string_view, std::vector<At>, KeyedStringHash> nearest_;  // each prefix's declarations in scope
   // The default namespace's, looked up by every element without a prefix.
   std::vector<At>& defaultNearest_ = nearest_[std::string_view()];
 };
 
-// FNV-1a of the bytes, going on from `h` (a string's hash, or a first
-// part's for a pair).
-inline uint64_t HashBytes(std::string_view s, uint64_t h = 14695981039346656037ull) {
-  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-  return h;
-}
+// A set of strings (views of text kept elsewhere) in open addressing under
+// the keyed hash: no allocation per string, and a look-up walks as far
+// whatever strings a document picks.
+class StringSet {
+ public:
+  // False when the string is in already.
+  bool Insert(std::string_view s);
+  size_t size() const { return size_; }
+
+ private:
+  size_t Slot(const std::vector<std::string_view>& table, std::string_view s) const;
+  std::vector<std::string_view> slots_;
+  size_t size_ = 0;
+  bool hasEmpty_ = false;
+};
 
 // The names of one element's attributes (at most a few hundred), each a
 // pair: a namespace name and a local name, or a whole name and nothing.

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <set>
+#include <vector>
 
 #include <string>
 
@@ -20,6 +22,7 @@
 #include "signing/load_for_signing.h"
 #include "common/load/refusal_texts.h"
 #include "common/load/scan_budget.h"
+#include "common/load/scan_work.h"
 #include "tests/support/encoded.h"
 #include "tests/support/other_processes.h"
 
@@ -202,22 +205,31 @@ TEST(DocumentScan, InternalSubsetIsReadAsTheParserReadsIt) {
 // bytes: a reference counts the bytes of its character, a CR LF one byte.
 TEST(DocumentScan, ParserLimitsFallAtTheirWords) {
   const std::string deep = "O documento tem elementos aninhados em mais de 256";
-  const std::string name = "O documento tem um nome de elemento, de atributo ou de prefixo";
+  const std::string name = "O arquivo tem um nome (de elemento, de atributo, de prefixo";
   const std::string value = "O documento tem um valor de atributo";
   const std::string text = "O documento tem um texto";
-  const std::string n50k(50'000, 'n'), v10m(10'000'000, 'v');
+  const std::string lookAhead = "O arquivo tem uma marca de elemento, ou marcas e espaços em seguida";
+  // Names to the bound readers of the signed file hold them to, whole.
+  const size_t N = kScanBudget.nameBytes;
+  const std::string n(N, 'n'), p(N / 2 - 1, 'p'), l(N - p.size() - 1, 'l'), v10m(10'000'000, 'v');
   struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
       {"256 levels", Doc("", Repeat("<a>", 255) + Repeat("</a>", 255)), ""},
       {"257 levels", Doc("", Repeat("<a>", 256) + Repeat("</a>", 256)), deep},
       {"4,000,000 levels", Doc("", Repeat("<a>", 4'000'000)), deep},
-      {"a 50,000-byte prefix and local name", Doc("", "<" + n50k + ":" + n50k + " xmlns:" + n50k + "='urn:x'/>"), ""},
-      {"a 50,001-byte local name", Doc("", "<p:n" + n50k + " xmlns:p='urn:x'/>"), name},
-      {"a 50,001-byte attribute prefix", Doc("", "<x n" + n50k + ":a='1' xmlns:n" + n50k + "='urn:x'/>"), name},
-      {"a 50,001-byte instruction target", Doc("", "<?n" + n50k + "?>"), name},
-      {"a 10,000,000-byte value", Doc("", "<x a='" + v10m + "'/>"), ""},
+      {"a prefix and local name of 1,000 bytes", Doc("", "<" + p + ":" + l + " xmlns:" + p + "='urn:x'/>"), ""},
+      {"a name of 1,000 bytes", Doc("", "<" + n + " " + n + "='1'><?" + n + "?></" + n + ">"), ""},
+      {"a prefix and local name of 1,001 bytes", Doc("", "<" + p + ":l" + l + " xmlns:" + p + "='urn:x'/>"), name},
+      {"an attribute of 1,001 bytes", Doc("", "<x p" + p + ":" + l + "='1' xmlns:p" + p + "='urn:x'/>"), name},
+      {"a declaration of a prefix of 1,001 bytes", Doc("", "<x xmlns:" + n.substr(5) + "='urn:x'/>"), name},
+      {"an instruction target of 1,001 bytes", Doc("", "<?n" + n + "?>"), name},
+      {"a name of 1,001 bytes in the document type", Doc("<!DOCTYPE r [<!ELEMENT n" + n + " ANY>]>", ""), name},
+      {"an enumerated value of 1,001 bytes", Doc("<!DOCTYPE r [<!ATTLIST r a (n" + n + ") #IMPLIED>]>", ""), name},
+      // A value that long makes a tag past the look-ahead; what passes the
+      // value's own limit is refused by that first.
+      {"a 10,000,000-byte value", Doc("", "<x a='" + v10m + "'/>"), lookAhead},
       {"a 10,000,001-byte value", Doc("", "<x a='v" + v10m + "'/>"), value},
       {"10,000,001 bytes of value, one a reference", Doc("", "<x a='&#xE7;" + v10m.substr(1) + "'/>"), value},
-      {"10,000,000 bytes of value with a CR LF", Doc("", "<x a='" + v10m.substr(1) + "\r\n'/>"), ""},
+      {"10,000,000 bytes of value with a CR LF", Doc("", "<x a='" + v10m.substr(1) + "\r\n'/>"), lookAhead},
       {"a 10,000,000-byte text", Doc("", v10m), ""},
       {"a 10,000,001-byte text around a reference", Doc("", v10m.substr(1) + "&amp;v"), text},
       {"two texts of 10,000,000 bytes around a comment", Doc("", v10m + "<!---->" + v10m), ""},
@@ -454,9 +466,11 @@ TEST(DocumentScan, DocumentTypeIsReadWholeWithinItsBounds) {
 // Where the file has a document type, each attribute is looked up in it by
 // its element's whole name: those names' bytes are counted then.
 TEST(DocumentScan, AttributesAreWeighedByTheirElementsNameUnderADocumentType) {
-  const std::string name(50'000, 'e');
+  const std::string name(kScanBudget.nameBytes, 'e');
   const std::string element = "<" + name + Attributes(kScanBudget.attributesPerElement) + "/>";
-  const size_t past = kScanBudget.declaredAttributeLookups / (kScanBudget.attributesPerElement * name.size()) + 1;
+  uint64_t perElement = 0;  // the element's name and the attribute's, for each attribute
+  for (size_t i = 0; i < kScanBudget.attributesPerElement; ++i) perElement += name.size() + 1 + std::to_string(i).size();
+  const size_t past = kScanBudget.declaredAttributeLookups / perElement + 1;
   const std::string body = "<r>" + Repeat(element, past) + "</r>";
   EXPECT_EQ(RefusalBeforeParse(body), "");
   const std::string refusal = "O arquivo traz um DOCTYPE, e então cada atributo é procurado";
@@ -468,13 +482,19 @@ TEST(DocumentScan, AttributesAreWeighedByTheirElementsNameUnderADocumentType) {
 // writes it: a file whose signed form would pass the size cap is refused.
 TEST(DocumentScan, TheSignedFileIsCountedAtTheSizeItIsWritten) {
   const std::string refusal = "Assinado, o arquivo passaria de " + cte::SizeText(cte::kDocumentSizeLimit);
+  const std::string lookAhead = "O arquivo tem uma marca de elemento, ou marcas e espaços em seguida";
   const std::string quotes(6'000'000, '"'), closes(9'000'000, '>');
+  // A tag written at most at the look-ahead's bound, its quotes at six
+  // bytes each: <r a="...."/>.
+  const std::string tagQuotes((kScanBudget.lookAheadBytes - 9) / 6, '"');
   struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
       {"12,000,000 quotes in values", "<r a='" + quotes + "' b='" + quotes + "'/>", refusal},
       {"18,000,000 \">\" in texts", "<r>" + closes + "<a/>" + closes + "</r>", refusal},
       {"18,000,000 \">\" in CDATA sections", "<r><![CDATA[" + closes + "]]><a/><![CDATA[" + closes + "]]></r>",
        refusal},
-      {"6,000,000 quotes in a value", "<r a='" + quotes + "'/>", ""},
+      {"quotes in a value, the tag written at the look-ahead's bound", "<r a='" + tagQuotes + "'/>", ""},
+      {"one quote more", "<r a='\"" + tagQuotes + "'/>", lookAhead},
+      {"6,000,000 quotes in a value", "<r a='" + quotes + "'/>", lookAhead},
       {"18,000,000 quotes in texts", "<r>" + closes.substr(0, 1) + std::string(9'000'000, '"') + "<a/>" +
                                          std::string(9'000'000, '"') + "</r>", ""},
   };
@@ -494,6 +514,10 @@ TEST(DocumentScan, Utf16IsLabelledByItsOwnByteOrder) {
       {"UTF-16BE on UTF-16LE", Utf16("<?xml version='1.0' encoding='UTF-16BE'?><CTe/>"), contradicts},
       {"UTF-16LE on UTF-16BE", Utf16("<?xml version='1.0' encoding='UTF-16LE'?><CTe/>", false, true), contradicts},
       {"UTF-16 on bytes of one byte", "<?xml version='1.0' encoding='UTF-16'?><CTe/>",
+       contradicts + "caracteres de um byte, e não de UTF-16,"},
+      {"UTF-16LE on bytes of one byte", "<?xml version='1.0' encoding='UTF-16LE'?><CTe/>",
+       contradicts + "caracteres de um byte, e não de UTF-16,"},
+      {"UTF-16BE on bytes of one byte", "<?xml version='1.0' encoding='utf-16be'?><CTe/>",
        contradicts + "caracteres de um byte, e não de UTF-16,"},
       {"an encoding nobody knows", "<?xml version='1.0' encoding='x-none'?><CTe/>",
        "A declaração XML do arquivo indica a codificação \"x-none\", que o leitor de XML não conhece"},
@@ -528,7 +552,8 @@ TEST(DocumentScan, CountsNoOtherTestReaches) {
 
   // 64 bindings on the root, one of a prefix of 1,000 bytes, and elements
   // in it: the bound is passed only when the look-ups weigh its bytes.
-  const std::string prefix(1'000, 'p');
+  // "xmlns:" and the prefix make a name at its bound.
+  const std::string prefix(kScanBudget.nameBytes - 6, 'p');
   std::string root = "<r xmlns:" + prefix + "='urn:p'";
   for (int i = 0; i < 63; ++i) root += " xmlns:q" + std::to_string(i) + "='urn:q" + std::to_string(i) + "'";
   const std::string work = "O arquivo tem declarações de namespace (atributos xmlns) que valem em elementos demais";
@@ -557,6 +582,158 @@ TEST(DocumentScan, MemoryRunningOutWhileDecodingIsToldAsMemory) {
                 },
                 std::chrono::seconds(60)),
             0);
+}
+
+}  // namespace
+
+namespace {
+
+// What libxml2 would still refuse after the scan is refused by it, in our
+// words; what libxml2 reads alike is still read (and parsed).
+TEST(DocumentScan, WhatTheParserWouldStillRefuseIsSaidBeforeIt) {
+  const std::string colon = kNotWellFormed + "o nome \"";
+  const std::string cdataEnd = kNotWellFormed + "o texto tem a sequência \"]]>\"";
+  const std::string twice = kNotWellFormed + "a declaração do atributo \"a\" no DOCTYPE lista o valor \"x\" duas vezes";
+  const std::string idTwice = kNotWellFormed + "o valor \"x\" está em dois atributos de identificação";
+  const std::string notName = kNotWellFormed + "o valor \"";
+  const std::string notUri = kNotWellFormed + "a declaração de namespace xmlns";
+  const std::string declared = "<!DOCTYPE r [<!ATTLIST a i ID #IMPLIED>]>";
+  struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
+      {"an instruction's target with a colon", Doc("", "<?p:q x?>"), colon + "p:q\" de uma instrução"},
+      {"an instruction's target with a colon before the root", "<?p:q?><r/>", colon + "p:q\""},
+      {"a notation with a colon", Doc("<!DOCTYPE r [<!NOTATION n:o SYSTEM 'x'>]>", ""), colon + "n:o\""},
+      {"]]> in a text", Doc("", "a]]>b"), cdataEnd},
+      {"]]> in a text after a reference", Doc("", "&amp;]]>"), cdataEnd},
+      {"]]> in a value", Doc("", "<x a=']]>'/>"), ""},
+      {"]]&gt; in a text", Doc("", "]]&gt;"), ""},
+      {"]&#93;> in a text", Doc("", "]&#93;>]]"), ""},
+      {"]]> after a CDATA section", Doc("", "<![CDATA[]]]]>>"), ""},
+      {"a value twice in an enumeration", Doc("<!DOCTYPE r [<!ATTLIST r a (x|y|x) #IMPLIED>]>", ""), twice},
+      {"a notation twice in a NOTATION type",
+       Doc("<!DOCTYPE r [<!NOTATION x SYSTEM 'x'><!ATTLIST r a NOTATION (x | x) #IMPLIED>]>", ""), twice},
+      {"values alike but for their case", Doc("<!DOCTYPE r [<!ATTLIST r a (x|X) #IMPLIED>]>", ""), ""},
+      {"an xml:id twice", Doc("", "<a xml:id='x'/><b xml:id='x'/>"), idTwice},
+      {"an xml:id twice, once by reference", Doc("", "<a xml:id='&#x78;'/><b xml:id='x'/>"), idTwice},
+      {"an xml:id between blanks and one without", Doc("", "<a xml:id=' x '/><b xml:id='x'/>"), ""},
+      {"an xml:id that begins with a digit", Doc("", "<a xml:id='1x'/>"), notName + "1x\" de um atributo xml:id"},
+      {"an empty xml:id", Doc("", "<a xml:id=''/>"), notName + "\" de um atributo xml:id"},
+      {"an xml:id with a colon", Doc("", "<a xml:id='a:b'/>"), notName + "a:b\" de um atributo xml:id"},
+      {"a declared ID twice", Doc(declared, "<a i='x'/><a i='x'/>"), idTwice},
+      {"a declared ID twice once its spaces are folded", Doc(declared, "<a i='x  y'/><a i=' x y '/>"),
+       kNotWellFormed + "o valor \"x y\" está em dois"},
+      {"a declared ID and an xml:id of one value", Doc(declared, "<a i='x'/><b xml:id='x'/>"), idTwice},
+      {"a value twice in an attribute declared for another element", Doc(declared, "<b i='x'/><b i='x'/>"), ""},
+      {"a declared ID that is no name", Doc(declared, "<a i='1 x'/>"), ""},
+      {"two empty declared IDs", Doc(declared, "<a i=''/><a i=''/>"), ""},
+      {"a namespace name with a blank", Doc("", "<x xmlns:p='urn:x y'/>"), notUri + ":p indica \"urn:x y\""},
+      {"a default namespace name with a blank", Doc("", "<x xmlns='a b'/>"), notUri + " indica \"a b\""},
+      {"a % that is no escape", Doc("", "<x xmlns:p='http://x/%zz'/>"), notUri},
+      {"a port that is no number", Doc("", "<x xmlns:p='http://a:b:c/'/>"), notUri},
+      {"a blank by reference", Doc("", "<x xmlns:p='urn:&#x20;'/>"), notUri},
+      {"a relative namespace name", Doc("", "<x xmlns:p='rel/ative'/>"), ""},
+      {"escapes and a port", Doc("", "<x xmlns:p='http://a:8080/%41?q#f'/>"), ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Refusal(c.xml, c.refusal), c.refusal) << c.why;
+    if (c.refusal.empty()) {
+      EXPECT_EQ(polvenir::LoadForSigning(c.xml).refusal, "") << c.why;
+    }
+  }
+}
+
+// Counts that no test reached: a tab by reference is written at five
+// bytes, a CR LF in a comment is one character, the names of mixed content
+// are tokens of its model, and the local parts of prefixed names are
+// distinct strings.
+TEST(DocumentScan, CountsOnceUntested) {
+  // Two values of tabs by reference: as read within every bound, as written
+  // past the size cap.
+  const std::string tabs = Repeat("&#9;", kScanBudget.writtenBytes / 10 + 1);
+  EXPECT_EQ(RefusalBeforeParse(Doc("", "<x a='" + tabs + "' b='" + tabs + "'/>")),
+            cte::load::WrittenSizeText(cte::kDocumentSizeLimit));
+
+  const uint64_t V = polvenir::kScanBudget.valueBytes;
+  EXPECT_EQ(RefusalBeforeParse(Doc("", "<!--" + std::string(V - 1, 'c') + "\r\n-->")), "");
+  const std::string comment = "O documento tem um comentário";
+  EXPECT_EQ(Refusal(Doc("", "<!--" + std::string(V - 1, 'c') + "\r\r-->"), comment), comment);
+
+  auto mixed = [](size_t names) {
+    std::string model = "(#PCDATA";
+    for (size_t i = 0; i < names; ++i) model += "|a" + std::to_string(i);
+    return Doc("<!DOCTYPE r [<!ELEMENT r " + model + ")*>]>", "");
+  };
+  const std::string tokens = "O DOCTYPE do arquivo tem um elemento declarado com um conteúdo de mais de " +
+                             N(kScanBudget.contentModelTokens) + " nomes";
+  EXPECT_EQ(RefusalBeforeParse(mixed(kScanBudget.contentModelTokens)), "");
+  EXPECT_EQ(Refusal(mixed(kScanBudget.contentModelTokens + 1), tokens), tokens);
+
+  std::string prefixed;
+  for (size_t i = 0; i < kScanBudget.distinctStrings; ++i) prefixed += "<p:e" + std::to_string(i) + "/>";
+  const std::string distinct = "O arquivo tem mais de " + N(kScanBudget.distinctStrings) + " nomes distintos";
+  EXPECT_EQ(Refusal(Doc("", "<p:x xmlns:p='urn:p'>" + prefixed + "</p:x>"), distinct), distinct);
+}
+
+// Names a fixed FNV-1a (as the tables hashed before) puts in one slot: the
+// low 16 bits of the hash depend on the low 16 bits of the state alone, so
+// they are found by trying.
+std::vector<std::string> NamesOfOneFnvSlot(size_t count) {
+  auto fnv = [](std::string_view s) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h & 0xFFFF;
+  };
+  std::vector<std::string> names;
+  uint64_t slot = 0;
+  for (uint64_t i = 0; names.size() < count; ++i) {
+    std::string n = "k";
+    for (uint64_t v = i, k = 0; k < 6; ++k, v /= 26) n += static_cast<char>('a' + v % 26);
+    if (names.empty()) slot = fnv(n);
+    if (fnv(n) == slot) names.push_back(n);
+  }
+  return names;
+}
+
+// The tables' hash is keyed per process: names a document picks to meet in
+// one slot under a fixed hash are spread; pieces hash as one string.
+TEST(DocumentScan, TablesHashUnderAKeyNoDocumentKnows) {
+  const std::vector<std::string> names = NamesOfOneFnvSlot(64);
+  std::set<uint64_t> slots, pairSlots;
+  for (const std::string& n : names) {
+    slots.insert(cte::load::HashBytes(n) & 0x3FF);
+    pairSlots.insert(cte::load::KeyedHash().Add("urn:x").Add("\xFF").Add(n).Value() & 0x3FF);
+  }
+  EXPECT_GT(slots.size(), names.size() / 2);
+  EXPECT_GT(pairSlots.size(), names.size() / 2);
+
+  const std::string text = "o texto de um documento do CT-e, partido em pedaços";
+  for (size_t cut = 0; cut <= text.size(); ++cut)
+    EXPECT_EQ(cte::load::KeyedHash().Add(text.substr(0, cut)).Add(text.substr(cut)).Value(), cte::load::HashBytes(text))
+        << cut;
+
+  cte::load::StringSet set;
+  for (const std::string& n : names) EXPECT_TRUE(set.Insert(n));
+  EXPECT_TRUE(set.Insert(""));
+  for (const std::string& n : names) EXPECT_FALSE(set.Insert(n));
+  EXPECT_FALSE(set.Insert(""));
+  EXPECT_EQ(set.size(), names.size() + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The values libxml2 keeps as IDs, xml:id and declared ones alike, are
+// counted; an empty declared one is not kept.
+TEST(DocumentScan, IdValuesAreCountedToTheirBound) {
+  const uint64_t I = kScanBudget.idValues;
+  auto ids = [](uint64_t count) {
+    std::string out;
+    for (uint64_t i = 0; i < count; ++i) out += (i % 2 ? "<e xml:id='i" : "<e a='i") + std::to_string(i) + "'/>";
+    return Doc("<!DOCTYPE r [<!ATTLIST e a ID #IMPLIED>]>", out + "<e a=''/>");
+  };
+  const std::string refusal = "O arquivo tem mais de " + N(I) + " valores de identificação";
+  EXPECT_EQ(RefusalBeforeParse(ids(I)), "");
+  EXPECT_EQ(Refusal(ids(I + 1), refusal), refusal);
 }
 
 }  // namespace

@@ -81,6 +81,9 @@ TEST(ScanBudgetInTheReadme, EachRowOfTheTableIsTheBudgetsField) {
       FIELD(depth),
       FIELD(nameBytes),
       FIELD(valueBytes),
+      FIELD(idValues),
+      FIELD(lookAheadBytes),
+      FIELD(dictionaryBytes),
   };
 #undef FIELD
   std::ifstream readme(README_MD);

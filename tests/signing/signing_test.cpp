@@ -34,6 +34,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/hostdir.h"
 #include "polvenir.h"
+#include "common/load/refusal_texts.h"
 #include "signing/load_for_signing.h"
 #include "signing/signable_checks.h"
 #include "signing/signing_form.h"
@@ -1132,7 +1133,9 @@ TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
   };
   const std::string beyond = ", muito além de qualquer documento desse tipo, e não foi lido. Verifique se é o "
                              "arquivo certo ou gere-o novamente.";
-  const std::string tooLongName = "O documento tem um nome de elemento, de atributo ou de prefixo" + bytes(50'000);
+  // Names are refused from far shorter ones on, as readers of the signed
+  // file would not read them.
+  const std::string tooLongName = cte::load::NameTooLongText(polvenir::kScanBudget.nameBytes);
   struct Case { const char* why; std::string xml; std::string box; } cases[] = {
       {"257 levels", cte(nested(255)), "O documento tem elementos aninhados em mais de 256 níveis" + beyond},
       {"a 50,001-byte element name", cte("<" + name + "/>"), tooLongName},
@@ -1171,7 +1174,8 @@ TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
   // At every bound: signed. A line end is one byte however it is written.
   const std::string atBound(10'000'000, 'v');
   const std::string within =
-      cte(nested(254) + "<" + std::string(50'000, 'n') + " a=\"" + atBound.substr(1) + "\r\n\"/><!--" + atBound +
+      cte(nested(254) + "<" + std::string(polvenir::kScanBudget.nameBytes, 'n') + " a=\"" +
+          atBound.substr(0, polvenir::kScanBudget.lookAheadBytes / 2) + "\r\n\"/><!--" + atBound +
           "--><x><![CDATA[" + atBound + "]]></x><?pi " + atBound + "?><t>" + pieced + "</t>");
   const std::string signable = WriteDoc("within.xml", within);
   int32_t result = 99;
@@ -1235,7 +1239,8 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
   std::string withLeaves = onRoot(declarations(63));  // 64 namespaces in scope with the document's own
   std::string longPrefixes, longNames, commentsAndTexts, instructions;
   for (int i = 0; i < 63; ++i)
-    longPrefixes += " xmlns:" + std::string(19'998, 'p') + std::to_string(10 + i) + "=\"urn:" + std::to_string(i) + "\"";
+    longPrefixes += " xmlns:" + std::string(polvenir::kScanBudget.nameBytes - 8, 'p') + std::to_string(10 + i) + "=\"urn:" +
+                    std::to_string(i) + "\"";
   longPrefixes = onRoot(longPrefixes);
   longPrefixes.insert(longPrefixes.find("</infCte>"), leaves.substr(0, 4 * 1'000));
   for (int i = 0; i < 3; ++i) {
@@ -1311,7 +1316,7 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
        "codificação \"ISO-8859-1\"; o leitor de XML passaria a ler o arquivo por essa codificação no meio dele; "
        "quem conferir a assinatura poderia ler um conteúdo diferente do que foi assinado." + again},
       // Prefixes and namespace names are compared byte by byte.
-      {"63 prefixes of 20,000 bytes that differ at their end, on 1,000 elements", longPrefixes, namespaceWork},
+      {"63 prefixes as long as names are, that differ at their end, on 1,000 elements", longPrefixes, namespaceWork},
       {"two namespace names of 1 MB on three elements of as many attributes as they take", inGroup(longNames), attributeOrder},
       {"comments between texts past the node bound", inGroup(commentsAndTexts), tooManyNodes},
       {"instructions past the node bound", inGroup(instructions), tooManyNodes},

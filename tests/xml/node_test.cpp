@@ -345,14 +345,13 @@ TEST(Load, ParseErrorsAreToldInPortuguese) {
       {"an end tag left open", "<a></a ?>", "o fim do elemento </a> não termina com \">\""},
       {"a declaration inside", "<a><?xml version='1.0'?></a>",
        "há uma declaração XML <?xml ...?> fora do começo do arquivo"},
+      {"the end of a CDATA section in text", "<a>]]></a>",
+       "o texto tem a sequência \"]]>\", que só fecha uma seção CDATA (escreva \"]]&gt;\")"},
   };
   for (const Case& c : cases) {
     const std::string error = ErrorOf([&] { TXMLDocument::LoadDocumentXML(c.bytes); });
     EXPECT_EQ(error.substr(0, error.find("\nLine: ")), notXml + c.says + check) << c.why;
   }
-  const std::string unknown = ErrorOf([] { TXMLDocument::LoadDocumentXML("<a>]]></a>"); });
-  EXPECT_EQ(unknown.rfind(notXml + "o texto não segue as regras do XML (\"", 0), 0u) << unknown;
-  EXPECT_NE(unknown.find("\", diz o leitor de XML)" + check + "\nLine: 1\n"), std::string::npos) << unknown;
 }
 
 TEST(Load, MissingFileIsReportedInTheParseErrorFormat) {
@@ -399,9 +398,9 @@ TEST(Load, DepthBoundIsItsWordsAndUndecodableBytesFailTheLoad) {
 // The size a document is written at once signed is the signing's bound
 // alone: a document only read is not refused by it.
 TEST(Load, TheWrittenSizeBoundsTheSigningAlone) {
-  // Each quote is written as &quot;, six bytes: some 67 MB in all.
-  const std::string quotes(5'600'000, '"');
-  const std::string doc = "<a x='" + quotes + "' y='" + quotes + "'/>";
+  // Each > in a text is written as &gt;, four bytes: some 72 MB in all.
+  const std::string signs(9'000'000, '>');
+  const std::string doc = "<a><b>" + signs + "</b><b>" + signs + "</b></a>";
   EXPECT_EQ(ErrorOf([&] { TXMLDocument::LoadDocumentXML(doc); }), "(no error)");
   cte::load::ScanBudget signing = cte::load::kReadBudget;
   signing.writtenBytes = cte::kDocumentSizeLimit - 2048;
