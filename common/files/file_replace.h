@@ -10,7 +10,8 @@
 // and held until the rename, so no writer over it is overtaken (a shared
 // one, which keeps this library's writers out but not readers, unless a
 // broken write must be settled). A file whose broken write the record
-// proves no text of is first kept aside by a second name.
+// proves no text of is first moved to a kept-aside name (its name
+// exchanged with the stand-in's, so that it never has two).
 //
 // Written over in place: any other existing file (a colleague's, one with
 // several links). It keeps its inode, and a journal keeps it whole, as a
@@ -106,8 +107,8 @@ using replace::kMaxKeptAside;
 // completed. A file whose broken write cannot be proven (which a read
 // refuses, kOriginalUnproven, or kCopyUnreadable where the copy is closed to
 // the caller) is written all the same: `bytes` are a whole new text, and
-// what the file held stays beside it (KeptAsideName): by a second name
-// where the file is replaced whole, else in a copy (at most
+// what the file held stays beside it (KeptAsideName): the file itself
+// where it is replaced whole, else a copy (at most
 // kDocumentSizeLimit); at most kMaxKeptAside such of the caller's own per
 // document (others' files under those names are passed over), then
 // kKeptAsideFull. A broken write whose file holds a text its record proves
@@ -116,7 +117,10 @@ using replace::kMaxKeptAside;
 //
 // Stand-ins a killed writer left are removed by a later replace in the
 // folder (looked through at the first replace in it by a process, then at
-// most once a minute); only names of exactly that form are removed.
+// most once a minute); only names of exactly that form are removed. One
+// that holds a file a killed writer was keeping aside (marked so) is not:
+// its owner's replace gives it its kept-aside name, and tells it where it
+// is the file replaced's.
 int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcept;
 
 // The same, with what the caller is to be told though the write succeeded
