@@ -135,6 +135,29 @@ TEST_F(JournalNamesTest, AKeepAsideCutOffLeavesNoSecondName) {
   }
 }
 
+// A save paused with the names exchanged: a read gives the new text, a
+// save of another document in the folder (its cleaner looking through it)
+// leaves the file being kept aside alone, and the paused save then
+// finishes, the file under its kept-aside name and nothing else left.
+TEST_F(JournalNamesTest, AKeepAsideUnderWayIsLeftToItsWriter) {
+  const std::string folder = Folder("paused", ::geteuid(), ::getegid(), 0755);
+  const std::string doc = folder + "/d.xml", aside = doc + ".interrompido";
+  Write(doc, kPresent);
+  ASSERT_TRUE(JunkRecord(doc));
+  PausedWriter writer(doc, "<new/>", cte::ReplaceStep::kKeptAsideExchanged, ::geteuid());
+  ASSERT_TRUE(writer.Stopped());
+  std::string bytes;
+  EXPECT_EQ(cte::ReadRegularFile(doc, bytes), 0);
+  EXPECT_EQ(bytes, "<new/>");
+  const std::string other = folder + "/e.xml";
+  EXPECT_EQ(CallAs(::geteuid(), [&](std::string& told) { return cte::ReplaceFileContents(other, "<e/>", told); }, {}),
+            "0|");
+  EXPECT_TRUE(writer.Finish());
+  EXPECT_EQ(Read(doc), "<new/>");
+  EXPECT_EQ(Read(aside), kPresent);
+  EXPECT_EQ(NamesIn(folder), (Names{"d.xml", "d.xml.interrompido", "e.xml"}));
+}
+
 // The owner's save killed with the names exchanged, in his sticky folder:
 // the document has one name, so a colleague's save writes it alone and
 // keeps nothing aside; her cleaner, who may not name the file kept aside,
