@@ -19,12 +19,12 @@ namespace {
 constexpr const char* kAccessAcl = "system.posix_acl_access";
 
 // The attributes a replace carries over: the access ACL, the user's own
-// ("user.", but for the record of a write in progress) and, for root, the
+// ("user.", but for the journal's own marks) and, for root, the
 // trusted ones. "security." ones are the system's: labels the policy gives a
 // new file, capabilities and integrity hashes that must not outlive the
 // contents they were given for.
 bool CarriedOver(std::string_view name) {
-  if (name == kRecordAttribute || name == kCopyMarkAttribute) return false;
+  if (name == kRecordAttribute || name == kCopyMarkAttribute || name == kKeepAsideAttribute) return false;
   return name == kAccessAcl || name.starts_with("user.") || name.starts_with("trusted.");
 }
 

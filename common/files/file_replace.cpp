@@ -14,6 +14,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -35,6 +36,7 @@ namespace replace {
 namespace {
 
 std::atomic<bool> namedTemporaryOnly{false};
+std::atomic<bool> linkToKeepAside{false};
 std::mutex stepHookLock;
 std::function<void(ReplaceStep, const std::string&)> stepHook;
 
@@ -57,10 +59,97 @@ namespace {
 
 using namespace replace;
 
+// The mark (kKeepAsideAttribute) of the file looked at as `st`, kept aside
+// from the document `name`.
+std::string KeepAsideMark(const struct stat& st, const std::string& name) {
+  return "cte-kept 1 " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " + name;
+}
+
+// The document the file `fd` (looked at as `st`) is marked as kept aside
+// from; "" for none, and for a mark made for another file or not read
+// strictly as one of ours.
+std::string KeptAsideFrom(int fd, const struct stat& st) {
+  std::string mark(NAME_MAX + 64, '\0');
+  const ssize_t n = ::fgetxattr(fd, kKeepAsideAttribute, mark.data(), mark.size());
+  if (n <= 0) return {};
+  mark.resize(static_cast<size_t>(n));
+  const std::string head = KeepAsideMark(st, "");
+  if (!mark.starts_with(head)) return {};
+  std::string name = mark.substr(head.size());
+  if (name.empty() || name.size() > NAME_MAX || name == "." || name == ".." ||
+      name.find_first_of(std::string_view("/\0", 2)) != std::string::npos)
+    return {};
+  return name;
+}
+
+// Moves the file `held`, named `from` in the folder open as `folder`, to
+// the first free kept-aside name of the document `name` (in `aside`), never
+// over another file. Returns 0, kKeptAsideFull where all are taken, or an
+// errno.
+int MoveToKeptAsideName(int folder, const std::string& from, const std::string& name, uid_t owner,
+                        std::string& aside) {
+  for (int tries = 0; tries <= 2 * kMaxKeptAside; ++tries) {
+    int n = 0;
+    if (!FreeKeptAsideName(folder, name, owner, n)) return kKeptAsideFull;
+    aside = CopyName(name, n, CopyKind::kKeptAside);
+    if (::renameat2(folder, from.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EEXIST) {
+      aside.clear();
+      return errno;
+    }
+  }
+  aside.clear();
+  return kKeptAsideFull;
+}
+
+// Where the entry `entry` of the folder open as `folder` at `folderPath`, a
+// stand-in's name whose writer has ended, holds a file its writer was
+// keeping aside (marked for this name, one name, no writer's lock on it):
+// gives it its kept-aside name where the caller is its owner (or root), as
+// the writer would have, and tells it in `notes` where it is `document`'s.
+// Whether it is such a file: one never goes as a stand-in.
+bool KeepCutOffAside(int folder, const std::string& folderPath, const std::string& entry,
+                     const std::string& document, Notes& notes) {
+  struct stat named {}, opened {};
+  if (::fstatat(folder, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+      named.st_nlink != 1)
+    return false;
+  Descriptor fd(::openat(folder, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.fd < 0 || ::fstat(fd.fd, &opened) != 0 || !SameFile(opened, named)) return false;
+  const std::string name = KeptAsideFrom(fd.fd, opened);
+  if (name.empty() || HiddenTail(name, entry).empty()) return false;
+  // A writer in another PID namespace, where its owner mark tells nothing,
+  // holds the file's lock until it is done.
+  struct flock held {};
+  held.l_type = F_WRLCK;
+  held.l_whence = SEEK_SET;
+  if (::fcntl(fd.fd, F_OFD_GETLK, &held) == 0 ? held.l_type != F_UNLCK : !LocksUnavailable(errno)) return true;
+  const uid_t caller = ::geteuid();
+  std::string aside;
+  if ((caller != 0 && caller != opened.st_uid) || MoveToKeptAsideName(folder, entry, name, opened.st_uid, aside) != 0)
+    return true;
+  static_cast<void>(::fremovexattr(fd.fd, kRecordAttribute));
+  static_cast<void>(::fremovexattr(fd.fd, kKeepAsideAttribute));
+  static_cast<void>(SyncFolder(folder));
+  if (name == document) {
+    notes.keptAsideBefore = JoinPath(folderPath, aside);
+    notes.keptAsideBeforeTheirs = opened.st_uid != caller;
+  }
+  return true;
+}
+
 // Removes the stand-ins and unrecorded copies (".<name>.~#cte#<owner
-// mark><n>.tmp") of the folder open as `folder` whose writing process has
-// ended; no other name.
-void RemoveStaleTemps(int folder) { RemoveFilesOfEndedOwners(folder, HiddenNameOwner); }
+// mark><n>.tmp") of the folder open as `folder` at `folderPath` whose
+// writing process has ended; no other name. A file kept aside there by a
+// writer cut off gets its kept-aside name instead (KeepCutOffAside), told
+// in `notes` where it is the document `document`'s.
+void RemoveStaleTemps(int folder, const std::string& folderPath, const std::string& document, Notes& notes) {
+  RemoveFilesOfEndedOwners(folder, [&](std::string_view entry) -> std::string_view {
+    const std::string_view mark = HiddenNameOwner(entry);
+    if (mark.empty() || !OwnerHasEnded(mark)) return mark;
+    return KeepCutOffAside(folder, folderPath, std::string(entry), document, notes) ? std::string_view() : mark;
+  });
+}
 
 // A stand-in goes stale only when its writer dies, which is rare, while
 // a folder of documents may hold thousands of names: reading it on every
@@ -154,7 +243,8 @@ int KeepAsideByLink(int folder, const std::string& name, int held, std::string& 
   return kKeptAsideFull;
 }
 
-// A keep-aside cut off between its link and the rename leaves the file
+// A keep-aside by link (where names cannot be exchanged, and by builds
+// before the exchange) cut off between its link and the rename leaves the file
 // under one of its kept-aside names as well, so that a write over it would
 // go into both; a kept-aside name is never the document itself. Under the
 // file's exclusive lock (no writer of this library is then at work on it)
@@ -249,22 +339,70 @@ int MakeStandIn(int folder, const std::string& folderPath, const std::string& na
   return 0;
 }
 
+// Puts the stand-in in the place of the file `name` of the folder open as
+// `folder` at `folderPath`, the file (held, locked, as `held`) going to its
+// first free kept-aside name (`aside`) without ever having it as a second
+// one: marked, its name exchanged with the stand-in's, then moved. Cut off
+// between, it is marked under the stand-in's name, where a cleaner gives it
+// its kept-aside name instead of removing it. `cannot` where the file
+// system cannot exchange names: nothing was changed. Returns 0, or an errno
+// or kKeptAsideFull with the file back under its name.
+int ExchangeKeepingAside(int folder, const std::string& folderPath, const std::string& name,
+                         const FileBeside& standIn, const Descriptor& held, std::string& aside, bool& cannot) {
+  cannot = false;
+  struct stat file {};
+  if (::fstat(held.fd, &file) != 0) return errno;
+  // Refused before anything changes where no name is free.
+  int n = 0;
+  if (!FreeKeptAsideName(folder, name, file.st_uid, n)) return kKeptAsideFull;
+  const std::string mark = KeepAsideMark(file, name);
+  if (::fsetxattr(held.fd, kKeepAsideAttribute, mark.data(), mark.size(), 0) != 0) return errno;
+  Step(ReplaceStep::kKeptAsideMarked, JoinPath(folderPath, name));
+  if (::renameat2(folder, standIn.name.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0) {
+    const int err = errno;
+    static_cast<void>(::fremovexattr(held.fd, kKeepAsideAttribute));
+    cannot = err == EINVAL || err == ENOSYS;
+    return err;
+  }
+  Step(ReplaceStep::kKeptAsideExchanged, JoinPath(folderPath, standIn.name));
+  if (int err = MoveToKeptAsideName(folder, standIn.name, name, file.st_uid, aside)) {
+    // Back as it was; failing that, the cleaner names it.
+    if (::renameat2(folder, standIn.name.c_str(), folder, name.c_str(), RENAME_EXCHANGE) == 0)
+      static_cast<void>(::fremovexattr(held.fd, kKeepAsideAttribute));
+    return err;
+  }
+  Step(ReplaceStep::kKeptAsideNamed, JoinPath(folderPath, aside));
+  static_cast<void>(::fremovexattr(held.fd, kKeepAsideAttribute));
+  return 0;
+}
+
 // Renames the stand-in over the file `name` of the folder open as `folder`
-// at `folderPath`, where the file (held, locked, as `held`) is first kept
-// aside by a second name when `keepAside`, which `notes` tell; then syncs
-// the folder. Returns 0 or an errno, kFileChanged or kKeptAsideFull; on
-// failure the stand-in and a name given to keep the file aside go.
+// at `folderPath`, where the file (held, locked, as `held`) is kept aside
+// when `keepAside` (ExchangeKeepingAside; where names cannot be exchanged,
+// by a second name first), which `notes` tell; then syncs the folder.
+// Returns 0 or an errno, kFileChanged or kKeptAsideFull; on failure the
+// stand-in and a name given to keep the file aside go.
 int RenameOver(int folder, const std::string& folderPath, const std::string& name, FileBeside& standIn,
                Descriptor& held, bool keepAside, Notes& notes) {
   std::string aside;
-  if (keepAside) {
+  bool exchanged = false;
+  if (keepAside && !linkToKeepAside) {
+    bool cannot = false;
+    const int err = ExchangeKeepingAside(folder, folderPath, name, standIn, held, aside, cannot);
+    if (err && !cannot) {
+      RemoveIfStill(folder, standIn.name, standIn.file.fd);
+      return err;
+    }
+    exchanged = !cannot;
+  }
+  if (keepAside && !exchanged) {
     if (int err = KeepAsideByLink(folder, name, held.fd, aside)) {
       RemoveIfStill(folder, standIn.name, standIn.file.fd);
       return err;
     }
     Step(ReplaceStep::kKeptAsideLinked, JoinPath(folderPath, aside));
   }
-  if (::renameat(folder, standIn.name.c_str(), folder, name.c_str()) != 0) {
+  if (!exchanged && ::renameat(folder, standIn.name.c_str(), folder, name.c_str()) != 0) {
     const int err = errno;
     RemoveIfStill(folder, standIn.name, standIn.file.fd);
     if (!aside.empty()) RemoveIfStill(folder, aside, held.fd);
@@ -342,6 +480,8 @@ bool replace::ReplacesWhole(const struct stat& st) { return ReplacedWhole(true, 
 
 void UseNamedTemporaryFilesForTesting(bool named) { replace::namedTemporaryOnly = named; }
 
+void UseLinkToKeepAsideForTesting(bool link) { replace::linkToKeepAside = link; }
+
 void SetReplaceStepHookForTesting(std::function<void(ReplaceStep step, const std::string& file)> hook) {
   std::lock_guard lock(replace::stepHookLock);
   replace::stepHook = std::move(hook);
@@ -384,7 +524,7 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes, std::st
       int err = OpenWriteFolder(target, exists, st, folder, folderPath);
       if (err == 0 && exists && UndoKeepAsideCutOff(folder.fd, target, st)) err = kFileChanged;
       if (err == 0) {
-        if (ScanDue(folder.fd)) RemoveStaleTemps(folder.fd);
+        if (ScanDue(folder.fd)) RemoveStaleTemps(folder.fd, folderPath, NameOf(target), notes);
         bool inPlace = !ReplacedWhole(exists, st);
         if (!inPlace) {
           const RenameOutcome outcome = ReplaceByRename(folder.fd, folderPath, target, exists, st, bytes, notes);

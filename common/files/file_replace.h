@@ -10,7 +10,8 @@
 // and held until the rename, so no writer over it is overtaken (a shared
 // one, which keeps this library's writers out but not readers, unless a
 // broken write must be settled). A file whose broken write the record
-// proves no text of is first kept aside by a second name.
+// proves no text of is first moved to a kept-aside name (its name
+// exchanged with the stand-in's, so that it never has two).
 //
 // Written over in place: any other existing file (a colleague's, one with
 // several links). It keeps its inode, and a journal keeps it whole, as a
@@ -61,10 +62,14 @@
 // as it is and reported: nothing is read from F. A whole new text written over
 // it replaces it, F's present contents kept aside beside it under
 // "<name>.interrompido" (or "-2"..., at most kMaxKeptAside of the caller's
-// own; others' files under these names are passed over): by a second
-// name where the caller may replace F whole, else in a copy. A second name
-// cut off before the rename (F under a kept-aside name too) is removed by
-// the next save that may. Whoever may
+// own; others' files under these names are passed over): where the caller
+// may replace F whole, F is marked, its name exchanged with the stand-in's
+// and F then moved to its kept-aside name, so that F never has two names (a
+// cleaner finding a marked F under a stand-in's name, its writer gone, gives
+// it its kept-aside name); else in a copy. Where names cannot be exchanged,
+// F is given its kept-aside name as a second one before the rename; such a
+// second name cut off before the rename is removed by the next save that
+// may. Whoever may
 // write F can thus make a read fail, never hold up a whole F, nor make a
 // call read or remove a file but one only its owner may write under the
 // copy's own names beside a name of F.
@@ -102,8 +107,8 @@ using replace::kMaxKeptAside;
 // completed. A file whose broken write cannot be proven (which a read
 // refuses, kOriginalUnproven, or kCopyUnreadable where the copy is closed to
 // the caller) is written all the same: `bytes` are a whole new text, and
-// what the file held stays beside it (KeptAsideName): by a second name
-// where the file is replaced whole, else in a copy (at most
+// what the file held stays beside it (KeptAsideName): the file itself
+// where it is replaced whole, else a copy (at most
 // kDocumentSizeLimit); at most kMaxKeptAside such of the caller's own per
 // document (others' files under those names are passed over), then
 // kKeptAsideFull. A broken write whose file holds a text its record proves
@@ -112,7 +117,10 @@ using replace::kMaxKeptAside;
 //
 // Stand-ins a killed writer left are removed by a later replace in the
 // folder (looked through at the first replace in it by a process, then at
-// most once a minute); only names of exactly that form are removed.
+// most once a minute); only names of exactly that form are removed. One
+// that holds a file a killed writer was keeping aside (marked so) is not:
+// its owner's replace gives it its kept-aside name, and tells it where it
+// is the file replaced's.
 int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcept;
 
 // The same, with what the caller is to be told though the write succeeded
@@ -142,6 +150,10 @@ bool WriteAll(int fd, std::string_view bytes) noexcept;
 // it does where the file system cannot make a file without a name.
 void UseNamedTemporaryFilesForTesting(bool named);
 
+// Makes ReplaceFileContents keep a file aside by a second link before the
+// rename, as it does where the file system cannot exchange two names.
+void UseLinkToKeepAsideForTesting(bool link);
+
 // The moments of a replace a test may step in at, in order.
 enum class ReplaceStep {
   // Whole replace; `file` is the stand-in ("" while it has no name).
@@ -149,7 +161,11 @@ enum class ReplaceStep {
   kStandInHeld,     // named stand-in held, still empty
   kStandInWritten,  // the new bytes in it; its owner, mode and attributes not yet set
   kStandInReady,    // synced and named, about to be renamed over the file
-  kKeptAsideLinked, // the file given its kept-aside name, the stand-in not yet renamed over it
+  kKeptAsideMarked,    // the file replaced marked as being kept aside, its name not yet exchanged
+  kKeptAsideExchanged, // the stand-in under the file's name, the file under the stand-in's
+  kKeptAsideNamed,     // the file under its kept-aside name, still marked
+  kKeptAsideLinked,    // no exchange here: the file given its kept-aside name as a second one, the stand-in
+                       // not yet renamed over it
   // Writing over the file; `file` is the file at kOriginal steps, its copy
   // at kCopy ones.
   kOriginalOpened,   // the file open, checked and locked

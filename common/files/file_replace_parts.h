@@ -76,6 +76,13 @@ int SyncFolder(int folder);
 // write_in_place.cpp); never carried over to a new file.
 inline constexpr const char* kRecordAttribute = "user.cte.journal";
 
+// The mark of a file replaced whole that is being kept aside, from just
+// before its name is exchanged with its stand-in's until it has its
+// kept-aside name: "cte-kept 1 <device> <inode> <document name>". A cleaner
+// that finds it under a stand-in's name gives it that name instead of
+// removing it. Never carried over to a new file.
+inline constexpr const char* kKeepAsideAttribute = "user.cte.kept";
+
 // An extended attribute of the file being replaced.
 struct Attribute {
   std::string name, value;

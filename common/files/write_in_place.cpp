@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/files/file_replace_parts.h"
@@ -145,7 +147,14 @@ Settled Settle(int fd, const Record& record, Notes& notes) {
   const bool ofTheOriginal = record.kind == CopyKind::kOriginal;
   // A write over a text never proven that was cut off after its copy took
   // its name kept that text there: told, whatever comes of the file.
-  if (!ofTheOriginal) notes.keptAsideBefore = KeptAsideCopyOf(record, file, notes.keptAsideBeforeTheirs);
+  // (What a cleaner told of before stays told where there is none.)
+  if (!ofTheOriginal) {
+    bool theirs = false;
+    if (std::string before = KeptAsideCopyOf(record, file, theirs); !before.empty()) {
+      notes.keptAsideBefore = std::move(before);
+      notes.keptAsideBeforeTheirs = theirs;
+    }
+  }
   // The file's own hash tells what it holds: the whole new text (perhaps
   // with a tail of the original not yet cut), the untouched original, or
   // neither, when the original must come back from a copy proven to be it.

@@ -76,12 +76,125 @@ TEST_F(JournalNamesTest, OthersFilesUnderTheKeptAsideNamesHoldNoSaveUp) {
   }
 }
 
-// The owner's save killed right after it gave the unproven document its
-// kept-aside name, before renaming the new text over it: the next save
-// finds the document under both names, keeps it aside whole under that one
-// name (not written into it, not copied to the next), and replaces it whole,
-// a document over 64 MiB too.
+// The owner's save of an unproven document killed at each step of keeping
+// it aside: the document never has a second name, and reads refused as
+// before or as the new text. The next save finds what it held under its
+// kept-aside name (given it by that save, or, cut off under a stand-in's
+// name, by its cleaner, and told), the document under one name, and nothing
+// else beside it; a document over 64 MiB too.
 TEST_F(JournalNamesTest, AKeepAsideCutOffLeavesNoSecondName) {
+  const struct Case {
+    const char* why;
+    cte::ReplaceStep step;
+    bool large;
+  } cases[] = {
+      {"marked", cte::ReplaceStep::kKeptAsideMarked, false},
+      {"exchanged", cte::ReplaceStep::kKeptAsideExchanged, false},
+      {"exchanged, 70 MiB", cte::ReplaceStep::kKeptAsideExchanged, true},
+      {"named", cte::ReplaceStep::kKeptAsideNamed, false},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    // A folder of its own: the cleaner looks through it at the first save.
+    const std::string folder = Folder("cut" + std::to_string(++round), ::geteuid(), ::getegid(), 0755);
+    const std::string doc = folder + "/d.xml", aside = doc + ".interrompido";
+    if (c.large) {
+      ASSERT_TRUE(cte::testing::MakeSparseFile(doc, 70 * cte::testing::kMiB, "<d>"));
+    } else {
+      Write(doc, kPresent);
+    }
+    ASSERT_TRUE(JunkRecord(doc));
+    const ino_t kept = Inode(doc);
+    ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<cut/>", ::geteuid(), c.step, false))) << c.why;
+    EXPECT_EQ(fs::hard_link_count(doc), 1u) << c.why;
+    std::string bytes;
+    if (c.step == cte::ReplaceStep::kKeptAsideMarked) {
+      EXPECT_EQ(cte::ReadRegularFile(doc, bytes), cte::kOriginalUnproven) << c.why;
+    } else {
+      EXPECT_EQ(cte::ReadRegularFile(doc, bytes), 0) << c.why;
+      EXPECT_EQ(bytes, "<cut/>") << c.why;
+    }
+
+    std::string told;
+    EXPECT_EQ(cte::ReplaceFileContents(doc, "<saved/>", told), 0) << c.why;
+    EXPECT_EQ(Read(doc), "<saved/>") << c.why;
+    EXPECT_EQ(fs::hard_link_count(doc), 1u) << c.why;
+    EXPECT_EQ(Inode(aside), kept) << c.why;
+    EXPECT_EQ(fs::hard_link_count(aside), 1u) << c.why;
+    if (c.large) {
+      EXPECT_EQ(fs::file_size(aside), 70 * cte::testing::kMiB) << c.why;
+    } else {
+      EXPECT_EQ(Read(aside), kPresent) << c.why;
+    }
+    if (c.step != cte::ReplaceStep::kKeptAsideNamed) {
+      EXPECT_FALSE(HasRecord(aside)) << c.why;
+      EXPECT_TRUE(Has(told, Quoted(aside))) << c.why << ": " << told;
+    }
+    EXPECT_FALSE(Has(Attributes(doc), "user.cte.kept")) << c.why;
+    EXPECT_EQ(NamesIn(folder), (Names{"d.xml", "d.xml.interrompido"})) << c.why;
+  }
+}
+
+// A save paused with the names exchanged: a read gives the new text, a
+// save of another document in the folder (its cleaner looking through it)
+// leaves the file being kept aside alone, and the paused save then
+// finishes, the file under its kept-aside name and nothing else left.
+TEST_F(JournalNamesTest, AKeepAsideUnderWayIsLeftToItsWriter) {
+  const std::string folder = Folder("paused", ::geteuid(), ::getegid(), 0755);
+  const std::string doc = folder + "/d.xml", aside = doc + ".interrompido";
+  Write(doc, kPresent);
+  ASSERT_TRUE(JunkRecord(doc));
+  PausedWriter writer(doc, "<new/>", cte::ReplaceStep::kKeptAsideExchanged, ::geteuid());
+  ASSERT_TRUE(writer.Stopped());
+  std::string bytes;
+  EXPECT_EQ(cte::ReadRegularFile(doc, bytes), 0);
+  EXPECT_EQ(bytes, "<new/>");
+  const std::string other = folder + "/e.xml";
+  EXPECT_EQ(CallAs(::geteuid(), [&](std::string& told) { return cte::ReplaceFileContents(other, "<e/>", told); }, {}),
+            "0|");
+  EXPECT_TRUE(writer.Finish());
+  EXPECT_EQ(Read(doc), "<new/>");
+  EXPECT_EQ(Read(aside), kPresent);
+  EXPECT_EQ(NamesIn(folder), (Names{"d.xml", "d.xml.interrompido", "e.xml"}));
+}
+
+// The owner's save killed with the names exchanged, in his sticky folder:
+// the document has one name, so a colleague's save writes it alone and
+// keeps nothing aside; her cleaner, who may not name the file kept aside,
+// leaves it where it is; every read gives a whole text. The owner's next
+// save gives it its kept-aside name and tells it.
+TEST_F(JournalNamesTest, AKeepAsideCutOffIsFinishedByItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
+  const std::string office = Folder("office", kOwner, kOwner, 01777);
+  const std::string doc = office + "/d.xml", aside = doc + ".interrompido";
+  Owned(doc, kPresent, kOwner, kOwner, 0666);
+  ASSERT_TRUE(JunkRecord(doc));
+  ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<cut/>", kOwner, cte::ReplaceStep::kKeptAsideExchanged, false)));
+  EXPECT_EQ(fs::hard_link_count(doc), 1u);
+  EXPECT_EQ(ReadAs(kColleague, doc, {}), "<cut/>");
+  EXPECT_EQ(CallAs(kColleague, [&](std::string& told) { return cte::ReplaceFileContents(doc, "<hers/>", told); }, {}),
+            "0|");
+  EXPECT_EQ(ReadAs(kColleague, doc, {}), "<hers/>");
+  EXPECT_EQ(fs::hard_link_count(doc), 1u);
+  EXPECT_FALSE(fs::exists(aside));
+  EXPECT_FALSE(fs::exists(aside + "-2"));
+
+  const std::string his =
+      CallAs(kOwner, [&](std::string& told) { return cte::ReplaceFileContents(doc, "<his/>", told); }, {});
+  EXPECT_EQ(his.substr(0, 2), "0|") << his;
+  EXPECT_TRUE(Has(his, Quoted(aside))) << his;
+  EXPECT_EQ(Read(doc), "<his/>");
+  EXPECT_EQ(fs::hard_link_count(doc), 1u);
+  EXPECT_EQ(Read(aside), kPresent);
+  EXPECT_EQ(NamesIn(office), (Names{"d.xml", "d.xml.interrompido"}));
+}
+
+// Where names cannot be exchanged (and as a build before the exchange left
+// it), the file is kept aside by a second link first: a save killed right
+// after it leaves the document under both names. The next save keeps it
+// aside whole under that one name (not written into it, not copied to the
+// next), and replaces it whole, a document over 64 MiB too.
+TEST_F(JournalNamesTest, AKeepAsideByLinkCutOffIsUndoneByTheNextSave) {
   for (bool large : {false, true}) {
     const std::string where = large ? "70 MiB" : "small";
     for (const auto& name : NamesIn(dir_)) fs::remove(dir_ / name);
@@ -92,8 +205,10 @@ TEST_F(JournalNamesTest, AKeepAsideCutOffLeavesNoSecondName) {
       Write(doc, kPresent);
     }
     ASSERT_TRUE(JunkRecord(doc));
-    ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<cut/>", ::geteuid(), cte::ReplaceStep::kKeptAsideLinked, false)))
-        << where;
+    cte::UseLinkToKeepAsideForTesting(true);
+    const int killed = KilledWriter(doc, "<cut/>", ::geteuid(), cte::ReplaceStep::kKeptAsideLinked, false);
+    cte::UseLinkToKeepAsideForTesting(false);
+    ASSERT_TRUE(WIFSIGNALED(killed)) << where;
     ASSERT_EQ(Inode(doc), Inode(aside)) << where << ": not cut off between the link and the rename";
     const ino_t kept = Inode(doc);
 
@@ -121,13 +236,16 @@ TEST_F(JournalNamesTest, AKeepAsideCutOffLeavesNoSecondName) {
 // before his: she may not remove the second name, and writes through it,
 // keeping what the document held in a copy of hers; the owner's next save
 // removes the name, so that nothing is written through it any more.
-TEST_F(JournalNamesTest, AKeepAsideCutOffIsUndoneByTheNextCallThatMay) {
+TEST_F(JournalNamesTest, AKeepAsideByLinkCutOffIsUndoneByTheNextCallThatMay) {
   if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
   const std::string office = Folder("office", kOwner, kOwner, 01777);
   const std::string doc = office + "/d.xml", aside = doc + ".interrompido";
   Owned(doc, kPresent, kOwner, kOwner, 0666);
   ASSERT_TRUE(JunkRecord(doc));
-  ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<cut/>", kOwner, cte::ReplaceStep::kKeptAsideLinked, false)));
+  cte::UseLinkToKeepAsideForTesting(true);
+  const int killed = KilledWriter(doc, "<cut/>", kOwner, cte::ReplaceStep::kKeptAsideLinked, false);
+  cte::UseLinkToKeepAsideForTesting(false);
+  ASSERT_TRUE(WIFSIGNALED(killed));
   ASSERT_EQ(Inode(doc), Inode(aside));
   const std::string hers =
       CallAs(kColleague, [&](std::string& told) { return cte::ReplaceFileContents(doc, "<hers/>", told); }, {});
