@@ -27,10 +27,11 @@ std::string PutCertificateThere(const std::string& word) {
 // its key go into a .pem without a password. The conversion writes a file
 // of a name the store passes over (no .pem at its end), which mktemp makes
 // closed to other users, and only a whole one is renamed into the store: a
-// failed one (a .pfx of an older Windows without -legacy) leaves nothing.
+// failed one (a .pfx of an older Windows without -legacy) leaves nothing,
+// and the line fails as openssl did.
 std::string Conversion(const std::string& word, const std::string& options) {
   return "t=$(mktemp " + word + "/empresa.XXXXXX) && openssl pkcs12 " + options + "-in empresa.pfx -nodes -out \"$t\" "
-         "&& mv \"$t\" " + word + "/empresa.pem || rm -f \"$t\"";
+         "&& mv \"$t\" " + word + "/empresa.pem || { rm -f \"$t\"; false; }";
 }
 std::string PutKeyWithoutPasswordThere(const std::string& word) {
   return "Sem janela, a senha de um arquivo .pfx não pode ser pedida: ponha na pasta o certificado A1 da empresa "

@@ -113,10 +113,10 @@ TEST(HostToldWhy, EachWayNoCertificateSignsIsOneLineOnStandardErrorWithinSeconds
       "um arquivo .pfx não pode ser pedida: ponha na pasta o certificado A1 da empresa com a sua chave sem senha, num "
       "arquivo .pem fechado a outros usuários. Por exemplo, do arquivo empresa.pfx (o openssl pede a senha dele uma "
       "vez, e o .pem só vai para a pasta se a conversão der certo): | t=$(mktemp " + quotedNone + "/empresa.XXXXXX) && "
-      "openssl pkcs12 -in empresa.pfx -nodes -out \"$t\" && mv \"$t\" " + quotedNone + "/empresa.pem || rm -f \"$t\" | "
+      "openssl pkcs12 -in empresa.pfx -nodes -out \"$t\" && mv \"$t\" " + quotedNone + "/empresa.pem || { rm -f \"$t\"; false; } | "
       "Se o openssl disser \"unsupported\" (um .pfx de um Windows mais antigo), converta-o com -legacy: | t=$(mktemp " +
       quotedNone + "/empresa.XXXXXX) && openssl pkcs12 -legacy -in empresa.pfx -nodes -out \"$t\" && mv \"$t\" " +
-      quotedNone + "/empresa.pem || rm -f \"$t\" | ";
+      quotedNone + "/empresa.pem || { rm -f \"$t\"; false; } | ";
   const Case cases[] = {
       {"no display, nothing remembered", SIGN_HOST, nullptr, nullptr, withKey, false,
        "libpolvenir: Error: Nenhum monitor disponível para mostrar janelas: DISPLAY não definido. " +

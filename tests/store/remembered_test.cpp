@@ -186,11 +186,12 @@ TEST_F(RememberedTest, WithoutAWindowTheAdviceMakesOfThePfxAKeyWithoutAPassword)
       return std::system(shell.c_str());
     };
     ASSERT_EQ(run(makeFolder), 0) << c.why << ": " << makeFolder;
-    run(conversions[0]);
+    const int first = run(conversions[0]);
+    EXPECT_EQ(first != 0, c.legacy) << c.why << ": the line's status says whether the conversion worked";
     if (c.legacy) {
       EXPECT_TRUE(std::filesystem::is_empty(folder)) << c.why << ": a failed conversion left a file in the store";
       EXPECT_EQ(CertStore::OpenFolder(folder, nullptr).Count(), 0u) << c.why;
-      run(conversions[1]);
+      EXPECT_EQ(run(conversions[1]), 0) << c.why;
     }
     struct stat st {};
     ASSERT_EQ(::stat(folder.c_str(), &st), 0) << c.why;
