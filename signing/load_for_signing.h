@@ -1,7 +1,7 @@
 // A document to be signed, from its bytes: the one load of a document read
 // from outside (common/load/document_load.h) within the signing's budget,
 // which adds to every reader's bounds the size the signed file is written
-// at. The signing's other checks of its own (the Id, what a verifier would
+// at, and whose refusals speak of the signature. The signing's other checks of its own (the Id, what a verifier would
 // read otherwise) are made on the parsed tree (signing/signable_checks.h).
 #pragma once
 
@@ -22,6 +22,7 @@ using cte::load::ScanBudget;
 inline constexpr ScanBudget kScanBudget = [] {
   ScanBudget budget = cte::load::kReadBudget;
   budget.writtenBytes = cte::kDocumentSizeLimit - 2048;
+  budget.purpose = cte::load::Purpose::kSigning;
   return budget;
 }();
 

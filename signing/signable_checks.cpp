@@ -51,18 +51,19 @@ std::string WhyDocumentTypeDiffers(xmlDocPtr doc) {
   xmlDtdPtr dtd = doc->intSubset;
   if (!dtd) return {};
   if (dtd->ExternalID || dtd->SystemID)
-    return cte::load::ExternalDtdText(Text(dtd->SystemID ? dtd->SystemID : dtd->ExternalID));
+    return cte::load::ExternalDtdText(Text(dtd->SystemID ? dtd->SystemID : dtd->ExternalID),
+                                     cte::load::Purpose::kSigning);
   for (xmlNodePtr c = dtd->children; c; c = c->next) {
     if (c->type == XML_ENTITY_DECL) {
       auto* e = reinterpret_cast<xmlEntityPtr>(c);
       const bool parameter = e->etype == XML_INTERNAL_PARAMETER_ENTITY || e->etype == XML_EXTERNAL_PARAMETER_ENTITY;
-      return cte::load::EntityDeclaredText(Text(e->name), parameter);
+      return cte::load::EntityDeclaredText(Text(e->name), parameter, cte::load::Purpose::kSigning);
     }
     if (c->type == XML_ATTRIBUTE_DECL) {
       auto* a = reinterpret_cast<xmlAttributePtr>(c);
       if (a->defaultValue)
         return cte::load::AttributeDefaultText(QualifiedName(a->prefix, a->name), Text(a->elem),
-                                               Text(a->defaultValue));
+                                               Text(a->defaultValue), cte::load::Purpose::kSigning);
     }
   }
   return {};

@@ -71,7 +71,7 @@ void Prepare(std::string_view bytes, const ScanBudget& budget, Prepared& p) {
   const xmlCharEncoding detected = xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(bytes.data()),
                                                          static_cast<int>(std::min<size_t>(bytes.size(), 4)));
   p.parsed.refusal = NulRefusal(bytes, detected);
-  if (p.parsed.refusal.empty()) p.parsed = AsParsed(bytes, detected, p.storage);
+  if (p.parsed.refusal.empty()) p.parsed = AsParsed(bytes, detected, p.storage, budget.purpose);
   if (!p.parsed.refusal.empty()) return;
   ScanRefused refused = ScanDocument(p.parsed.text, budget);
   p.parsed.refusal = std::move(refused.why);

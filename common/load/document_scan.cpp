@@ -170,7 +170,7 @@ class Reader {
     throw ScanRefused{xmlb::detail::NotWellFormedText(RefusalWords(what, values)), LineAt(i_)};
   }
   [[noreturn]] void Unsupported(Refusal what, std::initializer_list<RefusalValue> values = {}) const {
-    throw ScanRefused{NotReadText(RefusalWords(what, values)), LineAt(i_)};
+    throw ScanRefused{NotReadText(RefusalWords(what, values), t_.Budget().purpose), LineAt(i_)};
   }
 
   bool Blanks() {
@@ -405,7 +405,7 @@ class Reader {
       RequireBlanks(kWhat);
       std::string_view id = Literal(kWhat);
       if (!system && Blanks() && i_ < n_ && (s_[i_] == '"' || s_[i_] == '\'')) id = Literal(kWhat);
-      throw ScanRefused{ExternalDtdText(id)};
+      throw ScanRefused{ExternalDtdText(id, t_.Budget().purpose)};
     }
     if (At("[")) {
       ++i_;
@@ -445,7 +445,8 @@ class Reader {
         const bool parameter = At("%");
         if (parameter) ++i_;
         Blanks();
-        throw ScanRefused{EntityDeclaredText(Name(false, Refusal::kScanEntityWithoutName), parameter)};
+        throw ScanRefused{EntityDeclaredText(Name(false, Refusal::kScanEntityWithoutName), parameter,
+                                                    t_.Budget().purpose)};
       } else if (s_[i_] == '%') {
         Unsupported(Refusal::kScanParameterEntityReference);
       } else if (At("<![")) {
@@ -564,7 +565,7 @@ class Reader {
           i_ += 6;
           RequireBlanks(kWhat);
         }
-        throw ScanRefused{AttributeDefaultText(attribute, element, Literal(kWhat))};
+        throw ScanRefused{AttributeDefaultText(attribute, element, Literal(kWhat), t_.Budget().purpose)};
       }
       t_.KeepName(attribute);
       t_.Declaration();

@@ -135,7 +135,7 @@ ParsedText DecodeFrom(std::string_view raw, size_t from, xmlCharEncodingHandlerP
   return {storage, {}, true};
 }
 
-ParsedText Parsed(std::string_view bytes, xmlCharEncoding detected, std::string& storage) {
+ParsedText Parsed(std::string_view bytes, xmlCharEncoding detected, std::string& storage, Purpose purpose) {
   const auto* first = reinterpret_cast<const unsigned char*>(bytes.data());
   switch (detected) {
     case XML_CHAR_ENCODING_UTF16LE:
@@ -154,14 +154,14 @@ ParsedText Parsed(std::string_view bytes, xmlCharEncoding detected, std::string&
       if (!declared.name.empty() && !NamesUtf16(declared.name) &&
           !NamesUtf16Order(declared.name, detected == XML_CHAR_ENCODING_UTF16BE))
         return {{}, ContradictedEncodingText(bom ? "a marca de ordem de bytes (BOM) de UTF-16" : "caracteres em UTF-16",
-                                             declared.name)};
+                                             declared.name, purpose)};
       return parsed;
     }
     case XML_CHAR_ENCODING_UCS4LE:
     case XML_CHAR_ENCODING_UCS4BE:
     case XML_CHAR_ENCODING_UCS4_2143:
     case XML_CHAR_ENCODING_UCS4_3412:
-      return {{}, Ucs4Text()};
+      return {{}, Ucs4Text(purpose)};
     case XML_CHAR_ENCODING_EBCDIC: {
       // The code page is the one the declaration names, read through the
       // common EBCDIC table; the parser decodes the whole file by it.
@@ -172,13 +172,13 @@ ParsedText Parsed(std::string_view bytes, xmlCharEncoding detected, std::string&
       const Declared declared = DeclaredEncoding(start);
       if (declared.name.empty()) return DecodeFrom(bytes, 0, common.get(), "EBCDIC", {}, storage);
       Handler page(xmlFindCharEncodingHandler(std::string(declared.name).c_str()));
-      if (!page) return {{}, UnknownEncodingText(declared.name)};
+      if (!page) return {{}, UnknownEncodingText(declared.name, purpose)};
       ParsedText parsed = DecodeFrom(bytes, 0, page.get(), declared.name, {}, storage);
       if (!parsed.refusal.empty()) return parsed;
       // Where the declaration reads otherwise in its own code page, the
       // parser's reading depends on where it changes tables.
       if (parsed.text.substr(0, declared.switchAt) != std::string_view(start).substr(0, declared.switchAt))
-        return {{}, EbcdicDeclarationText(declared.name)};
+        return {{}, EbcdicDeclarationText(declared.name, purpose)};
       return parsed;
     }
     default:
@@ -191,20 +191,20 @@ ParsedText Parsed(std::string_view bytes, xmlCharEncoding detected, std::string&
   const Declared declared = DeclaredEncoding(text);
   if (declared.name.empty() || NamesUtf8(declared.name)) return {text, {}};
   if (utf8Mark)
-    return {{}, ContradictedEncodingText("a marca de ordem de bytes (BOM) de UTF-8", declared.name)};
+    return {{}, ContradictedEncodingText("a marca de ordem de bytes (BOM) de UTF-8", declared.name, purpose)};
   if (NamesUtf16(declared.name) || NamesUtf16Order(declared.name, false) || NamesUtf16Order(declared.name, true))
-    return {{}, ContradictedEncodingText("caracteres de um byte, e não de UTF-16,", declared.name)};
+    return {{}, ContradictedEncodingText("caracteres de um byte, e não de UTF-16,", declared.name, purpose)};
   Handler handler(xmlFindCharEncodingHandler(std::string(declared.name).c_str()));
-  if (!handler) return {{}, UnknownEncodingText(declared.name)};
+  if (!handler) return {{}, UnknownEncodingText(declared.name, purpose)};
   return DecodeFrom(text, declared.switchAt, handler.get(), declared.name, text.substr(0, declared.switchAt),
                     storage);
 }
 
 }  // namespace
 
-ParsedText AsParsed(std::string_view bytes, xmlCharEncoding detected, std::string& storage) {
+ParsedText AsParsed(std::string_view bytes, xmlCharEncoding detected, std::string& storage, Purpose purpose) {
   try {
-    return Parsed(bytes, detected, storage);
+    return Parsed(bytes, detected, storage, purpose);
   } catch (const NoMemory&) {
   } catch (const std::bad_alloc&) {
   }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/load/refusals.h"
+
 namespace cte::load {
 
 struct ParsedText {
@@ -26,7 +28,8 @@ struct ParsedText {
 // order found agrees), a label of UTF-16 on bytes that are not, an encoding
 // no reader here knows, UCS-4, EBCDIC whose declaration reads otherwise in
 // its own code page, bytes that are no character of the encoding (a cut
-// last character included), and a lack of memory, told as such.
-ParsedText AsParsed(std::string_view bytes, xmlCharEncoding detected, std::string& storage);
+// last character included), and a lack of memory, told as such, in the
+// reader's words.
+ParsedText AsParsed(std::string_view bytes, xmlCharEncoding detected, std::string& storage, Purpose purpose);
 
 }  // namespace cte::load

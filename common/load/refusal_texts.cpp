@@ -9,51 +9,55 @@ namespace cte::load {
 
 const char* const kGenerateAgain = " " POLVENIR_GENERATE_AGAIN;
 
-std::string ExternalDtdText(std::string_view id) { return RefusalText(Refusal::kExternalDtd, {Quoted("dtd", id)}); }
+std::string ExternalDtdText(std::string_view id, Purpose purpose) {
+  return RefusalText(Refusal::kExternalDtd, purpose, {Quoted("dtd", id)});
+}
 
-std::string EntityDeclaredText(std::string_view name, bool parameter) {
-  return RefusalText(parameter ? Refusal::kParameterEntityDeclared : Refusal::kEntityDeclared,
+std::string EntityDeclaredText(std::string_view name, bool parameter, Purpose purpose) {
+  return RefusalText(parameter ? Refusal::kParameterEntityDeclared : Refusal::kEntityDeclared, purpose,
                      {Quoted("entidade", name)});
 }
 
-std::string AttributeDefaultText(std::string_view attribute, std::string_view element, std::string_view value) {
-  return RefusalText(Refusal::kAttributeDefault,
+std::string AttributeDefaultText(std::string_view attribute, std::string_view element, std::string_view value,
+                                 Purpose purpose) {
+  return RefusalText(Refusal::kAttributeDefault, purpose,
                      {Quoted("atributo", attribute), Quoted("elemento", element), Quoted("valor", value)});
 }
 
 std::string UndecodableText(size_t offset, std::string_view encoding) {
-  return RefusalText(Refusal::kUndecodable,
+  return RefusalText(Refusal::kUndecodable, Purpose::kReading,
                      {Words("byte", cte::Thousands(offset + 1)), Quoted("codificacao", encoding)});
 }
 
-std::string ContradictedEncodingText(std::string_view shown, std::string_view declared) {
-  return RefusalText(Refusal::kContradictedEncoding, {Words("mostra", std::string(shown)), Quoted("declarada", declared)});
+std::string ContradictedEncodingText(std::string_view shown, std::string_view declared, Purpose purpose) {
+  return RefusalText(Refusal::kContradictedEncoding, purpose,
+                     {Words("mostra", std::string(shown)), Quoted("declarada", declared)});
 }
 
-std::string Ucs4Text() { return RefusalText(Refusal::kUcs4); }
+std::string Ucs4Text(Purpose purpose) { return RefusalText(Refusal::kUcs4, purpose); }
 
-std::string EbcdicDeclarationText(std::string_view page) {
-  return RefusalText(Refusal::kEbcdicDeclaration, {Quoted("pagina", page)});
+std::string EbcdicDeclarationText(std::string_view page, Purpose purpose) {
+  return RefusalText(Refusal::kEbcdicDeclaration, purpose, {Quoted("pagina", page)});
 }
 
 std::string NulText(size_t offset) {
-  return RefusalText(Refusal::kNulCharacter, {Words("byte", std::to_string(offset + 1))});
+  return RefusalText(Refusal::kNulCharacter, Purpose::kReading, {Words("byte", std::to_string(offset + 1))});
 }
 
-std::string UnknownEncodingText(std::string_view declared) {
-  return RefusalText(Refusal::kUnknownEncoding, {Quoted("codificacao", declared)});
+std::string UnknownEncodingText(std::string_view declared, Purpose purpose) {
+  return RefusalText(Refusal::kUnknownEncoding, purpose, {Quoted("codificacao", declared)});
 }
 
-std::string NoMemoryText() { return RefusalText(Refusal::kNoMemory); }
+std::string NoMemoryText() { return RefusalText(Refusal::kNoMemory, Purpose::kReading); }
 
-std::string NotReadText(std::string_view what) {
-  return RefusalText(Refusal::kNotRead, {Words("o_que", std::string(what))});
+std::string NotReadText(std::string_view what, Purpose purpose) {
+  return RefusalText(Refusal::kNotRead, purpose, {Words("o_que", std::string(what))});
 }
 
 namespace {
 
-std::string Bound(Refusal refusal, uint64_t limit) {
-  return RefusalText(refusal, {Words("limite", cte::Thousands(limit)),
+std::string Bound(Refusal refusal, uint64_t limit, Purpose purpose) {
+  return RefusalText(refusal, purpose, {Words("limite", cte::Thousands(limit)),
                                Words("tamanho", cte::SizeText(cte::kDocumentSizeLimit))});
 }
 
@@ -65,8 +69,8 @@ std::string PastLimitText(const std::string& what, const std::string& limit) {
 // The limits count the bytes of the text as read, in UTF-8: the words say so.
 std::string BytesText(size_t limit) { return "com mais de " + cte::Thousands(limit) + " bytes (contados em UTF-8)"; }
 
-std::string DocumentTypeText(std::string passed) {
-  return RefusalText(Refusal::kDocumentTypeTooLarge, {Words("passa", std::move(passed))});
+std::string DocumentTypeText(std::string passed, Purpose purpose) {
+  return RefusalText(Refusal::kDocumentTypeTooLarge, purpose, {Words("passa", std::move(passed))});
 }
 
 }  // namespace
@@ -87,45 +91,58 @@ std::string PastParserLimitText(ParserLimit limit, const ScanBudget& budget) {
   return {};
 }
 
-std::string TooManyNodesText(uint64_t limit) { return Bound(Refusal::kTooManyNodes, limit); }
-std::string TooManyElementsText(uint64_t limit) { return Bound(Refusal::kTooManyElements, limit); }
-std::string TooManyDistinctNamesText(uint64_t limit) { return Bound(Refusal::kTooManyDistinctNames, limit); }
-std::string TooManyNamespaceDeclarationsText(uint64_t limit) {
-  return Bound(Refusal::kTooManyNamespaceDeclarations, limit);
+std::string TooManyNodesText(uint64_t limit, Purpose purpose) { return Bound(Refusal::kTooManyNodes, limit, purpose); }
+std::string TooManyElementsText(uint64_t limit, Purpose purpose) {
+  return Bound(Refusal::kTooManyElements, limit, purpose);
 }
-std::string NamespaceWorkText(uint64_t limit) { return Bound(Refusal::kNamespaceWork, limit); }
-std::string AttributeOrderText(uint64_t limit) { return Bound(Refusal::kAttributeOrder, limit); }
-std::string DeclaredAttributeLookupsText(uint64_t limit) { return Bound(Refusal::kDeclaredAttributeLookups, limit); }
-
-std::string TooManyAttributesText(uint64_t limit, std::string_view element) {
-  return RefusalText(Refusal::kTooManyAttributes, {Quoted("elemento", element), Words("limite", cte::Thousands(limit))});
+std::string TooManyDistinctNamesText(uint64_t limit, Purpose purpose) {
+  return Bound(Refusal::kTooManyDistinctNames, limit, purpose);
+}
+std::string TooManyNamespaceDeclarationsText(uint64_t limit, Purpose purpose) {
+  return Bound(Refusal::kTooManyNamespaceDeclarations, limit, purpose);
+}
+std::string NamespaceWorkText(uint64_t limit, Purpose purpose) {
+  return Bound(Refusal::kNamespaceWork, limit, purpose);
+}
+std::string AttributeOrderText(uint64_t limit, Purpose purpose) {
+  return Bound(Refusal::kAttributeOrder, limit, purpose);
+}
+std::string DeclaredAttributeLookupsText(uint64_t limit, Purpose purpose) {
+  return Bound(Refusal::kDeclaredAttributeLookups, limit, purpose);
 }
 
-std::string DocumentTypeSizeText(uint64_t limit) {
-  return DocumentTypeText("declarações de mais de " + cte::SizeText(limit));
+std::string TooManyAttributesText(uint64_t limit, std::string_view element, Purpose purpose) {
+  return RefusalText(Refusal::kTooManyAttributes, purpose,
+                     {Quoted("elemento", element), Words("limite", cte::Thousands(limit))});
 }
 
-std::string TooManyDeclarationsText(uint64_t limit) {
+std::string DocumentTypeSizeText(uint64_t limit, Purpose purpose) {
+  return DocumentTypeText("declarações de mais de " + cte::SizeText(limit), purpose);
+}
+
+std::string TooManyDeclarationsText(uint64_t limit, Purpose purpose) {
   return DocumentTypeText("mais de " + cte::Thousands(limit) + " declarações (de elementos, de atributos e de "
-                          "notações)");
+                          "notações)", purpose);
 }
 
-std::string EnumerationText(uint64_t limit) {
-  return DocumentTypeText("um atributo declarado com mais de " + cte::Thousands(limit) + " valores possíveis");
+std::string EnumerationText(uint64_t limit, Purpose purpose) {
+  return DocumentTypeText("um atributo declarado com mais de " + cte::Thousands(limit) + " valores possíveis",
+                          purpose);
 }
 
-std::string ContentModelText(uint64_t tokens, uint64_t depth) {
+std::string ContentModelText(uint64_t tokens, uint64_t depth, Purpose purpose) {
   return DocumentTypeText("um elemento declarado com um conteúdo de mais de " + cte::Thousands(tokens) +
-                          " nomes, ou com parênteses em mais de " + cte::Thousands(depth) + " níveis");
+                          " nomes, ou com parênteses em mais de " + cte::Thousands(depth) + " níveis",
+                          purpose);
 }
 
 std::string WrittenSizeText(uint64_t cap) {
-  return RefusalText(Refusal::kSignedTooLarge, {Words("tamanho", cte::SizeText(cap))});
+  return RefusalText(Refusal::kSignedTooLarge, Purpose::kSigning, {Words("tamanho", cte::SizeText(cap))});
 }
 
-std::string NameTooLongText(uint64_t limit) { return Bound(Refusal::kNameTooLong, limit); }
-std::string LookAheadText(uint64_t limit) { return Bound(Refusal::kLookAhead, limit); }
-std::string DictionaryText(uint64_t limit) { return Bound(Refusal::kDictionary, limit); }
-std::string TooManyIdsText(uint64_t limit) { return Bound(Refusal::kTooManyIds, limit); }
+std::string NameTooLongText(uint64_t limit, Purpose purpose) { return Bound(Refusal::kNameTooLong, limit, purpose); }
+std::string LookAheadText(uint64_t limit, Purpose purpose) { return Bound(Refusal::kLookAhead, limit, purpose); }
+std::string DictionaryText(uint64_t limit, Purpose purpose) { return Bound(Refusal::kDictionary, limit, purpose); }
+std::string TooManyIdsText(uint64_t limit, Purpose purpose) { return Bound(Refusal::kTooManyIds, limit, purpose); }
 
 }  // namespace cte::load

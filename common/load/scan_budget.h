@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/files/regular_file.h"
+#include "common/load/refusals.h"
 #include "common/load/scan_work.h"
 
 namespace cte::load {
@@ -95,6 +96,9 @@ struct ScanBudget {
   // escape some characters at several bytes): the signing's own bound
   // (polvenir::kScanBudget); a document only read is written at no size.
   uint64_t writtenBytes = UINT64_MAX;
+  // Whose refusals these are: the signing's speak of the signature, every
+  // other reader's of reading the file (common/load/refusals.h).
+  Purpose purpose = Purpose::kReading;
 };
 
 // Every reader's bounds.

@@ -187,12 +187,20 @@ TEST_F(DactePrint, HostileDocumentsAreRefusedAndOrdinaryFormsPrint) {
            " valores possíveis"},
       {"attributes past the bound", manyAttributes,
        "O elemento <infCte> do arquivo tem mais de " + cte::Thousands(budget.attributesPerElement) + " atributos"},
+      {"an entity declared", withDoctype(" [<!ENTITY x 'y'>]"),
+       "O DOCTYPE do arquivo declara a entidade \"x\"; outro leitor de XML a expandiria"},
+      {"a second byte-order mark", "\xEF\xBB\xBF\xEF\xBB\xBF" + road,
+       "O arquivo não pode ser lido: ele tem uma marca"},
   };
+  // The print reads a CT-e from others: its refusals speak of reading it,
+  // never of signing.
   for (const auto& c : hostile) {
     cte::testing::Watchdog watchdog(std::string("the print of ") + c.what);
     const std::string path = host.File("hostil.xml");
     cte::testing::WriteFile(path, c.bytes);
-    EXPECT_EQ(Print(path).rfind(kFailure + c.says, 0), 0u) << c.what << ": " << Print(path);
+    const std::string failure = Print(path);
+    EXPECT_EQ(failure.rfind(kFailure + c.says, 0), 0u) << c.what << ": " << failure;
+    EXPECT_EQ(failure.find("assin"), std::string::npos) << c.what << ": " << failure;
   }
   EXPECT_TRUE(recorder.runs.empty());
 

@@ -584,6 +584,52 @@ TEST(DocumentScan, MemoryRunningOutWhileDecodingIsToldAsMemory) {
             0);
 }
 
+// The same refusal, read by the signing and by any other reader (the DACTE,
+// a program's open, the XML view): the signing's words speak of the
+// signature, the others' of reading the file, and never of signing.
+TEST(DocumentScan, EachReaderIsToldItsOwnWords) {
+  const std::string reprint = " O arquivo não foi gerado como deve ser um documento do CT-e: gere-o novamente no "
+                              "sistema emissor, ou peça a quem o enviou que o gere novamente.";
+  const std::string enumeration = "O DOCTYPE do arquivo tem um atributo declarado com mais de " +
+                                  N(kScanBudget.enumerationValues) + " valores possíveis; um documento do CT-e não "
+                                  "traz DOCTYPE, e com tanto a leitura do arquivo ficaria lenta demais.";
+  const std::string attributes = "O elemento <x> do arquivo tem mais de " + N(kScanBudget.attributesPerElement) +
+                                 " atributos (contadas as declarações xmlns); um elemento de um documento do CT-e tem "
+                                 "poucos, e com tantos ";
+  const std::string mark = "ele tem uma marca de ordem de bytes (BOM, o caractere U+FEFF) a mais no começo.";
+  struct Case { const char* why; std::string bytes; std::string signing; std::string reading; } cases[] = {
+      {"an enumeration past the bound",
+       [] {
+         std::string values;
+         for (size_t i = 0; i <= kScanBudget.enumerationValues; ++i) values += (i ? "|v" : "v") + std::to_string(i);
+         return "<!DOCTYPE r [<!ATTLIST r a (" + values + ") #IMPLIED>]><r/>";
+       }(),
+       enumeration + kGenerateAgain, enumeration + reprint},
+      {"an entity declared", "<!DOCTYPE r [<!ENTITY x 'y'>]><r/>",
+       "O DOCTYPE do arquivo declara a entidade \"x\"; quem conferir a assinatura a expandiria e leria um conteúdo "
+       "diferente do que foi assinado." + kGenerateAgain,
+       "O DOCTYPE do arquivo declara a entidade \"x\"; outro leitor de XML a expandiria e leria um conteúdo diferente "
+       "do que este programa lê." + reprint},
+      {"257 attributes", Doc("", "<x" + Attributes(kScanBudget.attributesPerElement + 1) + "/>"),
+       attributes + "a leitura e a assinatura do arquivo ficariam lentas demais." + kGenerateAgain,
+       attributes + "a leitura do arquivo ficaria lenta demais." + reprint},
+      {"a second mark", "\xEF\xBB\xBF\xEF\xBB\xBF<r/>",
+       "O arquivo não pode ser assinado: " + mark + kGenerateAgain + "\nLine: 1\n\xEF\xBB\xBF<r/>",
+       "O arquivo não pode ser lido: " + mark + reprint + "\nLine: 1\n\xEF\xBB\xBF<r/>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RefusalBeforeParse(c.bytes), c.signing) << c.why;
+    const std::string read = cte::load::RefusalBeforeParse(c.bytes);
+    EXPECT_EQ(read, c.reading) << c.why;
+    EXPECT_EQ(read.find("assin"), std::string::npos) << c.why;
+  }
+  // What other readers refuse with their defaults: of the file for a reader,
+  // of the signed file for the signing.
+  const std::string longName = "<" + std::string(kScanBudget.nameBytes + 1, 'n') + "/>";
+  EXPECT_EQ(cte::load::RefusalBeforeParse(longName).find("assin"), std::string::npos);
+  EXPECT_NE(RefusalBeforeParse(longName).find("não leriam o arquivo assinado."), std::string::npos);
+}
+
 }  // namespace
 
 namespace {

@@ -80,7 +80,7 @@ void AtAndPast(const char* why, const std::string& at, const std::string& past, 
 TEST(SignedReads, NamesOfTheirBoundAreSignedAndRead) {
   const size_t N = kScanBudget.nameBytes;
   const std::string n(N, 'n'), p(N / 2, 'p'), l(N - p.size() - 1, 'l');
-  const std::string refusal = cte::load::NameTooLongText(N);
+  const std::string refusal = cte::load::NameTooLongText(N, cte::load::Purpose::kSigning);
   AtAndPast("an element and an attribute", Cte("<" + n + " " + n + "=\"v\"/>"),
             Cte("<" + n + " " + n + "x=\"v\"/>"), refusal);
   AtAndPast("a prefix and its local name", Cte("<" + p + ":" + l + " xmlns:" + p + "=\"urn:p\"/>"),
@@ -107,7 +107,7 @@ TEST(SignedReads, ATagOfTheLookAheadsBoundIsSignedAndRead) {
     const uint64_t mid = (low + high) / 2;
     (cte::load::RefusalBeforeParse(doc(mid)).empty() ? low : high) = mid;
   }
-  AtAndPast("a start tag", doc(low), doc(low + 1), cte::load::LookAheadText(L));
+  AtAndPast("a start tag", doc(low), doc(low + 1), cte::load::LookAheadText(L, cte::load::Purpose::kSigning));
 }
 
 // Distinct names whose bytes (with one each) make up the dictionary's
@@ -142,7 +142,7 @@ TEST(SignedReads, DistinctNamesOfTheDictionarysBoundAreSignedAndRead) {
   const std::string one = name(i, first), other = name(i + 1, left - (first + 1) - 1);
   const std::string at = Cte("<!--c-->" + names + "<" + one + "/><" + other + "/>");
   const std::string past = Cte("<!--c-->" + names + "<" + one + "/><" + other + "x/>");
-  AtAndPast("element names", at, past, cte::load::DictionaryText(D));
+  AtAndPast("element names", at, past, cte::load::DictionaryText(D, cte::load::Purpose::kSigning));
 }
 
 // An ID declared for one element is not one of another element that has an
