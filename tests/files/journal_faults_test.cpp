@@ -193,6 +193,29 @@ TEST_F(JournalFaultsTest, ACopyTheCallerCannotReadHoldsNoWholeDocumentUp) {
   }
 }
 
+// The owner of a document whose copy he cannot read is offered the save
+// only where his save would work: not in a folder where he may make no file.
+TEST_F(JournalFaultsTest, TheOwnerOfACopyHeCannotReadIsOfferedOnlyWhatWorks) {
+  if (::geteuid() != 0) GTEST_SKIP() << "other users need root";
+  for (bool folderOpen : {true, false}) {
+    const std::string where = folderOpen ? "his folder" : "a folder closed to him";
+    const std::string folder = Folder("unreadable", 0, 0, 0777);
+    const std::string doc = folder + "/d.xml", copy = doc + ".original";
+    Owned(doc, kOld, kOwner, kOwner, 0640);
+    ASSERT_EQ(std::system(("setfacl -m u:1003:rw '" + doc + "'").c_str()), 0);
+    const int status = KilledWriter(doc, kNew, kColleague, cte::ReplaceStep::kCopyRemoved, false, kTearingLimit);
+    ASSERT_TRUE(WIFSIGNALED(status)) << where;
+    if (!folderOpen) ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(copy.c_str(), kColleague, kColleague), 0);
+    ASSERT_EQ(::chmod(copy.c_str(), 0600), 0);
+    EXPECT_EQ(ReadAs(kOwner, doc), ErrorText(cte::kCopyUnreadable)) << where;
+    const std::string text = OutputAs(kOwner, {kOffice}, [&] { return cte::ReadFailureText(doc, cte::kCopyUnreadable); });
+    EXPECT_NE(text.find("Peça ao dono da cópia que a deixe legível para você."), std::string::npos) << text;
+    EXPECT_EQ(text.find("grave-o com este programa por cima deste arquivo") != std::string::npos, folderOpen) << text;
+    if (!folderOpen) EXPECT_NE(text.find("peça ao dono da pasta"), std::string::npos) << text;
+  }
+}
+
 // The copy proves the original by its whole bytes: one changed in place
 // (the same size, its mark kept) or grown (the original and more) is not
 // the original. Reads are refused, whoever calls, and the record and the
