@@ -78,11 +78,16 @@ void Prepare(std::string_view bytes, const ScanBudget& budget, Prepared& p) {
   p.line = refused.line;
 }
 
+// The scan's refusal at its line, in the parse-error format.
+std::string AtItsLine(const Prepared& p) {
+  const int line = static_cast<int>(std::min<uint64_t>(p.line, INT32_MAX));
+  return ParseErrorText(p.parsed.refusal, line, SourceLine(p.parsed.text, line));
+}
+
 // The scan's refusal as the node layer throws it.
 [[noreturn]] void Refuse(const Prepared& p) {
   if (p.line == 0) throw ELoadRefused(p.parsed.refusal);
-  const int line = static_cast<int>(std::min<uint64_t>(p.line, INT32_MAX));
-  throw EXMLDocError(ParseErrorText(p.parsed.refusal, line, SourceLine(p.parsed.text, line)));
+  throw EXMLDocError(AtItsLine(p));
 }
 
 // The encoding the XML declaration at the start of the text names, as
@@ -242,9 +247,7 @@ Loaded LoadOrRefuse(std::string_view bytes, const ScanBudget& budget) {
 std::string RefusalBeforeParse(std::string_view bytes, const ScanBudget& budget) {
   Prepared p;
   Prepare(bytes, budget, p);
-  if (p.parsed.refusal.empty() || p.line == 0) return p.parsed.refusal;
-  const int line = static_cast<int>(std::min<uint64_t>(p.line, INT32_MAX));
-  return ParseErrorText(p.parsed.refusal, line, SourceLine(p.parsed.text, line));
+  return p.parsed.refusal.empty() || p.line == 0 ? p.parsed.refusal : AtItsLine(p);
 }
 
 }  // namespace cte::load

@@ -240,19 +240,19 @@ static DocumentData& Need(const std::shared_ptr<DocumentData>& d) {
   return *d;
 }
 
-TXMLDocument TXMLDocument::LoadDocumentFile(const std::string& fileName) {
-  const std::string bytes = detail::ReadFileBytes(fileName);
-  cte::load::OwnedDoc doc = cte::load::LoadDocument(bytes);
+// A loaded tree handed to the document that owns it from then on.
+static std::shared_ptr<DocumentData> Owning(cte::load::OwnedDoc doc, const std::string& fileName) {
   auto data = std::make_shared<DocumentData>(doc.get(), fileName);
   doc.release();
-  return TXMLDocument(std::move(data));
+  return data;
+}
+
+TXMLDocument TXMLDocument::LoadDocumentFile(const std::string& fileName) {
+  return TXMLDocument(Owning(cte::load::LoadDocument(detail::ReadFileBytes(fileName)), fileName));
 }
 
 TXMLDocument TXMLDocument::LoadDocumentXML(std::string_view xml) {
-  cte::load::OwnedDoc doc = cte::load::LoadDocument(xml);
-  auto data = std::make_shared<DocumentData>(doc.get(), std::string());
-  doc.release();
-  return TXMLDocument(std::move(data));
+  return TXMLDocument(Owning(cte::load::LoadDocument(xml), std::string()));
 }
 
 TXMLDocument TXMLDocument::NewDocument(const std::string& version) {
