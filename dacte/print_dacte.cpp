@@ -5,6 +5,7 @@
 
 #include "platform/hostdir.h"
 #include "platform/report/report_component.h"
+#include "platform/report/report_windows.h"
 
 namespace dacte {
 
@@ -25,9 +26,10 @@ std::string ImprimeDacte(const std::string& arquivoXML, const HostHeader& header
     report.SetProjectFile(cte::HostProgramFile(paisagem ? kLandscapeProject : kPortraitProject));
     RunParameterSteps(source, report);
     // A saved copy is named after the document, so the next one does not
-    // offer to overwrite it.
-    const std::string& key = report.Params().Get("Barcode");
-    if (!key.empty()) report.SetDocumentName(key + "-dacte");
+    // offer to overwrite it; by a name within the folder the clerk chose,
+    // whatever the document's Id holds.
+    const QString key = cte::report::PlainFileName(QString::fromStdString(report.Params().Get("Barcode")));
+    report.SetDocumentName(key.isEmpty() ? "dacte" : (key + QStringLiteral("-dacte")).toStdString());
     report.ExecuteReport(kReportName);
     return {};
   } catch (const std::exception& e) {

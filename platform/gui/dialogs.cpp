@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -300,26 +302,110 @@ bool WindowsShownToNobody() {
 }
 
 namespace {
+
 thread_local unsigned long long closedUnanswered = 0;
+
+using Clock = std::chrono::steady_clock;
+
+// How often the windows shown to nobody are looked at: a window closes this
+// long after its wait at most.
+constexpr std::chrono::milliseconds kSweepEvery{25};
+
+// What a modal window that opened over one of ours asks, as its line on
+// standard error says it: a question's text where it is a message box (the
+// one a file window asks before it writes over a file, say), else its title.
+QString NestedWindowText(QWidget& window) {
+  const QString bound = QString::number(kUnansweredWindowBound.count());
+  const QString title = QStringLiteral("A janela \"") + window.windowTitle() + u'"';
+  if (auto* box = qobject_cast<QMessageBox*>(&window))
+    return title + QStringLiteral(" pergunta, aberta onde ninguém a vê: \"") + box->text() +
+           QStringLiteral("\"; sem resposta em ") + bound + QStringLiteral(" segundos ela se fecha, como se cancelada.");
+  return title + QStringLiteral(" espera uma resposta, aberta onde ninguém a vê; sem resposta em ") + bound +
+         QStringLiteral(" segundos ela se fecha, como se cancelada.");
+}
+
+// The windows of this thread shown to nobody while one of ours is open,
+// each closed, as cancelled, once its wait is over: ours, and every modal
+// window that opens over one of them, which nobody could answer either.
+// A window closes only while it is the one on top: one whose wait is over
+// under a question still open waits for that question to close first, so
+// each window has its whole wait.
+class UnansweredCloser {
+ public:
+  struct Watched {
+    QPointer<QWidget> window;
+    Clock::time_point due;
+    bool ours = false;
+    bool closed = false;  // by us, unanswered
+  };
+
+  UnansweredCloser() {
+    // The host's own modal windows, open before ours, are the host's to close.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->isModal()) hosts_.append(w);
+    QObject::connect(&sweep_, &QTimer::timeout, [this] { Sweep(); });
+    sweep_.start(kSweepEvery);
+  }
+
+  // The one of this thread, made by the outermost of our windows.
+  static UnansweredCloser*& Current() {
+    thread_local UnansweredCloser* current = nullptr;
+    return current;
+  }
+
+  Watched& Watch(QWidget& ours) {
+    return watched_.emplace_back(Watched{&ours, Clock::now() + kUnansweredWindowBound, true, false});
+  }
+  void Forget(const Watched& w) {
+    watched_.remove_if([&](const Watched& each) { return &each == &w; });
+  }
+
+ private:
+  void Sweep() {
+    // Closed questions are forgotten; a window of ours is forgotten by its caller.
+    watched_.remove_if([](const Watched& w) { return !w.ours && (!w.window || !w.window->isVisible()); });
+    QWidget* top = QApplication::activeModalWidget();
+    if (!top || hosts_.contains(top)) return;
+    auto it = std::find_if(watched_.begin(), watched_.end(), [&](const Watched& w) { return w.window == top; });
+    if (it == watched_.end()) {
+      const bool oursOpen = std::any_of(watched_.begin(), watched_.end(),
+                                        [](const Watched& w) { return w.ours && w.window && w.window->isVisible(); });
+      if (!oursOpen) return;
+      watched_.push_back(Watched{top, Clock::now() + kUnansweredWindowBound, false, false});
+      WriteStandardErrorLine(NestedWindowText(*top));
+      return;
+    }
+    if (it->closed || Clock::now() < it->due) return;
+    it->closed = true;
+    ++closedUnanswered;
+    if (auto* dialog = qobject_cast<QDialog*>(top)) dialog->reject();
+    else top->close();
+  }
+
+  std::list<Watched> watched_;
+  QList<QPointer<QWidget>> hosts_;
+  QTimer sweep_;
+};
+
 }  // namespace
 
 UnansweredWindows::UnansweredWindows() : before_(closedUnanswered) {}
 bool UnansweredWindows::Any() const { return closedUnanswered != before_; }
 
 int ExecAnsweredInTime(QDialog& dialog, const QString& told, bool* unanswered) {
-  bool expired = false;
-  QTimer bound;
-  if (WindowsShownToNobody()) {
-    WriteStandardErrorLine(told);
-    bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, &dialog, [&] {
-      expired = true;
-      dialog.reject();
-    });
-    bound.start(kUnansweredWindowBound);
+  if (!WindowsShownToNobody()) {
+    if (unanswered) *unanswered = false;
+    return dialog.exec();
   }
+  UnansweredCloser*& current = UnansweredCloser::Current();
+  std::optional<UnansweredCloser> outermost;
+  if (!current) current = &outermost.emplace();
+  UnansweredCloser::Watched& watched = current->Watch(dialog);
+  WriteStandardErrorLine(told);
   const int result = dialog.exec();
-  if (expired) ++closedUnanswered;
+  const bool expired = watched.closed;
+  current->Forget(watched);
+  if (outermost) current = nullptr;
   if (unanswered) *unanswered = expired;
   return result;
 }

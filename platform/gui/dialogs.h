@@ -88,7 +88,9 @@ inline constexpr std::chrono::seconds kUnansweredWindowBound{10};
 // (WindowsShownToNobody), `told` first goes to standard error as
 // LibraryMessage writes it, and a dialog still open after
 // kUnansweredWindowBound is rejected; `unanswered` (when given) says whether
-// it was.
+// it was. A modal window that opens over it meanwhile (a question the dialog
+// asks) says on standard error what it asks and is closed, as cancelled,
+// after a wait of its own; the dialog under it closes only after that.
 int ExecAnsweredInTime(QDialog& dialog, const QString& told, bool* unanswered = nullptr);
 
 // What works where no password window can be answered.

@@ -80,9 +80,18 @@ void FillTheScreen(QDialog& dialog) {
 
 }  // namespace
 
+QString PlainFileName(const QString& name) {
+  QString plain;
+  for (const QChar c : name)
+    if (c != u'/' && c.category() != QChar::Other_Control) plain += c;
+  qsizetype dots = 0;
+  while (dots < plain.size() && plain[dots] == u'.') ++dots;
+  return plain.mid(dots);
+}
+
 QString SuggestedPdfPath(const Project& project, const std::string& documentName) {
-  QString name = documentName.empty() ? QFileInfo(QString::fromStdString(project.fileName)).completeBaseName()
-                                      : QString::fromStdString(documentName);
+  QString name = PlainFileName(QString::fromStdString(documentName));
+  if (name.isEmpty()) name = PlainFileName(QFileInfo(QString::fromStdString(project.fileName)).completeBaseName());
   QString folder = LastPdfFolder();
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
   return QDir(folder).filePath(name + QStringLiteral(".pdf"));

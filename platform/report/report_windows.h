@@ -22,9 +22,14 @@ class WindowOutput : public ReportOutput {
 };
 
 // The file the PDF window offers: documentName (else the project's name)
-// with ".pdf", in the folder a PDF was last saved to in this process (at
-// first the home folder).
+// made a plain file name (PlainFileName), with ".pdf", in the folder a PDF
+// was last saved to in this process (at first the home folder).
 QString SuggestedPdfPath(const Project& project, const std::string& documentName);
+
+// The name as a file's name within one folder: without '/' and control
+// characters, and without leading dots (which would hide the file or name a
+// folder); "" when nothing is left.
+QString PlainFileName(const QString& name);
 
 // Sets the printer's sheet to the report's A4 page, edge to edge.
 void PreparePrinter(QPrinter& printer, const Report& report);

@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <chrono>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
+#include "platform/gui/dialogs.h"
 #include "tests/dacte/dacte_test_support.h"
 #include "tests/report/test_support.h"
 #include "tests/support/brazil_zone.h"
@@ -43,10 +48,11 @@ class DacteExport : public ::testing::Test {
 
   // Runs the host with the calls; one output line per call.
   // prefix: a command the host runs under, without a QApplication of its
-  // own; env: variables set for the host.
+  // own; env: variables set for the host; limit: when the host is killed.
   std::vector<std::string> Run(const std::vector<Call>& calls, const std::string& prefix = "",
-                               const std::string& env = "") {
-    std::string cmd = "cd '" + work.Path().string() + "' && " + env + " " + prefix + " timeout 120 '" + hostProgram +
+                               const std::string& env = "", std::chrono::seconds limit = std::chrono::seconds(120)) {
+    std::string cmd = "cd '" + work.Path().string() + "' && " + env + " " + prefix + " timeout " +
+                      std::to_string(limit.count()) + " '" + hostProgram +
                       "' '" +
                       POLVENIR_SO + "'" + (prefix.empty() ? "" : " --no-app");
     for (const auto& c : calls) cmd += " '" + c.xml + "' " + c.paisagem + " " + c.action + " '" + c.pdf + "'";
@@ -100,6 +106,52 @@ TEST_F(DacteExport, AnUnansweredPdfWindowIsAFailure) {
                                       "nada foi impresso.",
                            2));
   EXPECT_FALSE(fs::exists(pdf));
+}
+
+// The second DACTE of one CT-e saved under the name offered: the file
+// window asks whether to write over the first, and nobody answers (the
+// host is still in its answer to the file window when the question opens).
+// The question and then the file window close unanswered, within the host's
+// time limit, the result says nothing was printed and the first PDF stays.
+TEST_F(DacteExport, AQuestionNobodyAnswersOverAnExistingPdfClosesAsCancelled) {
+  const std::string offered = work.File("35090212345678000195570010000000011000000017-dacte.pdf");
+  const std::string env = "QT_QPA_PLATFORM=offscreen HOME='" + work.Path().string() + "'";
+  const auto bound = cte::gui::kUnansweredWindowBound;
+  const auto started = std::chrono::steady_clock::now();
+  auto lines = Run({{kRoad, "0", "offered"}, {kRoad, "1", "offered"}}, "", env, 3 * bound + std::chrono::seconds(10));
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(lines[0], Line("", 2));
+  EXPECT_EQ(lines[1], Line(kFailure + "Ningu\xE9m respondeu em 10 segundos \xE0 janela que pedia o nome do arquivo PDF: "
+                                      "nada foi impresso.",
+                           2));
+  EXPECT_LT(took, 2 * bound + std::chrono::seconds(5));
+  // The portrait page that was there, not the landscape one.
+  EXPECT_NE(cte::testing::PdfText(offered).find("DACTE de teste RETRATO"), std::string::npos);
+}
+
+// A CT-e whose Id holds a path: the file window offers a plain name in the
+// folder the last PDF went to, and the PDF is written there and nowhere else.
+TEST_F(DacteExport, AnIdHoldingAPathIsOfferedAsAPlainNameInTheLastFolder) {
+  const fs::path chosen = work.Path() / "escolhida", elsewhere = work.Path() / "outra";
+  fs::create_directories(chosen);
+  fs::create_directories(elsewhere);
+  std::ifstream in(kRoad, std::ios::binary);
+  std::string road{std::istreambuf_iterator<char>(in), {}};
+  const std::string id = "CTe35090212345678000195570010000000011000000017";
+  road.replace(road.find(id), id.size(), "CTe/../../../../../../../.." + elsewhere.string() + "/escaped");
+  const std::string hostile = work.File("hostil.xml");
+  cte::testing::WriteFile(hostile, road);
+  auto lines = Run({{kRoad, "0", "pdf", (chosen / "primeiro.pdf").string()}, {hostile, "0", "offered"}}, "",
+                   "HOME='" + elsewhere.string() + "'");
+  EXPECT_EQ(lines[0], Line("", 2));
+  EXPECT_EQ(lines[1], Line("", 2));
+  std::vector<fs::path> written;
+  for (const auto& entry : fs::recursive_directory_iterator(work.Path()))
+    if (entry.path().extension() == ".pdf") written.push_back(entry.path());
+  std::sort(written.begin(), written.end());
+  std::string plain = elsewhere.string() + "escaped-dacte.pdf";
+  std::erase(plain, '/');
+  EXPECT_EQ(written, (std::vector<fs::path>{chosen / "primeiro.pdf", chosen / plain}));
 }
 
 TEST_F(DacteExport, ProjectFailuresAndBadDocuments) {

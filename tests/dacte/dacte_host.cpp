@@ -13,6 +13,9 @@
 //   unanswered-pdf  choose "Arquivo PDF" and leave the file window unanswered
 //   thread   call from a second thread
 //   nullret  call with a null Retorno
+// A question a window opens while the host answers that window (the file
+// window's "already exists", asked as "pdf" or "offered" accepts a file
+// that is there) is one nobody answers.
 // With --no-app the host makes no QApplication of its own (a host without Qt).
 // The header texts passed are fixed, Windows-1252 ("S\xE3o Paulo"); the logo's
 // path is DACTE_HOST_LOGO's value when that is set.

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QImage>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -19,6 +21,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/hostdir.h"
 #include "platform/report/report_output.h"
+#include "platform/report/report_windows.h"
 #include "tests/dacte/dacte_test_support.h"
 #include "tests/support/large_files.h"
 #include "tests/support/special_files.h"
@@ -106,6 +109,40 @@ TEST_F(DactePrint, OrientationChoosesTheProjectInTheHostFolder) {
   EXPECT_EQ(recorder.runs[0].projectFile, host.File(kPortraitProject));
   EXPECT_EQ(recorder.runs[1].projectFile, host.File(kLandscapeProject));
   EXPECT_EQ(recorder.runs[0].reportName, "Report1");
+}
+
+// A saved copy is offered under the document's key, as a plain file name
+// whatever the Id holds; one with nothing plain left is "dacte".
+TEST_F(DactePrint, TheOfferedNameIsAPlainFileNameWhateverTheIdHolds) {
+  std::ifstream in(Fixture("road.xml"), std::ios::binary);
+  const std::string road{std::istreambuf_iterator<char>(in), {}};
+  const std::string id = "CTe35090212345678000195570010000000011000000017";
+  struct Case {
+    std::string id, name;
+  } cases[] = {
+      {id, id.substr(3) + "-dacte"},
+      {"CTe/../../../../home/clerk/escaped", "homeclerkescaped-dacte"},  // a path out of the folder
+      {"CTe..", "dacte"},                                                // the folder above
+      {"CTe.oculto", "oculto-dacte"},                                    // a hidden file
+      {"CTe&#x9;a&#x85;b&#x7F;", "ab-dacte"},                            // controls: tab, C1, DEL
+      {"CTe./&#x9F;", "dacte"},                                          // nothing left
+      {"", "dacte"},
+  };
+  for (const Case& c : cases) {
+    std::string xml = road;
+    xml.replace(xml.find(id), id.size(), c.id);
+    const std::string path = host.File("doc.xml");
+    cte::testing::WriteFile(path, xml);
+    recorder.runs.clear();
+    EXPECT_EQ(Print(path), "") << c.id;
+    ASSERT_EQ(recorder.runs.size(), 1u) << c.id;
+    EXPECT_EQ(recorder.runs[0].documentName, c.name) << c.id;
+  }
+  // The path the file window is offered keeps the name in the folder, as given.
+  cte::report::Project project;
+  project.fileName = "/x/../DACTE_Retrato.rav";
+  EXPECT_EQ(cte::report::SuggestedPdfPath(project, "../../x\x01y"), QDir::home().filePath("x\x01y.pdf").remove(u'\x01'));
+  EXPECT_EQ(cte::report::SuggestedPdfPath(project, "/.."), QDir::home().filePath("DACTE_Retrato.pdf"));
 }
 
 TEST_F(DactePrint, FaultyProjects) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
@@ -28,6 +29,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/gui/dialogs.h"
 #include "platform/report/report_project.h"
@@ -205,6 +207,52 @@ TEST(UnansweredWindows, APasswordWindowAndAFileWindowOpenedFromItComeBackCancell
             "\"Your A1 certificate\", mostra como guardá-lo assim).\n"
             "message_box_test: A janela \"Selecione o certificado\" espera um nome de arquivo, aberta onde ninguém a "
             "vê; sem resposta em 10 segundos ela se fecha, como se cancelada.\n");
+}
+
+// A question a window of ours opens (the file window's "already exists"
+// before it writes over a file), asked while whoever answers the file
+// window is still in its answer: nobody answers it. It says on standard
+// error what it asks and when it closes, closes as cancelled after its
+// wait, and the file window then closes unanswered too, giving no name.
+TEST(UnansweredWindows, AQuestionAWindowOfOursOpensClosesUnansweredToo) {
+  ASSERT_TRUE(WindowsShownToNobody());
+  char folder[] = "/tmp/message_box_test-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string existing = std::string(folder) + "/existe.pdf";
+  std::ofstream(existing) << "antigo";
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+      answer.stop();
+      static_cast<QDialog*>(files)->accept();  // asks whether to write over the file, and waits here
+    }
+  });
+  answer.start(20);
+  ::testing::internal::CaptureStderr();
+  const auto started = std::chrono::steady_clock::now();
+  UnansweredWindows watch;
+  QString chosen = QStringLiteral("nada ainda");
+  {
+    cte::testing::Watchdog watchdog("a question nobody answers", std::chrono::seconds(60));
+    chosen = CurrentDialogs().SaveFileName(nullptr, QStringLiteral("Salvar"), QString::fromStdString(existing),
+                                           QStringLiteral("Arquivos PDF (*.pdf)"));
+  }
+  const auto took = std::chrono::steady_clock::now() - started;
+  std::vector<std::string> told;
+  std::istringstream captured(::testing::internal::GetCapturedStderr());
+  for (std::string line; std::getline(captured, line);)
+    if (line.rfind("message_box_test: ", 0) == 0) told.push_back(line);
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(chosen, QString());
+  EXPECT_TRUE(watch.Any());
+  EXPECT_GE(took, kUnansweredWindowBound);
+  EXPECT_LT(took, 2 * kUnansweredWindowBound + std::chrono::seconds(5));
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0], "message_box_test: A janela \"Salvar\" espera um nome de arquivo, aberta onde ninguém a vê; sem "
+                     "resposta em 10 segundos ela se fecha, como se cancelada.");
+  const std::string asks = "message_box_test: A janela \"Salvar\" pergunta, aberta onde ninguém a vê: \"existe.pdf ";
+  EXPECT_EQ(told[1].rfind(asks, 0), 0u) << told[1];
+  EXPECT_TRUE(told[1].ends_with("?\"; sem resposta em 10 segundos ela se fecha, como se cancelada.")) << told[1];
 }
 
 }  // namespace

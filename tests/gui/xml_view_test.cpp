@@ -1,5 +1,6 @@
 #include "platform/gui/xml_view.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -106,6 +107,70 @@ TEST_F(XmlViewTest, AFilePastTheBoundsShowsAsRawText) {
   ASSERT_TRUE(view.ShowsTree());
   EXPECT_TRUE(Lines(view.Tree()).contains(QStringLiteral("<a Id=\"x\">1</a>")))
       << Lines(view.Tree()).join(u'\n').toStdString();
+}
+
+// Items are made as the tree is opened: a wide element shows its children
+// a few hundred at a time, with an item that says how many are left and
+// shows the next ones when it is opened (by its arrow or by Enter or a
+// double click), in the document's order, none twice.
+TEST_F(XmlViewTest, AWideElementShowsItsChildrenAFewHundredAtATime) {
+  constexpr int kAtATime = XmlView::kChildrenAtATime, kCount = 2 * kAtATime + 7;
+  QByteArray xml = "<r>";
+  for (int i = 0; i < kCount; ++i) xml += "<b n=\"" + QByteArray::number(i) + "\"/>";
+  view.Navigate(Write("largo.xml", xml + "</r>"));
+  QTreeWidgetItem* root = view.Tree()->topLevelItem(1);
+  ASSERT_TRUE(root->isExpanded());
+  ASSERT_EQ(root->childCount(), kAtATime + 1);
+  EXPECT_EQ(root->child(kAtATime)->text(0),
+            QStringLiteral("(mais 507 nós: abra este item para ver os próximos 500)"));
+
+  root->child(kAtATime)->setExpanded(true);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(root->childCount(), 2 * kAtATime + 1);
+  EXPECT_EQ(root->child(2 * kAtATime)->text(0), QStringLiteral("(mais 7 nós: abra este item para ver os próximos 7)"));
+
+  emit view.Tree()->itemActivated(root->child(2 * kAtATime), 0);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(root->childCount(), kCount);
+  for (int i = 0; i < kCount; ++i)
+    ASSERT_EQ(root->child(i)->text(0), QStringLiteral("<b n=\"%1\"/>").arg(i)) << i;
+}
+
+// At first the document opens in its order until some two thousand items
+// are made: an ordinary CT-e shows whole, a large file only its start, and
+// an element past that shows its children once it is expanded.
+TEST_F(XmlViewTest, ElementsPastTheFirstOpeningAreMadeWhenExpanded) {
+  constexpr int kGroups = 50, kLeaves = 100;
+  static_assert(kGroups * kLeaves > 2 * XmlView::kItemsOpenedAtFirst);
+  QByteArray xml = "<r>";
+  for (int g = 0; g < kGroups; ++g) {
+    xml += "<g>";
+    for (int i = 0; i < kLeaves; ++i) xml += "<v>" + QByteArray::number(g * kLeaves + i) + "</v>";
+    xml += "</g>";
+  }
+  view.Navigate(Write("grupos.xml", xml + "</r>"));
+  ASSERT_TRUE(view.ShowsTree());
+  EXPECT_LE(Lines(view.Tree()).size(), XmlView::kItemsOpenedAtFirst + XmlView::kChildrenAtATime);
+  QTreeWidgetItem* root = view.Tree()->topLevelItem(1);
+  ASSERT_EQ(root->childCount(), kGroups);
+  QTreeWidgetItem *first = root->child(0), *last = root->child(kGroups - 1);
+  EXPECT_TRUE(first->isExpanded());
+  EXPECT_EQ(first->childCount(), kLeaves);
+  EXPECT_EQ(first->child(0)->text(0), QStringLiteral("<v>0</v>"));
+  EXPECT_FALSE(last->isExpanded());
+  EXPECT_EQ(last->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+  EXPECT_EQ(last->childCount(), 0);
+
+  last->setExpanded(true);
+  ASSERT_EQ(last->childCount(), kLeaves);
+  EXPECT_EQ(last->child(kLeaves - 1)->text(0), QStringLiteral("<v>%1</v>").arg(kGroups * kLeaves - 1));
+  last->setExpanded(false);
+  last->setExpanded(true);
+  EXPECT_EQ(last->childCount(), kLeaves);  // made once
+
+  // Another file in its place: the items of the first are gone, not shown again.
+  view.Navigate(Write("outro.xml", "<a><b>1</b></a>"));
+  EXPECT_EQ(Lines(view.Tree()), QStringList({"<?xml version=\"1.0\"?>", "<a>", "  <b>1</b>"}));
 }
 
 TEST_F(XmlViewTest, SaysSoWhenTheFileCannotBeRead) {
