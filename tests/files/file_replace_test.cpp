@@ -74,6 +74,9 @@ std::atomic<bool> noLocks{false};
 std::function<void(const char* name)> afterRemovedAttribute;
 // Runs before each sync, with its descriptor.
 std::function<void(int fd)> beforeSync;
+// What a change of mode answers, where it is not 0: a disk that keeps no
+// modes (ENOSYS), or one that calls every file another's (EPERM).
+std::atomic<int> chmodError{0};
 }  // namespace
 
 // These stand in for the C library's: the replace's calls reach them.
@@ -145,6 +148,13 @@ extern "C" int fremovexattr(int fd, const char* name) noexcept {
     errno = saved;
   }
   return answer;
+}
+extern "C" int fchmod(int fd, mode_t mode) noexcept {
+  if (chmodError) {
+    errno = chmodError;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_fchmod, fd, mode));
 }
 extern "C" int ftruncate(int fd, off_t length) noexcept {
   if (slowTruncationMs > 0) ::usleep(static_cast<useconds_t>(slowTruncationMs) * 1000);
@@ -942,6 +952,33 @@ TEST_F(ReplaceFileTest, AFileSystemWithoutAttributesStillReplaces) {
     EXPECT_EQ(Read(Path("doc.xml")), "new");
     EXPECT_EQ(Mode(Path("doc.xml")), 0640u);
     EXPECT_EQ(Entries(), 1u);
+  }
+}
+
+// A disk that cannot change a new file's mode loses nothing where it keeps
+// no modes, or where the mode is already the file's: the save goes on.
+// Where the mode would be lost (EPERM, another mode), nothing is changed.
+TEST_F(ReplaceFileTest, AModeTheDiskCannotChangeIsLostNowhere) {
+  const struct Case {
+    int err;
+    mode_t mode;
+    int answer;
+  } cases[] = {
+      {ENOSYS, 0644, 0},      // a disk that keeps no modes
+      {EOPNOTSUPP, 0644, 0},  // likewise
+      {EPERM, 0600, 0},       // the stand-in has the file's mode already
+      {EPERM, 0644, EPERM},   // it would lose the file's
+  };
+  for (const Case& c : cases) {
+    const std::string where = std::string(std::strerror(c.err)) + ", " + std::to_string(c.mode);
+    Write(Path("doc.xml"), "old");
+    ASSERT_EQ(::chmod(Path("doc.xml").c_str(), c.mode), 0);
+    chmodError = c.err;
+    const int answer = cte::ReplaceFileContents(Path("doc.xml"), "new");
+    chmodError = 0;
+    EXPECT_EQ(answer, c.answer) << where;
+    EXPECT_EQ(Read(Path("doc.xml")), c.answer ? "old" : "new") << where;
+    EXPECT_EQ(Entries(), 1u) << where;
   }
 }
 
