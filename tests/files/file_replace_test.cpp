@@ -1575,6 +1575,32 @@ TEST_F(ReplaceFileTest, AWriteOverAFileThatCannotBeRecordedIsRefused) {
     }
 }
 
+// A colleague's write over a document on a disk that keeps owners but no
+// user attributes (an NFS share without them) cannot be journalled, nor
+// made by a whole replace, whose new file would be hers: refused with the
+// text that names the disk, the document and its folder as they were.
+TEST_F(ReplaceFileTest, AColleaguesWriteWhereNoJournalCanBeKeptNamesTheDisk) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
+  ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+  const std::string doc = Path("d.xml");
+  Write(doc, "old");
+  ASSERT_EQ(::chown(doc.c_str(), 1001, 1001), 0);
+  ASSERT_EQ(::chmod(doc.c_str(), 0666), 0);
+  refusedAttribute = "user.cte.original";
+  refusedAttributeError = ENOTSUP;
+  const std::string answer = CallAs(1003, [&](std::string& told) {
+    const int err = cte::ReplaceFileContents(doc, "new");
+    told = cte::WriteFailureText(doc, err);
+    return err;
+  });
+  refusedAttribute = nullptr;
+  refusedAttributeError = ENOSPC;
+  EXPECT_EQ(answer.substr(0, answer.find('|')), std::to_string(cte::kCopyCannotBeRecorded)) << answer;
+  EXPECT_NE(answer.find("o disco desta pasta não guarda atributos estendidos"), std::string::npos) << answer;
+  EXPECT_EQ(Read(doc), "old");
+  EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"d.xml"});
+}
+
 // A writer waits for another's lock on the file for a bounded time, then
 // gives up with EBUSY and writes nothing; a reader reads a file that another
 // holds with no write of this library in progress.
