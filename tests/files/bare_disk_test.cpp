@@ -71,17 +71,12 @@ TEST_F(BareDiskTest, EveryoneWhoMayWriteSavesAndReadsLosingNothing) {
   int n = 0;
   for (const Turn& t : turns) {
     const std::string text = "<d>" + std::to_string(++n) + "</d>";
-    auto save = [&](std::string& told) {
-      const int err = cte::ReplaceFileContents(doc, text, told);
-      if (err) told = cte::WriteFailureText(doc, err);
-      return err;
+    // The save's answer, and the clerk's text of a failure.
+    auto save = [&] {
+      const int err = cte::ReplaceFileContents(doc, text);
+      return std::to_string(err) + "|" + (err ? cte::WriteFailureText(doc, err) : "");
     };
-    const std::string saved = t.uid == 0 ? [&] {
-      std::string told;
-      const int err = save(told);
-      return std::to_string(err) + "|" + told;
-    }()
-                                         : CallAs(t.uid, save);
+    const std::string saved = t.uid == 0 ? save() : OutputAs(t.uid, {}, save);
     EXPECT_EQ(saved, "0|") << t.who;
     EXPECT_EQ(ReadAs(kColleague, doc), text) << t.who;
     EXPECT_EQ(Read(doc), text) << t.who;
