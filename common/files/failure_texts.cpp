@@ -162,19 +162,18 @@ CallerMay WhatCallerMay(const std::string& path, const std::string& aside) {
 }
 
 // The ways out of a document whose original cannot be proven ({saidas} of
-// refusals.def), each offered only to a caller who can take it, filled but
-// for {de-lado}, {pasta} and {guardadas}.
-std::string WaysOutOfUnproven(const CallerMay& may, bool owns, const std::string& name) {
+// refusals.def), each offered only to a caller who can take it; the places
+// they name ({de-lado}, {pasta}, {nome}...) are filled with the refusal's.
+std::string WaysOutOfUnproven(const CallerMay& may, bool owns) {
   std::string first, second;
   if (may.save)
     first = Row(Text::kWaySave);
   else if (may.clearAndSave)
-    first = FilledText(Row(Text::kWayClearKeptAside), {cte::Words("nome", name)});
+    first = Row(Text::kWayClearKeptAside);
   if (may.remove) (first.empty() ? first : second) = Row(Text::kWayPutBackup);
   if (first.empty()) first = Row(owns ? Text::kWayAskForTheFolder : Text::kWayAskWhoMayWrite);
   std::string ways = second.empty() ? Filled(Text::kOneWay, {cte::Words("uma", first)})
                                     : Filled(Text::kTwoWays, {cte::Words("uma", first), cte::Words("outra", second)});
-  // The keys the ways hold are filled with the refusal's.
   return ways + (may.write ? std::string(Row(Text::kCopyOverIsNotEnough)) : "");
 }
 
@@ -206,9 +205,7 @@ std::optional<Problem> RefusalProblem(const std::string& path, int err) {
   std::string aside;
   if (names(todo, "de-lado") || waysNamed) aside = KeptAsideName(path);
   const std::string target = ResolveLinks(path);
-  const std::string ways =
-      waysNamed ? WaysOutOfUnproven(WhatCallerMay(path, aside), owns, replace::NameOf(target.empty() ? path : target))
-                : "";
+  const std::string ways = waysNamed ? WaysOutOfUnproven(WhatCallerMay(path, aside), owns) : "";
   const std::string texts = std::string(refusal->wrong) + std::string(todo) + ways;
   std::string copy, folder;
   if (names(texts, "copia") || names(texts, "devolva")) copy = InterruptedWriteCopy(path);
@@ -222,6 +219,7 @@ std::optional<Problem> RefusalProblem(const std::string& path, int err) {
                cte::Words("de-lado", aside.empty() ? std::string(Row(Text::kBesideIt))
                                                    : Filled(Text::kBesideItAt, {cte::Words("lugar", aside)})),
                cte::Words("pasta", "\"" + folder + "\""), cte::Words("guardadas", std::to_string(kMaxKeptAside)),
+               cte::Words("nome", replace::NameOf(target.empty() ? path : target)),
                cte::Words("saidas", std::move(waysFilled))});
   };
   // The ways out name places too: filled first, and put in as they are.

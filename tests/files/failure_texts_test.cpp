@@ -123,9 +123,10 @@ TEST_F(FailureTextsTest, AStrangerIsToldEveryObstacleAtOnce) {
 // Where the caller's own kept-aside copies take every name a save over an
 // unproven document would keep its text under, no save is offered that
 // would be refused: the text says the copies are there, at the bound, and
-// that a save works once some are deleted, which it does.
+// that a save works once some are deleted, which it does. The document's
+// name, named like a key of the texts, is told as it is.
 TEST_F(FailureTextsTest, NoSaveIsOfferedWhereNoKeptAsideNameIsFree) {
-  const std::string doc = Path("d.xml");
+  const std::string doc = Path("{pasta}.xml");
   Write(doc, "<d>torn</d>");
   ASSERT_TRUE(SetAttribute(doc, "user.cte.journal", "cte-journal 3 junk"));
   for (int n = 1; n <= cte::kMaxKeptAside; ++n)
@@ -135,7 +136,7 @@ TEST_F(FailureTextsTest, NoSaveIsOfferedWhereNoKeptAsideNameIsFree) {
   const std::string text = cte::ReadFailureText(doc, cte::kOriginalUnproven);
   EXPECT_FALSE(Has(text, "grave-o com este programa por cima deste arquivo (o conteúdo")) << text;
   EXPECT_TRUE(Has(text, "dos " + std::to_string(cte::kMaxKeptAside) + " conteúdos dele já guardados ao lado dele (\"" +
-                            std::string("d.xml") + ".interrompido\""))
+                            std::string("{pasta}.xml") + ".interrompido\""))
       << text;
   EXPECT_TRUE(Has(text, "apague este arquivo, ou mude o nome dele")) << text;
   EXPECT_EQ(cte::ReplaceFileContents(doc, "<d>new</d>"), cte::kKeptAsideFull);
