@@ -29,6 +29,42 @@ namespace {
 
 using Problem = std::pair<std::string, std::string>;
 
+// The table's words (refusals.def), by key.
+enum class Text {
+#define REFUSAL(code, value, wrong, todo, ownerTodo)
+#define TEXT(key, text) key,
+#include "common/files/refusals.def"
+#undef TEXT
+#undef REFUSAL
+};
+constexpr std::string_view kTexts[] = {
+#define REFUSAL(code, value, wrong, todo, ownerTodo)
+#define TEXT(key, text) text,
+#include "common/files/refusals.def"
+#undef TEXT
+#undef REFUSAL
+};
+
+// No words stand twice in the table: a text changes in one row.
+constexpr bool NoRowTwice() {
+  constexpr std::string_view refusals[] = {
+#define REFUSAL(code, value, wrong, todo, ownerTodo) wrong, todo, ownerTodo,
+#define TEXT(key, text) text,
+#include "common/files/refusals.def"
+#undef TEXT
+#undef REFUSAL
+  };
+  for (std::size_t i = 0; i < std::size(refusals); ++i)
+    for (std::size_t j = i + 1; j < std::size(refusals); ++j)
+      if (!refusals[i].empty() && refusals[i] == refusals[j]) return false;
+  return true;
+}
+static_assert(NoRowTwice(), "a text of refusals.def stands in two rows");
+
+std::string_view Row(Text key) { return kTexts[static_cast<std::size_t>(key)]; }
+std::string Filled(Text key, std::initializer_list<TextValue> values) { return FilledText(Row(key), values); }
+Problem Told(Text wrong, Text todo) { return {std::string(Row(wrong)), std::string(Row(todo))}; }
+
 // Whether the caller owns the file `path` names: then a text that would
 // send him to the file's owner sends him to himself.
 bool CallerOwns(const std::string& path) {
@@ -40,31 +76,53 @@ bool CallerOwns(const std::string& path) {
 Problem CommonProblem(int err) {
   switch (err) {
     case ENOENT:
-      return {"o arquivo ou a sua pasta não existe", "Verifique o nome e a pasta informados."};
+      return Told(Text::kNoSuchFile, Text::kCheckNameAndFolder);
     case ENOTDIR:
-      return {"uma parte do caminho que deveria ser uma pasta é um arquivo", "Verifique o nome e a pasta informados."};
+      return Told(Text::kFileInPath, Text::kCheckNameAndFolder);
     case EACCES:
     case EPERM:
-      return {"o usuário deste programa não tem permissão para isso",
-              "Peça acesso ao dono do arquivo ou use uma cópia numa pasta sua."};
+      return Told(Text::kNoPermission, Text::kAskForAccess);
     case EISDIR:
-      return {"o caminho é de uma pasta, não de um arquivo", "Informe o caminho de um arquivo XML."};
+      return Told(Text::kIsAFolder, Text::kGiveAFile);
     case EINVAL:
-      return {"não é um arquivo comum (é um dispositivo, um FIFO ou um soquete)",
-              "Informe o caminho de um arquivo XML comum."};
+      return Told(Text::kNotARegularFile, Text::kGiveARegularFile);
     case ELOOP:
-      return {"o caminho passa por links simbólicos que formam um ciclo", "Corrija os links ou informe o arquivo em si."};
+      return Told(Text::kLinkLoop, Text::kMendTheLinks);
     case ENAMETOOLONG:
-      return {"o caminho é longo demais", "Use uma pasta com um caminho mais curto."};
+      return Told(Text::kPathTooLong, Text::kUseAShorterPath);
     case ENOMEM:
-      return {"falta memória", "Feche outros programas e tente novamente."};
+      return Told(Text::kNoMemory, Text::kCloseOtherPrograms);
     case EIO:
-      return {"o disco ou a rede informou um erro de leitura ou gravação",
-              "Verifique o disco ou a conexão com a pasta e tente novamente."};
+      return Told(Text::kDiskError, Text::kCheckTheDisk);
     default:
-      return {std::string("o sistema informou o erro ") + std::to_string(err) + " (" + std::strerror(err) + ")",
-              "Verifique o arquivo e tente novamente."};
+      return {Filled(Text::kSystemError, {cte::Words("erro", std::to_string(err)), cte::Words("sistema", std::strerror(err))}),
+              std::string(Row(Text::kCheckTheFile))};
   }
+}
+
+// A write the caller may not make (EACCES, EPERM), told with every
+// obstacle at once: the file, read-only to the owner (and to root, who may
+// write any file with a write bit) or closed to anyone else; and its
+// folder, where a write puts its new file or its copy. Nothing where
+// neither is the cause.
+std::optional<Problem> WriteRefused(const std::string& path) {
+  const std::string target = ResolveLinks(path);
+  struct stat st {};
+  if (target.empty() || ::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const std::string folder = replace::FolderOf(target);
+  const uid_t me = ::geteuid();
+  const bool fileClosed = CheckWritable(target, st) != 0;
+  const bool readOnly = fileClosed && (me == 0 ? !(st.st_mode & 0222) : me == st.st_uid && !(st.st_mode & S_IWUSR));
+  const bool folderClosed = ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0;
+  const std::initializer_list<TextValue> places = {cte::Words("arquivo", target),
+                                                   cte::Words("pasta", "\"" + folder + "\"")};
+  if (readOnly)
+    return folderClosed ? Problem{Filled(Text::kReadOnlyFileAndFolder, places),
+                                  Filled(Text::kMakeItWritableAndAskForTheFolder, places)}
+                        : Problem{Filled(Text::kReadOnlyFile, places), Filled(Text::kMakeItWritable, places)};
+  if (fileClosed && folderClosed)
+    return Problem{Filled(Text::kNeitherFileNorFolder, places), std::string(Row(Text::kAskForBoth))};
+  return std::nullopt;
 }
 
 // What the caller may do to the file `path` leads to, as a write and its
@@ -72,6 +130,7 @@ Problem CommonProblem(int err) {
 struct CallerMay {
   bool write = false;   // write it (another program's copy over it too)
   bool save = false;    // save a whole new text over it with this library
+  bool clearAndSave = false;  // the same, once she removes some of the copies kept aside beside it
   bool remove = false;  // remove or rename it, and put another file in its place
 };
 
@@ -93,40 +152,29 @@ CallerMay WhatCallerMay(const std::string& path, const std::string& aside) {
   may.write = CheckWritable(target, st) == 0;
   // A save makes a new file or a copy in the folder, and keeps what the
   // file holds under a free kept-aside name; written over in place, it
-  // copies no more than a document.
-  may.save = may.write && folderOpen && !aside.empty() &&
-             (replace::ReplacesWhole(st) || static_cast<unsigned long long>(st.st_size) <= kDocumentSizeLimit);
+  // copies no more than a document. Where the caller's own copies take
+  // every kept-aside name, she may remove them (hers) first.
+  const bool saves = may.write && folderOpen &&
+                     (replace::ReplacesWhole(st) || static_cast<unsigned long long>(st.st_size) <= kDocumentSizeLimit);
+  may.save = saves && !aside.empty();
+  may.clearAndSave = saves && aside.empty();
   return may;
 }
 
 // The ways out of a document whose original cannot be proven ({saidas} of
-// refusals.def), each offered only to a caller who can take it.
-constexpr const char* kSaveOrPutBackup =
-    "Senão, gere o documento de novo e grave-o com este programa por cima deste arquivo (o conteúdo que ele tem agora "
-    "fica guardado {de-lado}); ou apague este arquivo, ou mude o nome dele, e ponha no lugar dele o documento de um "
-    "backup.";
-constexpr const char* kSave =
-    "Senão, gere o documento de novo e grave-o com este programa por cima deste arquivo (o conteúdo que ele tem agora "
-    "fica guardado {de-lado}).";
-constexpr const char* kPutBackup =
-    "Senão, apague este arquivo, ou mude o nome dele, e ponha no lugar dele o documento de um backup.";
-constexpr const char* kAskWhoMayWrite =
-    "Senão, peça ao dono do arquivo, ou a quem mais pode gravá-lo, que grave o documento de novo com este programa "
-    "por cima dele ou ponha no lugar dele o documento de um backup.";
-constexpr const char* kOwnerAsksForTheFolder =
-    "Senão, peça ao dono da pasta {pasta} permissão para criar arquivos nela e grave o documento de novo com este "
-    "programa por cima deste arquivo.";
-// Only to one who may write the file, who might think of it.
-constexpr const char* kCopyOverIsNotEnough =
-    " Copiar outro arquivo por cima dele (cp) não basta: o registro da gravação interrompida continua nele.";
-
+// refusals.def), each offered only to a caller who can take it; the places
+// they name ({de-lado}, {pasta}, {nome}...) are filled with the refusal's.
 std::string WaysOutOfUnproven(const CallerMay& may, bool owns) {
-  const char* ways = may.save && may.remove ? kSaveOrPutBackup
-                     : may.save             ? kSave
-                     : may.remove           ? kPutBackup
-                     : owns                 ? kOwnerAsksForTheFolder
-                                            : kAskWhoMayWrite;
-  return std::string(ways) + (may.write ? kCopyOverIsNotEnough : "");
+  std::string first, second;
+  if (may.save)
+    first = Row(Text::kWaySave);
+  else if (may.clearAndSave)
+    first = Row(Text::kWayClearKeptAside);
+  if (may.remove) (first.empty() ? first : second) = Row(Text::kWayPutBackup);
+  if (first.empty()) first = Row(owns ? Text::kWayAskForTheFolder : Text::kWayAskWhoMayWrite);
+  std::string ways = second.empty() ? Filled(Text::kOneWay, {cte::Words("uma", first)})
+                                    : Filled(Text::kTwoWays, {cte::Words("uma", first), cte::Words("outra", second)});
+  return ways + (may.write ? std::string(Row(Text::kCopyOverIsNotEnough)) : "");
 }
 
 // A refusal of refusals.def: what went wrong and what to do (the owner's
@@ -139,7 +187,9 @@ std::optional<Problem> RefusalProblem(const std::string& path, int err) {
   };
   static constexpr Refusal kRefusals[] = {
 #define REFUSAL(code, value, wrong, todo, ownerTodo) {value, wrong, todo, ownerTodo},
+#define TEXT(key, text)
 #include "common/files/refusals.def"
+#undef TEXT
 #undef REFUSAL
   };
   const auto* refusal = std::find_if(std::begin(kRefusals), std::end(kRefusals),
@@ -154,25 +204,31 @@ std::optional<Problem> RefusalProblem(const std::string& path, int err) {
   const bool waysNamed = names(todo, "saidas");
   std::string aside;
   if (names(todo, "de-lado") || waysNamed) aside = KeptAsideName(path);
+  const std::string target = ResolveLinks(path);
   const std::string ways = waysNamed ? WaysOutOfUnproven(WhatCallerMay(path, aside), owns) : "";
   const std::string texts = std::string(refusal->wrong) + std::string(todo) + ways;
   std::string copy, folder;
   if (names(texts, "copia") || names(texts, "devolva")) copy = InterruptedWriteCopy(path);
-  if (names(texts, "pasta")) {
-    const std::string target = ResolveLinks(path);
-    folder = replace::FolderOf(target.empty() ? path : target);
-  }
+  if (names(texts, "pasta")) folder = replace::FolderOf(target.empty() ? path : target);
   auto fill = [&](std::string_view text, std::string waysFilled) {
     return FilledText(
-        text, {Words("copia", copy.empty() ? "ao lado dele" : "em \"" + copy + "\""),
+        text, {cte::Words("copia", copy.empty() ? std::string(Row(Text::kBesideIt))
+                                                : Filled(Text::kAtPlace, {cte::Words("lugar", copy)})),
                // Putting a copy back is a way out only where its place is known.
-               Words("devolva", copy.empty() ? "" : "Se a cópia foi movida, devolva-a a esse lugar e tente novamente. "),
-               Words("de-lado", aside.empty() ? "ao lado dele" : "ao lado dele, em \"" + aside + "\""),
-               Words("pasta", "\"" + folder + "\""), Words("guardadas", std::to_string(kMaxKeptAside)),
-               Words("saidas", std::move(waysFilled))});
+               cte::Words("devolva", copy.empty() ? "" : std::string(Row(Text::kPutTheCopyBack))),
+               cte::Words("de-lado", aside.empty() ? std::string(Row(Text::kBesideIt))
+                                                   : Filled(Text::kBesideItAt, {cte::Words("lugar", aside)})),
+               cte::Words("pasta", "\"" + folder + "\""), cte::Words("guardadas", std::to_string(kMaxKeptAside)),
+               cte::Words("nome", replace::NameOf(target.empty() ? path : target)),
+               cte::Words("saidas", std::move(waysFilled))});
   };
   // The ways out name places too: filled first, and put in as they are.
   return Problem{fill(refusal->wrong, ""), fill(todo, fill(ways, ""))};
+}
+
+// "<lead><what went wrong>. <what to do>", the lead filled with `values`.
+std::string Sentence(Text lead, std::initializer_list<TextValue> values, const Problem& problem) {
+  return Filled(lead, values) + problem.first + ". " + problem.second;
 }
 
 }  // namespace
@@ -182,54 +238,48 @@ std::string ReadFailureText(const std::string& path, int err, std::size_t limit)
   if (auto refusal = RefusalProblem(path, err))
     problem = std::move(*refusal);
   else if (err == EFBIG)
-    problem = {"ele tem mais de " + SizeText(limit) + ", muito além do que um arquivo desse tipo tem",
-               "Verifique se é o arquivo certo."};
+    problem = {Filled(Text::kTooLargeToRead, {cte::Words("limite", SizeText(limit))}),
+               std::string(Row(Text::kCheckItIsTheFile))};
   else if (err == EAGAIN || err == EWOULDBLOCK)
-    problem = {"o sistema de arquivos deixou de entregar o conteúdo no meio da leitura",
-               "Copie o arquivo para uma pasta local e tente novamente."};
+    problem = Told(Text::kCutOffWhileRead, Text::kCopyToALocalFolder);
   else if (err == EBUSY)
-    problem = {"outro programa está gravando o arquivo e não terminou a tempo",
-               "Espere o outro programa terminar e tente novamente."};
+    problem = Told(Text::kAnotherIsWriting, Text::kWaitForTheOther);
   else
     problem = CommonProblem(err);
-  return "Não foi possível ler o arquivo \"" + path + "\": " + problem.first + ". " + problem.second;
+  return Sentence(Text::kReadLead, {cte::Words("arquivo", path)}, problem);
 }
 
 std::string WriteFailureText(const std::string& path, int err) {
   Problem problem;
+  std::optional<Problem> refused;
   if (auto refusal = RefusalProblem(path, err))
     problem = std::move(*refusal);
+  else if ((err == EACCES || err == EPERM) && (refused = WriteRefused(path)))
+    problem = std::move(*refused);
   else if (err == ENOSPC)
-    problem = {"não há espaço livre no disco", "Libere espaço no disco e tente novamente."};
+    problem = Told(Text::kDiskFull, Text::kFreeSomeSpace);
   else if (err == EDQUOT)
-    problem = {"a cota de espaço do usuário neste disco acabou",
-               "Apague arquivos seus que não servem mais ou peça uma cota maior ao administrador, e tente novamente."};
+    problem = Told(Text::kQuotaSpent, Text::kFreeSomeQuota);
   else if (err == EROFS)
-    problem = {"a pasta está num disco somente para leitura", "Grave o arquivo em outra pasta."};
+    problem = Told(Text::kReadOnlyDisk, Text::kWriteElsewhere);
   else if (err == EAGAIN)
-    problem = {"o arquivo foi trocado por outro várias vezes enquanto era gravado",
-               "Espere o outro programa terminar e tente novamente."};
+    problem = Told(Text::kSwappedWhileWritten, Text::kWaitForTheOther);
   else if (err == EBUSY)
-    problem = {"outro programa está gravando o arquivo e não terminou a tempo",
-               "Espere o outro programa terminar e tente novamente."};
+    problem = Told(Text::kAnotherIsWriting, Text::kWaitForTheOther);
   else if (err == EFBIG)
     // Its owner writes it over in place only where it has other names.
-    problem = {"ele passaria do tamanho que o sistema permite, ou, gravado sobre o arquivo de outro usuário, do maior "
-               "documento que este programa lê (" + SizeText(kDocumentSizeLimit) + "); nada foi gravado",
-               CallerOwns(path) ? "Verifique se é o arquivo certo; se ele tem mais de um nome (links), deixe-o com um "
-                                  "nome só e tente novamente."
-                                : "Verifique se é o arquivo certo, ou grave-o numa pasta sua."};
+    problem = {Filled(Text::kTooLargeToWrite, {cte::Words("limite", SizeText(kDocumentSizeLimit))}),
+               std::string(Row(CallerOwns(path) ? Text::kCheckOrLeaveOneName : Text::kCheckOrWriteInYours))};
   else if (err == EXDEV || err == EMLINK || err == EEXIST)
-    problem = {"a pasta não aceitou o arquivo novo ao lado do antigo", "Grave o arquivo em outra pasta."};
+    problem = Told(Text::kFolderRefusedNewFile, Text::kWriteElsewhere);
   else
     problem = CommonProblem(err);
-  return "Não foi possível gravar o arquivo \"" + path + "\": " + problem.first + ". " + problem.second;
+  return Sentence(Text::kWriteLead, {cte::Words("arquivo", path)}, problem);
 }
 
 std::string FolderFailureText(const std::string& what, const std::string& path, int err) {
-  const auto problem =
-      err == ENOTDIR ? Problem{"o caminho não é de uma pasta", "Verifique o caminho informado."} : CommonProblem(err);
-  return "Não foi possível abrir " + what + " \"" + path + "\": " + problem.first + ". " + problem.second;
+  const Problem problem = err == ENOTDIR ? Told(Text::kNotAFolder, Text::kCheckThePath) : CommonProblem(err);
+  return Sentence(Text::kFolderLead, {cte::Words("qual", what), cte::Words("pasta", path)}, problem);
 }
 
 }  // namespace cte
@@ -238,28 +288,22 @@ namespace cte::replace {
 
 std::string NotesText(const std::string& path, const Notes& notes) {
   std::string text;
-  auto add = [&](const std::string& sentence) { text += (text.empty() ? "" : " ") + sentence; };
+  auto add = [&](Text key, std::initializer_list<TextValue> values) {
+    text += (text.empty() ? "" : " ") + Filled(key, values);
+  };
   if (!notes.keptAside.empty())
-    add("O arquivo \"" + path + "\" foi gravado. O conteúdo que ele tinha não conferia com o registro de uma "
-        "gravação interrompida e foi guardado em \"" + notes.keptAside +
-        "\"; confira-o e apague-o quando não servir mais.");
+    add(Text::kToldKeptAside, {cte::Words("arquivo", path), cte::Words("lugar", notes.keptAside)});
   if (!notes.keptAsideBefore.empty())
-    add("Uma gravação interrompida sobre o arquivo \"" + path + "\" tinha guardado em \"" + notes.keptAsideBefore +
-        "\" o conteúdo que ele tinha e que não conferia com o registro de outra gravação; confira-o" +
-        (notes.keptAsideBeforeTheirs ? ": a cópia é de outro usuário, que pode apagá-la quando não servir mais."
-                                     : " e apague-o quando não servir mais."));
-  if (notes.namesLeft > 0)
-    add("O arquivo \"" + path + "\" foi gravado, mas enquanto era gravado alguém lhe deu outro nome (um link), "
-        "que continua com o conteúdo anterior: quem criou esse nome deve apagá-lo ou fazer o link de novo para o "
-        "arquivo gravado.");
+    add(Text::kToldKeptAsideBefore,
+        {cte::Words("arquivo", path), cte::Words("lugar", notes.keptAsideBefore),
+         cte::Words("quem", std::string(Row(notes.keptAsideBeforeTheirs ? Text::kKeptAsideTheirs
+                                                                           : Text::kKeptAsideYours)))});
+  if (notes.namesLeft > 0) add(Text::kToldNamesLeft, {cte::Words("arquivo", path)});
   if (!notes.copyLeft.empty())
-    add("Uma gravação interrompida sobre o arquivo \"" + path + "\" deixou em \"" + notes.copyLeft +
-        "\" uma cópia do original que este usuário não pode remover" + (notes.copyLeftUnread ? " nem conferir" : "") +
-        "; o documento está inteiro e a cópia não é mais necessária: o dono dela pode apagá-la.");
+    add(Text::kToldCopyLeft, {cte::Words("arquivo", path), cte::Words("lugar", notes.copyLeft),
+                              cte::Words("nem", notes.copyLeftUnread ? std::string(Row(Text::kNorCheck)) : "")});
   else if (notes.copyLeftUnseen)
-    add("Uma gravação interrompida sobre o arquivo \"" + path + "\" pode ter deixado uma cópia do original numa "
-        "pasta que este usuário não pode ver; o documento está inteiro e essa cópia não é mais necessária: o dono "
-        "dela pode apagá-la.");
+    add(Text::kToldCopyUnseen, {cte::Words("arquivo", path)});
   return text;
 }
 

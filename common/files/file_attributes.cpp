@@ -67,6 +67,31 @@ std::string AclBytes(std::vector<AclEntry> entries) {
   return bytes;
 }
 
+// Gives the new file `fd` the mode `mode`. A disk that keeps no modes (FAT
+// or exFAT through FUSE: ENOSYS, EOPNOTSUPP) shows every file one mode, the
+// document's too, so nothing is lost or opened without it; one that refuses
+// to change this one (EPERM, where it keeps no owners and calls the new file
+// another's) loses nothing where the mode is already the one asked for.
+// Returns 0 or the errno of the change.
+int SetMode(int fd, mode_t mode) {
+  if (::fchmod(fd, mode) == 0) return 0;
+  const int err = errno;
+  if (files::NotSupportedHere(err)) return 0;
+  struct stat now {};
+  if (err == EPERM && ::fstat(fd, &now) == 0 && (now.st_mode & 07777) == mode) return 0;
+  return err;
+}
+
+// Takes the access ACL off the new file `fd`, where it has one: a disk that
+// keeps no ACL answers a removal with EPERM where it calls the file
+// another's, though there is nothing to remove. Returns 0 or the errno of
+// the removal.
+int RemoveAccessAcl(int fd) {
+  if (::fgetxattr(fd, kAccessAcl, nullptr, 0) < 0 && (errno == ENODATA || files::NotSupportedHere(errno))) return 0;
+  if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && !files::NotSupportedHere(errno)) return errno;
+  return 0;
+}
+
 }  // namespace
 
 int ReadAttributes(const std::string& path, std::vector<Attribute>& out) {
@@ -120,10 +145,9 @@ int WriteAttributes(int fd, const std::vector<Attribute>& attributes, mode_t mod
     // Before the mode: the owner may need to write them.
     if (::fsetxattr(fd, a.name.c_str(), a.value.data(), a.value.size(), 0) != 0) return errno;
   }
-  if (::fchmod(fd, mode) != 0) return errno;
+  if (int err = SetMode(fd, mode)) return err;
   if (acl) return ::fsetxattr(fd, kAccessAcl, acl->value.data(), acl->value.size(), 0) == 0 ? 0 : errno;
-  if (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && !files::NotSupportedHere(errno)) return errno;
-  return 0;
+  return RemoveAccessAcl(fd);
 }
 
 bool OthersMayWrite(int fd, const struct stat& st) {
@@ -151,22 +175,25 @@ bool OthersMayWrite(int fd, const struct stat& st) {
 // the writer is someone else, by a named entry (root gives the copy to the
 // owner instead). The writer keeps reading and writing it: it is the
 // writer's to put back and remove. Where the file system keeps no ACL, the
-// file's owner reads it only through the group or other bits.
+// file's owner reads it only through the group or other bits; where it
+// keeps no modes, it shows the copy as it shows the file.
 int OpenCopyToTheFilesReaders(int copy, int file, const struct stat& st) {
   const uid_t euid = ::geteuid();
   struct stat made {};
   if (::fstat(copy, &made) != 0) return errno;
   bool groupGiven = made.st_gid == st.st_gid;
   // Root gives the copy to the file's owner, where it may (not root of a
-  // user namespace that does not map the owner).
-  const bool ownerIsWriter = euid == st.st_uid || (euid == 0 && ::fchown(copy, st.st_uid, st.st_gid) == 0);
+  // user namespace that does not map the owner). A disk that keeps no
+  // owners (FAT through FUSE) shows it as the owner's already.
+  const bool ownerIsWriter = euid == st.st_uid || made.st_uid == st.st_uid ||
+                             (euid == 0 && ::fchown(copy, st.st_uid, st.st_gid) == 0);
   if (ownerIsWriter && euid == 0) groupGiven = true;
   if (!groupGiven) groupGiven = ::fchown(copy, static_cast<uid_t>(-1), st.st_gid) == 0;
   const mode_t mode = 0600 | (st.st_mode & 0004) | (groupGiven ? st.st_mode & 0040 : 0);
   // What the copy took from its folder's default ACL goes: its readers are
   // the file's. Made 0600, those entries let nobody in meanwhile.
-  if (::fremovexattr(copy, kAccessAcl) != 0 && errno != ENODATA && !files::NotSupportedHere(errno)) return errno;
-  auto modeAlone = [&] { return ::fchmod(copy, mode) == 0 ? 0 : errno; };
+  if (int err = RemoveAccessAcl(copy)) return err;
+  auto modeAlone = [&] { return SetMode(copy, mode); };
 
   std::string acl(256, '\0');
   ssize_t n;

@@ -526,12 +526,20 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes, std::st
       if (err == 0) {
         if (ScanDue(folder.fd)) RemoveStaleTemps(folder.fd, folderPath, NameOf(target), notes);
         bool inPlace = !ReplacedWhole(exists, st);
+        const bool triedWhole = !inPlace;
         if (!inPlace) {
           const RenameOutcome outcome = ReplaceByRename(folder.fd, folderPath, target, exists, st, bytes, notes);
           err = outcome.err;
           inPlace = outcome.ownerRefused;
         }
         if (inPlace) err = WriteInPlace(target, st, folder.fd, folderPath, bytes, notes);
+        // A disk that keeps no attributes (FAT, exFAT) has no journal; where
+        // it keeps no owners either, a new file already has the file's, and
+        // a whole replace keeps all it has (else it changes nothing).
+        if (err == kCopyCannotBeRecorded && st.st_nlink == 1 && !triedWhole) {
+          const RenameOutcome outcome = ReplaceByRename(folder.fd, folderPath, target, exists, st, bytes, notes);
+          if (!outcome.ownerRefused) err = outcome.err;
+        }
         if (err == 0) told = NotesText(path, notes);
       }
       if (err != kFileChanged) return err;

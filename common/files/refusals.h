@@ -13,7 +13,9 @@ inline constexpr int kFirstRefusal = 0x10000;
 #define REFUSAL(code, value, wrong, todo, ownerTodo) \
   inline constexpr int code = value;                 \
   static_assert(code >= kFirstRefusal, #code " must stay apart from errno");
+#define TEXT(key, text)
 #include "common/files/refusals.def"
+#undef TEXT
 #undef REFUSAL
 
 // Whether an answer of the family is one of these refusals.

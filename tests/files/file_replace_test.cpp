@@ -74,6 +74,9 @@ std::atomic<bool> noLocks{false};
 std::function<void(const char* name)> afterRemovedAttribute;
 // Runs before each sync, with its descriptor.
 std::function<void(int fd)> beforeSync;
+// What a change of mode answers, where it is not 0: a disk that keeps no
+// modes (ENOSYS), or one that calls every file another's (EPERM).
+std::atomic<int> chmodError{0};
 }  // namespace
 
 // These stand in for the C library's: the replace's calls reach them.
@@ -145,6 +148,13 @@ extern "C" int fremovexattr(int fd, const char* name) noexcept {
     errno = saved;
   }
   return answer;
+}
+extern "C" int fchmod(int fd, mode_t mode) noexcept {
+  if (chmodError) {
+    errno = chmodError;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_fchmod, fd, mode));
 }
 extern "C" int ftruncate(int fd, off_t length) noexcept {
   if (slowTruncationMs > 0) ::usleep(static_cast<useconds_t>(slowTruncationMs) * 1000);
@@ -945,6 +955,33 @@ TEST_F(ReplaceFileTest, AFileSystemWithoutAttributesStillReplaces) {
   }
 }
 
+// A disk that cannot change a new file's mode loses nothing where it keeps
+// no modes, or where the mode is already the file's: the save goes on.
+// Where the mode would be lost (EPERM, another mode), nothing is changed.
+TEST_F(ReplaceFileTest, AModeTheDiskCannotChangeIsLostNowhere) {
+  const struct Case {
+    int err;
+    mode_t mode;
+    int answer;
+  } cases[] = {
+      {ENOSYS, 0644, 0},      // a disk that keeps no modes
+      {EOPNOTSUPP, 0644, 0},  // likewise
+      {EPERM, 0600, 0},       // the stand-in has the file's mode already
+      {EPERM, 0644, EPERM},   // it would lose the file's
+  };
+  for (const Case& c : cases) {
+    const std::string where = std::string(std::strerror(c.err)) + ", " + std::to_string(c.mode);
+    Write(Path("doc.xml"), "old");
+    ASSERT_EQ(::chmod(Path("doc.xml").c_str(), c.mode), 0);
+    chmodError = c.err;
+    const int answer = cte::ReplaceFileContents(Path("doc.xml"), "new");
+    chmodError = 0;
+    EXPECT_EQ(answer, c.answer) << where;
+    EXPECT_EQ(Read(Path("doc.xml")), c.answer ? "old" : "new") << where;
+    EXPECT_EQ(Entries(), 1u) << where;
+  }
+}
+
 // A named stand-in of a file open to its owner alone is closed to others
 // while it holds the new contents, before it has the file's mode.
 TEST_F(ReplaceFileTest, AStandInIsClosedToOthersWhileItHoldsTheNewContents) {
@@ -1536,6 +1573,32 @@ TEST_F(ReplaceFileTest, AWriteOverAFileThatCannotBeRecordedIsRefused) {
       fs::remove(Path("doc.xml"));
       fs::remove(Path("link.xml"));
     }
+}
+
+// A colleague's write over a document on a disk that keeps owners but no
+// user attributes (an NFS share without them) cannot be journalled, nor
+// made by a whole replace, whose new file would be hers: refused with the
+// text that names the disk, the document and its folder as they were.
+TEST_F(ReplaceFileTest, AColleaguesWriteWhereNoJournalCanBeKeptNamesTheDisk) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
+  ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+  const std::string doc = Path("d.xml");
+  Write(doc, "old");
+  ASSERT_EQ(::chown(doc.c_str(), 1001, 1001), 0);
+  ASSERT_EQ(::chmod(doc.c_str(), 0666), 0);
+  refusedAttribute = "user.cte.original";
+  refusedAttributeError = ENOTSUP;
+  const std::string answer = CallAs(1003, [&](std::string& told) {
+    const int err = cte::ReplaceFileContents(doc, "new");
+    told = cte::WriteFailureText(doc, err);
+    return err;
+  });
+  refusedAttribute = nullptr;
+  refusedAttributeError = ENOSPC;
+  EXPECT_EQ(answer.substr(0, answer.find('|')), std::to_string(cte::kCopyCannotBeRecorded)) << answer;
+  EXPECT_NE(answer.find("o disco desta pasta não guarda atributos estendidos"), std::string::npos) << answer;
+  EXPECT_EQ(Read(doc), "old");
+  EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"d.xml"});
 }
 
 // A writer waits for another's lock on the file for a bounded time, then

@@ -255,6 +255,8 @@ TEST_F(ColleagueTest, AnUnprovenDocumentOffersOnlyWaysOutTheReaderCanTake) {
       {"a stranger", kStranger, kOwner, 02775, 0, false, false},
       {"a stranger in a folder open to all", kStranger, kOwner, 0777, 0, false, true},
       {"the owner in a folder closed to him", kOwner, 0, 0755, 0, false, false},
+      // Not the document's: the owner of a sticky folder removes any name in it.
+      {"the owner of a sticky folder open to all", kStranger, kStranger, 01777, 0, false, true},
   };
   for (const Case& c : cases) {
     const std::string folder = Folder("office", c.folderOwner, kOffice, c.folderMode);
