@@ -125,6 +125,17 @@ std::optional<Problem> WriteRefused(const std::string& path) {
   return std::nullopt;
 }
 
+// A read its owner may not make because the file's read bit is off for him:
+// he is told how to turn it on, never to ask the file's owner (himself).
+std::optional<Problem> ReadRefused(const std::string& path) {
+  const std::string target = ResolveLinks(path);
+  struct stat st {};
+  if (target.empty() || ::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (::geteuid() != st.st_uid || (st.st_mode & S_IRUSR)) return std::nullopt;
+  const std::initializer_list<TextValue> places = {cte::Words("arquivo", target)};
+  return Problem{std::string(Row(Text::kUnreadableToItsOwner)), Filled(Text::kMakeItReadable, places)};
+}
+
 // What the caller may do to the file `path` leads to, as a write and its
 // folder decide it.
 struct CallerMay {
@@ -235,6 +246,7 @@ std::string Sentence(Text lead, std::initializer_list<TextValue> values, const P
 
 std::string ReadFailureText(const std::string& path, int err, std::size_t limit) {
   Problem problem;
+  std::optional<Problem> refused;
   if (auto refusal = RefusalProblem(path, err))
     problem = std::move(*refusal);
   else if (err == EFBIG)
@@ -244,6 +256,8 @@ std::string ReadFailureText(const std::string& path, int err, std::size_t limit)
     problem = Told(Text::kCutOffWhileRead, Text::kCopyToALocalFolder);
   else if (err == EBUSY)
     problem = Told(Text::kAnotherIsWriting, Text::kWaitForTheOther);
+  else if ((err == EACCES || err == EPERM) && (refused = ReadRefused(path)))
+    problem = std::move(*refused);
   else
     problem = CommonProblem(err);
   return Sentence(Text::kReadLead, {cte::Words("arquivo", path)}, problem);

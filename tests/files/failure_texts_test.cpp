@@ -148,4 +148,27 @@ TEST_F(FailureTextsTest, NoSaveIsOfferedWhereNoKeptAsideNameIsFree) {
   EXPECT_TRUE(Has(told, "\"" + doc + ".interrompido-7\"")) << told;
 }
 
+// The owner of a document he may not read (its read bit off) is told so
+// and how to turn the bit on, never to ask its owner (himself); doing what
+// the text says makes his next read work.
+TEST_F(FailureTextsTest, TheOwnerOfAnUnreadableDocumentIsToldHowToMakeItReadable) {
+  if (::geteuid() != 0) GTEST_SKIP() << "other users need root";
+  const std::string folder = Folder("office", kOwner, kOwner, 0755);
+  const std::string doc = folder + "/d.xml";
+  Owned(doc, "<d>old</d>", kOwner, kOwner, 0200);
+  auto read = [&] {
+    std::string bytes;
+    const int err = cte::ReadRegularFile(doc, bytes);
+    return std::to_string(err) + "|" + (err ? cte::ReadFailureText(doc, err) : bytes);
+  };
+  const std::string refused = OutputAs(kOwner, {}, read);
+  EXPECT_EQ(refused.substr(0, refused.find('|')), std::to_string(EACCES)) << refused;
+  EXPECT_TRUE(Has(refused, "o arquivo está sem permissão de leitura, nem para o dono")) << refused;
+  EXPECT_TRUE(Has(refused, "chmod u+r \"" + doc + "\"")) << refused;
+  EXPECT_FALSE(Has(refused, "Peça acesso ao dono do arquivo")) << refused;
+  // The way out, as told.
+  ASSERT_TRUE(RunAs(kOwner, "chmod u+r '" + doc + "'"));
+  EXPECT_EQ(OutputAs(kOwner, {}, read), "0|<d>old</d>");
+}
+
 }  // namespace
