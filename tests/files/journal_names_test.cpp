@@ -158,35 +158,40 @@ TEST_F(JournalNamesTest, AKeepAsideUnderWayIsLeftToItsWriter) {
   EXPECT_EQ(NamesIn(folder), (Names{"d.xml", "d.xml.interrompido", "e.xml"}));
 }
 
-// The owner's save killed with the names exchanged, in his sticky folder:
-// the document has one name, so a colleague's save writes it alone and
-// keeps nothing aside; her cleaner, who may not name the file kept aside,
-// leaves it where it is; every read gives a whole text. The owner's next
-// save gives it its kept-aside name and tells it.
+// The owner's save killed with the names exchanged, in his sticky folder
+// or in his group's folder where a colleague may rename his files: the
+// document has one name, so a colleague's save writes it alone and keeps
+// nothing aside; her cleaner, whose file the one kept aside is not, leaves
+// it where it is, and tells her nothing; every read gives a whole text. The
+// owner's next save gives it its kept-aside name and tells him.
 TEST_F(JournalNamesTest, AKeepAsideCutOffIsFinishedByItsOwner) {
   if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
-  const std::string office = Folder("office", kOwner, kOwner, 01777);
-  const std::string doc = office + "/d.xml", aside = doc + ".interrompido";
-  Owned(doc, kPresent, kOwner, kOwner, 0666);
-  ASSERT_TRUE(JunkRecord(doc));
-  ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<cut/>", kOwner, cte::ReplaceStep::kKeptAsideExchanged, false)));
-  EXPECT_EQ(fs::hard_link_count(doc), 1u);
-  EXPECT_EQ(ReadAs(kColleague, doc, {}), "<cut/>");
-  EXPECT_EQ(CallAs(kColleague, [&](std::string& told) { return cte::ReplaceFileContents(doc, "<hers/>", told); }, {}),
-            "0|");
-  EXPECT_EQ(ReadAs(kColleague, doc, {}), "<hers/>");
-  EXPECT_EQ(fs::hard_link_count(doc), 1u);
-  EXPECT_FALSE(fs::exists(aside));
-  EXPECT_FALSE(fs::exists(aside + "-2"));
+  for (bool sticky : {true, false}) {
+    const std::string why = sticky ? "his sticky folder" : "his group's folder";
+    const std::string office = sticky ? Folder("office", kOwner, kOwner, 01777) : Folder("office", kOwner, kOffice, 02770);
+    const std::string doc = office + "/d.xml", aside = doc + ".interrompido";
+    Owned(doc, kPresent, kOwner, kOwner, 0666);
+    ASSERT_TRUE(JunkRecord(doc)) << why;
+    ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<cut/>", kOwner, cte::ReplaceStep::kKeptAsideExchanged, false))) << why;
+    EXPECT_EQ(fs::hard_link_count(doc), 1u) << why;
+    EXPECT_EQ(ReadAs(kColleague, doc), "<cut/>") << why;
+    EXPECT_EQ(CallAs(kColleague, [&](std::string& told) { return cte::ReplaceFileContents(doc, "<hers/>", told); }),
+              "0|")
+        << why;
+    EXPECT_EQ(ReadAs(kColleague, doc), "<hers/>") << why;
+    EXPECT_EQ(fs::hard_link_count(doc), 1u) << why;
+    EXPECT_FALSE(fs::exists(aside)) << why;
+    EXPECT_FALSE(fs::exists(aside + "-2")) << why;
 
-  const std::string his =
-      CallAs(kOwner, [&](std::string& told) { return cte::ReplaceFileContents(doc, "<his/>", told); }, {});
-  EXPECT_EQ(his.substr(0, 2), "0|") << his;
-  EXPECT_TRUE(Has(his, Quoted(aside))) << his;
-  EXPECT_EQ(Read(doc), "<his/>");
-  EXPECT_EQ(fs::hard_link_count(doc), 1u);
-  EXPECT_EQ(Read(aside), kPresent);
-  EXPECT_EQ(NamesIn(office), (Names{"d.xml", "d.xml.interrompido"}));
+    const std::string his =
+        CallAs(kOwner, [&](std::string& told) { return cte::ReplaceFileContents(doc, "<his/>", told); }, {});
+    EXPECT_EQ(his.substr(0, 2), "0|") << why << ": " << his;
+    EXPECT_TRUE(Has(his, Quoted(aside))) << why << ": " << his;
+    EXPECT_EQ(Read(doc), "<his/>") << why;
+    EXPECT_EQ(fs::hard_link_count(doc), 1u) << why;
+    EXPECT_EQ(Read(aside), kPresent) << why;
+    EXPECT_EQ(NamesIn(office), (Names{"d.xml", "d.xml.interrompido"})) << why;
+  }
 }
 
 // Where names cannot be exchanged (and as a build before the exchange left
@@ -341,9 +346,11 @@ TEST_F(JournalNamesTest, ACopyLeftBySettlingGoesAtTheNextCallThatMayRemoveIt) {
     const char* why;
     cte::ReplaceStep step;
     rlim_t sizeLimit;
+    bool closed;  // then nobody but the owner may write the document
   } cases[] = {
-      {"her text whole", cte::ReplaceStep::kOriginalSynced, 0},
-      {"her text torn", cte::ReplaceStep::kCopyRemoved, kTearingLimit},
+      {"her text whole", cte::ReplaceStep::kOriginalSynced, 0, false},
+      {"her text torn", cte::ReplaceStep::kCopyRemoved, kTearingLimit, false},
+      {"her text whole, then closed to all but the owner", cte::ReplaceStep::kOriginalSynced, 0, true},
   };
   for (const auto& c : cases) {
     const std::string office = Folder("office", kOwner, kOffice, 03775);
@@ -361,6 +368,9 @@ TEST_F(JournalNamesTest, ACopyLeftBySettlingGoesAtTheNextCallThatMayRemoveIt) {
     EXPECT_TRUE(Has(second, Quoted(copy))) << c.why << ": " << second;
     EXPECT_TRUE(Read(copy) == kOld) << c.why << ": he may not remove it";
     EXPECT_FALSE(HasRecord(doc)) << c.why;
+    if (c.closed) {
+      ASSERT_EQ(std::system(("setfacl -b '" + doc + "' && chmod 0644 '" + doc + "'").c_str()), 0) << c.why;
+    }
 
     const std::string owner =
         CallAs(kOwner, [&](std::string& told) { return cte::ReplaceFileContents(doc, "<signed/>", told); });
