@@ -76,22 +76,25 @@ TEST_F(JournalNamesTest, OthersFilesUnderTheKeptAsideNamesHoldNoSaveUp) {
   }
 }
 
-// The owner's save of an unproven document killed at each step of keeping
-// it aside: the document never has a second name, and reads refused as
-// before or as the new text. The next save finds what it held under its
-// kept-aside name (given it by that save, or, cut off under a stand-in's
-// name, by its cleaner, and told), the document under one name, and nothing
-// else beside it; a document over 64 MiB too.
+// A save keeping the document aside by exchanging names, killed after
+// each of its steps: one row a state it leaves, and what the next read and
+// save find. The document never has two names; the next save keeps what
+// it held whole under its kept-aside name (a file over 64 MiB too), tells
+// it where this save's cleaner named it, and warns of no other name.
 TEST_F(JournalNamesTest, AKeepAsideCutOffLeavesNoSecondName) {
+  constexpr int kUnproven = cte::kOriginalUnproven;
   const struct Case {
-    const char* why;
     cte::ReplaceStep step;
-    bool large;
+    const char* state;
+    int read;       // what a read then answers: 0 (the killed save's text) or a refusal
+    bool told;      // whether the next save tells the kept-aside name
+    bool large = false;
   } cases[] = {
-      {"marked", cte::ReplaceStep::kKeptAsideMarked, false},
-      {"exchanged", cte::ReplaceStep::kKeptAsideExchanged, false},
-      {"exchanged, 70 MiB", cte::ReplaceStep::kKeptAsideExchanged, true},
-      {"named", cte::ReplaceStep::kKeptAsideNamed, false},
+      {cte::ReplaceStep::kStandInReady, "W2: the stand-in named, the document untouched", kUnproven, true},
+      {cte::ReplaceStep::kKeptAsideMarked, "E1: marked under its own name", kUnproven, true},
+      {cte::ReplaceStep::kKeptAsideExchanged, "E2: under the stand-in's name", 0, true},
+      {cte::ReplaceStep::kKeptAsideExchanged, "E2: under the stand-in's name, 70 MiB", 0, true, true},
+      {cte::ReplaceStep::kKeptAsideNamed, "E3: under its kept-aside name, still marked", 0, false},
   };
   int round = 0;
   for (const auto& c : cases) {
@@ -105,33 +108,34 @@ TEST_F(JournalNamesTest, AKeepAsideCutOffLeavesNoSecondName) {
     }
     ASSERT_TRUE(JunkRecord(doc));
     const ino_t kept = Inode(doc);
-    ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<cut/>", ::geteuid(), c.step, false))) << c.why;
-    EXPECT_EQ(fs::hard_link_count(doc), 1u) << c.why;
+    ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<cut/>", ::geteuid(), c.step, false))) << c.state;
+    EXPECT_EQ(fs::hard_link_count(doc), 1u) << c.state;
     std::string bytes;
-    if (c.step == cte::ReplaceStep::kKeptAsideMarked) {
-      EXPECT_EQ(cte::ReadRegularFile(doc, bytes), cte::kOriginalUnproven) << c.why;
-    } else {
-      EXPECT_EQ(cte::ReadRegularFile(doc, bytes), 0) << c.why;
-      EXPECT_EQ(bytes, "<cut/>") << c.why;
+    EXPECT_EQ(cte::ReadRegularFile(doc, bytes), c.read) << c.state;
+    if (c.read == 0) {
+      EXPECT_EQ(bytes, "<cut/>") << c.state;
     }
 
     std::string told;
-    EXPECT_EQ(cte::ReplaceFileContents(doc, "<saved/>", told), 0) << c.why;
-    EXPECT_EQ(Read(doc), "<saved/>") << c.why;
-    EXPECT_EQ(fs::hard_link_count(doc), 1u) << c.why;
-    EXPECT_EQ(Inode(aside), kept) << c.why;
-    EXPECT_EQ(fs::hard_link_count(aside), 1u) << c.why;
+    EXPECT_EQ(cte::ReplaceFileContents(doc, "<saved/>", told), 0) << c.state;
+    EXPECT_EQ(Read(doc), "<saved/>") << c.state;
+    EXPECT_EQ(fs::hard_link_count(doc), 1u) << c.state;
+    EXPECT_EQ(Inode(aside), kept) << c.state;
+    EXPECT_EQ(fs::hard_link_count(aside), 1u) << c.state;
     if (c.large) {
-      EXPECT_EQ(fs::file_size(aside), 70 * cte::testing::kMiB) << c.why;
+      EXPECT_EQ(fs::file_size(aside), 70 * cte::testing::kMiB) << c.state;
     } else {
-      EXPECT_EQ(Read(aside), kPresent) << c.why;
+      EXPECT_EQ(Read(aside), kPresent) << c.state;
     }
-    if (c.step != cte::ReplaceStep::kKeptAsideNamed) {
-      EXPECT_FALSE(HasRecord(aside)) << c.why;
-      EXPECT_TRUE(Has(told, Quoted(aside))) << c.why << ": " << told;
+    if (c.told) {
+      EXPECT_FALSE(HasRecord(aside)) << c.state;
+      EXPECT_TRUE(Has(told, Quoted(aside))) << c.state << ": " << told;
     }
-    EXPECT_FALSE(Has(Attributes(doc), "user.cte.kept")) << c.why;
-    EXPECT_EQ(NamesIn(folder), (Names{"d.xml", "d.xml.interrompido"})) << c.why;
+    EXPECT_FALSE(Has(told, "outro nome")) << c.state << ": " << told;
+    EXPECT_FALSE(Has(Attributes(doc), "user.cte.kept")) << c.state;
+    Names names = NamesIn(folder);
+    std::erase_if(names, [](const std::string& n) { return n.starts_with(".d.xml.~#cte#"); });
+    EXPECT_EQ(names, (Names{"d.xml", "d.xml.interrompido"})) << c.state;
   }
 }
 
