@@ -21,6 +21,8 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -163,8 +165,12 @@ std::string KeptAsideNoted(int folder, const std::string& target, bool& theirs) 
   if (n <= 0) return {};
   aside.resize(static_cast<size_t>(n));
   const std::string name = NameOf(target);
-  bool ours = false;
-  for (int k = 1; k <= 2 * kMaxKeptAside && !ours; ++k) ours = aside == CopyName(name, k, CopyKind::kKeptAside);
+  // "<name>.interrompido" or "-<n>", exactly as the names are made.
+  const std::string first = CopyName(name, 1, CopyKind::kKeptAside);
+  const auto number = aside.starts_with(first + "-") ? DecimalNumber(std::string_view(aside).substr(first.size() + 1))
+                                                      : std::optional<unsigned long long>(1);
+  const bool ours = number && *number <= static_cast<unsigned long long>(MostCopies(CopyKind::kKeptAside)) &&
+                    aside == CopyName(name, static_cast<int>(*number), CopyKind::kKeptAside);
   struct stat st {};
   if (!ours || ::fstatat(folder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return {};
   theirs = st.st_uid != ::geteuid();
@@ -378,8 +384,8 @@ bool CannotExchange(int err) { return err == EINVAL || err == ENOSYS; }
 // The way kExchange: puts the stand-in in the place of the file `name` of
 // the folder open as `folder` at `folderPath`, the file (held, locked, as
 // `held`) going to its first free kept-aside name (`aside`) without ever
-// having it as a second one: marked (step 1), its name exchanged with the
-// stand-in's (2), then moved (3) and unmarked (4). Returns 0, or an errno
+// having it as a second one: marked (E1), its name exchanged with the
+// stand-in's (E2), then moved (E3) and unmarked (E4). Returns 0, or an errno
 // or kKeptAsideFull with the file back under its name (CannotExchange:
 // nothing was changed).
 int ExchangeKeepingAside(int folder, const std::string& folderPath, const std::string& name,
