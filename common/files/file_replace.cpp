@@ -106,7 +106,7 @@ int MoveToKeptAsideName(int folder, const std::string& from, const std::string& 
 
 // Leaves on the document `name` of the folder open as `folder` the note
 // that what its cut-off save was keeping aside is now under `aside`, for
-// its next save to tell (kKeptAsideNoteAttribute). Best effort.
+// its next read or save to tell (kKeptAsideNoteAttribute). Best effort.
 void NoteKeptAside(int folder, const std::string& name, const std::string& aside) {
   Descriptor fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat st {};
@@ -119,11 +119,11 @@ void NoteKeptAside(int folder, const std::string& name, const std::string& aside
 // keeping aside (marked for this name, no writer's lock on it): gives it
 // its kept-aside name where the caller is its owner (or root), as the
 // writer would have, and tells it in `notes` where it is `document`'s;
-// another document's next save is told by a note left on it. A second name
-// given to the file meanwhile (a link someone made during the save) does
-// not make it any less the one copy of what the document held in this
-// folder: it is kept all the same, and told. Whether it is such a file: one
-// never goes as a stand-in.
+// another document's next read or save is told by a note left on it. A
+// second name given to the file meanwhile (a link someone made during the
+// save) does not make it any less the one copy of what the document held in
+// this folder: it is kept all the same, and told. Whether it is such a
+// file: one never goes as a stand-in.
 bool KeepCutOffAside(int folder, const std::string& folderPath, const std::string& entry,
                      const std::string& document, Notes& notes) {
   struct stat named {}, opened {};
@@ -539,6 +539,25 @@ int OpenWriteFolder(const std::string& target, bool exists, const struct stat& s
 }  // namespace
 
 bool replace::ReplacesWhole(const struct stat& st) { return ReplacedWhole(true, st); }
+
+bool replace::TakeKeptAsideNote(const std::string& path, Notes& notes) {
+  // Rare: one look at the attribute, and only where it is there the rest.
+  if (::getxattr(path.c_str(), kKeptAsideNoteAttribute, nullptr, 0) <= 0) return false;
+  const std::string target = ResolveLinks(path);
+  struct stat st {};
+  Descriptor folder;
+  std::string folderPath;
+  if (target.empty() || ::stat(target.c_str(), &st) != 0 || OpenTargetFolder(target, st, folder, folderPath) != 0)
+    return false;
+  bool theirs = false;
+  const std::string noted = KeptAsideNoted(folder.fd, target, theirs);
+  if (noted.empty()) return false;
+  notes.keptAsideBefore = JoinPath(folderPath, noted);
+  notes.keptAsideBeforeTheirs = theirs;
+  // Told once to whoever may clear it; a caller who may not is told again.
+  static_cast<void>(::lremovexattr(target.c_str(), kKeptAsideNoteAttribute));
+  return true;
+}
 
 void UseNamedTemporaryFilesForTesting(bool named) { replace::namedTemporaryOnly = named; }
 

@@ -70,8 +70,8 @@
 //       stand-in's name, its maker ended and its lock free, and gives it its
 //       kept-aside name where the caller is its owner (or root), even with
 //       a second name someone gave it meanwhile (which is told); that save
-//       tells it where it is the document's, else the document's next save
-//       does (a note on it, "user.cte.kept-note").
+//       tells it where it is the document's, else the document's next
+//       read or save does (a note on it, "user.cte.kept-note").
 //   E3. It is moved to its first free kept-aside name (never over a file),
 //       and (E4) its mark and record go. Cut off: under its kept-aside
 //       name, as a save would leave it.

@@ -73,6 +73,11 @@ enum class KeepAsideWay {
 // in place.
 bool ReplacesWhole(const struct stat& st);
 
+// Where a note on the file `path` names (kKeptAsideNoteAttribute) tells
+// where what its cut-off save was keeping aside went, puts it in `notes`
+// and removes the note where the caller may. Whether there was one.
+bool TakeKeptAsideNote(const std::string& path, Notes& notes);
+
 // --- folder_sync.cpp
 
 // Makes the entries of the folder open as `folder` (O_PATH will do, at the
@@ -96,7 +101,7 @@ inline constexpr const char* kKeepAsideAttribute = "user.cte.kept";
 // A note on a document that a file a save of it was keeping aside when it
 // was cut off has been given its kept-aside name by a cleaner working for
 // another document's save: that name ("<name>.interrompido", "-2"...),
-// told and removed by the next save of the document.
+// told and removed by the next read or save of the document.
 inline constexpr const char* kKeptAsideNoteAttribute = "user.cte.kept-note";
 
 // An extended attribute of the file being replaced.

@@ -160,20 +160,31 @@ TEST_F(JournalMeetingsTest, AFileKeptAsideWithASecondNameIsKept) {
 
 // The owner's keep-aside of d.xml is killed with the names exchanged; his
 // save of e.xml in the same folder gives the file its kept-aside name. The
-// next save of d.xml tells where it is, once.
-TEST_F(JournalMeetingsTest, AFileKeptAsideIsToldAtTheNextSaveOfItsDocument) {
-  const std::string folder = Folder("cut", ::geteuid(), ::getegid(), 0755);
-  const std::string doc = folder + "/d.xml", aside = doc + ".interrompido", other = folder + "/e.xml";
-  Write(doc, kPresent);
-  ASSERT_TRUE(JunkRecord(doc));
-  ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<cut/>", ::geteuid(), cte::ReplaceStep::kKeptAsideExchanged, false)));
-  EXPECT_EQ(Save(::geteuid(), other, "<e/>"), "0|");
-  EXPECT_EQ(Read(aside), kPresent);
-  const std::string next = Save(::geteuid(), doc, "<d/>");
-  EXPECT_EQ(next.substr(0, 2), "0|") << next;
-  EXPECT_TRUE(Has(next, Quoted(aside))) << next;
-  EXPECT_EQ(Save(::geteuid(), doc, "<d2/>"), "0|");
-  EXPECT_EQ(NamesIn(folder), (Names{"d.xml", "d.xml.interrompido", "e.xml"}));
+// next call on d.xml, a read or a save, tells where it is, once.
+TEST_F(JournalMeetingsTest, AFileKeptAsideIsToldAtTheNextCallOnItsDocument) {
+  for (bool read : {true, false}) {
+    const std::string why = read ? "a read" : "a save";
+    const std::string folder = Folder("cut", ::geteuid(), ::getegid(), 0755);
+    const std::string doc = folder + "/d.xml", aside = doc + ".interrompido", other = folder + "/e.xml";
+    Write(doc, kPresent);
+    ASSERT_TRUE(JunkRecord(doc)) << why;
+    ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<cut/>", ::geteuid(), cte::ReplaceStep::kKeptAsideExchanged, false)))
+        << why;
+    EXPECT_EQ(Save(::geteuid(), other, "<e/>"), "0|") << why;
+    EXPECT_EQ(Read(aside), kPresent) << why;
+    auto call = [&] {
+      return CallAs(::geteuid(), [&](std::string& told) {
+        std::string bytes;
+        return read ? cte::ReadRegularFile(doc, bytes, cte::kDocumentSizeLimit, told)
+                    : cte::ReplaceFileContents(doc, "<d/>", told);
+      }, {});
+    };
+    const std::string next = call();
+    EXPECT_EQ(next.substr(0, 2), "0|") << why << ": " << next;
+    EXPECT_TRUE(Has(next, Quoted(aside))) << why << ": " << next;
+    EXPECT_EQ(call(), "0|") << why;
+    EXPECT_EQ(NamesIn(folder), (Names{"d.xml", "d.xml.interrompido", "e.xml"})) << why;
+  }
 }
 
 // Every way of keeping a document aside tells where it went, and nothing
