@@ -21,6 +21,8 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -102,18 +104,30 @@ int MoveToKeptAsideName(int folder, const std::string& from, const std::string& 
   return kKeptAsideFull;
 }
 
+// Leaves on the document `name` of the folder open as `folder` the note
+// that what its cut-off save was keeping aside is now under `aside`, for
+// its next read or save to tell (kKeptAsideNoteAttribute). Best effort.
+void NoteKeptAside(int folder, const std::string& name, const std::string& aside) {
+  Descriptor fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st {};
+  if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  static_cast<void>(::fsetxattr(fd.fd, kKeptAsideNoteAttribute, aside.data(), aside.size(), 0));
+}
+
 // Where the entry `entry` of the folder open as `folder` at `folderPath`, a
 // stand-in's name whose writer has ended, holds a file its writer was
-// keeping aside (marked for this name, one name, no writer's lock on it):
-// gives it its kept-aside name where the caller is its owner (or root), as
-// the writer would have, and tells it in `notes` where it is `document`'s.
-// Whether it is such a file: one never goes as a stand-in.
+// keeping aside (marked for this name, no writer's lock on it): gives it
+// its kept-aside name where the caller is its owner (or root), as the
+// writer would have, and tells it in `notes` where it is `document`'s;
+// another document's next read or save is told by a note left on it. A
+// second name given to the file meanwhile (a link someone made during the
+// save) does not make it any less the one copy of what the document held in
+// this folder: it is kept all the same, and told. Whether it is such a
+// file: one never goes as a stand-in.
 bool KeepCutOffAside(int folder, const std::string& folderPath, const std::string& entry,
                      const std::string& document, Notes& notes) {
   struct stat named {}, opened {};
-  if (::fstatat(folder, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
-      named.st_nlink != 1)
-    return false;
+  if (::fstatat(folder, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) return false;
   Descriptor fd(::openat(folder, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.fd < 0 || ::fstat(fd.fd, &opened) != 0 || !SameFile(opened, named)) return false;
   const std::string name = KeptAsideFrom(fd.fd, opened);
@@ -134,8 +148,33 @@ bool KeepCutOffAside(int folder, const std::string& folderPath, const std::strin
   if (name == document) {
     notes.keptAsideBefore = JoinPath(folderPath, aside);
     notes.keptAsideBeforeTheirs = opened.st_uid != caller;
+    if (::fstat(fd.fd, &opened) == 0 && opened.st_nlink > 1) notes.namesLeft += opened.st_nlink - 1;
+  } else {
+    NoteKeptAside(folder, name, aside);
   }
   return true;
+}
+
+// What a note left on the document `target` (kKeptAsideNoteAttribute)
+// tells: the kept-aside name a cleaner gave what its cut-off save was
+// keeping aside, checked to be one of the document's kept-aside names
+// holding a regular file of its folder (open as `folder`); "" for none.
+std::string KeptAsideNoted(int folder, const std::string& target, bool& theirs) {
+  std::string aside(NAME_MAX + 1, '\0');
+  const ssize_t n = ::lgetxattr(target.c_str(), kKeptAsideNoteAttribute, aside.data(), aside.size());
+  if (n <= 0) return {};
+  aside.resize(static_cast<size_t>(n));
+  const std::string name = NameOf(target);
+  // "<name>.interrompido" or "-<n>", exactly as the names are made.
+  const std::string first = CopyName(name, 1, CopyKind::kKeptAside);
+  const auto number = aside.starts_with(first + "-") ? DecimalNumber(std::string_view(aside).substr(first.size() + 1))
+                                                      : std::optional<unsigned long long>(1);
+  const bool ours = number && *number <= static_cast<unsigned long long>(MostCopies(CopyKind::kKeptAside)) &&
+                    aside == CopyName(name, static_cast<int>(*number), CopyKind::kKeptAside);
+  struct stat st {};
+  if (!ours || ::fstatat(folder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return {};
+  theirs = st.st_uid != ::geteuid();
+  return aside;
 }
 
 // Removes the stand-ins and unrecorded copies (".<name>.~#cte#<owner
@@ -339,17 +378,18 @@ int MakeStandIn(int folder, const std::string& folderPath, const std::string& na
   return 0;
 }
 
-// Puts the stand-in in the place of the file `name` of the folder open as
-// `folder` at `folderPath`, the file (held, locked, as `held`) going to its
-// first free kept-aside name (`aside`) without ever having it as a second
-// one: marked, its name exchanged with the stand-in's, then moved. Cut off
-// between, it is marked under the stand-in's name, where a cleaner gives it
-// its kept-aside name instead of removing it. `cannot` where the file
-// system cannot exchange names: nothing was changed. Returns 0, or an errno
-// or kKeptAsideFull with the file back under its name.
+// Whether renameat2 answered that this file system cannot exchange names.
+bool CannotExchange(int err) { return err == EINVAL || err == ENOSYS; }
+
+// The way kExchange: puts the stand-in in the place of the file `name` of
+// the folder open as `folder` at `folderPath`, the file (held, locked, as
+// `held`) going to its first free kept-aside name (`aside`) without ever
+// having it as a second one: marked (E1), its name exchanged with the
+// stand-in's (E2), then moved (E3) and unmarked (E4). Returns 0, or an errno
+// or kKeptAsideFull with the file back under its name (CannotExchange:
+// nothing was changed).
 int ExchangeKeepingAside(int folder, const std::string& folderPath, const std::string& name,
-                         const FileBeside& standIn, const Descriptor& held, std::string& aside, bool& cannot) {
-  cannot = false;
+                         const FileBeside& standIn, const Descriptor& held, std::string& aside) {
   struct stat file {};
   if (::fstat(held.fd, &file) != 0) return errno;
   // Refused before anything changes where no name is free.
@@ -361,7 +401,6 @@ int ExchangeKeepingAside(int folder, const std::string& folderPath, const std::s
   if (::renameat2(folder, standIn.name.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0) {
     const int err = errno;
     static_cast<void>(::fremovexattr(held.fd, kKeepAsideAttribute));
-    cannot = err == EINVAL || err == ENOSYS;
     return err;
   }
   Step(ReplaceStep::kKeptAsideExchanged, JoinPath(folderPath, standIn.name));
@@ -376,45 +415,66 @@ int ExchangeKeepingAside(int folder, const std::string& folderPath, const std::s
   return 0;
 }
 
+// Whether the file `held` is still the one the name `name` of the folder
+// holds, once this replace's turn over it is taken (TakeRenameTurn): another
+// replace that looked at the same file may have renamed over it meanwhile,
+// and the file it put there is one this replace never looked at, locked or
+// settled, which others may have written over since. A file held only by
+// its path (one nobody else may write) takes no turns: another save of the
+// same user's is all that could have replaced it, and the later save wins.
+// Returns 0, kFileChanged (look again), or an errno.
+int StillTheFileHeld(int folder, const std::string& name, const Descriptor& held) {
+  bool taken = false;
+  if (int err = TakeRenameTurn(held.fd, taken)) return err;
+  if (!taken) return 0;
+  struct stat named {}, file {};
+  if (::fstat(held.fd, &file) != 0) return errno;
+  if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? kFileChanged : errno;
+  return SameFile(named, file) ? 0 : kFileChanged;
+}
+
 // Renames the stand-in over the file `name` of the folder open as `folder`
-// at `folderPath`, where the file (held, locked, as `held`) is kept aside
-// when `keepAside` (ExchangeKeepingAside; where names cannot be exchanged,
-// by a second name first), which `notes` tell; then syncs the folder.
-// Returns 0 or an errno, kFileChanged or kKeptAsideFull; on failure the
-// stand-in and a name given to keep the file aside go.
+// at `folderPath`, the file held (locked, as `held`) kept aside `way`
+// (kExchange falls back to kLinkBeforeRename where names cannot be
+// exchanged), which `notes` tell; then syncs the folder. Only the file held
+// is replaced: should another replace have put another there meanwhile,
+// nothing is done and kFileChanged answered. Returns 0 or an errno,
+// kFileChanged or kKeptAsideFull; on failure the stand-in and a name given
+// to keep the file aside go.
 int RenameOver(int folder, const std::string& folderPath, const std::string& name, FileBeside& standIn,
-               Descriptor& held, bool keepAside, Notes& notes) {
-  std::string aside;
-  bool exchanged = false;
-  if (keepAside && !linkToKeepAside) {
-    bool cannot = false;
-    const int err = ExchangeKeepingAside(folder, folderPath, name, standIn, held, aside, cannot);
-    if (err && !cannot) {
-      RemoveIfStill(folder, standIn.name, standIn.file.fd);
-      return err;
-    }
-    exchanged = !cannot;
+               Descriptor& held, KeepAsideWay way, Notes& notes) {
+  auto giveUp = [&](int err) {
+    RemoveIfStill(folder, standIn.name, standIn.file.fd);
+    return err;
+  };
+  if (held.fd >= 0) {
+    if (int err = StillTheFileHeld(folder, name, held)) return giveUp(err);
   }
-  if (keepAside && !exchanged) {
-    if (int err = KeepAsideByLink(folder, name, held.fd, aside)) {
-      RemoveIfStill(folder, standIn.name, standIn.file.fd);
-      return err;
-    }
+  std::string aside;
+  if (way == KeepAsideWay::kExchange) {
+    const int err = ExchangeKeepingAside(folder, folderPath, name, standIn, held, aside);
+    if (CannotExchange(err))
+      way = KeepAsideWay::kLinkBeforeRename;
+    else if (err)
+      return giveUp(err);
+  }
+  if (way == KeepAsideWay::kLinkBeforeRename) {
+    if (int err = KeepAsideByLink(folder, name, held.fd, aside)) return giveUp(err);
     Step(ReplaceStep::kKeptAsideLinked, JoinPath(folderPath, aside));
   }
-  if (!exchanged && ::renameat(folder, standIn.name.c_str(), folder, name.c_str()) != 0) {
+  if (way != KeepAsideWay::kExchange && ::renameat(folder, standIn.name.c_str(), folder, name.c_str()) != 0) {
     const int err = errno;
-    RemoveIfStill(folder, standIn.name, standIn.file.fd);
     if (!aside.empty()) RemoveIfStill(folder, aside, held.fd);
-    return err;
+    return giveUp(err);
   }
   // The file replaced keeps no name but its kept-aside one: any other was
   // given to it while this call wrote (its link count was looked at
   // before), and still holds the earlier text, which its maker is told.
+  const bool keptAside = way != KeepAsideWay::kNone;
   struct stat replaced {};
-  if (held.fd >= 0 && ::fstat(held.fd, &replaced) == 0 && replaced.st_nlink > (keepAside ? 1u : 0u))
-    notes.namesLeft = replaced.st_nlink - (keepAside ? 1u : 0u);
-  if (keepAside) {
+  if (held.fd >= 0 && ::fstat(held.fd, &replaced) == 0 && replaced.st_nlink > (keptAside ? 1u : 0u))
+    notes.namesLeft = replaced.st_nlink - (keptAside ? 1u : 0u);
+  if (keptAside) {
     notes.keptAside = JoinPath(folderPath, aside);
     // What it held is kept as it was, no write of this library's over it:
     // its record goes, so that it reads as what it is. Should that fail, it
@@ -438,12 +498,14 @@ RenameOutcome ReplaceByRename(int folder, const std::string& folderPath, const s
   // first, and the lock kept until the rename, so that no writer over the
   // file is at work while it is renamed over.
   Descriptor held;
-  bool keepAside = false;
+  KeepAsideWay way = KeepAsideWay::kNone;
   std::vector<Attribute> attributes;
   if (exists) {
     const int err = SettleBeforeReplacing(target, st, held, notes);
-    keepAside = err == kOriginalUnproven || err == kCopyUnreadable;
-    if (err && !keepAside) return {err};
+    if (err == kOriginalUnproven || err == kCopyUnreadable)
+      way = linkToKeepAside ? KeepAsideWay::kLinkBeforeRename : KeepAsideWay::kExchange;
+    else if (err)
+      return {err};
     // What settling left on the file goes over with it.
     if (int failed = ReadAttributes(target, attributes)) return {failed};
     // Held to the rename, so that a name given to it meanwhile is seen.
@@ -457,7 +519,7 @@ RenameOutcome ReplaceByRename(int folder, const std::string& folderPath, const s
   bool ownerRefused = false;
   if (int err = MakeStandIn(folder, folderPath, name, exists, st, attributes, bytes, standIn, ownerRefused))
     return {err, ownerRefused};
-  return {RenameOver(folder, folderPath, name, standIn, held, keepAside, notes)};
+  return {RenameOver(folder, folderPath, name, standIn, held, way, notes)};
 }
 
 // The folder of `target` opened without links, and its absolute path: for
@@ -477,6 +539,25 @@ int OpenWriteFolder(const std::string& target, bool exists, const struct stat& s
 }  // namespace
 
 bool replace::ReplacesWhole(const struct stat& st) { return ReplacedWhole(true, st); }
+
+bool replace::TakeKeptAsideNote(const std::string& path, Notes& notes) {
+  // Rare: one look at the attribute, and only where it is there the rest.
+  if (::getxattr(path.c_str(), kKeptAsideNoteAttribute, nullptr, 0) <= 0) return false;
+  const std::string target = ResolveLinks(path);
+  struct stat st {};
+  Descriptor folder;
+  std::string folderPath;
+  if (target.empty() || ::stat(target.c_str(), &st) != 0 || OpenTargetFolder(target, st, folder, folderPath) != 0)
+    return false;
+  bool theirs = false;
+  const std::string noted = KeptAsideNoted(folder.fd, target, theirs);
+  if (noted.empty()) return false;
+  notes.keptAsideBefore = JoinPath(folderPath, noted);
+  notes.keptAsideBeforeTheirs = theirs;
+  // Told once to whoever may clear it; a caller who may not is told again.
+  static_cast<void>(::lremovexattr(target.c_str(), kKeptAsideNoteAttribute));
+  return true;
+}
 
 void UseNamedTemporaryFilesForTesting(bool named) { replace::namedTemporaryOnly = named; }
 
@@ -523,6 +604,8 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes, std::st
       std::string folderPath;
       int err = OpenWriteFolder(target, exists, st, folder, folderPath);
       if (err == 0 && exists && UndoKeepAsideCutOff(folder.fd, target, st)) err = kFileChanged;
+      bool notedTheirs = false;
+      const std::string noted = err == 0 && exists ? KeptAsideNoted(folder.fd, target, notedTheirs) : "";
       if (err == 0) {
         if (ScanDue(folder.fd)) RemoveStaleTemps(folder.fd, folderPath, NameOf(target), notes);
         bool inPlace = !ReplacedWhole(exists, st);
@@ -539,6 +622,15 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes, std::st
         if (err == kCopyCannotBeRecorded && st.st_nlink == 1 && !triedWhole) {
           const RenameOutcome outcome = ReplaceByRename(folder.fd, folderPath, target, exists, st, bytes, notes);
           if (!outcome.ownerRefused) err = outcome.err;
+        }
+        if (err == 0 && !noted.empty()) {
+          // Told once: the note goes (carried over to a new file, or on the
+          // file written over).
+          static_cast<void>(::lremovexattr(target.c_str(), kKeptAsideNoteAttribute));
+          if (notes.keptAsideBefore.empty()) {
+            notes.keptAsideBefore = JoinPath(folderPath, noted);
+            notes.keptAsideBeforeTheirs = notedTheirs;
+          }
         }
         if (err == 0) told = NotesText(path, notes);
       }

@@ -1,17 +1,26 @@
 // The one way the toolkit replaces a file's contents, and the family of
-// files behind it (this folder). A write takes one of two paths:
+// files behind it (this folder). A write takes one of two paths, and where
+// what the file holds must be kept aside, one of three ways
+// (replace::KeepAsideWay). Each step below says what a writer cut off
+// right after it leaves, and what the next call finds and does with it.
 //
-// Replaced whole: a new file, and the caller's own file with one link whose
-// new file can be given its owner and group. The bytes go to a stand-in
-// beside it (".<name>.~#cte#<owner mark><n>.tmp"), which gets the file's
-// owner, group, mode, access ACL and attributes, is synced and renamed over
-// the file; the folder is synced. A reader sees the old file or the new.
-// Where another may write the file, its lock is taken before anything else
-// and held until the rename, so no writer over it is overtaken (a shared
-// one, which keeps this library's writers out but not readers, unless a
-// broken write must be settled). A file whose broken write the record
-// proves no text of is first moved to a kept-aside name (its name
-// exchanged with the stand-in's, so that it never has two).
+// The whole replace: a new file, and the caller's own file with one link
+// whose new file can be given its owner and group.
+//  W1. Where another may write the file, its lock is taken (shared: it
+//      keeps this library's writers out, not readers) and held to the end;
+//      a broken write on it is settled first, under the exclusive lock.
+//  W2. The stand-in S is made beside it, without a name or under
+//      ".<name>.~#cte#<owner mark><n>.tmp" (held by its maker's lock),
+//      filled, given the file's owner, group, mode, ACL and attributes,
+//      synced and named. Cut off: a later save in the folder removes S once
+//      its maker has ended and nobody holds it.
+//  W3. The replace's turn over the file is taken (a lock of the whole
+//      replaces' own), and the name checked to be still the file looked
+//      at: another replace may have put a file there that this one never
+//      looked at, locked or settled; then all again from the look.
+//  W4. S is renamed over the name, or the file kept aside (kExchange,
+//      kLinkBeforeRename); the folder is synced. A reader sees the old
+//      file or the new.
 //
 // Written over in place: any other existing file (a colleague's, one with
 // several links). It keeps its inode, and a journal keeps it whole, as a
@@ -24,23 +33,56 @@
 //     checked to be F. The copy C is made there under a hidden tagged name
 //     (or none, O_TMPFILE), given F's readers before it holds a byte, filled
 //     with F's bytes, hashed, marked by the writer ("user.cte.original": the
-//     write's nonce and F's device and inode) and synced.
+//     write's nonce and F's device and inode) and synced. Cut off: C has no
+//     name, or its hidden one only, which the stand-in cleaner removes.
 //  3. The record goes on F ("user.cte.journal": the nonce, the SHA-256 and
 //     length of the original and of the new text, the path F was written
 //     through, and which of the names made from it C has) and F is synced.
 //     Only then is C linked to its public name "<name>.original" (or "-2",
 //     "-3"...; never over an existing file), the folder synced, and its
-//     hidden name removed.
+//     hidden name removed. Cut off: F holds the untouched original, which
+//     its own hash proves; the record and C go.
 //  4. The new bytes are written from F's start, F is cut to them and synced.
-//  5. C is removed, the folder synced, and then the record removed.
-// The next call that reads or writes F and finds a record with no live
-// writer settles it under the exclusive lock: F's own hash tells whether it
-// holds the whole new text (then cut to it) or the untouched original;
-// otherwise the original comes back from C. Once F holds a whole text the
-// record has done its work and goes, whatever is left of C: a C the caller
-// may not remove (or read) stays, its owner's, and the caller is told; a
-// mark on F ("user.cte.leftover.<nonce>") names it until a call of someone
-// who may remove it (its owner, the folder's) does so, holding nobody up.
+//     Cut off: F's hash proves the whole new text (then F is cut to it), or
+//     the original comes back from C.
+//  5. C is removed, the folder synced, and then the record removed. Cut
+//     off: F holds the new text, which its hash proves; the record goes.
+// Whoever settles does so under the exclusive lock. Once F holds a whole
+// text the record has done its work and goes, whatever is left of C: a C
+// the caller may not remove (or read) stays, its owner's, and the caller is
+// told; a mark on F ("user.cte.leftover.<nonce>") names it until a call of
+// someone who may remove it (its owner, the folder's) does so, holding
+// nobody up. So does every record that goes while its C may stay (F kept
+// aside because C is closed to the caller).
+//
+// The keep-aside ways, for a file whose broken write the record proves no
+// text of (a read refuses it): what it holds stays beside it under
+// "<name>.interrompido" (or "-2"..., at most kMaxKeptAside of the caller's
+// own; others' files under these names are passed over), and the save says
+// where.
+//  kExchange (replaced whole), after W3:
+//   E1. The file is marked ("user.cte.kept": its device, inode and name).
+//       Cut off: under its own name, with its record: refused as before,
+//       and kept aside by the next save.
+//   E2. Its name is exchanged with S's: the new text under the name, the
+//       file under S's name, so that it never has two. Cut off: a later
+//       save in the folder finds a file marked for that name under a
+//       stand-in's name, its maker ended and its lock free, and gives it its
+//       kept-aside name where the caller is its owner (or root), even with
+//       a second name someone gave it meanwhile (which is told); that save
+//       tells it where it is the document's, else the document's next
+//       read or save does (a note on it, "user.cte.kept-note").
+//   E3. It is moved to its first free kept-aside name (never over a file),
+//       and (E4) its mark and record go. Cut off: under its kept-aside
+//       name, as a save would leave it.
+//  kLinkBeforeRename (replaced whole where names cannot be exchanged):
+//   L1. The file is given its kept-aside name as a second one. Cut off: the
+//       document has two names; the next save that holds the document's
+//       exclusive lock (never while a save is at work on it) removes the
+//       kept-aside one, and keeps it aside again itself.
+//   L2. S is renamed over the name (W4) and the record goes.
+//  kCopy (written over in place): steps 1 to 5 with C under the kept-aside
+//   name, holding what F held, recorded as such ("u"), and kept for good.
 //
 // Where the copy may be, and so what a record can make a call read or
 // remove, is bound by place and name, never by the record's word: C is
@@ -56,23 +98,12 @@
 // writer's mark for this write and this file, and then hashes to the
 // original; and removed only so proven. The mark is an attribute whoever
 // may write a file can set: only on a file nobody else may write can its
-// owner (or root) alone have put it.
-// What cannot be proven (no such copy, and F holds neither text; or a
-// record that does not read strictly as one this library writes) is left
-// as it is and reported: nothing is read from F. A whole new text written over
-// it replaces it, F's present contents kept aside beside it under
-// "<name>.interrompido" (or "-2"..., at most kMaxKeptAside of the caller's
-// own; others' files under these names are passed over): where the caller
-// may replace F whole, F is marked, its name exchanged with the stand-in's
-// and F then moved to its kept-aside name, so that F never has two names (a
-// cleaner finding a marked F under a stand-in's name, its writer gone, gives
-// it its kept-aside name); else in a copy. Where names cannot be exchanged,
-// F is given its kept-aside name as a second one before the rename; such a
-// second name cut off before the rename is removed by the next save that
-// may. Whoever may
-// write F can thus make a read fail, never hold up a whole F, nor make a
-// call read or remove a file but one only its owner may write under the
-// copy's own names beside a name of F.
+// owner (or root) alone have put it. What cannot be proven (no such copy,
+// and F holds neither text; or a record that does not read strictly as one
+// this library writes) is left as it is and reported: nothing is read from
+// F. Whoever may write F can thus make a read fail, never hold up a whole
+// F, nor make a call read or remove a file but one only its owner may write
+// under the copy's own names beside a name of F.
 #pragma once
 
 #include <chrono>
@@ -160,22 +191,22 @@ enum class ReplaceStep {
   kStandInCreated,  // named stand-in made, not yet held
   kStandInHeld,     // named stand-in held, still empty
   kStandInWritten,  // the new bytes in it; its owner, mode and attributes not yet set
-  kStandInReady,    // synced and named, about to be renamed over the file
-  kKeptAsideMarked,    // the file replaced marked as being kept aside, its name not yet exchanged
-  kKeptAsideExchanged, // the stand-in under the file's name, the file under the stand-in's
-  kKeptAsideNamed,     // the file under its kept-aside name, still marked
-  kKeptAsideLinked,    // no exchange here: the file given its kept-aside name as a second one, the stand-in
+  kStandInReady,    // synced and named, about to be renamed over the file (W2 done)
+  kKeptAsideMarked,    // E1: the file replaced marked as being kept aside, its name not yet exchanged
+  kKeptAsideExchanged, // E2: the stand-in under the file's name, the file under the stand-in's
+  kKeptAsideNamed,     // E3: the file under its kept-aside name, still marked
+  kKeptAsideLinked,    // L1: no exchange here: the file given its kept-aside name as a second one, the stand-in
                        // not yet renamed over it
   // Writing over the file; `file` is the file at kOriginal steps, its copy
   // at kCopy ones.
-  kOriginalOpened,   // the file open, checked and locked
+  kOriginalOpened,   // the file open, checked and locked (1)
   kCopyCreated,      // the copy made, empty ("" while it has no name)
-  kCopyFilled,       // the old bytes in it, marked and synced ("" while it has no name)
+  kCopyFilled,       // the old bytes in it, marked and synced ("" while it has no name) (2)
   kCopyRecorded,     // the record on the file, naming the copy's public name, not yet linked
-  kCopyDurable,      // the copy under its public name, its folder synced
+  kCopyDurable,      // the copy under its public name, its folder synced (3)
   kOriginalWritten,  // the new bytes written from the start, the file not yet cut
   kOriginalCut,      // the file cut to their length, not yet synced
-  kOriginalSynced,   // the file synced, the copy still there
+  kOriginalSynced,   // the file synced, the copy still there (4)
   kCopyRemoved,      // the copy removed, its folder not yet synced
   // Settling a broken write; `file` is the copy's public name, then each
   // name of the copy as it is proven.

@@ -58,10 +58,25 @@ bool NamedFilesOnly();
 
 // --- file_replace.cpp
 
+// How a save keeps aside what a document held where no record proves it,
+// chosen once per save. The steps of each, and what a cleaner does with
+// the state a cut-off leaves, are in file_replace.h.
+enum class KeepAsideWay {
+  kNone,              // nothing kept: the stand-in is renamed over the document
+  kExchange,          // replaced whole: marked, its name exchanged with the stand-in's, then moved
+  kLinkBeforeRename,  // replaced whole where names cannot be exchanged: a second name, then the rename
+  kCopy,              // written over in place: a copy under the kept-aside name (CopyKind::kKeptAside)
+};
+
 // Whether the caller's write over the existing file looked at as `st`
 // replaces it whole, by a new file renamed over it; else it is written over
 // in place.
 bool ReplacesWhole(const struct stat& st);
+
+// Where a note on the file `path` names (kKeptAsideNoteAttribute) tells
+// where what its cut-off save was keeping aside went, puts it in `notes`
+// and removes the note where the caller may. Whether there was one.
+bool TakeKeptAsideNote(const std::string& path, Notes& notes);
 
 // --- folder_sync.cpp
 
@@ -82,6 +97,12 @@ inline constexpr const char* kRecordAttribute = "user.cte.journal";
 // that finds it under a stand-in's name gives it that name instead of
 // removing it. Never carried over to a new file.
 inline constexpr const char* kKeepAsideAttribute = "user.cte.kept";
+
+// A note on a document that a file a save of it was keeping aside when it
+// was cut off has been given its kept-aside name by a cleaner working for
+// another document's save: that name ("<name>.interrompido", "-2"...),
+// told and removed by the next read or save of the document.
+inline constexpr const char* kKeptAsideNoteAttribute = "user.cte.kept-note";
 
 // An extended attribute of the file being replaced.
 struct Attribute {
@@ -278,6 +299,14 @@ struct LockResult {
 LockResult LockWholeFile(int fd, short type, bool wait);
 void Unlock(int fd);
 
+// Takes the turn of a whole replace over the file `fd` (a lock of the
+// replaces' own, kept apart from the readers' and writers' locks, so that a
+// reader holds no save up), waiting some seconds for another replace over
+// it; `taken` says whether it came (not where the file system keeps no
+// such locks, or `fd` is not open for reading or writing). Held until `fd`
+// is closed. Returns 0, EBUSY, or an errno.
+int TakeRenameTurn(int fd, bool& taken);
+
 // --- write_in_place.cpp
 
 // Writes `bytes` over the file `target` (looked at as `st`; its folder open
@@ -319,6 +348,13 @@ struct Settled {
 // and goes, whatever is left of the copy: a copy the caller may not remove
 // or look at stays its owner's, told in `notes`.
 Settled Settle(int fd, const Record& record, Notes& notes);
+
+// Marks the copy the record `r` on the file `fd` tells of as left (a
+// leftover mark, as Settle leaves), where the record is about to go though
+// the copy may stay: its write was never settled (the copy closed to the
+// caller), and what the file holds is kept aside. A caller who may remove
+// the copy later does so. Tells the copy in `notes` where it is found.
+void MarkUnsettledCopyLeft(int fd, const Record& r, Notes& notes);
 
 // Settled's answer as ReplaceFileContents gives it: 0, a refusal of
 // refusals.def, or an errno.

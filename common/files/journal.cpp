@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -401,6 +402,25 @@ void Unlock(int fd) {
   fl.l_type = F_UNLCK;
   fl.l_whence = SEEK_SET;
   ::fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+int TakeRenameTurn(int fd, bool& taken) {
+  taken = false;
+  // flock: a lock apart from the fcntl ones the readers and writers take.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMs.load());
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      taken = true;
+      return 0;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EBADF || LocksUnavailable(errno)) return 0;  // no turns to take here
+    if (errno != EWOULDBLOCK) return errno;
+    if (std::chrono::steady_clock::now() >= deadline) return EBUSY;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
 }
 
 }  // namespace cte::replace

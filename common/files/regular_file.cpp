@@ -167,6 +167,17 @@ int ReadRegularFile(const std::string& path, std::string& bytes, std::size_t lim
     const bool changed = !err && guard.unlocked && !replace::StillAsBefore(fd, guard);
     ::close(fd);
     if (err || changed) std::string().swap(bytes);  // what a refused read held goes at once
+    if (!changed && !err) {
+      // Where a cleaner kept aside what a cut-off save of this document was
+      // keeping aside, once the read is done (clearing the note changes the
+      // file's times).
+      try {
+        replace::Notes noted;
+        if (replace::TakeKeptAsideNote(path, noted))
+          told += (told.empty() ? "" : " ") + replace::NotesText(path, noted);
+      } catch (...) {  // memory: the read is done, untold
+      }
+    }
     if (!changed) return err;
   }
 }

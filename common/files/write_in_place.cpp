@@ -186,6 +186,21 @@ Settled Settle(int fd, const Record& record, Notes& notes) {
   return {SettleResult::kDone};
 }
 
+void MarkUnsettledCopyLeft(int fd, const Record& r, Notes& notes) {
+  if (!r.sound || r.kind != CopyKind::kOriginal) return;
+  struct stat file {};
+  if (::fstat(fd, &file) != 0 || WriteLeftover(fd, r, file) != 0) return;
+  const CopyFolder folder = OpenCopyFolder(r, file);
+  struct stat copy {};
+  if (folder.found == CopyFolder::kCannotLook) {
+    notes.copyLeftUnseen = true;
+  } else if (folder.found == CopyFolder::kFound &&
+             ::fstatat(folder.dir.fd, CopyNameOf(r).c_str(), &copy, AT_SYMLINK_NOFOLLOW) == 0) {
+    notes.copyLeft = JoinPath(folder.path, CopyNameOf(r));
+    notes.copyLeftUnread = true;
+  }
+}
+
 int SettledAnswer(const Settled& s) {
   switch (s.result) {
     case SettleResult::kDone:
@@ -328,7 +343,10 @@ int OpenLockAndSettle(const std::string& target, const struct stat& st, Descript
   if (int err = RecordOn(file.fd, record)) return err;
   if (record) {
     const Settled settled = Settle(file.fd, *record, notes);
-    // What no record proves is replaced by a whole new text, and kept.
+    // What no record proves is replaced by a whole new text, and kept; the
+    // record of a copy closed to the caller gives way to this write's, so
+    // that copy is marked as left for whoever may remove it.
+    if (settled.result == SettleResult::kUnreadable) MarkUnsettledCopyLeft(file.fd, *record, notes);
     if (settled.result == SettleResult::kUnproven || settled.result == SettleResult::kUnreadable)
       kind = CopyKind::kKeptAside;
     else if (int err = SettledAnswer(settled))
@@ -536,6 +554,9 @@ int SettleBeforeReplacing(const std::string& target, const struct stat& st, Desc
   if (int err = RecordOn(held.fd, record)) return err == EACCES ? kOriginalUnproven : err;
   const int settled = record ? SettledAnswer(Settle(held.fd, *record, notes)) : 0;
   if (settled == 0) SettleLeftovers(held.fd);
+  // The file goes aside with its record, and the copy closed to the caller
+  // would be named by nothing: marked as left, a mark the new file carries.
+  if (settled == kCopyUnreadable) MarkUnsettledCopyLeft(held.fd, *record, notes);
   return settled;
 }
 

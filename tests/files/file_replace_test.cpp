@@ -683,11 +683,21 @@ TEST_F(ReplaceFileTest, AFileWhoseOwnerCannotBeGivenAfterAllIsWrittenOver) {
 // new bytes, by the signal of the file size limit.
 TEST_F(ReplaceFileTest, AWriterKilledAtAnyStepIsSettledByTheNextCall) {
   using cte::ReplaceStep;
-  const ReplaceStep steps[] = {ReplaceStep::kOriginalOpened,  ReplaceStep::kCopyCreated,
-                               ReplaceStep::kCopyFilled,      ReplaceStep::kCopyRecorded,
-                               ReplaceStep::kCopyDurable,     ReplaceStep::kOriginalWritten,
-                               ReplaceStep::kOriginalCut,     ReplaceStep::kOriginalSynced,
-                               ReplaceStep::kCopyRemoved};
+  // One row a state the kill leaves (the steps of file_replace.h).
+  const struct {
+    ReplaceStep step;
+    const char* state;
+  } steps[] = {
+      {ReplaceStep::kOriginalOpened, "1: locked, nothing made"},
+      {ReplaceStep::kCopyCreated, "2: an empty copy, its hidden name only"},
+      {ReplaceStep::kCopyFilled, "2: a whole copy, unrecorded"},
+      {ReplaceStep::kCopyRecorded, "3: recorded, the copy not yet public"},
+      {ReplaceStep::kCopyDurable, "3: the copy public, the file untouched"},
+      {ReplaceStep::kOriginalWritten, "4: the new text over the old one's start"},
+      {ReplaceStep::kOriginalCut, "4: the new text cut, unsynced"},
+      {ReplaceStep::kOriginalSynced, "4: the new text synced, the copy there"},
+      {ReplaceStep::kCopyRemoved, "5: the copy removed, the record there"},
+  };
   constexpr int kBeforeTheRecord = 2;  // the last step with the copy not yet recorded
   constexpr int kBeforeTheWrite = 4;   // the last step with the file not yet touched
   constexpr int kInsideTheWrite = std::size(steps);
@@ -717,8 +727,9 @@ TEST_F(ReplaceFileTest, AWriterKilledAtAnyStepIsSettledByTheNextCall) {
           // Settled by a write or by a read in turn: each step meets both.
           const bool settleByRead = (at + named + (fresh.size() > old.size())) % 2 == 1;
           const std::string where = std::string(w.why) + (named ? ", named" : ", unnamed") + " copy, " +
-                                    std::to_string(fresh.size()) + " new bytes, killed at step " +
-                                    std::to_string(at) + (settleByRead ? ", settled by a read" : ", settled by a write");
+                                    std::to_string(fresh.size()) + " new bytes, killed in state " +
+                                    (at == kInsideTheWrite ? "4: torn inside the write" : steps[at].state) +
+                                    (settleByRead ? ", settled by a read" : ", settled by a write");
           fs::remove_all(folder);
           fs::create_directory(folder);
           Write(doc, old);
@@ -743,7 +754,7 @@ TEST_F(ReplaceFileTest, AWriterKilledAtAnyStepIsSettledByTheNextCall) {
               ::setrlimit(RLIMIT_FSIZE, &limit);
               ::setrlimit(RLIMIT_CORE, &noCore);
             } else {
-              cte::SetReplaceStepHookForTesting([step = steps[at]](ReplaceStep s, const std::string&) {
+              cte::SetReplaceStepHookForTesting([step = steps[at].step](ReplaceStep s, const std::string&) {
                 if (s == step) ::raise(SIGKILL);
               });
             }

@@ -76,22 +76,25 @@ TEST_F(JournalNamesTest, OthersFilesUnderTheKeptAsideNamesHoldNoSaveUp) {
   }
 }
 
-// The owner's save of an unproven document killed at each step of keeping
-// it aside: the document never has a second name, and reads refused as
-// before or as the new text. The next save finds what it held under its
-// kept-aside name (given it by that save, or, cut off under a stand-in's
-// name, by its cleaner, and told), the document under one name, and nothing
-// else beside it; a document over 64 MiB too.
+// A save keeping the document aside by exchanging names, killed after
+// each of its steps: one row a state it leaves, and what the next read and
+// save find. The document never has two names; the next save keeps what
+// it held whole under its kept-aside name (a file over 64 MiB too), tells
+// it where this save's cleaner named it, and warns of no other name.
 TEST_F(JournalNamesTest, AKeepAsideCutOffLeavesNoSecondName) {
+  constexpr int kUnproven = cte::kOriginalUnproven;
   const struct Case {
-    const char* why;
     cte::ReplaceStep step;
-    bool large;
+    const char* state;
+    int read;       // what a read then answers: 0 (the killed save's text) or a refusal
+    bool told;      // whether the next save tells the kept-aside name
+    bool large = false;
   } cases[] = {
-      {"marked", cte::ReplaceStep::kKeptAsideMarked, false},
-      {"exchanged", cte::ReplaceStep::kKeptAsideExchanged, false},
-      {"exchanged, 70 MiB", cte::ReplaceStep::kKeptAsideExchanged, true},
-      {"named", cte::ReplaceStep::kKeptAsideNamed, false},
+      {cte::ReplaceStep::kStandInReady, "W2: the stand-in named, the document untouched", kUnproven, true},
+      {cte::ReplaceStep::kKeptAsideMarked, "E1: marked under its own name", kUnproven, true},
+      {cte::ReplaceStep::kKeptAsideExchanged, "E2: under the stand-in's name", 0, true},
+      {cte::ReplaceStep::kKeptAsideExchanged, "E2: under the stand-in's name, 70 MiB", 0, true, true},
+      {cte::ReplaceStep::kKeptAsideNamed, "E3: under its kept-aside name, still marked", 0, false},
   };
   int round = 0;
   for (const auto& c : cases) {
@@ -105,33 +108,34 @@ TEST_F(JournalNamesTest, AKeepAsideCutOffLeavesNoSecondName) {
     }
     ASSERT_TRUE(JunkRecord(doc));
     const ino_t kept = Inode(doc);
-    ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<cut/>", ::geteuid(), c.step, false))) << c.why;
-    EXPECT_EQ(fs::hard_link_count(doc), 1u) << c.why;
+    ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<cut/>", ::geteuid(), c.step, false))) << c.state;
+    EXPECT_EQ(fs::hard_link_count(doc), 1u) << c.state;
     std::string bytes;
-    if (c.step == cte::ReplaceStep::kKeptAsideMarked) {
-      EXPECT_EQ(cte::ReadRegularFile(doc, bytes), cte::kOriginalUnproven) << c.why;
-    } else {
-      EXPECT_EQ(cte::ReadRegularFile(doc, bytes), 0) << c.why;
-      EXPECT_EQ(bytes, "<cut/>") << c.why;
+    EXPECT_EQ(cte::ReadRegularFile(doc, bytes), c.read) << c.state;
+    if (c.read == 0) {
+      EXPECT_EQ(bytes, "<cut/>") << c.state;
     }
 
     std::string told;
-    EXPECT_EQ(cte::ReplaceFileContents(doc, "<saved/>", told), 0) << c.why;
-    EXPECT_EQ(Read(doc), "<saved/>") << c.why;
-    EXPECT_EQ(fs::hard_link_count(doc), 1u) << c.why;
-    EXPECT_EQ(Inode(aside), kept) << c.why;
-    EXPECT_EQ(fs::hard_link_count(aside), 1u) << c.why;
+    EXPECT_EQ(cte::ReplaceFileContents(doc, "<saved/>", told), 0) << c.state;
+    EXPECT_EQ(Read(doc), "<saved/>") << c.state;
+    EXPECT_EQ(fs::hard_link_count(doc), 1u) << c.state;
+    EXPECT_EQ(Inode(aside), kept) << c.state;
+    EXPECT_EQ(fs::hard_link_count(aside), 1u) << c.state;
     if (c.large) {
-      EXPECT_EQ(fs::file_size(aside), 70 * cte::testing::kMiB) << c.why;
+      EXPECT_EQ(fs::file_size(aside), 70 * cte::testing::kMiB) << c.state;
     } else {
-      EXPECT_EQ(Read(aside), kPresent) << c.why;
+      EXPECT_EQ(Read(aside), kPresent) << c.state;
     }
-    if (c.step != cte::ReplaceStep::kKeptAsideNamed) {
-      EXPECT_FALSE(HasRecord(aside)) << c.why;
-      EXPECT_TRUE(Has(told, Quoted(aside))) << c.why << ": " << told;
+    if (c.told) {
+      EXPECT_FALSE(HasRecord(aside)) << c.state;
+      EXPECT_TRUE(Has(told, Quoted(aside))) << c.state << ": " << told;
     }
-    EXPECT_FALSE(Has(Attributes(doc), "user.cte.kept")) << c.why;
-    EXPECT_EQ(NamesIn(folder), (Names{"d.xml", "d.xml.interrompido"})) << c.why;
+    EXPECT_FALSE(Has(told, "outro nome")) << c.state << ": " << told;
+    EXPECT_FALSE(Has(Attributes(doc), "user.cte.kept")) << c.state;
+    Names names = NamesIn(folder);
+    std::erase_if(names, [](const std::string& n) { return n.starts_with(".d.xml.~#cte#"); });
+    EXPECT_EQ(names, (Names{"d.xml", "d.xml.interrompido"})) << c.state;
   }
 }
 
@@ -158,35 +162,40 @@ TEST_F(JournalNamesTest, AKeepAsideUnderWayIsLeftToItsWriter) {
   EXPECT_EQ(NamesIn(folder), (Names{"d.xml", "d.xml.interrompido", "e.xml"}));
 }
 
-// The owner's save killed with the names exchanged, in his sticky folder:
-// the document has one name, so a colleague's save writes it alone and
-// keeps nothing aside; her cleaner, who may not name the file kept aside,
-// leaves it where it is; every read gives a whole text. The owner's next
-// save gives it its kept-aside name and tells it.
+// The owner's save killed with the names exchanged, in his sticky folder
+// or in his group's folder where a colleague may rename his files: the
+// document has one name, so a colleague's save writes it alone and keeps
+// nothing aside; her cleaner, whose file the one kept aside is not, leaves
+// it where it is, and tells her nothing; every read gives a whole text. The
+// owner's next save gives it its kept-aside name and tells him.
 TEST_F(JournalNamesTest, AKeepAsideCutOffIsFinishedByItsOwner) {
   if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
-  const std::string office = Folder("office", kOwner, kOwner, 01777);
-  const std::string doc = office + "/d.xml", aside = doc + ".interrompido";
-  Owned(doc, kPresent, kOwner, kOwner, 0666);
-  ASSERT_TRUE(JunkRecord(doc));
-  ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<cut/>", kOwner, cte::ReplaceStep::kKeptAsideExchanged, false)));
-  EXPECT_EQ(fs::hard_link_count(doc), 1u);
-  EXPECT_EQ(ReadAs(kColleague, doc, {}), "<cut/>");
-  EXPECT_EQ(CallAs(kColleague, [&](std::string& told) { return cte::ReplaceFileContents(doc, "<hers/>", told); }, {}),
-            "0|");
-  EXPECT_EQ(ReadAs(kColleague, doc, {}), "<hers/>");
-  EXPECT_EQ(fs::hard_link_count(doc), 1u);
-  EXPECT_FALSE(fs::exists(aside));
-  EXPECT_FALSE(fs::exists(aside + "-2"));
+  for (bool sticky : {true, false}) {
+    const std::string why = sticky ? "his sticky folder" : "his group's folder";
+    const std::string office = sticky ? Folder("office", kOwner, kOwner, 01777) : Folder("office", kOwner, kOffice, 02770);
+    const std::string doc = office + "/d.xml", aside = doc + ".interrompido";
+    Owned(doc, kPresent, kOwner, kOwner, 0666);
+    ASSERT_TRUE(JunkRecord(doc)) << why;
+    ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<cut/>", kOwner, cte::ReplaceStep::kKeptAsideExchanged, false))) << why;
+    EXPECT_EQ(fs::hard_link_count(doc), 1u) << why;
+    EXPECT_EQ(ReadAs(kColleague, doc), "<cut/>") << why;
+    EXPECT_EQ(CallAs(kColleague, [&](std::string& told) { return cte::ReplaceFileContents(doc, "<hers/>", told); }),
+              "0|")
+        << why;
+    EXPECT_EQ(ReadAs(kColleague, doc), "<hers/>") << why;
+    EXPECT_EQ(fs::hard_link_count(doc), 1u) << why;
+    EXPECT_FALSE(fs::exists(aside)) << why;
+    EXPECT_FALSE(fs::exists(aside + "-2")) << why;
 
-  const std::string his =
-      CallAs(kOwner, [&](std::string& told) { return cte::ReplaceFileContents(doc, "<his/>", told); }, {});
-  EXPECT_EQ(his.substr(0, 2), "0|") << his;
-  EXPECT_TRUE(Has(his, Quoted(aside))) << his;
-  EXPECT_EQ(Read(doc), "<his/>");
-  EXPECT_EQ(fs::hard_link_count(doc), 1u);
-  EXPECT_EQ(Read(aside), kPresent);
-  EXPECT_EQ(NamesIn(office), (Names{"d.xml", "d.xml.interrompido"}));
+    const std::string his =
+        CallAs(kOwner, [&](std::string& told) { return cte::ReplaceFileContents(doc, "<his/>", told); }, {});
+    EXPECT_EQ(his.substr(0, 2), "0|") << why << ": " << his;
+    EXPECT_TRUE(Has(his, Quoted(aside))) << why << ": " << his;
+    EXPECT_EQ(Read(doc), "<his/>") << why;
+    EXPECT_EQ(fs::hard_link_count(doc), 1u) << why;
+    EXPECT_EQ(Read(aside), kPresent) << why;
+    EXPECT_EQ(NamesIn(office), (Names{"d.xml", "d.xml.interrompido"})) << why;
+  }
 }
 
 // Where names cannot be exchanged (and as a build before the exchange left
@@ -341,9 +350,11 @@ TEST_F(JournalNamesTest, ACopyLeftBySettlingGoesAtTheNextCallThatMayRemoveIt) {
     const char* why;
     cte::ReplaceStep step;
     rlim_t sizeLimit;
+    bool closed;  // then nobody but the owner may write the document
   } cases[] = {
-      {"her text whole", cte::ReplaceStep::kOriginalSynced, 0},
-      {"her text torn", cte::ReplaceStep::kCopyRemoved, kTearingLimit},
+      {"her text whole", cte::ReplaceStep::kOriginalSynced, 0, false},
+      {"her text torn", cte::ReplaceStep::kCopyRemoved, kTearingLimit, false},
+      {"her text whole, then closed to all but the owner", cte::ReplaceStep::kOriginalSynced, 0, true},
   };
   for (const auto& c : cases) {
     const std::string office = Folder("office", kOwner, kOffice, 03775);
@@ -361,6 +372,9 @@ TEST_F(JournalNamesTest, ACopyLeftBySettlingGoesAtTheNextCallThatMayRemoveIt) {
     EXPECT_TRUE(Has(second, Quoted(copy))) << c.why << ": " << second;
     EXPECT_TRUE(Read(copy) == kOld) << c.why << ": he may not remove it";
     EXPECT_FALSE(HasRecord(doc)) << c.why;
+    if (c.closed) {
+      ASSERT_EQ(std::system(("setfacl -b '" + doc + "' && chmod 0644 '" + doc + "'").c_str()), 0) << c.why;
+    }
 
     const std::string owner =
         CallAs(kOwner, [&](std::string& told) { return cte::ReplaceFileContents(doc, "<signed/>", told); });

@@ -119,6 +119,13 @@ class PausedWriter {
   bool Stopped() const { return stopped_; }
   // Lets it go on to its next step; whether it stopped there.
   bool Resume() { return ::write(resume_[1], "r", 1) == 1 && Paused(); }
+  // Kills it where it stopped.
+  void Kill() {
+    finished_ = true;
+    int status = 0;
+    ::kill(child_, SIGKILL);
+    WaitWithin(child_, status);
+  }
   // Lets it go on to its end; whether its write returned 0.
   bool Finish() {
     finished_ = true;
