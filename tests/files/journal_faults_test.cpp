@@ -205,14 +205,18 @@ TEST_F(JournalFaultsTest, TheOwnerOfACopyHeCannotReadIsOfferedOnlyWhatWorks) {
     ASSERT_EQ(std::system(("setfacl -m u:1003:rw '" + doc + "'").c_str()), 0);
     const int status = KilledWriter(doc, kNew, kColleague, cte::ReplaceStep::kCopyRemoved, false, kTearingLimit);
     ASSERT_TRUE(WIFSIGNALED(status)) << where;
-    if (!folderOpen) ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    if (!folderOpen) {
+      ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    }
     ASSERT_EQ(::chown(copy.c_str(), kColleague, kColleague), 0);
     ASSERT_EQ(::chmod(copy.c_str(), 0600), 0);
     EXPECT_EQ(ReadAs(kOwner, doc), ErrorText(cte::kCopyUnreadable)) << where;
     const std::string text = OutputAs(kOwner, {kOffice}, [&] { return cte::ReadFailureText(doc, cte::kCopyUnreadable); });
     EXPECT_NE(text.find("Peça ao dono da cópia que a deixe legível para você."), std::string::npos) << text;
     EXPECT_EQ(text.find("grave-o com este programa por cima deste arquivo") != std::string::npos, folderOpen) << text;
-    if (!folderOpen) EXPECT_NE(text.find("peça ao dono da pasta"), std::string::npos) << text;
+    if (!folderOpen) {
+      EXPECT_NE(text.find("peça ao dono da pasta"), std::string::npos) << text;
+    }
   }
 }
 
