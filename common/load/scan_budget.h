@@ -175,7 +175,6 @@ class ScanTally {
     if ((written_ += bytes) > b_.writtenBytes) Refuse(kWritten);
   }
 
-  uint64_t written() const { return written_; }
   const ScanBudget& Budget() const { return b_; }
 
  private:
