@@ -1,7 +1,7 @@
 #include "common/load/document_scan.h"
 
 #include "common/load/document_scan_reader.h"
-#include "common/xml/xml_blank.h"
+#include "common/text/xml_blank.h"
 
 namespace cte::load {
 
@@ -12,31 +12,31 @@ namespace scan {
 void Reader::Document() {
   t_.Written(kWrittenDeclaration);
   if (At("\xEF\xBB\xBF"))
-    Unsupported(Refusal::kScanSecondMark);
+    Fail(Refusal::kScanSecondMark);
   if (At("<?xml") && n_ > 5 && cte::xml::IsXmlBlank(s_[5])) XmlDeclaration();
   Miscellany();
   if (At("<!DOCTYPE")) {
     DocumentType();
     Miscellany();
   }
-  if (i_ >= n_) Fail(Refusal::kScanNoRoot);
+  if (i_ >= n_) Fail(Refusal::kNoRoot);
   if (s_[i_] != '<' || i_ + 1 >= n_ || !NameStartsAt(i_ + 1))
     Fail(s_[i_] == '<' ? Refusal::kScanMarkupBeforeRoot : Refusal::kScanTextBeforeRoot);
   Element();
   Miscellany();
-  if (i_ < n_) Fail(Refusal::kScanAfterRoot);
+  if (i_ < n_) Fail(Refusal::kContentAfterRoot);
 }
 
 }  // namespace scan
 
-ScanRefused ScanDocument(std::string_view text, const ScanBudget& budget) {
+std::optional<Refused> ScanDocument(std::string_view text, const ScanBudget& budget) {
   ScanTally tally(text.size(), budget);
   try {
     scan::Reader(text, tally, budget).Document();
-  } catch (const ScanRefused& refused) {
-    return refused;
+  } catch (ScanRefused& refused) {
+    return std::move(refused);
   }
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace cte::load

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "common/load/document_scan_reader.h"
-#include "common/load/refusal_texts.h"
 #include "common/text/quoted_text.h"
 
 namespace cte::load::scan {
@@ -126,7 +125,8 @@ void Reader::AttributeListDeclaration() {
         i_ += 6;
         RequireBlanks(kWhat);
       }
-      throw ScanRefused{AttributeDefaultText(attribute, element, Literal(kWhat), t_.Budget().purpose)};
+      throw ScanRefused{Refusal::kAttributeDefault,
+                          {Quoted("atributo", attribute), Quoted("elemento", element), Quoted("valor", Literal(kWhat))}};
     }
     t_.KeepName(attribute);
     t_.Declaration();

@@ -8,15 +8,11 @@
 #include <libxml/uri.h>
 
 #include "common/load/document_scan_reader.h"
-#include "common/load/refusal_texts.h"
 #include "common/text/quoted_text.h"
-#include "common/xml/refusals.h"
-#include "common/xml/xml_blank.h"
+#include "common/text/xml_blank.h"
 
 namespace cte::load::scan {
 
-using xmlb::detail::XmlRefusal;
-using xmlb::detail::XmlRefusalText;
 
 namespace {
 
@@ -47,7 +43,7 @@ void Reader::Element() {
   StartTag();
   while (!open_.empty()) {
     if (i_ >= n_)
-      Fail(Refusal::kScanUnendedElement,
+      Fail(Refusal::kCutBeforeEnd,
            {Quoted("elemento", open_.back().name), Words("linha", cte::Thousands(LineAt(open_.back().at)))});
     const char next = i_ + 1 < n_ ? s_[i_ + 1] : '\0';
     if (s_[i_] != '<') {
@@ -83,7 +79,7 @@ void Reader::EndTag() {
   }
   Blanks();
   if (name != open)
-    Fail(Refusal::kScanMismatchedEnd, {Quoted("fim", name), Quoted("elemento", open),
+    Fail(Refusal::kEndTagMismatch, {Quoted("fim", name), Quoted("elemento", open),
                                        Words("linha", cte::Thousands(LineAt(open_.back().at)))});
   if (!At(">")) Fail(Refusal::kScanUnendedEnd, {Quoted("fim", name)});
   ++i_;
@@ -109,7 +105,7 @@ uint64_t Reader::Value(uint64_t& written) {
   }
   ++i_;
   if (bytes > t_.Budget().valueBytes)
-    throw ScanRefused{PastParserLimitText(ParserLimit::AttributeValue, t_.Budget())};
+    throw ScanRefused{Refusal::kPastValueLimit, {Counted("limite", t_.Budget().valueBytes)}};
   return bytes;
 }
 
@@ -160,7 +156,7 @@ void Reader::Attribute(std::string_view element, size_t& attributes) {
 }
 
 void Reader::AttributeTwice(std::string_view attribute) const {
-  throw ScanRefused{XmlRefusalText(XmlRefusal::kAttributeTwice, {Quoted("atributo", attribute)}), LineAt(i_)};
+  throw ScanRefused{Refusal::kAttributeTwice, {Quoted("atributo", attribute)}, LineAt(i_)};
 }
 
 // A namespace declaration's value, s_[from, to), as the parser reads it:
@@ -188,9 +184,8 @@ std::string_view Reader::NamespaceName(size_t from, size_t to) {
 const NamespaceWork::Declaration* Reader::Bound(std::string_view prefix, std::string_view element) const {
   const NamespaceWork::Declaration* bound = scope_.Bound(prefix);
   if (bound == nullptr && prefix != "xml")
-    throw ScanRefused{
-        XmlRefusalText(XmlRefusal::kUndeclaredPrefix, {Quoted("prefixo", prefix), Quoted("elemento", element)}),
-        LineAt(i_)};
+    throw ScanRefused{Refusal::kUndeclaredPrefix, {Quoted("prefixo", prefix), Quoted("elemento", element)},
+                        LineAt(i_)};
   return bound;
 }
 
@@ -220,7 +215,7 @@ void Reader::CountTagWork(std::string_view name) {
 void Reader::StartTag() {
   const size_t at = i_++;
   const std::string_view name = Name(true, Refusal::kScanElementWithoutName);
-  if (open_.size() >= t_.Budget().depth) throw ScanRefused{PastParserLimitText(ParserLimit::Depth, t_.Budget())};
+  if (open_.size() >= t_.Budget().depth) throw ScanRefused{Refusal::kPastDepthLimit, {Words("limite", std::to_string(t_.Budget().depth))}};
   t_.ElementOrAttribute();
   t_.KeepName(name);
   declared_.clear();

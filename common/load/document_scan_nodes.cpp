@@ -6,15 +6,14 @@
 #include <string_view>
 
 #include "common/load/document_scan_reader.h"
-#include "common/load/refusal_texts.h"
 #include "common/text/quoted_text.h"
-#include "common/xml/xml_blank.h"
+#include "common/text/xml_blank.h"
 
 namespace cte::load::scan {
 
 // From `open` (past the opening) to the closing, as one node, each
 // character looked at on the way.
-std::string_view Reader::Delimited(size_t open, std::string_view close, ParserLimit limit, Refusal what) {
+std::string_view Reader::Delimited(size_t open, std::string_view close, Refusal limit, Refusal what) {
   const char* p = s_.data() + open;
   const char* const end = s_.data() + n_;
   const char first = close[0];
@@ -31,7 +30,7 @@ std::string_view Reader::Delimited(size_t open, std::string_view close, ParserLi
     }
   }
   const size_t at = static_cast<size_t>(p - s_.data());
-  if (at - open - lineEnds > t_.Budget().valueBytes) throw ScanRefused{PastParserLimitText(limit, t_.Budget())};
+  if (at - open - lineEnds > t_.Budget().valueBytes) throw ScanRefused{limit, {Counted("limite", t_.Budget().valueBytes)}};
   t_.Node(2);
   i_ = at + close.size();
   return s_.substr(open, at - open);
@@ -46,7 +45,7 @@ void Reader::Comment() {
     i_ = dashes == std::string_view::npos ? n_ : dashes;
     Fail(kWhat);
   }
-  Delimited(i_ + 4, "-->", ParserLimit::Comment, kWhat);
+  Delimited(i_ + 4, "-->", Refusal::kPastCommentLimit, kWhat);
   t_.Written(i_ - from);
   Piece(i_ - from, true);
 }
@@ -56,7 +55,7 @@ void Reader::Comment() {
 void Reader::CData() {
   const size_t from = i_;
   const std::string_view text =
-      Delimited(i_ + 9, "]]>", ParserLimit::CData, Refusal::kScanCData);
+      Delimited(i_ + 9, "]]>", Refusal::kPastCDataLimit, Refusal::kScanCData);
   // The canonical form writes it as a text.
   t_.Written(i_ - from + 3 * static_cast<uint64_t>(std::count_if(text.begin(), text.end(), [](char c) {
                return c == '<' || c == '>';
@@ -79,7 +78,7 @@ void Reader::Instruction() {
   }
   t_.Keep(target);
   if (!Blanks() && !At("?>")) Fail(kWhat);
-  Delimited(i_, "?>", ParserLimit::Instruction, kWhat);
+  Delimited(i_, "?>", Refusal::kPastInstructionLimit, kWhat);
   t_.Written(i_ - from);
   Piece(i_ - from, true);
 }
@@ -141,7 +140,7 @@ void Reader::Text() {
       written += WrittenInText(c);
     }
   }
-  if (bytes > t_.Budget().valueBytes) throw ScanRefused{PastParserLimitText(ParserLimit::Text, t_.Budget())};
+  if (bytes > t_.Budget().valueBytes) throw ScanRefused{Refusal::kPastTextLimit, {Counted("limite", t_.Budget().valueBytes)}};
   t_.Node();
   t_.Written(written);
   Piece(std::max<uint64_t>(written, i_ - from), true);

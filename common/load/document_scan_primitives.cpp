@@ -7,30 +7,21 @@
 #include <libxml/tree.h>
 
 #include "common/load/document_scan_reader.h"
-#include "common/load/refusal_texts.h"
 #include "common/text/quoted_text.h"
-#include "common/xml/parse_failure.h"
-#include "common/xml/refusals.h"
 
 namespace cte::load::scan {
 
-using xmlb::detail::XmlRefusal;
-using xmlb::detail::XmlRefusalText;
 
 uint64_t Reader::LineAt(size_t at) const {
   return 1 + static_cast<uint64_t>(std::count(s_.begin(), s_.begin() + std::min(at, n_), '\n'));
 }
 
 void Reader::Fail(Refusal what, std::initializer_list<RefusalValue> values) const {
-  throw ScanRefused{xmlb::detail::NotWellFormedText(RefusalWords(what, values)), LineAt(i_)};
-}
-
-void Reader::Unsupported(Refusal what, std::initializer_list<RefusalValue> values) const {
-  throw ScanRefused{NotReadText(RefusalWords(what, values), t_.Budget().purpose), LineAt(i_)};
+  throw ScanRefused{what, values, LineAt(i_)};
 }
 
 void Reader::NotAllowed(size_t at) const {
-  throw ScanRefused{XmlRefusalText(XmlRefusal::kCharacterNotAllowed), LineAt(at)};
+  throw ScanRefused{Refusal::kCharacterNotAllowed, {}, LineAt(at)};
 }
 
 // [5] Name ::= NameStartChar (NameChar)*

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "common/load/document_scan_reader.h"
-#include "common/load/refusal_texts.h"
 #include "common/text/quoted_text.h"
 
 namespace cte::load::scan {
@@ -21,7 +20,7 @@ void Reader::XmlDeclaration() {
   const std::string_view version = Literal(kWhat);
   if (version.size() < 3 || version.substr(0, 2) != "1." ||
       version.find_first_not_of("0123456789", 2) != std::string_view::npos)
-    Unsupported(Refusal::kScanVersion, {Quoted("versao", version)});
+    Fail(Refusal::kScanVersion, {Quoted("versao", version)});
   bool blanks = Blanks();
   // [80] EncodingDecl ::= S 'encoding' Eq ('"' EncName '"' | "'" EncName "'" )
   // [81] EncName ::= [A-Za-z] ([A-Za-z0-9._] | '-')*
@@ -81,7 +80,7 @@ void Reader::DocumentType() {
     RequireBlanks(kWhat);
     std::string_view id = Literal(kWhat);
     if (!system && Blanks() && i_ < n_ && (s_[i_] == '"' || s_[i_] == '\'')) id = Literal(kWhat);
-    throw ScanRefused{ExternalDtdText(id, t_.Budget().purpose)};
+    throw ScanRefused{Refusal::kExternalDtd, {Quoted("dtd", id)}};
   }
   if (At("[")) {
     ++i_;
@@ -125,10 +124,10 @@ void Reader::InternalSubset(size_t from) {
       const bool parameter = At("%");
       if (parameter) ++i_;
       Blanks();
-      throw ScanRefused{EntityDeclaredText(Name(false, Refusal::kScanEntityWithoutName), parameter,
-                                           t_.Budget().purpose)};
+      throw ScanRefused{parameter ? Refusal::kParameterEntityDeclared : Refusal::kEntityDeclared,
+                          {Quoted("entidade", Name(false, Refusal::kScanEntityWithoutName))}};
     } else if (s_[i_] == '%') {
-      Unsupported(Refusal::kScanParameterEntityReference);
+      Fail(Refusal::kScanParameterEntityReference);
     } else if (At("<![")) {
       Fail(Refusal::kScanConditionalSection);
     } else {

@@ -20,12 +20,11 @@
 #include <vector>
 
 #include "common/load/document_scan_characters.h"
-#include "common/load/refusal_texts.h"
 #include "common/load/refusals.h"
 #include "common/load/scan_budget.h"
 #include "common/load/scan_work.h"
 #include "common/text/utf8.h"
-#include "common/xml/xml_blank.h"
+#include "common/text/xml_blank.h"
 
 namespace cte::load::scan {
 
@@ -45,9 +44,9 @@ class Reader {
   bool At(std::string_view w) const { return n_ - i_ >= w.size() && std::memcmp(s_.data() + i_, w.data(), w.size()) == 0; }
 
   uint64_t LineAt(size_t at) const;
-  // Not XML as it must be written, or not what the scan reads, at i_.
+  // Not XML as it must be written, or not what the scan reads (the row
+  // says which), at i_.
   [[noreturn]] void Fail(Refusal what, std::initializer_list<RefusalValue> values = {}) const;
-  [[noreturn]] void Unsupported(Refusal what, std::initializer_list<RefusalValue> values = {}) const;
 
   // [3] S ::= (#x20 | #x9 | #xD | #xA)+
   bool Blanks() {
@@ -164,7 +163,7 @@ class Reader {
 
   // ---- nodes anywhere (document_scan_nodes.cpp)
 
-  std::string_view Delimited(size_t open, std::string_view close, ParserLimit limit, Refusal what);
+  std::string_view Delimited(size_t open, std::string_view close, Refusal limit, Refusal what);
   void Comment();
   void CData();
   void Instruction();
