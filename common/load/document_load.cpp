@@ -5,7 +5,6 @@
 #include <libxml/parserInternals.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <new>
