@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/load/document_load.h"
 #include "common/load/scan_budget.h"
@@ -26,10 +27,19 @@ inline constexpr ScanBudget kScanBudget = [] {
   return budget;
 }();
 
-using LoadedForSigning = cte::load::Loaded;
+// The document, or why not in the signing's words (the load-error format:
+// a refusal at a line ends with it).
+struct LoadedForSigning {
+  cte::load::OwnedDoc doc;
+  std::string refusal;
+};
 
 // Never throws: a lack of memory is a refusal too.
-inline LoadedForSigning LoadForSigning(std::string_view bytes) { return cte::load::LoadOrRefuse(bytes, kScanBudget); }
+inline LoadedForSigning LoadForSigning(std::string_view bytes) {
+  cte::load::Loaded loaded = cte::load::LoadOrRefuse(bytes, kScanBudget);
+  if (!loaded.refusal) return {std::move(loaded.doc), {}};
+  return {nullptr, cte::load::LoadErrorText(*loaded.refusal, kScanBudget.purpose)};
+}
 
 // The checks before the parse alone: why the bytes would be refused before
 // it, empty when the parse would go on.

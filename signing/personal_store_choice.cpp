@@ -34,14 +34,13 @@ std::optional<SigningCredential> Choose() {
   // position was remembered, so the person is told in every case.
   if (!store.Entries()[at].hasPrivateKey) {
     const cte::store::CertEntry& entry = store.Entries()[at];
-    const std::string name = cte::Shortened(entry.subjectCN.empty() ? entry.subjectO : entry.subjectCN);
+    const std::string_view name = entry.subjectCN.empty() ? entry.subjectO : entry.subjectCN;
     throw cte::gui::ChoiceError(
-        std::string(choice.remembered ? "O certificado lembrado no arquivo \"" +
-                                            cte::store::RememberedCertificatePath() + "\" (posição " +
-                                            std::to_string(at) + ", \"" + name + "\")"
-                                      : "O certificado escolhido (\"" + name + "\")") +
-        " não tem chave privada na pasta de certificados \"" + store.Folder() + "\" e não pode assinar. " +
-        RefusalTodo(Refusal::kNoPrivateKey));
+        choice.remembered
+            ? RefusalText(Refusal::kRememberedWithoutKey,
+                          {Words("arquivo", cte::store::RememberedCertificatePath()),
+                           Words("posicao", std::to_string(at)), Quoted("nome", name), Words("pasta", store.Folder())})
+            : RefusalText(Refusal::kChosenWithoutKey, {Quoted("nome", name), Words("pasta", store.Folder())}));
   }
   SigningCredential credential{std::shared_ptr<X509>(store.CertificateAt(at).release(), X509_free), nullptr};
   credential.privateKey = std::shared_ptr<EVP_PKEY>(store.PrivateKeyAt(at).release(), EVP_PKEY_free);

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/load/refusal_texts.h"
+#include "common/load/refusals.h"
 #include "common/xml/tree_walk.h"
 #include "common/load/scan_work.h"
 #include "signing/load_for_signing.h"
@@ -48,22 +48,25 @@ std::string AttributeName(xmlAttrPtr a) { return QualifiedName(a->ns ? a->ns->pr
 // costs little and still holds should the two ever read a document type
 // differently.
 std::string WhyDocumentTypeDiffers(xmlDocPtr doc) {
+  using cte::load::Refusal;
+  auto told = [](cte::load::Refused refused) { return cte::load::RefusalText(refused, kScanBudget.purpose); };
   xmlDtdPtr dtd = doc->intSubset;
   if (!dtd) return {};
   if (dtd->ExternalID || dtd->SystemID)
-    return cte::load::ExternalDtdText(Text(dtd->SystemID ? dtd->SystemID : dtd->ExternalID),
-                                     cte::load::Purpose::kSigning);
+    return told({Refusal::kExternalDtd, {Quoted("dtd", Text(dtd->SystemID ? dtd->SystemID : dtd->ExternalID))}});
   for (xmlNodePtr c = dtd->children; c; c = c->next) {
     if (c->type == XML_ENTITY_DECL) {
       auto* e = reinterpret_cast<xmlEntityPtr>(c);
       const bool parameter = e->etype == XML_INTERNAL_PARAMETER_ENTITY || e->etype == XML_EXTERNAL_PARAMETER_ENTITY;
-      return cte::load::EntityDeclaredText(Text(e->name), parameter, cte::load::Purpose::kSigning);
+      return told({parameter ? Refusal::kParameterEntityDeclared : Refusal::kEntityDeclared,
+                   {Quoted("entidade", Text(e->name))}});
     }
     if (c->type == XML_ATTRIBUTE_DECL) {
       auto* a = reinterpret_cast<xmlAttributePtr>(c);
       if (a->defaultValue)
-        return cte::load::AttributeDefaultText(QualifiedName(a->prefix, a->name), Text(a->elem),
-                                               Text(a->defaultValue), cte::load::Purpose::kSigning);
+        return told({Refusal::kAttributeDefault,
+                     {Quoted("atributo", QualifiedName(a->prefix, a->name)), Quoted("elemento", Text(a->elem)),
+                      Quoted("valor", Text(a->defaultValue))}});
     }
   }
   return {};

@@ -14,12 +14,13 @@
 #include <string_view>
 
 #include "common/files/regular_file.h"
-#include "common/load/refusal_texts.h"
+#include "common/load/document_load.h"
+#include "common/load/refusals.h"
 #include "common/xml/document_io.h"
-#include "common/xml/error_scope.h"
+#include "common/load/error_scope.h"
 #include "common/xml/node.h"
 #include "common/xml/tree_walk.h"
-#include "common/xml/xml_blank.h"
+#include "common/text/xml_blank.h"
 #include "platform/boundary.h"
 #include "platform/gui/dialogs.h"
 #include "platform/hostdir.h"
@@ -154,7 +155,7 @@ bool Canonical(xmlDocPtr doc, xmlNodePtr root, std::string& out) {
   out.clear();
   xmlOutputBufferPtr buf = xmlOutputBufferCreateIO(AppendToText, nullptr, &out, nullptr);
   if (!buf) throw std::bad_alloc();
-  xmlb::ErrorScope quiet;  // the failure is reported instead
+  cte::load::ErrorScope quiet;  // the failure is reported instead
   MarkSubtree(root, root);
   int rc = xmlC14NExecute(doc, InSubtree, root, XML_C14N_1_0, nullptr, 0, buf);
   MarkSubtree(root, nullptr);
@@ -221,22 +222,19 @@ void TfrmMain::Refuse(const std::string& why) const {
 }
 
 void TfrmMain::prcCarregaXML() {
-  std::string bytes;
-  std::string told;
-  try {
-    bytes = xmlb::detail::ReadFileBytes(XMLFileName, &told);
-  } catch (const xmlb::detail::EFileTooLarge& e) {
+  const cte::load::DocumentFile file = cte::load::ReadDocumentFile(XMLFileName);
+  if (file.error == EFBIG) {
     // It opened, but what it holds is not loaded: a failed load.
-    TakeLoaded(nullptr, e.Reason());
+    TakeLoaded(nullptr, file.refusal);
     return;
-  } catch (const xmlb::detail::ELoadRefused& e) {
+  }
+  if (file.error != 0) {
     // Not read at all (missing, closed to the caller, busy, its last write
     // unproven): the clerk is told why before the signing ends.
-    ShowError(e.Reason());
-    throw;
+    Refuse(file.refusal);
   }
-  ShowNotice(told);
-  LoadXML(bytes);
+  ShowNotice(file.told);
+  LoadXML(file.bytes);
 }
 
 void TfrmMain::LoadXML(std::string_view bytes) {
@@ -283,7 +281,9 @@ std::string TfrmMain::SaveXML() const {
   doc_->encoding = declared;
   if (!ok) throw WriteFailed(RefusalText(Refusal::kNotWritten));
   // A file past the cap could not be read back: nothing is written.
-  if (out.size() > cte::kDocumentSizeLimit) Refuse(cte::load::WrittenSizeText(cte::kDocumentSizeLimit));
+  if (out.size() > cte::kDocumentSizeLimit) Refuse(cte::load::RefusalText(
+      {cte::load::Refusal::kSignedTooLarge, {cte::Words("tamanho", cte::SizeText(cte::kDocumentSizeLimit))}},
+      kScanBudget.purpose));
   return out;
 }
 

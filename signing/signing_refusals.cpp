@@ -12,10 +12,6 @@ constexpr cte::RefusalRow kRows[] = {
 
 }  // namespace
 
-std::string RefusalTodo(Refusal refusal, std::initializer_list<RefusalValue> values) {
-  return cte::FilledText(kRows[static_cast<size_t>(refusal)].todo, values);
-}
-
 std::string RefusalText(Refusal refusal, std::initializer_list<RefusalValue> values) {
   return cte::RefusalRowText(kRows[static_cast<size_t>(refusal)], values);
 }

@@ -26,8 +26,5 @@ using cte::Words;
 // What went wrong, a blank and what to do, each {key} of the table replaced
 // by the value of that key; a key without a value stays as written.
 std::string RefusalText(Refusal refusal, std::initializer_list<RefusalValue> values = {});
-// What to do alone, its keys replaced: for a text of its own that says what
-// went wrong in its own words.
-std::string RefusalTodo(Refusal refusal, std::initializer_list<RefusalValue> values = {});
 
 }  // namespace polvenir

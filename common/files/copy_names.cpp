@@ -58,8 +58,6 @@ std::string CopyName(const std::string& name, int n, CopyKind kind) {
   return std::string(CutAtCharacter(name, size_t{NAME_MAX} - suffix.size())) + suffix;
 }
 
-std::string_view StandInTag() { return kStandInTag; }
-
 std::string NewHiddenName(const std::string& name) {
   static std::atomic<unsigned> counter{0};
   return HiddenName(name, OwnerMark() + std::to_string(counter++));

@@ -35,10 +35,6 @@ int MostCopies(CopyKind kind);
 // within NAME_MAX.
 std::string CopyName(const std::string& name, int n, CopyKind kind);
 
-// The tag of hidden names, after ".<name>": one no person types, so that a
-// cleaner takes no person's file for one.
-std::string_view StandInTag();
-
 // A fresh hidden name beside the file `name`: this process's owner mark and
 // a counter of its own.
 std::string NewHiddenName(const std::string& name);

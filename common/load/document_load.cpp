@@ -9,25 +9,17 @@
 #include <mutex>
 #include <new>
 
+#include "common/files/failure_texts.h"
+#include "common/files/regular_file.h"
 #include "common/load/document_scan.h"
+#include "common/load/error_scope.h"
+#include "common/load/parse_failure.h"
 #include "common/load/parsed_text.h"
-#include "common/load/refusal_texts.h"
-#include "common/xml/document_io.h"
-#include "common/xml/error_scope.h"
-#include "common/xml/parse_failure.h"
-#include "common/xml/refusals.h"
-#include "common/xml/xml_blank.h"
+#include "common/text/xml_blank.h"
 
 namespace cte::load {
 
 namespace {
-
-using xmlb::EXMLDocError;
-using xmlb::detail::ELoadRefused;
-using xmlb::detail::ParseErrorText;
-using xmlb::detail::SourceLine;
-using xmlb::detail::XmlRefusal;
-using xmlb::detail::XmlRefusalText;
 
 void InitLibxml() {
   static std::once_flag once;
@@ -37,7 +29,7 @@ void InitLibxml() {
 // libxml2 takes a NUL character for the end of the document. In UTF-16 and
 // UCS-4 every character holds zero bytes: only a whole unit of zeros is a
 // NUL there.
-std::string NulRefusal(std::string_view bytes, xmlCharEncoding detected) {
+std::optional<Refused> NulRefusal(std::string_view bytes, xmlCharEncoding detected) {
   size_t unit = 1;
   switch (detected) {
     case XML_CHAR_ENCODING_UTF16LE:
@@ -57,37 +49,31 @@ std::string NulRefusal(std::string_view bytes, xmlCharEncoding detected) {
   if (unit == 1) at = bytes.find('\0');
   for (size_t i = 0; unit > 1 && at == std::string_view::npos && i + unit <= bytes.size(); i += unit)
     if (bytes.substr(i, unit).find_first_not_of('\0') == std::string_view::npos) at = i;
-  return at == std::string_view::npos ? std::string() : NulText(at);
+  if (at == std::string_view::npos) return std::nullopt;
+  return Refused{Refusal::kNulCharacter, {Words("byte", std::to_string(at + 1))}};
 }
 
-// The text the parse reads, or why there is none.
+// The text the parse reads, or why there is none. The text may be a view
+// into the storage: it is neither copied nor moved.
 struct Prepared {
+  Prepared() = default;
+  Prepared(const Prepared&) = delete;
+  Prepared& operator=(const Prepared&) = delete;
+
   std::string storage;
   ParsedText parsed;
-  uint64_t line = 0;  // of the scan's refusal; 0 for none or the whole document
 };
 
 void Prepare(std::string_view bytes, const ScanBudget& budget, Prepared& p) {
   const xmlCharEncoding detected = xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(bytes.data()),
                                                          static_cast<int>(std::min<size_t>(bytes.size(), 4)));
   p.parsed.refusal = NulRefusal(bytes, detected);
-  if (p.parsed.refusal.empty()) p.parsed = AsParsed(bytes, detected, p.storage, budget.purpose);
-  if (!p.parsed.refusal.empty()) return;
-  ScanRefused refused = ScanDocument(p.parsed.text, budget);
-  p.parsed.refusal = std::move(refused.why);
-  p.line = refused.line;
-}
-
-// The scan's refusal at its line, in the parse-error format.
-std::string AtItsLine(const Prepared& p) {
-  const int line = static_cast<int>(std::min<uint64_t>(p.line, INT32_MAX));
-  return ParseErrorText(p.parsed.refusal, line, SourceLine(p.parsed.text, line));
-}
-
-// The scan's refusal as the node layer throws it.
-[[noreturn]] void Refuse(const Prepared& p) {
-  if (p.line == 0) throw ELoadRefused(p.parsed.refusal);
-  throw EXMLDocError(AtItsLine(p));
+  if (!p.parsed.refusal) p.parsed = AsParsed(bytes, detected, p.storage);
+  if (p.parsed.refusal) return;
+  // The scan's refusal at a line keeps that line's start, for the
+  // load-error format.
+  if (std::optional<Refused> refused = ScanDocument(p.parsed.text, budget))
+    p.parsed.refusal = AtLine(std::move(*refused), p.parsed.text, refused->line);
 }
 
 // The encoding the XML declaration at the start of the text names, as
@@ -104,41 +90,42 @@ std::string_view DeclaredEncoding(std::string_view text) {
   return end == std::string_view::npos ? std::string_view() : declaration.substr(at + 1, end - at - 1);
 }
 
-// Our text for an error that only says the parser's limit was passed; ""
-// for any other error. The scan refuses every document past the limits
+// Our refusal for an error that only says the parser's limit was passed;
+// none for any other error. The scan refuses every document past the limits
 // first, so this is only a safeguard. libxml2 2.9 reports a value past its
 // length limit under the code of an unfinished one, told apart by its own
 // text, and the depth limit as an internal error.
-std::string ParserLimitText(xmlParserCtxtPtr ctxt, const xmlError& error) {
-  if (error.code == XML_ERR_NAME_TOO_LONG) return PastParserLimitText(ParserLimit::Name);
+std::optional<Refused> ParserLimit(xmlParserCtxtPtr ctxt, const xmlError& error) {
+  const ScanBudget& b = kReadBudget;
+  if (error.code == XML_ERR_NAME_TOO_LONG) return Refused{Refusal::kPastNameLimit, {Counted("limite", b.nameBytes)}};
   if (error.code == XML_ERR_INTERNAL_ERROR && error.message != nullptr &&
       std::strstr(error.message, "Huge input lookup") != nullptr)
-    return XmlRefusalText(XmlRefusal::kPastLookupLimit, {cte::Words("limite", cte::Thousands(XML_MAX_LOOKUP_LIMIT))});
+    return Refused{Refusal::kPastLookupLimit, {Counted("limite", XML_MAX_LOOKUP_LIMIT)}};
   if (error.message != nullptr && std::strstr(error.message, "huge text node") != nullptr)
-    return PastParserLimitText(ParserLimit::Text);
+    return Refused{Refusal::kPastTextLimit, {Counted("limite", b.valueBytes)}};
   if (error.code == XML_ERR_INTERNAL_ERROR && ctxt->nameNr >= static_cast<int>(xmlParserMaxDepth))
-    return PastParserLimitText(ParserLimit::Depth);
-  ParserLimit limit;
+    return Refused{Refusal::kPastDepthLimit, {Words("limite", std::to_string(b.depth))}};
+  Refusal limit;
   switch (error.code) {
-    case XML_ERR_ATTRIBUTE_NOT_FINISHED: limit = ParserLimit::AttributeValue; break;
-    case XML_ERR_COMMENT_NOT_FINISHED: limit = ParserLimit::Comment; break;
-    case XML_ERR_CDATA_NOT_FINISHED: limit = ParserLimit::CData; break;
-    case XML_ERR_PI_NOT_FINISHED: limit = ParserLimit::Instruction; break;
-    default: return {};
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED: limit = Refusal::kPastValueLimit; break;
+    case XML_ERR_COMMENT_NOT_FINISHED: limit = Refusal::kPastCommentLimit; break;
+    case XML_ERR_CDATA_NOT_FINISHED: limit = Refusal::kPastCDataLimit; break;
+    case XML_ERR_PI_NOT_FINISHED: limit = Refusal::kPastInstructionLimit; break;
+    default: return std::nullopt;
   }
   const std::string_view message = error.message != nullptr ? error.message : "";
   if (message.find("too long") == std::string_view::npos && message.find("too big") == std::string_view::npos)
-    return {};
-  return PastParserLimitText(limit);
+    return std::nullopt;
+  return Refused{limit, {Counted("limite", b.valueBytes)}};
 }
 
 // The first error of a parse (warnings are not failures). Installed as the
 // context's structured handler, which also keeps libxml2 from printing.
 struct FirstError {
   bool seen = false;
-  std::string message;
+  Refused refused;
   int line = 0;
-  std::string pastLimit;  // our text when the error is the parser's limit
+  bool pastLimit = false;  // the error is the parser's limit, in our words
 };
 
 void CollectError(void* userData, xmlErrorPtr error) {
@@ -150,17 +137,18 @@ void CollectError(void* userData, xmlErrorPtr error) {
   // its start tags.
   ctxt->instate = XML_PARSER_EOF;
   first->seen = true;
-  first->message = xmlb::detail::ParseFailureText(*error);
+  std::optional<Refused> limit = ParserLimit(ctxt, *error);
+  first->pastLimit = limit.has_value();
+  first->refused = limit ? std::move(*limit) : ParseFailure(*error);
   first->line = error->line;
-  first->pastLimit = ParserLimitText(ctxt, *error);
 }
 
 // Parses the text the scan read: the bytes themselves, or the UTF-8 text it
 // decoded them to (the declared encoding is then not applied again, so the
 // file is decoded once, but is kept as the document's, for its saves).
-OwnedDoc Parse(const ParsedText& parsed) {
+Loaded Parse(const ParsedText& parsed) {
   const std::string_view text = parsed.text;
-  if (text.size() > static_cast<size_t>(INT32_MAX)) throw ELoadRefused(XmlRefusalText(XmlRefusal::kTooLargeToParse));
+  if (text.size() > static_cast<size_t>(INT32_MAX)) return {nullptr, Refused{Refusal::kTooLargeToParse}};
   // A memory parser copies the bytes whole. Text the scan decoded is
   // already a copy of ours, so the parser reads it piece by piece instead,
   // and holds no second copy of a large file.
@@ -175,7 +163,7 @@ OwnedDoc Parse(const ParsedText& parsed) {
   xmlParserCtxtPtr ctxt =
       parsed.decoded ? xmlCreateIOParserCtxt(nullptr, nullptr, readPiece, nullptr, &unread, XML_CHAR_ENCODING_NONE)
                      : xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));
-  if (ctxt == nullptr) throw ELoadRefused(XmlRefusalText(XmlRefusal::kNoMemory));
+  if (ctxt == nullptr) return {nullptr, Refused{Refusal::kNoMemory}};
   FirstError first;
   ctxt->_private = &first;
   ctxt->sax->serror = CollectError;
@@ -196,7 +184,7 @@ OwnedDoc Parse(const ParsedText& parsed) {
   ctxt->keepBlanks = 1;
   {
     // Errors without a parser context reach the same first-error record.
-    xmlb::ErrorScope errors(CollectError, ctxt);
+    cte::load::ErrorScope errors(CollectError, ctxt);
     xmlParseDocument(ctxt);
   }
   OwnedDoc doc(ctxt->myDoc);
@@ -208,46 +196,47 @@ OwnedDoc Parse(const ParsedText& parsed) {
       const std::string declared(DeclaredEncoding(text));
       if (!declared.empty()) doc->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>(declared.c_str()));
     }
-    return doc;
+    return {std::move(doc), std::nullopt};
   }
   doc.reset();
-  if (!first.seen) first.message = xmlb::detail::NotWellFormedText();
-  if (!first.pastLimit.empty()) throw ELoadRefused(first.pastLimit, first.line, SourceLine(text, first.line));
-  throw EXMLDocError(ParseErrorText(first.message, first.line, SourceLine(text, first.line)));
+  if (!first.seen) first.refused = Refused{Refusal::kNotWellFormed};
+  // The parser's limit passed is a bound of the whole document, as the
+  // scan's are; an error of the text is told at the parser's line.
+  if (first.pastLimit) return {nullptr, std::move(first.refused)};
+  return {nullptr, AtLine(std::move(first.refused), text, static_cast<uint64_t>(std::max(first.line, 0)))};
 }
 
 }  // namespace
 
-OwnedDoc LoadDocument(std::string_view bytes, const ScanBudget& budget) {
-  InitLibxml();
-  // libxml2 makes no parser for nothing at all, which would read as a lack
-  // of memory.
-  if (bytes.empty()) throw ELoadRefused(XmlRefusalText(XmlRefusal::kEmpty));
-  Prepared p;
-  Prepare(bytes, budget, p);
-  if (!p.parsed.refusal.empty()) Refuse(p);
-  return Parse(p.parsed);
-}
-
 Loaded LoadOrRefuse(std::string_view bytes, const ScanBudget& budget) {
-  Loaded loaded;
   try {
-    loaded.doc = LoadDocument(bytes, budget);
-  } catch (const ELoadRefused& e) {
-    loaded.refusal = e.Reason();  // our own words: no parser's line to point at
-  } catch (const EXMLDocError& e) {
-    loaded.refusal = e.what();
+    InitLibxml();
+    // libxml2 makes no parser for nothing at all, which would read as a lack
+    // of memory.
+    if (bytes.empty()) return {nullptr, Refused{Refusal::kEmpty}};
+    Prepared p;
+    Prepare(bytes, budget, p);
+    if (p.parsed.refusal) return {nullptr, std::move(p.parsed.refusal)};
+    return Parse(p.parsed);
   } catch (const std::bad_alloc&) {
-    loaded.doc.reset();
-    loaded.refusal = NoMemoryText();
+    return {nullptr, Refused{Refusal::kNoMemory}};
   }
-  return loaded;
 }
 
 std::string RefusalBeforeParse(std::string_view bytes, const ScanBudget& budget) {
   Prepared p;
   Prepare(bytes, budget, p);
-  return p.parsed.refusal.empty() || p.line == 0 ? p.parsed.refusal : AtItsLine(p);
+  return p.parsed.refusal ? LoadErrorText(*p.parsed.refusal, budget.purpose) : std::string();
+}
+
+DocumentFile ReadDocumentFile(const std::string& fileName) {
+  DocumentFile file;
+  file.error = cte::ReadRegularFile(fileName, file.bytes, cte::kDocumentSizeLimit, file.told);
+  if (file.error != 0) {
+    file.bytes.clear();
+    file.refusal = cte::ReadFailureText(fileName, file.error);
+  }
+  return file;
 }
 
 }  // namespace cte::load

@@ -23,16 +23,16 @@
 // size the signed file is written at.
 #pragma once
 
-#include <string>
+#include <optional>
 #include <string_view>
 
+#include "common/load/refusals.h"
 #include "common/load/scan_budget.h"
 
 namespace cte::load {
 
-// Why the text is refused before the parse, for the clerk, and the line it
-// is not read at (0 for a bound passed); `why` is empty when the parse may go
-// on.
-ScanRefused ScanDocument(std::string_view text, const ScanBudget& budget = kReadBudget);
+// Why the text is refused before the parse, and the line it is not read at
+// (0 for a bound passed); none when the parse may go on.
+std::optional<Refused> ScanDocument(std::string_view text, const ScanBudget& budget = kReadBudget);
 
 }  // namespace cte::load

@@ -7,9 +7,9 @@
 #include <memory>
 #include <new>
 
-#include "common/xml/error_scope.h"
-#include "common/xml/xml_blank.h"
-#include "common/load/refusal_texts.h"
+#include "common/load/error_scope.h"
+#include "common/text/xml_blank.h"
+#include "common/load/refusals.h"
 
 namespace cte::load {
 
@@ -77,7 +77,7 @@ struct NoMemory {};
 // byte it could not decode (a cut character at the end included), or the
 // bytes' size when all were. Throws NoMemory.
 size_t Decode(xmlCharEncodingHandlerPtr handler, std::string_view raw, std::string& out) {
-  xmlb::ErrorScope quiet;  // the refusal says it in our words
+  cte::load::ErrorScope quiet;  // the refusal says it in our words
   xmlBufferPtr in = xmlBufferCreate(), decoded = xmlBufferCreate();
   constexpr size_t kChunk = 1 << 20;
   constexpr int kLongestCharacter = 8;  // bytes of a character the decoder may wait on for the next chunk
@@ -127,25 +127,31 @@ size_t LoneSurrogate(std::string_view raw, bool bigEndian) {
 
 // Decodes raw[from..] into storage after the text before it; a refusal when
 // some byte is no character of the encoding.
+// Bytes from the offset (counted from 0) on that are no character of the
+// encoding named.
+Refused Undecodable(size_t offset, std::string_view encoding) {
+  return {Refusal::kUndecodable, {Words("byte", cte::Thousands(offset + 1)), Quoted("codificacao", encoding)}};
+}
+
 ParsedText DecodeFrom(std::string_view raw, size_t from, xmlCharEncodingHandlerPtr handler, std::string_view name,
                       std::string_view before, std::string& storage) {
   storage.assign(before);
   const size_t done = from + Decode(handler, raw.substr(from), storage);
-  if (done < raw.size()) return {{}, UndecodableText(done, name)};
+  if (done < raw.size()) return {{}, Undecodable(done, name)};
   return {storage, {}, true};
 }
 
-ParsedText Parsed(std::string_view bytes, xmlCharEncoding detected, std::string& storage, Purpose purpose) {
+ParsedText Parsed(std::string_view bytes, xmlCharEncoding detected, std::string& storage) {
   const auto* first = reinterpret_cast<const unsigned char*>(bytes.data());
   switch (detected) {
     case XML_CHAR_ENCODING_UTF16LE:
     case XML_CHAR_ENCODING_UTF16BE: {
       const bool bom = (first[0] == 0xFF && first[1] == 0xFE) || (first[0] == 0xFE && first[1] == 0xFF);
       const size_t lone = LoneSurrogate(bytes.substr(bom ? 2 : 0), detected == XML_CHAR_ENCODING_UTF16BE);
-      if (lone != std::string_view::npos) return {{}, UndecodableText((bom ? 2 : 0) + lone, "UTF-16")};
+      if (lone != std::string_view::npos) return {{}, Undecodable((bom ? 2 : 0) + lone, "UTF-16")};
       ParsedText parsed =
           DecodeFrom(bytes, bom ? 2 : 0, xmlGetCharEncodingHandler(detected), "UTF-16", {}, storage);
-      if (!parsed.refusal.empty()) return parsed;
+      if (parsed.refusal) return parsed;
       // Only a declaration of UTF-16, or of UTF-16 in the byte order found,
       // agrees. Of anything else the parser reads the rest in that; of
       // UTF-8 it keeps UTF-16, but a verifier may follow the declaration, so
@@ -153,32 +159,32 @@ ParsedText Parsed(std::string_view bytes, xmlCharEncoding detected, std::string&
       const Declared declared = DeclaredEncoding(parsed.text);
       if (!declared.name.empty() && !NamesUtf16(declared.name) &&
           !NamesUtf16Order(declared.name, detected == XML_CHAR_ENCODING_UTF16BE))
-        return {{}, ContradictedEncodingText(bom ? "a marca de ordem de bytes (BOM) de UTF-16" : "caracteres em UTF-16",
-                                             declared.name, purpose)};
+        return {{}, Refused{bom ? Refusal::kUtf16MarkContradicted : Refusal::kUtf16Contradicted,
+                            {Quoted("declarada", declared.name)}}};
       return parsed;
     }
     case XML_CHAR_ENCODING_UCS4LE:
     case XML_CHAR_ENCODING_UCS4BE:
     case XML_CHAR_ENCODING_UCS4_2143:
     case XML_CHAR_ENCODING_UCS4_3412:
-      return {{}, Ucs4Text(purpose)};
+      return {{}, Refused{Refusal::kUcs4}};
     case XML_CHAR_ENCODING_EBCDIC: {
       // The code page is the one the declaration names, read through the
       // common EBCDIC table; the parser decodes the whole file by it.
       Handler common(xmlGetCharEncodingHandler(XML_CHAR_ENCODING_EBCDIC));
       std::string start;
-      if (!common) return {{}, UndecodableText(0, "EBCDIC")};
+      if (!common) return {{}, Undecodable(0, "EBCDIC")};
       Decode(common.get(), bytes.substr(0, 200), start);
       const Declared declared = DeclaredEncoding(start);
       if (declared.name.empty()) return DecodeFrom(bytes, 0, common.get(), "EBCDIC", {}, storage);
       Handler page(xmlFindCharEncodingHandler(std::string(declared.name).c_str()));
-      if (!page) return {{}, UnknownEncodingText(declared.name, purpose)};
+      if (!page) return {{}, Refused{Refusal::kUnknownEncoding, {Quoted("codificacao", declared.name)}}};
       ParsedText parsed = DecodeFrom(bytes, 0, page.get(), declared.name, {}, storage);
-      if (!parsed.refusal.empty()) return parsed;
+      if (parsed.refusal) return parsed;
       // Where the declaration reads otherwise in its own code page, the
       // parser's reading depends on where it changes tables.
       if (parsed.text.substr(0, declared.switchAt) != std::string_view(start).substr(0, declared.switchAt))
-        return {{}, EbcdicDeclarationText(declared.name, purpose)};
+        return {{}, Refused{Refusal::kEbcdicDeclaration, {Quoted("pagina", declared.name)}}};
       return parsed;
     }
     default:
@@ -190,27 +196,26 @@ ParsedText Parsed(std::string_view bytes, xmlCharEncoding detected, std::string&
   const std::string_view text = bytes.substr(utf8Mark ? 3 : 0);
   const Declared declared = DeclaredEncoding(text);
   if (declared.name.empty() || NamesUtf8(declared.name)) return {text, {}};
-  if (utf8Mark)
-    return {{}, ContradictedEncodingText("a marca de ordem de bytes (BOM) de UTF-8", declared.name, purpose)};
+  if (utf8Mark) return {{}, Refused{Refusal::kUtf8MarkContradicted, {Quoted("declarada", declared.name)}}};
   if (NamesUtf16(declared.name) || NamesUtf16Order(declared.name, false) || NamesUtf16Order(declared.name, true))
-    return {{}, ContradictedEncodingText("caracteres de um byte, e não de UTF-16,", declared.name, purpose)};
+    return {{}, Refused{Refusal::kUtf16DeclaredOnBytes, {Quoted("declarada", declared.name)}}};
   Handler handler(xmlFindCharEncodingHandler(std::string(declared.name).c_str()));
-  if (!handler) return {{}, UnknownEncodingText(declared.name, purpose)};
+  if (!handler) return {{}, Refused{Refusal::kUnknownEncoding, {Quoted("codificacao", declared.name)}}};
   return DecodeFrom(text, declared.switchAt, handler.get(), declared.name, text.substr(0, declared.switchAt),
                     storage);
 }
 
 }  // namespace
 
-ParsedText AsParsed(std::string_view bytes, xmlCharEncoding detected, std::string& storage, Purpose purpose) {
+ParsedText AsParsed(std::string_view bytes, xmlCharEncoding detected, std::string& storage) {
   try {
-    return Parsed(bytes, detected, storage, purpose);
+    return Parsed(bytes, detected, storage);
   } catch (const NoMemory&) {
   } catch (const std::bad_alloc&) {
   }
   storage.clear();
   storage.shrink_to_fit();
-  return {{}, NoMemoryText()};
+  return {{}, Refused{Refusal::kNoMemory}};
 }
 
 }  // namespace cte::load

@@ -6,6 +6,7 @@
 
 #include <libxml/encoding.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,7 @@ namespace cte::load {
 
 struct ParsedText {
   std::string_view text;  // UTF-8: the bytes themselves (past a UTF-8 mark) where they are read as they are
-  std::string refusal;    // why the bytes are refused, for the clerk; the text is empty then
+  std::optional<Refused> refusal;  // why the bytes are refused; the text is empty then
   bool decoded = false;   // the text is held in the storage, decoded from another encoding
 };
 
@@ -28,8 +29,7 @@ struct ParsedText {
 // order found agrees), a label of UTF-16 on bytes that are not, an encoding
 // no reader here knows, UCS-4, EBCDIC whose declaration reads otherwise in
 // its own code page, bytes that are no character of the encoding (a cut
-// last character included), and a lack of memory, told as such, in the
-// reader's words.
-ParsedText AsParsed(std::string_view bytes, xmlCharEncoding detected, std::string& storage, Purpose purpose);
+// last character included), and a lack of memory, told as such.
+ParsedText AsParsed(std::string_view bytes, xmlCharEncoding detected, std::string& storage);
 
 }  // namespace cte::load

@@ -1,6 +1,10 @@
 #include "common/load/refusals.h"
 
-#include <string_view>
+#include <algorithm>
+#include <climits>
+
+#include "common/files/document_size.h"
+#include "common/text/utf8.h"
 
 namespace cte::load {
 
@@ -9,7 +13,6 @@ namespace {
 constexpr cte::RefusalRow kRows[] = {
 #define REFUSAL(name, wrong, todo) {wrong, todo},
 #include "common/load/refusals.def"
-#undef REFUSAL
 };
 
 // The words that differ by reader, for the rows' reader keys.
@@ -19,21 +22,8 @@ struct ReaderWords {
   const char* signing;
 };
 constexpr ReaderWords kReaderWords[] = {
-    {"{lido}", "lido", "assinado"},
-    {"{outro_leitor}", "outro leitor de XML", "quem conferir a assinatura"},
-    {"{do_que_se_le}", "do que este programa lê", "do que foi assinado"},
-    {"{lentas}", "a leitura do arquivo ficaria lenta demais",
-     "a leitura e a assinatura do arquivo ficariam lentas demais"},
-    {"{para_ler}", "para ler o arquivo", "para ler o arquivo e preparar a assinatura"},
-    {"{com_tanto}", "a leitura do arquivo ficaria lenta demais", "a assinatura ficaria lenta demais"},
-    // Only the canonical form orders attributes; a reader is held to its bound all the same.
-    {"{ordem}", "postos em ordem os atributos de cada elemento, como na forma canônica do XML,",
-     "para preparar a assinatura, os atributos de cada elemento são postos em ordem"},
-    {"{ordem_com_tanto}", "um arquivo assim não é lido", "com tanto a assinatura ficaria lenta demais"},
-    // What the readers of a file refuse with their own defaults.
-    {"{o_arquivo}", "o arquivo", "o arquivo assinado"},
-    {"{gere}", "gere-o novamente no sistema emissor, ou peça a quem o enviou que o gere novamente.",
-     "gere-o novamente no sistema emissor e assine o novo arquivo."},
+#define READER_WORDS(key, reading, signing) {key, reading, signing},
+#include "common/load/refusals.def"
 };
 
 // The row's text with its reader keys in the reader's words; the caller's
@@ -47,16 +37,59 @@ std::string ForPurpose(std::string text, Purpose purpose) {
   return text;
 }
 
-}  // namespace
-
-std::string RefusalWords(Refusal refusal, std::initializer_list<RefusalValue> values) {
-  return cte::FilledText(kRows[static_cast<size_t>(refusal)].wrong, values);
+// The first `maxChars` characters of the text, as UTF-8: a byte that is not
+// part of a UTF-8 character is taken as a Latin-1 character, so the line
+// shows in a box as it is.
+std::string FirstCharsAsUtf8(std::string_view s, size_t maxChars) {
+  std::string out;
+  size_t chars = 0;
+  for (size_t i = 0; i < s.size() && chars < maxChars; ++chars) {
+    if (const size_t n = cte::Utf8CharLength(s, i, cte::Utf8Rule::kStrict)) {
+      out.append(s.substr(i, n));
+      i += n;
+    } else {
+      cte::AppendUtf8(out, static_cast<unsigned char>(s[i++]));
+    }
+  }
+  return out;
 }
 
-std::string RefusalText(Refusal refusal, Purpose purpose, std::initializer_list<RefusalValue> values) {
-  const cte::RefusalRow& row = kRows[static_cast<size_t>(refusal)];
-  const std::string wrong = ForPurpose(row.wrong, purpose), todo = ForPurpose(row.todo, purpose);
-  return cte::RefusalRowText({wrong.c_str(), todo.c_str()}, values);
+}  // namespace
+
+RefusalValue Counted(std::string_view key, uint64_t n) { return {key, cte::Thousands(n)}; }
+
+std::string RefusalText(const Refused& refused, Purpose purpose) {
+  const cte::RefusalRow& row = kRows[static_cast<size_t>(refused.code)];
+  std::vector<RefusalValue> values = refused.values;
+  values.push_back(Words("tamanho", cte::SizeText(cte::kDocumentSizeLimit)));
+  return cte::FilledText(ForPurpose(row.wrong, purpose), values) + ' ' +
+         cte::FilledText(ForPurpose(row.todo, purpose), values);
+}
+
+std::string LoadErrorText(const Refused& refused, Purpose purpose) {
+  std::string text = RefusalText(refused, purpose);
+  if (refused.line == 0) return text;
+  text += "\nLine: ";
+  text += std::to_string(std::min<uint64_t>(refused.line, INT_MAX));
+  text += '\n';
+  text += refused.sourceLine;
+  return text;
+}
+
+Refused AtLine(Refused refused, std::string_view text, uint64_t line) {
+  refused.line = line;
+  refused.sourceLine.clear();
+  if (line == 0) return refused;
+  size_t start = 0;
+  for (uint64_t l = 1; l < line; ++l) {
+    const size_t nl = text.find('\n', start);
+    if (nl == std::string_view::npos) return refused;
+    start = nl + 1;
+  }
+  const size_t end = text.find_first_of("\r\n", start);
+  refused.sourceLine =
+      FirstCharsAsUtf8(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start), 40);
+  return refused;
 }
 
 }  // namespace cte::load

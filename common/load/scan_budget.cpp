@@ -1,37 +1,42 @@
 #include "common/load/scan_budget.h"
 
-
-#include "common/load/refusal_texts.h"
+#include "common/files/document_size.h"
 #include "common/load/scan_work.h"
 
 namespace cte::load {
 
+namespace {
+
+// A bound of the budget passed.
+[[noreturn]] void Past(Refusal refusal, uint64_t limit) { throw ScanRefused{refusal, {Counted("limite", limit)}}; }
+
+}  // namespace
+
 void ScanTally::Refuse(Count count) const {
   switch (count) {
-    case kNodes: throw ScanRefused{TooManyNodesText(b_.nodes, b_.purpose)};
-    case kElementsAndAttributes: throw ScanRefused{TooManyElementsText(b_.elementsAndAttributes, b_.purpose)};
-    case kNamespaceDeclarations:
-      throw ScanRefused{TooManyNamespaceDeclarationsText(b_.namespaceDeclarations, b_.purpose)};
-    case kNamespaceSteps: throw ScanRefused{NamespaceWorkText(b_.namespaceWork, b_.purpose)};
-    case kOrderSteps: throw ScanRefused{AttributeOrderText(b_.attributeOrder, b_.purpose)};
-    case kDeclaredLookups: throw ScanRefused{DeclaredAttributeLookupsText(b_.declaredAttributeLookups, b_.purpose)};
+    case kNodes: Past(Refusal::kTooManyNodes, b_.nodes);
+    case kElementsAndAttributes: Past(Refusal::kTooManyElements, b_.elementsAndAttributes);
+    case kNamespaceDeclarations: Past(Refusal::kTooManyNamespaceDeclarations, b_.namespaceDeclarations);
+    case kNamespaceSteps: Past(Refusal::kNamespaceWork, b_.namespaceWork);
+    case kOrderSteps: Past(Refusal::kAttributeOrder, b_.attributeOrder);
+    case kDeclaredLookups: Past(Refusal::kDeclaredAttributeLookups, b_.declaredAttributeLookups);
     case kWritten: break;
   }
-  throw ScanRefused{WrittenSizeText(cte::kDocumentSizeLimit)};
+  throw ScanRefused{Refusal::kSignedTooLarge, {Words("tamanho", cte::SizeText(cte::kDocumentSizeLimit))}};
 }
 
-void ScanTally::RefuseName() const { throw ScanRefused{NameTooLongText(b_.nameBytes, b_.purpose)}; }
-void ScanTally::RefuseLookAhead() const { throw ScanRefused{LookAheadText(b_.lookAheadBytes, b_.purpose)}; }
+void ScanTally::RefuseName() const { Past(Refusal::kNameTooLong, b_.nameBytes); }
+void ScanTally::RefuseLookAhead() const { Past(Refusal::kLookAhead, b_.lookAheadBytes); }
 
 void ScanTally::KeepDistinct(std::string_view kept) {
   if (!kept_.Insert(kept)) return;
-  if (kept_.size() > b_.distinctStrings) throw ScanRefused{TooManyDistinctNamesText(b_.distinctStrings, b_.purpose)};
-  if ((keptBytes_ += kept.size() + 1) > b_.dictionaryBytes) throw ScanRefused{DictionaryText(b_.dictionaryBytes, b_.purpose)};
+  if (kept_.size() > b_.distinctStrings) Past(Refusal::kTooManyDistinctNames, b_.distinctStrings);
+  if ((keptBytes_ += kept.size() + 1) > b_.dictionaryBytes) Past(Refusal::kDictionary, b_.dictionaryBytes);
 }
 
 void ScanTally::IdValue(std::string_view value) {
-  if (++idValues_ > b_.idValues) throw ScanRefused{TooManyIdsText(b_.idValues, b_.purpose)};
-  if ((keptBytes_ += value.size() + 1) > b_.dictionaryBytes) throw ScanRefused{DictionaryText(b_.dictionaryBytes, b_.purpose)};
+  if (++idValues_ > b_.idValues) Past(Refusal::kTooManyIds, b_.idValues);
+  if ((keptBytes_ += value.size() + 1) > b_.dictionaryBytes) Past(Refusal::kDictionary, b_.dictionaryBytes);
 }
 
 void ScanTally::KeepParts(std::string_view name) {
@@ -42,26 +47,28 @@ void ScanTally::KeepParts(std::string_view name) {
 
 void ScanTally::Attributes(size_t onElement, std::string_view element) {
   if (onElement > b_.attributesPerElement)
-    throw ScanRefused{TooManyAttributesText(b_.attributesPerElement, element, b_.purpose)};
+    throw ScanRefused{Refusal::kTooManyAttributes,
+                      {Quoted("elemento", element), Counted("limite", b_.attributesPerElement)}};
 }
 
 void ScanTally::DocumentTypeBytes(uint64_t bytes) {
-  if (bytes > b_.documentTypeBytes) throw ScanRefused{DocumentTypeSizeText(b_.documentTypeBytes, b_.purpose)};
+  if (bytes > b_.documentTypeBytes)
+    throw ScanRefused{Refusal::kDocumentTypeSize, {Words("limite", cte::SizeText(b_.documentTypeBytes))}};
 }
 
 void ScanTally::Declaration() {
   Node();
-  if (++declarations_ > b_.documentTypeDeclarations)
-    throw ScanRefused{TooManyDeclarationsText(b_.documentTypeDeclarations, b_.purpose)};
+  if (++declarations_ > b_.documentTypeDeclarations) Past(Refusal::kTooManyDeclarations, b_.documentTypeDeclarations);
 }
 
 void ScanTally::EnumerationValues(size_t values) {
-  if (values > b_.enumerationValues) throw ScanRefused{EnumerationText(b_.enumerationValues, b_.purpose)};
+  if (values > b_.enumerationValues) Past(Refusal::kEnumeration, b_.enumerationValues);
 }
 
 void ScanTally::ContentModel(size_t tokens, size_t depth) {
   if (tokens > b_.contentModelTokens || depth > b_.contentModelDepth)
-    throw ScanRefused{ContentModelText(b_.contentModelTokens, b_.contentModelDepth, b_.purpose)};
+    throw ScanRefused{Refusal::kContentModel,
+                      {Counted("limite", b_.contentModelTokens), Counted("niveis", b_.contentModelDepth)}};
 }
 
 }  // namespace cte::load

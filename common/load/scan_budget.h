@@ -104,12 +104,10 @@ struct ScanBudget {
 // Every reader's bounds.
 inline constexpr ScanBudget kReadBudget{};
 
-// A refusal raised by the tally or the reading, for the clerk; at a line
-// (counted from 1) when the text is not read there, 0 for a bound passed.
-struct ScanRefused {
-  std::string why;
-  uint64_t line = 0;
-};
+// A refusal raised by the tally or the reading (common/load/refusals.h); at
+// a line (counted from 1) when the text is not read there, 0 for a bound
+// passed. Its text is made where it is told, in its reader's words.
+using ScanRefused = Refused;
 
 // The counts of one scan. Each call adds to a count and throws ScanRefused,
 // with the text that names the bound, once the count passes it.
@@ -175,7 +173,6 @@ class ScanTally {
     if ((written_ += bytes) > b_.writtenBytes) Refuse(kWritten);
   }
 
-  uint64_t written() const { return written_; }
   const ScanBudget& Budget() const { return b_; }
 
  private:

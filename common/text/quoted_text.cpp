@@ -33,6 +33,10 @@ TextValue Quoted(std::string_view key, std::string_view piece) { return {key, Sh
 TextValue Words(std::string_view key, std::string words) { return {key, std::move(words)}; }
 
 std::string FilledText(std::string_view text, std::initializer_list<TextValue> values) {
+  return FilledText(text, std::span<const TextValue>(values.begin(), values.size()));
+}
+
+std::string FilledText(std::string_view text, std::span<const TextValue> values) {
   std::string out;
   for (size_t at = 0; at < text.size();) {
     const size_t open = text.find('{', at);
@@ -43,7 +47,7 @@ std::string FilledText(std::string_view text, std::initializer_list<TextValue> v
     }
     out.append(text.substr(at, open - at));
     const std::string_view key = text.substr(open + 1, close - open - 1);
-    const auto* value = std::find_if(values.begin(), values.end(), [key](const TextValue& v) { return v.key == key; });
+    const auto value = std::find_if(values.begin(), values.end(), [key](const TextValue& v) { return v.key == key; });
     out.append(value != values.end() ? std::string_view(value->text) : text.substr(open, close - open + 1));
     at = close + 1;
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,7 @@ TextValue Words(std::string_view key, std::string words);
 // The text with each {key} replaced by the value of that key, in one pass
 // (a value is never read again for keys); a key without a value stays as
 // written.
+std::string FilledText(std::string_view text, std::span<const TextValue> values);
 std::string FilledText(std::string_view text, std::initializer_list<TextValue> values);
 
 // A row of a table of refusals: what went wrong, and what to do.

@@ -68,6 +68,12 @@ inline size_t Utf8CharStart(std::string_view s, size_t i) {
 // Whether the whole text is UTF-8 under the rule; true for an empty one.
 bool IsUtf8(std::string_view s, Utf8Rule rule);
 
+// The bytes, 1 to 4, of a character in UTF-8 in its shortest form (what
+// AppendUtf8 writes for it).
+inline constexpr size_t Utf8Length(char32_t c) {
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 || c > 0x10FFFF ? 3 : 4;
+}
+
 // The bytes of a character in UTF-8, in its shortest form; a surrogate or a
 // code past U+10FFFF, which no UTF-8 text holds, as U+FFFD.
 inline void AppendUtf8(std::string& out, char32_t c) {
@@ -76,7 +82,7 @@ inline void AppendUtf8(std::string& out, char32_t c) {
     return;
   }
   if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
-  const size_t n = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  const size_t n = Utf8Length(c);
   static constexpr unsigned char kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
   out += static_cast<char>(kLead[n] | (c >> (6 * (n - 1))));
   for (size_t k = n - 1; k > 0; --k) out += static_cast<char>(0x80 | ((c >> (6 * (k - 1))) & 0x3F));

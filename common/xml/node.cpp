@@ -1,11 +1,10 @@
 #include "common/xml/node.h"
 
-#include <cstdio>
-
 #include "common/load/document_load.h"
 #include "common/xml/document_data.h"
 #include "common/xml/document_io.h"
 #include "common/xml/dom_match.h"
+#include "common/xml/refusals.h"
 
 namespace xmlb {
 
@@ -19,13 +18,10 @@ namespace {
 
 const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
 
-[[noreturn]] void ThrowNotSingleText() { throw EXMLDocError("Element does not contain a single text node"); }
+[[noreturn]] void ThrowNotSingleText() { throw EXMLDocError(detail::NodeText(detail::NodeError::kNotSingleText)); }
 
 std::string NotFound(std::string_view name) {
-  std::string text = "Node \"";
-  text.append(name);
-  text += "\" not found";
-  return text;
+  return detail::NodeText(detail::NodeError::kNodeNotFound, {cte::Words("no", std::string(name))});
 }
 
 // The element child of that name in the parent's namespace, appended (with
@@ -78,7 +74,7 @@ void SetTextContent(xmlNodePtr textNode, std::string_view text) {
 // ---- TXMLNode ---------------------------------------------------------------
 
 static void Need(const TXMLNode& n) {
-  if (n.IsNull()) throw EXMLDocError("No XML node");
+  if (n.IsNull()) throw EXMLDocError(detail::NodeText(detail::NodeError::kNoNode));
 }
 
 TXMLNode TXMLNode::ChildByName(std::string_view name) const {
@@ -140,17 +136,14 @@ void TXMLNode::SetAttributeValue(std::string_view name, std::string_view text) c
 
 TXMLNode TXMLNode::AddItemAt(std::string_view itemTag, int index) const {
   Need(*this);
-  if (itemTag.empty()) throw EXMLDocError("ItemTag property is not initialized");
+  if (itemTag.empty()) throw EXMLDocError(detail::NodeText(detail::NodeError::kItemTagMissing));
   if (node_->type != XML_ELEMENT_NODE) throw EXMLDocError(NotFound(itemTag));
   int childCount = 0;
   xmlNodePtr before = nullptr;
   for (xmlNodePtr c = node_->children; c != nullptr; c = c->next, ++childCount)
     if (childCount == index) before = c;
-  if (index < -1 || index > childCount) {
-    char text[64];
-    std::snprintf(text, sizeof text, "List index out of bounds (%d)", index);
-    throw EXMLDocError(text);
-  }
+  if (index < -1 || index > childCount)
+    throw EXMLDocError(detail::NodeText(detail::NodeError::kIndexOutOfBounds, {cte::Words("indice", std::to_string(index))}));
   std::string tag(itemTag);
   xmlNodePtr item = xmlNewDocNode(doc_->doc, node_->ns, X(tag), nullptr);
   if (item == nullptr) throw std::bad_alloc();
@@ -236,7 +229,7 @@ xmlNodePtr TXMLNode::DOMNode() const {
 // ---- TXMLDocument -----------------------------------------------------------
 
 static DocumentData& Need(const std::shared_ptr<DocumentData>& d) {
-  if (!d) throw EXMLDocError("No XML document");
+  if (!d) throw EXMLDocError(detail::NodeText(detail::NodeError::kNoDocument));
   return *d;
 }
 
@@ -247,13 +240,22 @@ static std::shared_ptr<DocumentData> Owning(cte::load::OwnedDoc doc, const std::
   return data;
 }
 
-TXMLDocument TXMLDocument::LoadDocumentFile(const std::string& fileName) {
-  return TXMLDocument(Owning(cte::load::LoadDocument(detail::ReadFileBytes(fileName)), fileName));
+// The document the bytes load to; a refusal is thrown in the load-error
+// format, in the words of a reader (the signing loads on its own).
+static std::shared_ptr<DocumentData> LoadedTree(std::string_view bytes, const std::string& fileName) {
+  cte::load::Loaded loaded = cte::load::LoadOrRefuse(bytes);
+  if (loaded.refusal) throw EXMLDocError(cte::load::LoadErrorText(*loaded.refusal, cte::load::Purpose::kReading));
+  return Owning(std::move(loaded.doc), fileName);
 }
 
-TXMLDocument TXMLDocument::LoadDocumentXML(std::string_view xml) {
-  return TXMLDocument(Owning(cte::load::LoadDocument(xml), std::string()));
+TXMLDocument TXMLDocument::LoadDocumentFile(const std::string& fileName) {
+  const cte::load::DocumentFile file = cte::load::ReadDocumentFile(fileName);
+  // A file that cannot be read is refused as a whole: no line to point at.
+  if (file.error != 0) throw EXMLDocError(file.refusal);
+  return TXMLDocument(LoadedTree(file.bytes, fileName));
 }
+
+TXMLDocument TXMLDocument::LoadDocumentXML(std::string_view xml) { return TXMLDocument(LoadedTree(xml, std::string())); }
 
 TXMLDocument TXMLDocument::NewDocument(const std::string& version) {
   xmlDocPtr doc = xmlNewDoc(version.empty() ? nullptr : X(version));
@@ -276,7 +278,7 @@ TXMLNode TXMLDocument::BindDocumentElement(std::string_view tag, std::string_vie
     return TXMLNode(d_, root);
   }
   bool nsMatches = ns.empty() || (root->ns != nullptr && SameNamespace(ns, root->ns->href));
-  if (!NameIs(root, tag) || !nsMatches) throw EXMLDocError("Interface not supported");
+  if (!NameIs(root, tag) || !nsMatches) throw EXMLDocError(detail::NodeText(detail::NodeError::kNotSupported));
   return TXMLNode(d_, root);
 }
 

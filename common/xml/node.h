@@ -40,8 +40,10 @@ class TXMLDocument {
   // Loads the file through the one guarded load of a document read from
   // outside (common/load/document_load.h: no network, no DTD, no entity
   // expansion, the scan and its bounds before the parse); throws the
-  // parser's error in the format "%s%s%s: %d%s%s" when missing, not
-  // well-formed or refused.
+  // load's error (common/load/refusals.h): a refusal of the whole document
+  // (missing, unreadable, past a bound) in its words alone, one at a line in
+  // the format "%s%s%s: %d%s%s" (reason, "Line", its number, the line's
+  // start).
   static TXMLDocument LoadDocumentFile(const std::string& fileName);
   // Parses a text held in memory, with the same rules and errors.
   static TXMLDocument LoadDocumentXML(std::string_view xml);

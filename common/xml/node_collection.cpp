@@ -1,18 +1,15 @@
 #include "common/xml/node_collection.h"
 
-#include <cstdio>
-
 #include "common/xml/document_data.h"
 #include "common/xml/dom_match.h"
+#include "common/xml/refusals.h"
 
 namespace xmlb {
 
 namespace {
 
 [[noreturn]] void ThrowIndex(int index) {
-  char text[64];
-  std::snprintf(text, sizeof text, "List index out of bounds (%d)", index);
-  throw EXMLDocError(text);
+  throw EXMLDocError(detail::NodeText(detail::NodeError::kIndexOutOfBounds, {cte::Words("indice", std::to_string(index))}));
 }
 
 }  // namespace
@@ -28,7 +25,7 @@ bool TXMLNodeCollection::isItem_(xmlNodePtr n) const {
 // The document's cursor for this list, or a fresh one in the slot used
 // longest ago. A few slots let nested lists be read in order together.
 ItemCursor& TXMLNodeCollection::cursor_() const {
-  if (IsNull()) throw EXMLDocError("No XML node");
+  if (IsNull()) throw EXMLDocError(detail::NodeText(detail::NodeError::kNoNode));
   DocumentData& d = *doc_;
   for (ItemCursor& c : d.cursors)
     if (c.generation == d.generation && c.holder == node_ && c.anyNamespace == anyNamespace_ && c.itemTag == itemTag_)
@@ -103,7 +100,7 @@ void TXMLNodeCollection::Delete(int index) const {
 }
 
 void TXMLNodeCollection::Clear() const {
-  if (IsNull()) throw EXMLDocError("No XML node");
+  if (IsNull()) throw EXMLDocError(detail::NodeText(detail::NodeError::kNoNode));
   for (xmlNodePtr k = node_->children, next; k != nullptr; k = next) {
     next = k->next;
     if (!isItem_(k)) continue;

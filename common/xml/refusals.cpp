@@ -4,16 +4,16 @@ namespace xmlb::detail {
 
 namespace {
 
-constexpr cte::RefusalRow kRows[] = {
-#define XML_REFUSAL(name, wrong, todo) {wrong, todo},
+constexpr const char* kTexts[] = {
+#define NODE_ERROR(name, text) text,
 #include "common/xml/refusals.def"
-#undef XML_REFUSAL
+#undef NODE_ERROR
 };
 
 }  // namespace
 
-std::string XmlRefusalText(XmlRefusal refusal, std::initializer_list<cte::TextValue> values) {
-  return cte::RefusalRowText(kRows[static_cast<size_t>(refusal)], values);
+std::string NodeText(NodeError error, std::initializer_list<cte::TextValue> values) {
+  return cte::FilledText(kTexts[static_cast<size_t>(error)], values);
 }
 
 }  // namespace xmlb::detail

@@ -1,5 +1,5 @@
-// The node layer's refusals of a document, made from the one table of them
-// (refusals.def, which says what each one means), and the text for each.
+// The node layer's own errors, made from the one table of them
+// (refusals.def, which says what each one means).
 #pragma once
 
 #include <initializer_list>
@@ -9,15 +9,13 @@
 
 namespace xmlb::detail {
 
-enum class XmlRefusal {
-#define XML_REFUSAL(name, wrong, todo) name,
+enum class NodeError {
+#define NODE_ERROR(name, text) name,
 #include "common/xml/refusals.def"
-#undef XML_REFUSAL
+#undef NODE_ERROR
 };
 
-// What went wrong, a blank and what to do, each {key} of the table replaced
-// by the value of that key (cte::Quoted for a piece of the document,
-// cte::Words for our own words and counts).
-std::string XmlRefusalText(XmlRefusal refusal, std::initializer_list<cte::TextValue> values = {});
+// The error's text, each {key} replaced by the value of that key.
+std::string NodeText(NodeError error, std::initializer_list<cte::TextValue> values = {});
 
 }  // namespace xmlb::detail

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "common/xml/xml_blank.h"
+#include "common/text/xml_blank.h"
 
 namespace cte::http {
 

@@ -98,7 +98,7 @@ TEST_F(DactePrint, DocumentsThatDoNotLoad) {
   cte::testing::WriteFile(empty, "");
   EXPECT_EQ(Print(empty), kFailure +
                               "O documento está vazio: o arquivo não tem nenhum byte. Verifique se é o arquivo certo "
-                              "ou gere-o novamente.\nLine: 0\n");
+                              "ou gere-o novamente.");
   EXPECT_TRUE(recorder.runs.empty());
 }
 
@@ -214,10 +214,13 @@ TEST_F(DactePrint, HostileDocumentsAreRefusedAndOrdinaryFormsPrint) {
   for (size_t i = 0; i <= budget.attributesPerElement; ++i) attributes += " a" + std::to_string(i) + "=\"\"";
   std::string manyAttributes = road;
   manyAttributes.insert(manyAttributes.find("<infCte ") + 7, attributes);
+  // A refusal of the whole document points at no line and says none; one
+  // the scan makes where it stops reading ends with its line.
   const struct {
     const char* what;
     std::string bytes;
     std::string says;
+    std::string line = "";
   } hostile[] = {
       {"an enumeration past the bound", withDoctype(" [<!ATTLIST infCte tp (" + values + ") #IMPLIED>]"),
        "O DOCTYPE do arquivo tem um atributo declarado com mais de " + cte::Thousands(budget.enumerationValues) +
@@ -227,7 +230,7 @@ TEST_F(DactePrint, HostileDocumentsAreRefusedAndOrdinaryFormsPrint) {
       {"an entity declared", withDoctype(" [<!ENTITY x 'y'>]"),
        "O DOCTYPE do arquivo declara a entidade \"x\"; outro leitor de XML a expandiria"},
       {"a second byte-order mark", "\xEF\xBB\xBF\xEF\xBB\xBF" + road,
-       "O arquivo não pode ser lido: ele tem uma marca"},
+       "O arquivo não pode ser lido: ele tem uma marca", "\nLine: 1\n\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>"},
   };
   // The print reads a CT-e from others: its refusals speak of reading it,
   // never of signing.
@@ -238,6 +241,8 @@ TEST_F(DactePrint, HostileDocumentsAreRefusedAndOrdinaryFormsPrint) {
     const std::string failure = Print(path);
     EXPECT_EQ(failure.rfind(kFailure + c.says, 0), 0u) << c.what << ": " << failure;
     EXPECT_EQ(failure.find("assin"), std::string::npos) << c.what << ": " << failure;
+    EXPECT_EQ(failure.substr(std::min(failure.find('\n'), failure.size())), c.line)
+        << c.what << ": " << failure;
   }
   EXPECT_TRUE(recorder.runs.empty());
 
@@ -308,7 +313,7 @@ TEST_F(DactePrint, FilesPastTheirSizeBoundsAreNotRead) {
   std::filesystem::create_symlink("/proc/self/pagemap", endless);
   for (const std::string& path : {huge, endless}) {
     cte::testing::Watchdog watchdog("the print of " + path);
-    EXPECT_EQ(Print(path), kFailure + "Não foi possível ler o arquivo \"" + path + "\": ele tem mais de 64 MiB, muito além do que um arquivo desse tipo tem. Verifique se é o arquivo certo.\nLine: 0\n");
+    EXPECT_EQ(Print(path), kFailure + "Não foi possível ler o arquivo \"" + path + "\": ele tem mais de 64 MiB, muito além do que um arquivo desse tipo tem. Verifique se é o arquivo certo.");
   }
   EXPECT_TRUE(recorder.runs.empty());
 

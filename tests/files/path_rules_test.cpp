@@ -19,7 +19,6 @@
 
 #include "common/files/file_replace.h"
 #include "common/files/regular_file.h"
-#include "common/xml/document_io.h"
 #include "common/xml/node.h"
 #include "tests/support/entry_look.h"
 #include "tests/support/other_processes.h"
@@ -135,7 +134,7 @@ TEST_F(OpenFolders, TheProgramsSaveNamesTheRefusal) {
   Owned(path, kStranger, kStranger, 0666);
   std::string told;
   try {
-    xmlb::detail::WriteFileBytes(path, "new");
+    xmlb::TXMLDocument::NewDocument("1.0").SaveToFile(path);
   } catch (const xmlb::EXMLDocError& e) {
     told = e.what();
   }

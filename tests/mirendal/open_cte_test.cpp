@@ -119,6 +119,8 @@ TEST_F(OpenCTeTest, HostileFilesAreRefusedBeforeTheParse) {
                                               " atributos", 0),
               0u)
         << e.what();
+    // A bound of the whole document: no line to point at, and none said.
+    EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << e.what();
   }
   const std::string declared = "<?xml version=\"1.0\"?>\n<!DOCTYPE CTe [<!ATTLIST infCte Id ID #IMPLIED>]>";
   std::string sample = Sample();

@@ -20,7 +20,7 @@
 #include "common/text/quoted_text.h"
 #include "common/xml/document_io.h"
 #include "signing/load_for_signing.h"
-#include "common/load/refusal_texts.h"
+#include "common/load/refusals.h"
 #include "common/load/scan_budget.h"
 #include "common/load/scan_work.h"
 #include "tests/support/encoded.h"
@@ -514,11 +514,11 @@ TEST(DocumentScan, Utf16IsLabelledByItsOwnByteOrder) {
       {"UTF-16BE on UTF-16LE", Utf16("<?xml version='1.0' encoding='UTF-16BE'?><CTe/>"), contradicts},
       {"UTF-16LE on UTF-16BE", Utf16("<?xml version='1.0' encoding='UTF-16LE'?><CTe/>", false, true), contradicts},
       {"UTF-16 on bytes of one byte", "<?xml version='1.0' encoding='UTF-16'?><CTe/>",
-       contradicts + "caracteres de um byte, e não de UTF-16,"},
+       contradicts + "caracteres de um byte, e não de UTF-16, mas a sua declaração"},
       {"UTF-16LE on bytes of one byte", "<?xml version='1.0' encoding='UTF-16LE'?><CTe/>",
-       contradicts + "caracteres de um byte, e não de UTF-16,"},
+       contradicts + "caracteres de um byte, e não de UTF-16, mas a sua declaração"},
       {"UTF-16BE on bytes of one byte", "<?xml version='1.0' encoding='utf-16be'?><CTe/>",
-       contradicts + "caracteres de um byte, e não de UTF-16,"},
+       contradicts + "caracteres de um byte, e não de UTF-16, mas a sua declaração"},
       {"an encoding nobody knows", "<?xml version='1.0' encoding='x-none'?><CTe/>",
        "A declaração XML do arquivo indica a codificação \"x-none\", que o leitor de XML não conhece"},
   };
@@ -569,7 +569,7 @@ TEST(DocumentScan, MemoryRunningOutWhileDecodingIsToldAsMemory) {
 #endif
   // 64 MiB of Latin-1, twice as much in UTF-8.
   const std::string latin1 = "<?xml version='1.0' encoding='ISO-8859-1'?><r>" + std::string(64 << 20, '\xE7') + "</r>";
-  const std::string memory = cte::load::NoMemoryText();
+  const std::string memory = cte::load::RefusalText({cte::load::Refusal::kNoMemory}, cte::load::Purpose::kReading);
   EXPECT_EQ(cte::testing::InChild(
                 [&] {
                   // The address space in use, and 48 MiB more.
@@ -696,7 +696,7 @@ TEST(DocumentScan, CountsOnceUntested) {
   // past the size cap.
   const std::string tabs = Repeat("&#9;", kScanBudget.writtenBytes / 10 + 1);
   EXPECT_EQ(RefusalBeforeParse(Doc("", "<x a='" + tabs + "' b='" + tabs + "'/>")),
-            cte::load::WrittenSizeText(cte::kDocumentSizeLimit));
+            cte::load::RefusalText({cte::load::Refusal::kSignedTooLarge}, cte::load::Purpose::kSigning));
 
   const uint64_t V = polvenir::kScanBudget.valueBytes;
   EXPECT_EQ(RefusalBeforeParse(Doc("", "<!--" + std::string(V - 1, 'c') + "\r\n-->")), "");

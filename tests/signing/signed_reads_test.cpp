@@ -12,7 +12,7 @@
 #include <string>
 
 #include "common/load/document_scan.h"
-#include "common/load/refusal_texts.h"
+#include "common/load/refusals.h"
 #include "signing/load_for_signing.h"
 #include "signing/signing_form.h"
 #include "tests/support/test_pki.h"
@@ -65,6 +65,11 @@ std::string Cte(const std::string& inGroup, const std::string& prolog = "") {
          "</infCte></CTe>";
 }
 
+// The signing's words for a bound passed.
+std::string Bound(cte::load::Refusal refusal, uint64_t limit) {
+  return cte::load::RefusalText({refusal, {cte::load::Counted("limite", limit)}}, cte::load::Purpose::kSigning);
+}
+
 // At the bound, signed and read back by xmllint; past it, refused with the
 // words of the bound.
 void AtAndPast(const char* why, const std::string& at, const std::string& past, const std::string& refusal) {
@@ -80,7 +85,7 @@ void AtAndPast(const char* why, const std::string& at, const std::string& past, 
 TEST(SignedReads, NamesOfTheirBoundAreSignedAndRead) {
   const size_t N = kScanBudget.nameBytes;
   const std::string n(N, 'n'), p(N / 2, 'p'), l(N - p.size() - 1, 'l');
-  const std::string refusal = cte::load::NameTooLongText(N, cte::load::Purpose::kSigning);
+  const std::string refusal = Bound(cte::load::Refusal::kNameTooLong, N);
   AtAndPast("an element and an attribute", Cte("<" + n + " " + n + "=\"v\"/>"),
             Cte("<" + n + " " + n + "x=\"v\"/>"), refusal);
   AtAndPast("a prefix and its local name", Cte("<" + p + ":" + l + " xmlns:" + p + "=\"urn:p\"/>"),
@@ -107,7 +112,7 @@ TEST(SignedReads, ATagOfTheLookAheadsBoundIsSignedAndRead) {
     const uint64_t mid = (low + high) / 2;
     (cte::load::RefusalBeforeParse(doc(mid)).empty() ? low : high) = mid;
   }
-  AtAndPast("a start tag", doc(low), doc(low + 1), cte::load::LookAheadText(L, cte::load::Purpose::kSigning));
+  AtAndPast("a start tag", doc(low), doc(low + 1), Bound(cte::load::Refusal::kLookAhead, L));
 }
 
 // Distinct names whose bytes (with one each) make up the dictionary's
@@ -142,7 +147,7 @@ TEST(SignedReads, DistinctNamesOfTheDictionarysBoundAreSignedAndRead) {
   const std::string one = name(i, first), other = name(i + 1, left - (first + 1) - 1);
   const std::string at = Cte("<!--c-->" + names + "<" + one + "/><" + other + "/>");
   const std::string past = Cte("<!--c-->" + names + "<" + one + "/><" + other + "x/>");
-  AtAndPast("element names", at, past, cte::load::DictionaryText(D, cte::load::Purpose::kSigning));
+  AtAndPast("element names", at, past, Bound(cte::load::Refusal::kDictionary, D));
 }
 
 // An ID declared for one element is not one of another element that has an

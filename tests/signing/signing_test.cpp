@@ -34,7 +34,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/hostdir.h"
 #include "polvenir.h"
-#include "common/load/refusal_texts.h"
+#include "common/load/refusals.h"
 #include "signing/load_for_signing.h"
 #include "signing/signable_checks.h"
 #include "signing/signing_form.h"
@@ -1135,7 +1135,9 @@ TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
                              "arquivo certo ou gere-o novamente.";
   // Names are refused from far shorter ones on, as readers of the signed
   // file would not read them.
-  const std::string tooLongName = cte::load::NameTooLongText(polvenir::kScanBudget.nameBytes, cte::load::Purpose::kSigning);
+  const std::string tooLongName = cte::load::RefusalText(
+      {cte::load::Refusal::kNameTooLong, {cte::load::Counted("limite", polvenir::kScanBudget.nameBytes)}},
+      cte::load::Purpose::kSigning);
   struct Case { const char* why; std::string xml; std::string box; } cases[] = {
       {"257 levels", cte(nested(255)), "O documento tem elementos aninhados em mais de 256 níveis" + beyond},
       {"a 50,001-byte element name", cte("<" + name + "/>"), tooLongName},

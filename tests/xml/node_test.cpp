@@ -7,11 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <type_traits>
 
 #include "common/files/regular_file.h"
 #include "common/load/document_load.h"
+#include "common/text/quoted_text.h"
 #include "tests/xml/sample_units.h"
 
 namespace {
@@ -311,9 +313,6 @@ TEST(Load, ParseErrorsUseTheReasonLineAndSourceFormat) {
   EXPECT_EQ(ErrorOf([] { TXMLDocument::LoadDocumentXML("<p:a/>"); })
                 .rfind("O arquivo não é um XML bem formado: o prefixo p, usado em <p:a>, não foi declarado", 0),
             0u);
-  EXPECT_EQ(ErrorOf([] { TXMLDocument::LoadDocumentXML(""); }),
-            "O documento está vazio: o arquivo não tem nenhum byte. Verifique se é o arquivo certo ou gere-o "
-            "novamente.\nLine: 0\n");
 }
 
 // What a broken document is told as, in the clerk's words: the faults a cut
@@ -354,11 +353,55 @@ TEST(Load, ParseErrorsAreToldInPortuguese) {
   }
 }
 
-TEST(Load, MissingFileIsReportedInTheParseErrorFormat) {
-  std::string error = ErrorOf([] { sample_a::LoadDoc("/nonexistent/cte.xml"); });
-  EXPECT_EQ(error,
-            "Não foi possível ler o arquivo \"/nonexistent/cte.xml\": o arquivo ou a sua pasta não existe. Verifique o "
-            "nome e a pasta informados.\nLine: 0\n");
+// A refusal of the whole document (a file that cannot be read, no bytes, a
+// declaration other readers apply, an encoding, a bound) points at no line
+// and says none; one the scan makes where it stops reading keeps its line.
+TEST(Load, OnlyARefusalAtALineSaysItsLine) {
+  std::string attributes;
+  for (size_t i = 0; i <= cte::load::kReadBudget.attributesPerElement; ++i)
+    attributes += " a" + std::to_string(i) + "=''";
+  struct Case {
+    const char* why;
+    std::function<void()> load;
+    std::string says;  // the whole text, or its start where `line` is set
+    const char* line;  // what follows the text; "" for nothing
+  } cases[] = {
+      {"a missing file", [] { sample_a::LoadDoc("/nonexistent/cte.xml"); },
+       "Não foi possível ler o arquivo \"/nonexistent/cte.xml\": o arquivo ou a sua pasta não existe. Verifique o "
+       "nome e a pasta informados.", ""},
+      {"no bytes", [] { TXMLDocument::LoadDocumentXML(""); },
+       "O documento está vazio: o arquivo não tem nenhum byte. Verifique se é o arquivo certo ou gere-o novamente.",
+       ""},
+      {"an entity declared", [] { TXMLDocument::LoadDocumentXML("<!DOCTYPE a [<!ENTITY x 'y'>]>\n<a/>"); },
+       "O DOCTYPE do arquivo declara a entidade \"x\"; outro leitor de XML a expandiria e leria um conteúdo "
+       "diferente do que este programa lê. O arquivo não foi gerado como deve ser um documento do CT-e: gere-o "
+       "novamente no sistema emissor, ou peça a quem o enviou que o gere novamente.", ""},
+      {"an external DTD", [] { TXMLDocument::LoadDocumentXML("<!DOCTYPE a SYSTEM 'a.dtd'>\n<a/>"); },
+       "O arquivo traz um DOCTYPE que aponta para o DTD externo \"a.dtd\"; outro leitor de XML pode aplicar as "
+       "declarações desse DTD e ler um conteúdo diferente do que este programa lê. O arquivo não foi gerado como deve "
+       "ser um documento do CT-e: gere-o novamente no sistema emissor, ou peça a quem o enviou que o gere novamente.",
+       ""},
+      {"an unknown encoding", [] { TXMLDocument::LoadDocumentXML("<?xml version='1.0' encoding='x-none'?>\n<a/>"); },
+       "A declaração XML do arquivo indica a codificação \"x-none\", que o leitor de XML não conhece, e o arquivo não "
+       "pode ser lido. Um documento do CT-e é gravado em UTF-8. O arquivo não foi gerado como deve ser um documento "
+       "do CT-e: gere-o novamente no sistema emissor, ou peça a quem o enviou que o gere novamente.", ""},
+      {"a bound", [&] { TXMLDocument::LoadDocumentXML("<r>\n<x" + attributes + "/></r>"); },
+       "O elemento <x> do arquivo tem mais de " + cte::Thousands(cte::load::kReadBudget.attributesPerElement) +
+           " atributos (contadas as declarações xmlns); um elemento de um documento do CT-e tem poucos, e com tantos "
+           "a leitura do arquivo ficaria lenta demais. O arquivo não foi gerado como deve ser um documento do CT-e: "
+           "gere-o novamente no sistema emissor, ou peça a quem o enviou que o gere novamente.", ""},
+      {"the scan stops at a line", [] { TXMLDocument::LoadDocumentXML("<a>\n\n<b>&nbsp;</b></a>"); },
+       "O arquivo não é um XML bem formado: o texto usa a entidade &nbsp;", "\nLine: 3\n<b>&nbsp;</b></a>"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = ErrorOf(c.load);
+    if (*c.line == 0) {
+      EXPECT_EQ(error, c.says) << c.why;
+    } else {
+      EXPECT_EQ(error.rfind(c.says, 0), 0u) << c.why << ": " << error;
+      EXPECT_EQ(error.substr(error.find('\n')), c.line) << c.why;
+    }
+  }
 }
 
 TEST(Load, NothingOutsideTheDocumentIsRead) {

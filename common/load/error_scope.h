@@ -6,7 +6,7 @@
 
 #include <libxml/xmlerror.h>
 
-namespace xmlb {
+namespace cte::load {
 
 // While it lives, libxml2's errors on this thread go to `handler` with
 // `context` (nowhere when the handler is null), never to standard error; its
@@ -26,4 +26,4 @@ class ErrorScope {
   void* genericContext_;
 };
 
-}  // namespace xmlb
+}  // namespace cte::load

@@ -1,8 +1,8 @@
-#include "common/xml/error_scope.h"
+#include "common/load/error_scope.h"
 
 #include <libxml/globals.h>
 
-namespace xmlb {
+namespace cte::load {
 
 namespace {
 
@@ -27,4 +27,4 @@ ErrorScope::~ErrorScope() {
   xmlSetGenericErrorFunc(genericContext_, generic_);
 }
 
-}  // namespace xmlb
+}  // namespace cte::load
