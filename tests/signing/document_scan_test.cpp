@@ -106,7 +106,7 @@ TEST(DocumentScan, EachCountRefusesOneMoreThanItsBound) {
     }
     return out;
   };
-  const std::string tag300 = "<x" + Attributes(300) + "/>";
+  const std::string pastBound = "<x" + Attributes(A + 1) + "/>";
   const std::string twoDeclarations = "<e xmlns=\"urn:d\" xmlns:p=\"urn:p\"/>";
   struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
       // The root and 3,999,999 elements beneath it.
@@ -138,13 +138,13 @@ TEST(DocumentScan, EachCountRefusesOneMoreThanItsBound) {
       {"10,000 declarations in the document type", "<!DOCTYPE r [" + Repeat("<!ELEMENT r ANY>", T) + "]><r/>", ""},
       {"10,001 declarations in the document type", "<!DOCTYPE r [" + Repeat("<!ELEMENT r ANY>", T + 1) + "]><r/>",
        "O DOCTYPE do arquivo tem mais de " + N(kScanBudget.documentTypeDeclarations) + " declarações"},
-      {"256 attributes", Doc("", "<x" + Attributes(A) + "/>"), ""},
-      {"257 attributes", Doc("", "<x" + Attributes(A + 1) + "/>"), kTooManyAttributes},
-      {"300 attributes in a comment", Doc("", "<!--" + tag300 + "-->"), ""},
-      {"300 attributes in a CDATA section", Doc("", "<![CDATA[" + tag300 + "]]>"), ""},
-      {"300 attributes in an instruction", Doc("", "<?p " + tag300 + "?>"), ""},
-      {"300 attributes in an attribute value", Doc("", "<y v='" + tag300.substr(1) + "'/>"), ""},
-      {"300 attributes on their own", Doc("", tag300), kTooManyAttributes},
+      {"attributes to the bound", Doc("", "<x" + Attributes(A) + "/>"), ""},
+      {"one attribute past the bound", Doc("", "<x" + Attributes(A + 1) + "/>"), kTooManyAttributes},
+      {"attributes past the bound in a comment", Doc("", "<!--" + pastBound + "-->"), ""},
+      {"attributes past the bound in a CDATA section", Doc("", "<![CDATA[" + pastBound + "]]>"), ""},
+      {"attributes past the bound in an instruction", Doc("", "<?p " + pastBound + "?>"), ""},
+      {"attributes past the bound in an attribute value", Doc("", "<y v='" + pastBound.substr(1) + "'/>"), ""},
+      {"attributes past the bound on their own", Doc("", pastBound), kTooManyAttributes},
   };
   for (const Case& c : cases) EXPECT_EQ(Refusal(c.xml, c.refusal), c.refusal) << c.why;
 }
@@ -153,8 +153,10 @@ TEST(DocumentScan, EachCountRefusesOneMoreThanItsBound) {
 // character's start: the clerk's message stays UTF-8.
 TEST(DocumentScan, ALongNameIsQuotedCutAtACharactersStart) {
   const std::string ascii(59, 'x');  // then two-byte characters: byte 60 falls inside one
-  const std::string want = "O elemento <" + ascii + "...> do arquivo tem mais de 256";
-  EXPECT_EQ(Refusal(Doc("", "<" + ascii + Repeat("ç", 10) + Attributes(257) + "/>"), want), want);
+  const std::string want = "O elemento <" + ascii + "...> do arquivo tem mais de " + N(kScanBudget.attributesPerElement);
+  EXPECT_EQ(Refusal(Doc("", "<" + ascii + Repeat("ç", 10) + Attributes(kScanBudget.attributesPerElement + 1) + "/>"),
+                    want),
+            want);
 }
 
 // The internal subset as libxml2 reads it: an instruction, comment or
@@ -204,18 +206,19 @@ TEST(DocumentScan, InternalSubsetIsReadAsTheParserReadsIt) {
 // The scan's depth, names and lengths are the parser's, in the parser's
 // bytes: a reference counts the bytes of its character, a CR LF one byte.
 TEST(DocumentScan, ParserLimitsFallAtTheirWords) {
-  const std::string deep = "O documento tem elementos aninhados em mais de 256";
+  const size_t D = kScanBudget.depth, V = kScanBudget.valueBytes;
+  const std::string deep = "O documento tem elementos aninhados em mais de " + N(D);
   const std::string name = "O arquivo tem um nome (de elemento, de atributo, de prefixo";
   const std::string value = "O documento tem um valor de atributo";
   const std::string text = "O documento tem um texto";
   const std::string lookAhead = "O arquivo tem uma marca de elemento, ou marcas e espaços em seguida";
   // Names to the bound readers of the signed file hold them to, whole.
   const size_t N = kScanBudget.nameBytes;
-  const std::string n(N, 'n'), p(N / 2 - 1, 'p'), l(N - p.size() - 1, 'l'), v10m(10'000'000, 'v');
+  const std::string n(N, 'n'), p(N / 2 - 1, 'p'), l(N - p.size() - 1, 'l'), atValue(V, 'v');
   struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
-      {"256 levels", Doc("", Repeat("<a>", 255) + Repeat("</a>", 255)), ""},
-      {"257 levels", Doc("", Repeat("<a>", 256) + Repeat("</a>", 256)), deep},
-      {"4,000,000 levels", Doc("", Repeat("<a>", 4'000'000)), deep},
+      {"levels to the depth bound", Doc("", Repeat("<a>", D - 1) + Repeat("</a>", D - 1)), ""},
+      {"one level past the depth bound", Doc("", Repeat("<a>", D) + Repeat("</a>", D)), deep},
+      {"millions of levels never closed", Doc("", Repeat("<a>", 4'000'000)), deep},
       {"a prefix and local name of 1,000 bytes", Doc("", "<" + p + ":" + l + " xmlns:" + p + "='urn:x'/>"), ""},
       {"a name of 1,000 bytes", Doc("", "<" + n + " " + n + "='1'><?" + n + "?></" + n + ">"), ""},
       {"a prefix and local name of 1,001 bytes", Doc("", "<" + p + ":l" + l + " xmlns:" + p + "='urn:x'/>"), name},
@@ -226,13 +229,14 @@ TEST(DocumentScan, ParserLimitsFallAtTheirWords) {
       {"an enumerated value of 1,001 bytes", Doc("<!DOCTYPE r [<!ATTLIST r a (n" + n + ") #IMPLIED>]>", ""), name},
       // A value that long makes a tag past the look-ahead; what passes the
       // value's own limit is refused by that first.
-      {"a 10,000,000-byte value", Doc("", "<x a='" + v10m + "'/>"), lookAhead},
-      {"a 10,000,001-byte value", Doc("", "<x a='v" + v10m + "'/>"), value},
-      {"10,000,001 bytes of value, one a reference", Doc("", "<x a='&#xE7;" + v10m.substr(1) + "'/>"), value},
-      {"10,000,000 bytes of value with a CR LF", Doc("", "<x a='" + v10m.substr(1) + "\r\n'/>"), lookAhead},
-      {"a 10,000,000-byte text", Doc("", v10m), ""},
-      {"a 10,000,001-byte text around a reference", Doc("", v10m.substr(1) + "&amp;v"), text},
-      {"two texts of 10,000,000 bytes around a comment", Doc("", v10m + "<!---->" + v10m), ""},
+      {"a value at the value bound", Doc("", "<x a='" + atValue + "'/>"), lookAhead},
+      {"a value one byte past the value bound", Doc("", "<x a='v" + atValue + "'/>"), value},
+      {"a value one byte past the value bound, one a reference", Doc("", "<x a='&#xE7;" + atValue.substr(1) + "'/>"),
+       value},
+      {"a value at the value bound with a CR LF", Doc("", "<x a='" + atValue.substr(1) + "\r\n'/>"), lookAhead},
+      {"a text at the value bound", Doc("", atValue), ""},
+      {"a text one byte past the value bound around a reference", Doc("", atValue.substr(1) + "&amp;v"), text},
+      {"two texts at the value bound around a comment", Doc("", atValue + "<!---->" + atValue), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Refusal(c.xml, c.refusal), c.refusal) << c.why;
 }
@@ -610,7 +614,7 @@ TEST(DocumentScan, EachReaderIsToldItsOwnWords) {
        "diferente do que foi assinado." + kGenerateAgain,
        "O DOCTYPE do arquivo declara a entidade \"x\"; outro leitor de XML a expandiria e leria um conteúdo diferente "
        "do que este programa lê." + reprint},
-      {"257 attributes", Doc("", "<x" + Attributes(kScanBudget.attributesPerElement + 1) + "/>"),
+      {"one attribute past the bound", Doc("", "<x" + Attributes(kScanBudget.attributesPerElement + 1) + "/>"),
        attributes + "a leitura e a assinatura do arquivo ficariam lentas demais." + kGenerateAgain,
        attributes + "a leitura do arquivo ficaria lenta demais." + reprint},
       {"a second mark", "\xEF\xBB\xBF\xEF\xBB\xBF<r/>",

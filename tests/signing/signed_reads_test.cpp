@@ -128,8 +128,8 @@ TEST(SignedReads, DistinctNamesOfTheDictionarysBoundAreSignedAndRead) {
   }
   ASSERT_GT(low, 0u);
   ASSERT_LT(low, 1u << 16);
-  // Names of 999 bytes (1,000 kept), distinct by their first bytes, and
-  // two that share what is left.
+  // Names a byte under the name bound (kept with one more), distinct by
+  // their first bytes, and two that share what is left.
   uint64_t left = D - low;
   auto name = [](uint64_t i, uint64_t bytes) {
     std::string n = "n" + std::to_string(i);
@@ -137,7 +137,7 @@ TEST(SignedReads, DistinctNamesOfTheDictionarysBoundAreSignedAndRead) {
   };
   std::string names;
   uint64_t i = 0;
-  for (; left > 2 * kScanBudget.nameBytes; left -= kScanBudget.nameBytes) names += "<" + name(i++, 999) + "/>";
+  for (; left > 2 * kScanBudget.nameBytes; left -= kScanBudget.nameBytes) names += "<" + name(i++, kScanBudget.nameBytes - 1) + "/>";
   const uint64_t first = left / 2 - 1;
   const std::string one = name(i, first), other = name(i + 1, left - (first + 1) - 1);
   const std::string at = Cte("<!--c-->" + names + "<" + one + "/><" + other + "/>");
@@ -155,9 +155,10 @@ TEST(SignedReads, DeclaredIdsAreLookedUpByElementAndAttribute) {
        declaredElsewhere},
       {"declared on y after x", Cte("<x ref=\"CTe1\"/>", "<!DOCTYPE CTe [<!ATTLIST y ref ID #IMPLIED>]>"), ""},
       {"many declared, one of them carried",
-       Cte("<e9999 ref=\"CTe1\"/>", "<!DOCTYPE CTe [" + [] {
+       Cte("<e" + std::to_string(kScanBudget.documentTypeDeclarations - 1) + " ref=\"CTe1\"/>", "<!DOCTYPE CTe [" + [] {
              std::string d;
-             for (int i = 0; i < 10'000; ++i) d += "<!ATTLIST e" + std::to_string(i) + " ref ID #IMPLIED>";
+             for (size_t i = 0; i < kScanBudget.documentTypeDeclarations; ++i)
+               d += "<!ATTLIST e" + std::to_string(i) + " ref ID #IMPLIED>";
              return d;
            }() + "]>"),
        declaredElsewhere},
