@@ -350,6 +350,28 @@ CASE(BM_DeclaredIdsAtTheirBound, [] {
   elements += Repeat("<a/>", 4 * (kBudget.elementsAndAttributes - 2 * kBudget.idValues - 100));
   return "<!DOCTYPE CTe [" + subset + "]>" + Group("", elements).substr(38);
 }());
+// Elements each carrying fifteen attributes declared IDREF, every value its
+// own (libxml2 keeps each in its table of references and its dictionary):
+// 60,000 of them, refused; and distinct references up to the bound they
+// share with the IDs, among empty elements up to the bound on elements.
+CASE(BM_RefusedIdReferencesOn60000Elements, [] {
+  std::string declared;
+  std::string elements;
+  for (int a = 0; a < 15; ++a) declared += " r" + std::to_string(a) + " IDREF #IMPLIED";
+  int value = 0;
+  for (int e = 0; e < 60'000; ++e) {
+    elements += "<x";
+    for (int a = 0; a < 15; ++a) elements += " r" + std::to_string(a) + "=\"v" + std::to_string(value++) + "\"";
+    elements += "/>";
+  }
+  return "<!DOCTYPE CTe [<!ATTLIST x" + declared + ">]>" + Group("", elements).substr(38);
+}());
+CASE(BM_IdReferencesAtTheirBound, [] {
+  std::string elements;
+  for (uint64_t i = 0; i < kBudget.idValues; ++i) elements += "<x r=\"v" + std::to_string(i) + "\"/>";
+  elements += Repeat("<a/>", 4 * (kBudget.elementsAndAttributes - 2 * kBudget.idValues - 100));
+  return "<!DOCTYPE CTe [<!ATTLIST x r IDREF #IMPLIED>]>" + Group("", elements).substr(38);
+}());
 CASE(BM_XmlIdsAtTheirBound, Group("", [] {
        std::string elements;
        for (uint64_t i = 0; i < kBudget.idValues; ++i) elements += "<e xml:id=\"i" + std::to_string(i) + "\"/>";

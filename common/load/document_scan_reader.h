@@ -138,11 +138,18 @@ class Reader {
   std::string& DeclaredKey(std::string_view element, std::string_view attribute) {
     return declaredKey_.assign(element).append("\xFF").append(attribute);
   }
-  bool IsDeclaredId(std::string_view element, std::string_view attribute) {
+  // What libxml2 keeps of an attribute's values by its declared type: an
+  // ID in its table of IDs, an IDREF or IDREFS in its table of references
+  // (the whole value one key), each in the dictionary too; nothing of the
+  // others.
+  enum class Kept : unsigned char { kNothing, kId, kReference };
+  Kept DeclaredKept(std::string_view element, std::string_view attribute) {
     auto it = declaredAttributes_.find(DeclaredKey(element, attribute));
-    return it != declaredAttributes_.end() && it->second;
+    return it == declaredAttributes_.end() ? Kept::kNothing : it->second;
   }
+  std::string_view KeptValue(bool xmlId, size_t valueFrom);
   void Id(bool xmlId, size_t valueFrom);
+  void IdReference(size_t valueFrom);
 
   // ---- the prolog (document_scan_prolog.cpp)
 
@@ -159,7 +166,7 @@ class Reader {
   void ContentGroup(size_t& tokens, size_t depth);
   void Occurrence();
   void AttributeListDeclaration();
-  bool AttributeType(std::string_view attribute, Refusal what);
+  Kept AttributeType(std::string_view attribute, Refusal what);
   void NotationDeclaration();
 
   // ---- nodes anywhere (document_scan_nodes.cpp)
@@ -234,12 +241,13 @@ class Reader {
   const bool heldWhole_;
   // The attributes the document type declares (the element's name and the
   // attribute's, as written, apart by a byte no UTF-8 text holds), whether
-  // of type ID by the first declaration, as libxml2 takes it; the values of
-  // the attributes of type ID and of xml:id, each once in the document.
-  std::unordered_map<std::string, bool, KeyedStringHash, std::equal_to<>> declaredAttributes_;
-  bool anyDeclaredId_ = false;
+  // and what libxml2 keeps of its values by the first declaration, as it
+  // takes it; the values of the attributes of type ID and of xml:id, each
+  // once in the document, and the distinct values of references.
+  std::unordered_map<std::string, Kept, KeyedStringHash, std::equal_to<>> declaredAttributes_;
+  bool anyDeclaredKept_ = false;
   std::string declaredKey_;
-  StringSet ids_;
+  StringSet ids_, references_;
   std::vector<std::string_view> enumerated_;
   NamespaceWork scope_;
   // The elements open, the innermost last, and where each starts.

@@ -10,7 +10,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -772,6 +776,38 @@ TEST(DocumentScan, TablesHashUnderAKeyNoDocumentKnows) {
 
 namespace {
 
+// Run in a process of its own by the test after it: writes the keyed hash
+// of a name to the file its caller names.
+TEST(DocumentScanInAnotherProcess, WritesTheHashOfAName) {
+  const char* out = std::getenv("CTE_HASH_OF_A_NAME");
+  if (out == nullptr) GTEST_SKIP() << "run by DocumentScan.EachProcessDrawsAKeyOfItsOwn";
+  std::ofstream(out) << cte::load::HashBytes("infCte");
+}
+
+// The tables' key is drawn anew in each process: two runs of this program,
+// and this one, hash one name three ways.
+TEST(DocumentScan, EachProcessDrawsAKeyOfItsOwn) {
+  const std::string base = "/tmp/cte-hash-" + std::to_string(::getpid());
+  std::vector<std::string> hashes;
+  for (int run = 0; run < 2; ++run) {
+    const std::string out = base + "-" + std::to_string(run);
+    const int answer = cte::testing::InChild([&] {
+      if (!std::freopen("/dev/null", "w", stdout)) return 254;
+      ::setenv("CTE_HASH_OF_A_NAME", out.c_str(), 1);
+      ::execl("/proc/self/exe", "document_scan_test", "--gtest_filter=DocumentScanInAnotherProcess.*",
+              static_cast<char*>(nullptr));
+      return 254;
+    });
+    ASSERT_EQ(answer, 0) << run;
+    std::ifstream in(out);
+    hashes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::remove(out.c_str());
+    ASSERT_FALSE(hashes.back().empty()) << run;
+  }
+  EXPECT_NE(hashes[0], hashes[1]);
+  EXPECT_NE(hashes[0], std::to_string(cte::load::HashBytes("infCte")));
+}
+
 // The values libxml2 keeps as IDs, xml:id and declared ones alike, are
 // counted; an empty declared one is not kept.
 TEST(DocumentScan, IdValuesAreCountedToTheirBound) {
@@ -784,6 +820,85 @@ TEST(DocumentScan, IdValuesAreCountedToTheirBound) {
   const std::string refusal = "O arquivo tem mais de " + N(I) + " valores de identificação";
   EXPECT_EQ(RefusalBeforeParse(ids(I)), "");
   EXPECT_EQ(Refusal(ids(I + 1), refusal), refusal);
+}
+
+// A declared IDREF or IDREFS keeps each distinct value (the whole value,
+// spaces folded) in libxml2's table of references and its dictionary:
+// counted with the IDs. A value repeated only lengthens its entry, and the
+// other declared types keep nothing.
+TEST(DocumentScan, ReferenceValuesAreCountedWithTheIds) {
+  const uint64_t I = kScanBudget.idValues;
+  const std::string refusal = "O arquivo tem mais de " + N(I) + " valores de identificação";
+  // Elements <e> whose attribute r (declared `type`) has the values `value`
+  // makes of their number.
+  auto doc = [](const std::string& declared, uint64_t count, const std::function<std::string(uint64_t)>& value) {
+    std::string out;
+    for (uint64_t i = 0; i < count; ++i) out += "<e r='" + value(i) + "'/>";
+    return Doc("<!DOCTYPE r [" + declared + "]>", out);
+  };
+  auto distinct = [](uint64_t i) { return "v" + std::to_string(i); };
+  auto one = [](uint64_t i) { return i % 2 ? std::string(" v  w ") : std::string("v w"); };
+  const std::string idref = "<!ATTLIST e r IDREF #IMPLIED>";
+  struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
+      {"distinct IDREF values to the bound", doc(idref, I, distinct), ""},
+      {"one distinct IDREF value past the bound", doc(idref, I + 1, distinct), refusal},
+      {"one distinct IDREFS value past the bound", doc("<!ATTLIST e r IDREFS #IMPLIED>", I + 1,
+                                                       [](uint64_t i) { return "a v" + std::to_string(i); }),
+       refusal},
+      {"IDs and references together one past the bound",
+       doc("<!ATTLIST e r IDREF #IMPLIED i ID #IMPLIED>", I / 2 + 1,
+           [](uint64_t i) { return "v" + std::to_string(i) + "' i='i" + std::to_string(i); }),
+       refusal},
+      {"one value past the bound, its spaces folded alike", doc(idref, I + 1, one), ""},
+      {"an attribute declared CDATA first and IDREF after",
+       doc("<!ATTLIST e r CDATA #IMPLIED><!ATTLIST e r IDREF #IMPLIED>", I + 1, distinct), ""},
+      {"distinct ENTITY values past the bound", doc("<!ATTLIST e r ENTITY #IMPLIED>", I + 1, distinct), ""},
+      {"distinct ENTITIES values past the bound", doc("<!ATTLIST e r ENTITIES #IMPLIED>", I + 1, distinct), ""},
+      {"distinct NMTOKEN values past the bound", doc("<!ATTLIST e r NMTOKEN #IMPLIED>", I + 1, distinct), ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Refusal(c.xml, c.refusal), c.refusal) << c.why;
+    if (c.refusal.empty()) {
+      EXPECT_EQ(polvenir::LoadForSigning(c.xml).refusal, "") << c.why;
+    }
+  }
+}
+
+// The bytes libxml2 keeps of every ID and reference value in its
+// dictionary count with the names' against the dictionary's bound; a blank
+// run before a tag is one of its strings too.
+TEST(DocumentScan, KeptValuesAndBlankRunsFillTheDictionary) {
+  const uint64_t D = kScanBudget.dictionaryBytes, S = kScanBudget.distinctStrings;
+  const std::string dictionary = cte::load::DictionaryText(D, cte::load::Purpose::kSigning);
+  const std::string distinct = "O arquivo tem mais de " + N(S) + " nomes distintos";
+  // Values of a megabyte, each after a text that lets libxml2's look-ahead
+  // go, whose bytes pass the dictionary's bound, or stay under it.
+  auto values = [&](const std::string& declared, uint64_t bytes) {
+    const uint64_t size = 1'000'000, count = bytes / size;
+    std::string out;
+    for (uint64_t i = 0; i < count; ++i)
+      out += "<t>" + std::string(70'000, 't') + "</t><e a='" + std::to_string(i) + std::string(size - 8, 'v') + "'/>";
+    return Doc("<!DOCTYPE r [<!ATTLIST e a " + declared + " #IMPLIED>]>", out);
+  };
+  // Runs of blanks before tags, each its own mix of spaces and tabs.
+  auto blanks = [](uint64_t count) {
+    std::string out;
+    for (uint64_t i = 0; i < count; ++i) {
+      std::string run;
+      for (uint64_t v = i | 1u << 16; v > 1; v >>= 1) run += v & 1 ? '\t' : ' ';
+      out += run + "<x/>";
+    }
+    return Doc("", out);
+  };
+  struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
+      {"ID values under the dictionary's bound", values("ID", D - 1'000'000), ""},
+      {"ID values past the dictionary's bound", values("ID", D + 1'000'000), dictionary},
+      {"IDREF values past the dictionary's bound", values("IDREF", D + 1'000'000), dictionary},
+      {"CDATA values past the dictionary's bound", values("CDATA", D + 1'000'000), ""},
+      {"distinct runs of blanks before tags to the bound", blanks(S - 10), ""},
+      {"distinct runs of blanks before tags past the bound", blanks(S), distinct},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Refusal(c.xml, c.refusal), c.refusal) << c.why;
 }
 
 }  // namespace
