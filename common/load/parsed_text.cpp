@@ -73,11 +73,21 @@ using Handler = std::unique_ptr<xmlCharEncodingHandler, HandlerClose>;
 // of libxml2's that could not grow).
 struct NoMemory {};
 
+// Notes a decoder's refusal of bytes. libxml2 tells it as an error, and
+// returns the characters decoded before it where there are any: a decoder
+// that passes over what it refuses (ICU's) would go on after it otherwise.
+void NoteRefusedBytes(void* refused, xmlErrorPtr error) {
+  if (error != nullptr && error->domain == XML_FROM_I18N && error->code == XML_I18N_CONV_FAILED)
+    *static_cast<bool*>(refused) = true;
+}
+
 // Appends the bytes decoded by the handler to out; the offset of the first
 // byte it could not decode (a cut character at the end included), or the
-// bytes' size when all were. Throws NoMemory.
+// bytes' size when all were: the decoding stops at the first bytes the
+// decoder refuses, whatever the decoder. Throws NoMemory.
 size_t Decode(xmlCharEncodingHandlerPtr handler, std::string_view raw, std::string& out) {
-  xmlb::ErrorScope quiet;  // the refusal says it in our words
+  bool refused = false;
+  xmlb::ErrorScope quiet(NoteRefusedBytes, &refused);  // the refusal says it in our words
   xmlBufferPtr in = xmlBufferCreate(), decoded = xmlBufferCreate();
   constexpr size_t kChunk = 1 << 20;
   constexpr int kLongestCharacter = 8;  // bytes of a character the decoder may wait on for the next chunk
@@ -90,9 +100,9 @@ size_t Decode(xmlCharEncodingHandlerPtr handler, std::string_view raw, std::stri
                xmlBufferGrow(decoded, static_cast<unsigned>(3 * piece + 16)) < 0;
     if (noMemory) break;
     added += piece;
-    for (int before = -1; xmlBufferLength(in) > 0 && xmlBufferLength(in) != before;) {
+    for (int before = -1; !refused && xmlBufferLength(in) > 0 && xmlBufferLength(in) != before;) {
       before = xmlBufferLength(in);
-      xmlCharEncInFunc(handler, decoded, in);
+      if (xmlCharEncInFunc(handler, decoded, in) == -2) refused = true;
     }
     try {
       out.append(reinterpret_cast<const char*>(xmlBufferContent(decoded)), xmlBufferLength(decoded));
@@ -100,9 +110,11 @@ size_t Decode(xmlCharEncodingHandlerPtr handler, std::string_view raw, std::stri
       noMemory = true;
     }
     xmlBufferEmpty(decoded);
-    stuck = xmlBufferLength(in) > (added < raw.size() ? kLongestCharacter : 0);
+    stuck = refused || xmlBufferLength(in) > (added < raw.size() ? kLongestCharacter : 0);
   }
-  const size_t left = in ? static_cast<size_t>(xmlBufferLength(in)) : raw.size();
+  // Where the decoder refused bytes, what it had not read of the chunk, and
+  // the bytes it passed over, are left: the refusal is at the bytes read.
+  const size_t left = !in ? raw.size() : refused ? std::max<size_t>(xmlBufferLength(in), 1) : xmlBufferLength(in);
   xmlBufferFree(in);
   xmlBufferFree(decoded);
   if (noMemory) throw NoMemory{};

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "common/load/document_scan.h"
@@ -143,6 +144,36 @@ TEST(SignedReads, DistinctNamesOfTheDictionarysBoundAreSignedAndRead) {
   const std::string at = Cte("<!--c-->" + names + "<" + one + "/><" + other + "/>");
   const std::string past = Cte("<!--c-->" + names + "<" + one + "/><" + other + "x/>");
   AtAndPast("element names", at, past, cte::load::DictionaryText(D, cte::load::Purpose::kSigning));
+}
+
+// Bytes the declared encoding's decoder refuses refuse the document for
+// every reader, whichever decoder libxml2 reaches for the name (ICU's for
+// HZ-GB-2312, iconv's for ISO-2022-JP), as xmllint refuses them: the
+// sample's UTF-8 is never signed with the bytes those decoders refuse
+// dropped. The same decoders still read what is theirs.
+TEST(SignedReads, BytesTheDecoderRefusesRefuseTheDocument) {
+  std::ifstream in(SIGNING_FIXTURES "/cte.xml", std::ios::binary);
+  const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string utf8 = "encoding=\"UTF-8\"";
+  ASSERT_NE(sample.find(utf8), std::string::npos);
+  ASSERT_NE(sample.find("S\xC3\xA3o Paulo"), std::string::npos);
+  for (const std::string encoding : {"HZ-GB-2312", "ISO-2022-JP"}) {
+    SCOPED_TRACE(encoding);
+    std::string xml = sample;
+    xml.replace(xml.find(utf8), utf8.size(), "encoding=\"" + encoding + "\"");
+    const std::string refusal = "bytes que não formam um caractere em " + encoding + " (a codificação";
+    const Signed s = Sign(xml);
+    EXPECT_EQ(s.text, "");
+    EXPECT_NE(s.refusal.find(refusal), std::string::npos) << s.refusal;
+    EXPECT_NE(cte::load::RefusalBeforeParse(xml).find(refusal), std::string::npos);
+    EXPECT_NE(Xmllint(xml), "");
+
+    std::string ascii = Cte("<xObs>Sao Paulo</xObs>");
+    ascii.replace(ascii.find(utf8), utf8.size(), "encoding=\"" + encoding + "\"");
+    const Signed read = Sign(ascii);
+    EXPECT_EQ(read.refusal, "");
+    EXPECT_NE(read.text.find("<xObs>Sao Paulo</xObs>"), std::string::npos);
+  }
 }
 
 // An ID declared for one element is not one of another element that has an
