@@ -6,6 +6,7 @@
 
 #include <libxml/tree.h>
 
+#include "common/load/document_scan_older_names.h"
 #include "common/load/document_scan_reader.h"
 #include "common/load/refusal_texts.h"
 #include "common/text/quoted_text.h"
@@ -44,7 +45,7 @@ std::string_view Reader::Name(bool qualified, Refusal what) {
   const auto* text = reinterpret_cast<const unsigned char*>(s_.data());
   size_t at = i_;
   unsigned char b = at < n_ ? text[at] : 0;
-  bool colons = b == ':';
+  bool colons = b == ':', beyondAscii = false;
   if (b < 0x80) {
     if (!kAscii.start[b]) Fail(what);
     ++at;
@@ -57,12 +58,14 @@ std::string_view Reader::Name(bool qualified, Refusal what) {
     if (at >= n_ || b < 0x80) break;
     const size_t length = NameCharAt(at, at == from);
     if (length == 0) break;
+    beyondAscii = true;
     at += length;
   }
   i_ = at;
   const std::string_view name = s_.substr(from, i_ - from);
   if (name.empty()) Fail(what);
   t_.NameBytes(name.size());
+  if (beyondAscii && !OlderReadersTakeName(name, false)) OlderReadersRefuse(name);
   const size_t colon = qualified && colons ? name.find(':') : std::string_view::npos;
   if (colon != std::string_view::npos) {
     if (colon == 0 || colon + 1 == name.size() || name.find(':', colon + 1) != std::string_view::npos ||
@@ -78,7 +81,13 @@ std::string_view Reader::NameToken(Refusal what) {
   for (size_t length = NameCharAt(i_, false); length > 0; length = NameCharAt(i_, false)) i_ += length;
   if (i_ == from) Fail(what);
   t_.NameBytes(i_ - from);
-  return s_.substr(from, i_ - from);
+  const std::string_view token = s_.substr(from, i_ - from);
+  if (!OlderReadersTakeName(token, true)) OlderReadersRefuse(token);
+  return token;
+}
+
+void Reader::OlderReadersRefuse(std::string_view name) const {
+  throw ScanRefused{NameOtherReadersRefuseText(name, t_.Budget().purpose), LineAt(i_)};
 }
 
 // [11] SystemLiteral ::= ('"' [^"]* '"') | ("'" [^']* "'")

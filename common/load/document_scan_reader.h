@@ -106,7 +106,10 @@ class Reader {
   }
   bool NameStartsAt(size_t at) const { return NameCharAt(at, true) > 0; }
 
+  // [5] Name: a name the current rules allow, and that the readers keeping
+  // XML's older rules of names (document_scan_older_names.h) take too.
   std::string_view Name(bool qualified, Refusal what);
+  [[noreturn]] void OlderReadersRefuse(std::string_view name) const;
   std::string_view NameToken(Refusal what);
   std::string_view Literal(Refusal what);
 

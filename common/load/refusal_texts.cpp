@@ -144,5 +144,8 @@ std::string NameTooLongText(uint64_t limit, Purpose purpose) { return Bound(Refu
 std::string LookAheadText(uint64_t limit, Purpose purpose) { return Bound(Refusal::kLookAhead, limit, purpose); }
 std::string DictionaryText(uint64_t limit, Purpose purpose) { return Bound(Refusal::kDictionary, limit, purpose); }
 std::string TooManyIdsText(uint64_t limit, Purpose purpose) { return Bound(Refusal::kTooManyIds, limit, purpose); }
+std::string NameOtherReadersRefuseText(std::string_view name, Purpose purpose) {
+  return RefusalText(Refusal::kNameOtherReadersRefuse, purpose, {Quoted("nome", name)});
+}
 
 }  // namespace cte::load

@@ -70,5 +70,7 @@ std::string NameTooLongText(uint64_t limit, Purpose purpose);
 std::string LookAheadText(uint64_t limit, Purpose purpose);
 std::string DictionaryText(uint64_t limit, Purpose purpose);
 std::string TooManyIdsText(uint64_t limit, Purpose purpose);
+// A name with a character the readers that keep XML's older name rules refuse.
+std::string NameOtherReadersRefuseText(std::string_view name, Purpose purpose);
 
 }  // namespace cte::load

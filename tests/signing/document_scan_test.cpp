@@ -776,6 +776,39 @@ TEST(DocumentScan, TablesHashUnderAKeyNoDocumentKnows) {
 
 namespace {
 
+// Names the current rules allow and the older ones refuse (a JDK's parser
+// keeps those by default) are refused before the parse, as element and as
+// attribute names; ordinary Portuguese names, and the CT-e's, are read.
+TEST(DocumentScan, NamesOnlyTheCurrentRulesAllowAreRefused) {
+  struct Case { const char* why; std::string character; } refused[] = {
+      {"U+FEFF, a mark of byte order", "\xEF\xBB\xBF"},
+      {"U+2070, a superscript zero", "\xE2\x81\xB0"},
+      {"U+2C00, Glagolitic", "\xE2\xB0\x80"},
+      {"U+F900, a compatibility ideograph", "\xEF\xA4\x80"},
+      {"U+0487, a Cyrillic combining mark of Unicode 5", "\xD2\x87"},
+      {"U+10000, beyond the basic plane", "\xF0\x90\x80\x80"},
+      {"U+1F600, an emoji", "\xF0\x9F\x98\x80"},
+  };
+  for (const Case& c : refused) {
+    for (const std::string& name : {"x" + c.character, "x" + c.character + "y"}) {
+      for (const std::string& xml : {Doc("", "<" + name + "/>"), Doc("", "<x " + name + "='1'/>"),
+                                     Doc("<!DOCTYPE r [<!ATTLIST r a (" + name + ") #IMPLIED>]>", "")}) {
+        const std::string refusal = cte::load::NameOtherReadersRefuseText(name, cte::load::Purpose::kSigning);
+        EXPECT_EQ(Refusal(xml, refusal), refusal) << c.why;
+        EXPECT_TRUE(LibxmlReads(xml)) << c.why;  // libxml2 alone would read it
+      }
+    }
+  }
+  // A qualified name's part after its colon starts as a name does: U+0E46,
+  // a Thai mark of repetition, only goes on one.
+  const std::string repeat = "\xE0\xB9\x86";
+  const std::string qualified = cte::load::NameOtherReadersRefuseText("p:" + repeat, cte::load::Purpose::kSigning);
+  EXPECT_EQ(Refusal(Doc("", "<p:" + repeat + " xmlns:p='urn:p'/>"), qualified), qualified);
+  EXPECT_EQ(RefusalBeforeParse(Doc("", "<p:a" + repeat + " xmlns:p='urn:p'/>")), "");
+  for (const std::string name : {"ç", "razãoSocial", "endereço", "município", "éÁõÜ", "x·y"})
+    EXPECT_EQ(RefusalBeforeParse(Doc("", "<" + name + " " + name + "='1'/>")), "") << name;
+}
+
 // Run in a process of its own by the test after it: writes the keyed hash
 // of a name to the file its caller names.
 TEST(DocumentScanInAnotherProcess, WritesTheHashOfAName) {
