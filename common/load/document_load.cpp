@@ -73,7 +73,7 @@ void Prepare(std::string_view bytes, const ScanBudget& budget, Prepared& p) {
   p.parsed.refusal = NulRefusal(bytes, detected);
   if (p.parsed.refusal.empty()) p.parsed = AsParsed(bytes, detected, p.storage, budget.purpose);
   if (!p.parsed.refusal.empty()) return;
-  ScanRefused refused = ScanDocument(p.parsed.text, budget);
+  ScanRefused refused = ScanDocument(p.parsed.text, p.parsed.declaration, budget);
   p.parsed.refusal = std::move(refused.why);
   p.line = refused.line;
 }
@@ -88,20 +88,6 @@ std::string AtItsLine(const Prepared& p) {
 [[noreturn]] void Refuse(const Prepared& p) {
   if (p.line == 0) throw ELoadRefused(p.parsed.refusal);
   throw EXMLDocError(AtItsLine(p));
-}
-
-// The encoding the XML declaration at the start of the text names, as
-// written; empty for none. The scan read the declaration by its grammar.
-std::string_view DeclaredEncoding(std::string_view text) {
-  if (text.substr(0, 5) != "<?xml") return {};
-  const std::string_view declaration = text.substr(0, text.find("?>"));
-  size_t at = declaration.find("encoding");
-  if (at == std::string_view::npos) return {};
-  at += 8;
-  while (at < declaration.size() && (cte::xml::IsXmlBlank(declaration[at]) || declaration[at] == '=')) ++at;
-  if (at >= declaration.size()) return {};
-  const size_t end = declaration.find(declaration[at], at + 1);
-  return end == std::string_view::npos ? std::string_view() : declaration.substr(at + 1, end - at - 1);
 }
 
 // Our text for an error that only says the parser's limit was passed; ""
@@ -205,7 +191,7 @@ OwnedDoc Parse(const ParsedText& parsed) {
   xmlFreeParserCtxt(ctxt);
   if (ok) {
     if (parsed.decoded && doc->encoding == nullptr) {
-      const std::string declared(DeclaredEncoding(text));
+      const std::string declared(parsed.declaration.encoding);
       if (!declared.empty()) doc->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>(declared.c_str()));
     }
     return doc;

@@ -27,12 +27,14 @@
 #include <string_view>
 
 #include "common/load/scan_budget.h"
+#include "common/load/xml_declaration.h"
 
 namespace cte::load {
 
 // Why the text is refused before the parse, for the clerk, and the line it
 // is not read at (0 for a bound passed); `why` is empty when the parse may go
-// on.
-ScanRefused ScanDocument(std::string_view text, const ScanBudget& budget = kReadBudget);
+// on. `declaration`, the text's own as the load read it (ReadXmlDeclaration).
+ScanRefused ScanDocument(std::string_view text, const XmlDeclaration& declaration,
+                         const ScanBudget& budget = kReadBudget);
 
 }  // namespace cte::load

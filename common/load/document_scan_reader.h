@@ -24,6 +24,7 @@
 #include "common/load/refusals.h"
 #include "common/load/scan_budget.h"
 #include "common/load/scan_work.h"
+#include "common/load/xml_declaration.h"
 #include "common/text/utf8.h"
 #include "common/xml/xml_blank.h"
 
@@ -31,8 +32,9 @@ namespace cte::load::scan {
 
 class Reader {
  public:
-  Reader(std::string_view s, ScanTally& tally, const ScanBudget& budget)
-      : s_(s), n_(s.size()), t_(tally), heldWhole_(kMostWrittenPerByte * n_ <= budget.lookAheadBytes) {
+  Reader(std::string_view s, const cte::load::XmlDeclaration& declaration, ScanTally& tally, const ScanBudget& budget)
+      : s_(s), n_(s.size()), declaration_(declaration), t_(tally),
+        heldWhole_(kMostWrittenPerByte * n_ <= budget.lookAheadBytes) {
     open_.reserve(32);  // a CT-e nests some ten deep
   }
 
@@ -157,6 +159,7 @@ class Reader {
   // ---- the prolog (document_scan_prolog.cpp)
 
   void XmlDeclaration();
+  void DeclarationLiteral(std::string_view literal);
   void Miscellany();
   void DocumentType();
   void InternalSubset(size_t from);
@@ -232,6 +235,7 @@ class Reader {
 
   const std::string_view s_;
   const size_t n_;
+  const cte::load::XmlDeclaration& declaration_;  // read by the load, checked here
   ScanTally& t_;
   size_t i_ = 0;
   bool hasDocumentType_ = false;

@@ -8,7 +8,6 @@
 #include <new>
 
 #include "common/xml/error_scope.h"
-#include "common/xml/xml_blank.h"
 #include "common/load/refusal_texts.h"
 
 namespace cte::load {
@@ -25,43 +24,18 @@ bool NamesUtf16Order(std::string_view name, bool bigEndian) {
   return bigEndian ? NameIs(name, "UTF-16BE", "UTF16BE") : NameIs(name, "UTF-16LE", "UTF16LE");
 }
 
-// The encoding name of an XML declaration at the start of the text, and
-// where the parser changes to it: just after the name's closing quote. The
-// declaration as the grammar has it ("<?xml", version, encoding); any other
-// is refused by the parser before it reads further.
+// The encoding name the XML declaration at the start of the text gives,
+// and where the parser changes to it: just after the name's closing quote.
+// A declaration the grammar does not have is refused by the scan, after
+// the decoding by whatever name it gave before its fault.
 struct Declared {
   std::string_view name;
   size_t switchAt = 0;
 };
 
 Declared DeclaredEncoding(std::string_view s) {
-  size_t at = 0;
-  auto blanks = [&] {
-    const size_t from = at;
-    while (at < s.size() && cte::xml::IsXmlBlank(s[at])) ++at;
-    return at > from;
-  };
-  auto word = [&](std::string_view w) {
-    if (s.compare(at, w.size(), w) != 0) return false;
-    at += w.size();
-    return true;
-  };
-  auto literal = [&](std::string_view& value) {
-    blanks();
-    if (!word("=")) return false;
-    blanks();
-    if (at >= s.size() || (s[at] != '"' && s[at] != '\'')) return false;
-    const size_t end = s.find(s[at], at + 1);
-    if (end == std::string_view::npos) return false;
-    value = s.substr(at + 1, end - at - 1);
-    at = end + 1;
-    return true;
-  };
-  std::string_view version, name;
-  if (!word("<?xml") || !blanks() || !word("version") || !literal(version) || !blanks() || !word("encoding") ||
-      !literal(name))
-    return {};
-  return {name, at};
+  const XmlDeclaration d = ReadXmlDeclaration(s);
+  return {d.encoding, d.encodingEnd};
 }
 
 struct HandlerClose {
@@ -162,7 +136,8 @@ ParsedText Parsed(std::string_view bytes, xmlCharEncoding detected, std::string&
       // agrees. Of anything else the parser reads the rest in that; of
       // UTF-8 it keeps UTF-16, but a verifier may follow the declaration, so
       // that is refused too.
-      const Declared declared = DeclaredEncoding(parsed.text);
+      parsed.declaration = ReadXmlDeclaration(parsed.text);
+      const Declared declared{parsed.declaration.encoding, parsed.declaration.encodingEnd};
       if (!declared.name.empty() && !NamesUtf16(declared.name) &&
           !NamesUtf16Order(declared.name, detected == XML_CHAR_ENCODING_UTF16BE))
         return {{}, ContradictedEncodingText(bom ? "a marca de ordem de bytes (BOM) de UTF-16" : "caracteres em UTF-16",
@@ -200,8 +175,9 @@ ParsedText Parsed(std::string_view bytes, xmlCharEncoding detected, std::string&
   // name, then in that encoding.
   const bool utf8Mark = bytes.substr(0, 3) == "\xEF\xBB\xBF";
   const std::string_view text = bytes.substr(utf8Mark ? 3 : 0);
-  const Declared declared = DeclaredEncoding(text);
-  if (declared.name.empty() || NamesUtf8(declared.name)) return {text, {}};
+  const XmlDeclaration declaration = ReadXmlDeclaration(text);
+  const Declared declared{declaration.encoding, declaration.encodingEnd};
+  if (declared.name.empty() || NamesUtf8(declared.name)) return {text, {}, false, declaration};
   if (utf8Mark)
     return {{}, ContradictedEncodingText("a marca de ordem de bytes (BOM) de UTF-8", declared.name, purpose)};
   if (NamesUtf16(declared.name) || NamesUtf16Order(declared.name, false) || NamesUtf16Order(declared.name, true))
@@ -216,7 +192,12 @@ ParsedText Parsed(std::string_view bytes, xmlCharEncoding detected, std::string&
 
 ParsedText AsParsed(std::string_view bytes, xmlCharEncoding detected, std::string& storage, Purpose purpose) {
   try {
-    return Parsed(bytes, detected, storage, purpose);
+    ParsedText parsed = Parsed(bytes, detected, storage, purpose);
+    // A decoded text's declaration is read in the characters the parser
+    // reads; the bytes' own was read where they are read as they are.
+    if (parsed.decoded && parsed.refusal.empty() && !parsed.declaration.present)
+      parsed.declaration = ReadXmlDeclaration(parsed.text);
+    return parsed;
   } catch (const NoMemory&) {
   } catch (const std::bad_alloc&) {
   }
