@@ -8,8 +8,8 @@
 // out). The signed file lies among a host's other documents. The ratios are
 // printed after the runs. A document with 10,000 to 160,000 comments after
 // its root shows that its top-level nodes cost linear time; one with as many
-// namespace declarations in scope of its group as a signing takes (64)
-// shows that they stay cheap.
+// namespace declarations in scope of its group as a signing takes (its
+// budget's namespacesInScope) shows that they stay cheap.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <sys/resource.h>
@@ -26,6 +26,7 @@
 
 #include "platform/hostdir.h"
 #include "polvenir.h"
+#include "signing/load_for_signing.h"
 #include "signing/signing_form.h"
 #include "tests/support/test_pki.h"
 
@@ -113,7 +114,7 @@ BENCHMARK(BM_SigningCoreCommentsAfterRoot)->UseRealTime()->Unit(benchmark::kMill
 void BM_SigningCoreNamespacesAtTheBound(benchmark::State& state) {
   std::string data = F().document;
   std::string declarations;
-  for (int i = 1; i < 64; ++i)  // the document declares its default one
+  for (size_t i = 1; i < polvenir::kScanBudget.namespacesInScope; ++i)  // the document declares its default one
     declarations += " xmlns:n" + std::to_string(i) + "=\"http://example.com/n" + std::to_string(i) + "\"";
   data.insert(data.find("<CTe ") + 4, declarations);
   SignInMemory(state, data);
@@ -227,7 +228,7 @@ void PrintRatios(const RatioReporter& rep) {
     line("160,000 comments after the root / 10,000, wall", comments160k->real / comments10k->real, "<=", 20);
   const auto* declarations = get("BM_SigningCoreNamespacesAtTheBound");
   if (core && declarations)
-    line("64 namespace declarations / signing core, wall", declarations->real / core->real, "<=", 10);
+    line("namespace declarations at the bound / signing core, wall", declarations->real / core->real, "<=", 10);
   double cores = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
   if (one && eight && one->rate > 0)
     line("fncAssinarXML_ throughput, 8 threads / 1", eight->rate / one->rate, ">=", cores / 2);

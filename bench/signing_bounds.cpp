@@ -39,6 +39,8 @@ Fixture& F() {
 
 constexpr size_t kMiB = 1 << 20;
 constexpr polvenir::ScanBudget kBudget = polvenir::kScanBudget;
+constexpr int kInScope = static_cast<int>(kBudget.namespacesInScope);
+constexpr int kAttributes = static_cast<int>(kBudget.attributesPerElement);
 
 std::string Sample() {
   std::ifstream in(CTE_SOURCE_DIR "/tests/signing/fixtures/cte.xml", std::ios::binary);
@@ -136,22 +138,23 @@ CASE(BM_DistinctNamesAtTheirBound, Group("", [] {
 CASE(BM_AttributesAtTheOrderBound,
      Group("", Repeat("<x" + Attributes(kBudget.attributesPerElement) + "/>",
                       7'000 * (2 + Attributes(kBudget.attributesPerElement).size() + 2))));
-// 254 prefixed attributes whose two namespace names share 7,500 bytes, on as
-// many elements as the same bound lets in.
+// Prefixed attributes up to their bound with the two declarations, whose
+// two namespace names share 7,500 bytes, on as many elements as the same
+// bound lets in.
 CASE(BM_LongNamespaceNamesAtTheOrderBound, Group("", [] {
        const std::string common = "urn:" + std::string(7'500, 'n');
        std::string e = "<e xmlns:p=\"" + common + "1\" xmlns:q=\"" + common + "2\"";
-       for (int a = 0; a < 254; ++a) e += std::string(a % 2 ? " p:a" : " q:a") + std::to_string(a) + "=\"\"";
+       for (int a = 0; a + 2 < kAttributes; ++a) e += std::string(a % 2 ? " p:a" : " q:a") + std::to_string(a) + "=\"\"";
        return Repeat(e + "/>", 5 * (e.size() + 2));
      }()));
-// 64 namespaces in scope of as many empty elements as the namespace work
-// bound lets in: short prefixes, then prefixes of 1,000 bytes that differ
-// at their end.
-CASE(BM_NamespacesInScopeAtTheWorkBound, Group(Declarations(63), Repeat("<a/>", 270'000)));
+// Namespaces in scope up to their bound, on as many empty elements as the
+// namespace work bound lets in: short prefixes, then prefixes of 1,000
+// bytes that differ at their end.
+CASE(BM_NamespacesInScopeAtTheWorkBound, Group(Declarations(kInScope - 1), Repeat("<a/>", 270'000)));
 CASE(BM_LongPrefixesAtTheWorkBound, Group([] {
        std::string attrs;
-       for (int i = 0; i < 63; ++i)
-         attrs += " xmlns:" + std::string(998, 'p') + std::to_string(10 + i) + "=\"urn:n" + std::to_string(i) + "\"";
+       for (int i = 0; i + 1 < kInScope; ++i)
+         attrs += " xmlns:" + std::string(kBudget.nameBytes - 2, 'p') + std::to_string(10 + i) + "=\"urn:n" + std::to_string(i) + "\"";
        return attrs;
      }(), Repeat("<a/>", 4 * 280)));
 // 250 levels of wrappers, then as many empty elements as the namespace work
@@ -224,7 +227,7 @@ CASE(BM_ContentModelsAtTheDocumentTypeBound, [] {
 // 1,000 bytes with all the attributes they may have, up to the bound on the
 // element names the attributes are looked up by.
 CASE(BM_DeclaredAttributesAtTheirBound, [] {
-  const std::string name = "p:" + std::string(998, 'e');
+  const std::string name = "p:" + std::string(kBudget.nameBytes - 2, 'e');
   const std::string element = "<" + name + Attributes(static_cast<int>(kBudget.attributesPerElement)) + "/>";
   const size_t count = kBudget.declaredAttributeLookups / (kBudget.attributesPerElement * (name.size() + 4)) - 10;
   return "<!DOCTYPE CTe [<!ATTLIST " + name + " a0 ID #IMPLIED a1 NMTOKEN #IMPLIED>]>" +
@@ -318,12 +321,12 @@ CASE(BM_FnvCollidingNamesTheLastRepeated, Group("", [] {
        for (const std::string& n : names) out += "<" + n + "/>";
        return out + Repeat("<" + names.back() + "/>", (kBudget.elementsAndAttributes - 30'000) * (names.back().size() + 3));
      }()));
-// 256 attributes of names of one old slot of the attribute table (their
+// Attributes up to their bound, of names of one old slot of the attribute table (their
 // FNV-1a, with the byte after each, agree in their low 10 bits), on as
 // many elements as the bound on ordering attributes lets in.
 CASE(BM_FnvCollidingAttributesAtTheOrderBound, Group("", [] {
        std::string attrs;
-       for (const std::string& n : FnvCollidingNames(256, "\xFF")) attrs += " " + n + "=\"\"";
+       for (const std::string& n : FnvCollidingNames(kBudget.attributesPerElement, "\xFF")) attrs += " " + n + "=\"\"";
        return Runs("<x" + attrs + "/>", 2'700 * (attrs.size() + 4));
      }()));
 // A document type declaring attribute a an ID of 10,000 elements (its
@@ -347,18 +350,40 @@ CASE(BM_DeclaredIdsAtTheirBound, [] {
   elements += Repeat("<a/>", 4 * (kBudget.elementsAndAttributes - 2 * kBudget.idValues - 100));
   return "<!DOCTYPE CTe [" + subset + "]>" + Group("", elements).substr(38);
 }());
+// Elements each carrying fifteen attributes declared IDREF, every value its
+// own (libxml2 keeps each in its table of references and its dictionary):
+// 60,000 of them, refused; and distinct references up to the bound they
+// share with the IDs, among empty elements up to the bound on elements.
+CASE(BM_RefusedIdReferencesOn60000Elements, [] {
+  std::string declared;
+  std::string elements;
+  for (int a = 0; a < 15; ++a) declared += " r" + std::to_string(a) + " IDREF #IMPLIED";
+  int value = 0;
+  for (int e = 0; e < 60'000; ++e) {
+    elements += "<x";
+    for (int a = 0; a < 15; ++a) elements += " r" + std::to_string(a) + "=\"v" + std::to_string(value++) + "\"";
+    elements += "/>";
+  }
+  return "<!DOCTYPE CTe [<!ATTLIST x" + declared + ">]>" + Group("", elements).substr(38);
+}());
+CASE(BM_IdReferencesAtTheirBound, [] {
+  std::string elements;
+  for (uint64_t i = 0; i < kBudget.idValues; ++i) elements += "<x r=\"v" + std::to_string(i) + "\"/>";
+  elements += Repeat("<a/>", 4 * (kBudget.elementsAndAttributes - 2 * kBudget.idValues - 100));
+  return "<!DOCTYPE CTe [<!ATTLIST x r IDREF #IMPLIED>]>" + Group("", elements).substr(38);
+}());
 CASE(BM_XmlIdsAtTheirBound, Group("", [] {
        std::string elements;
        for (uint64_t i = 0; i < kBudget.idValues; ++i) elements += "<e xml:id=\"i" + std::to_string(i) + "\"/>";
        return elements + Repeat("<a/>", 4 * (kBudget.elementsAndAttributes - 2 * kBudget.idValues - 100));
      }()));
-// Distinct names of 999 bytes up to the dictionary's bound, used in turn
-// up to the size cap.
+// Distinct names a byte under the name bound, up to the dictionary's bound,
+// used in turn up to the size cap.
 CASE(BM_LongNamesAtTheDictionaryBound, Group("", [] {
        std::string names;
-       for (uint64_t i = 0; i < kBudget.dictionaryBytes / 1'000 - 100; ++i) {
+       for (uint64_t i = 0; i < kBudget.dictionaryBytes / kBudget.nameBytes - 100; ++i) {
          const std::string n = "n" + std::to_string(i);
-         names += "<" + n + std::string(999 - n.size(), 'x') + "/>";
+         names += "<" + n + std::string(kBudget.nameBytes - 1 - n.size(), 'x') + "/>";
        }
        return Runs(names.substr(0, names.find("/>", 5 * kMiB) + 2), 62 * kMiB);
      }()));
@@ -372,9 +397,9 @@ CASE(BM_StartTagsAtTheLookAheadBound, Group("", [] {
 // all attributes at the order bound, declared attributes at their bound,
 // quotes at the written bound; and prefixes as long as names may be.
 CASE(BM_AttributesAtTheOrderBoundInRuns,
-     Group("", Runs("<x" + Attributes(256) + "/>", 7'000 * (2 + Attributes(256).size() + 2))));
+     Group("", Runs("<x" + Attributes(kAttributes) + "/>", 7'000 * (2 + Attributes(kAttributes).size() + 2))));
 CASE(BM_DeclaredAttributesAtTheirBoundInRuns, [] {
-  const std::string name = "p:" + std::string(998, 'e');
+  const std::string name = "p:" + std::string(kBudget.nameBytes - 2, 'e');
   const std::string element = "<" + name + Attributes(static_cast<int>(kBudget.attributesPerElement)) + "/>";
   const size_t count = kBudget.declaredAttributeLookups / (kBudget.attributesPerElement * (name.size() + 4)) - 10;
   return "<!DOCTYPE CTe [<!ATTLIST " + name + " a0 ID #IMPLIED a1 NMTOKEN #IMPLIED>]>" +
@@ -386,7 +411,7 @@ CASE(BM_QuotesInValuesAtTheWrittenBoundInRuns, Group("", [] {
      }()));
 CASE(BM_NameLongPrefixesAtTheWorkBound, Group([] {
        std::string attrs;
-       for (int i = 0; i < 63; ++i)
+       for (int i = 0; i + 1 < kInScope; ++i)
          attrs += " xmlns:" + std::string(kBudget.nameBytes - 8, 'p') + std::to_string(10 + i) + "=\"urn:n" +
                   std::to_string(i) + "\"";
        return attrs;

@@ -15,7 +15,6 @@
 #include "common/load/error_scope.h"
 #include "common/load/parse_failure.h"
 #include "common/load/parsed_text.h"
-#include "common/text/xml_blank.h"
 
 namespace cte::load {
 
@@ -72,22 +71,8 @@ void Prepare(std::string_view bytes, const ScanBudget& budget, Prepared& p) {
   if (p.parsed.refusal) return;
   // The scan's refusal at a line keeps that line's start, for the
   // load-error format.
-  if (std::optional<Refused> refused = ScanDocument(p.parsed.text, budget))
+  if (std::optional<Refused> refused = ScanDocument(p.parsed.text, p.parsed.declaration, budget))
     p.parsed.refusal = AtLine(std::move(*refused), p.parsed.text, refused->line);
-}
-
-// The encoding the XML declaration at the start of the text names, as
-// written; empty for none. The scan read the declaration by its grammar.
-std::string_view DeclaredEncoding(std::string_view text) {
-  if (text.substr(0, 5) != "<?xml") return {};
-  const std::string_view declaration = text.substr(0, text.find("?>"));
-  size_t at = declaration.find("encoding");
-  if (at == std::string_view::npos) return {};
-  at += 8;
-  while (at < declaration.size() && (cte::xml::IsXmlBlank(declaration[at]) || declaration[at] == '=')) ++at;
-  if (at >= declaration.size()) return {};
-  const size_t end = declaration.find(declaration[at], at + 1);
-  return end == std::string_view::npos ? std::string_view() : declaration.substr(at + 1, end - at - 1);
 }
 
 // Our refusal for an error that only says the parser's limit was passed;
@@ -193,7 +178,7 @@ Loaded Parse(const ParsedText& parsed) {
   xmlFreeParserCtxt(ctxt);
   if (ok) {
     if (parsed.decoded && doc->encoding == nullptr) {
-      const std::string declared(DeclaredEncoding(text));
+      const std::string declared(parsed.declaration.encoding);
       if (!declared.empty()) doc->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>(declared.c_str()));
     }
     return {std::move(doc), std::nullopt};

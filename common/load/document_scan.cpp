@@ -1,7 +1,6 @@
 #include "common/load/document_scan.h"
 
 #include "common/load/document_scan_reader.h"
-#include "common/text/xml_blank.h"
 
 namespace cte::load {
 
@@ -13,7 +12,7 @@ void Reader::Document() {
   t_.Written(kWrittenDeclaration);
   if (At("\xEF\xBB\xBF"))
     Fail(Refusal::kScanSecondMark);
-  if (At("<?xml") && n_ > 5 && cte::xml::IsXmlBlank(s_[5])) XmlDeclaration();
+  if (declaration_.present) XmlDeclaration();
   Miscellany();
   if (At("<!DOCTYPE")) {
     DocumentType();
@@ -29,10 +28,11 @@ void Reader::Document() {
 
 }  // namespace scan
 
-std::optional<Refused> ScanDocument(std::string_view text, const ScanBudget& budget) {
+std::optional<Refused> ScanDocument(std::string_view text, const XmlDeclaration& declaration,
+                                    const ScanBudget& budget) {
   ScanTally tally(text.size(), budget);
   try {
-    scan::Reader(text, tally, budget).Document();
+    scan::Reader(text, declaration, tally, budget).Document();
   } catch (ScanRefused& refused) {
     return std::move(refused);
   }

@@ -28,11 +28,14 @@
 
 #include "common/load/refusals.h"
 #include "common/load/scan_budget.h"
+#include "common/load/xml_declaration.h"
 
 namespace cte::load {
 
 // Why the text is refused before the parse, and the line it is not read at
-// (0 for a bound passed); none when the parse may go on.
-std::optional<Refused> ScanDocument(std::string_view text, const ScanBudget& budget = kReadBudget);
+// (0 for a bound passed); none when the parse may go on. `declaration`, the
+// text's own as the load read it (ReadXmlDeclaration).
+std::optional<Refused> ScanDocument(std::string_view text, const XmlDeclaration& declaration,
+                                    const ScanBudget& budget = kReadBudget);
 
 }  // namespace cte::load

@@ -114,7 +114,7 @@ void Reader::AttributeListDeclaration() {
     if (!blanks) Fail(kWhat);
     const std::string_view attribute = Name(false, kWhat);
     RequireBlanks(kWhat);
-    const bool id = AttributeType(attribute, kWhat);
+    const Kept kept = AttributeType(attribute, kWhat);
     RequireBlanks(kWhat);
     if (At("#REQUIRED")) {
       i_ += 9;
@@ -131,7 +131,8 @@ void Reader::AttributeListDeclaration() {
     t_.KeepName(attribute);
     t_.Declaration();
     // The first declaration of an attribute is the one that holds.
-    if (declaredAttributes_.try_emplace(DeclaredKey(element, attribute), id).first->second) anyDeclaredId_ = true;
+    if (declaredAttributes_.try_emplace(DeclaredKey(element, attribute), kept).first->second != Kept::kNothing)
+      anyDeclaredKept_ = true;
   }
 }
 
@@ -141,12 +142,13 @@ void Reader::AttributeListDeclaration() {
 // [57] EnumeratedType ::= NotationType | Enumeration
 // [58] NotationType ::= 'NOTATION' S '(' S? Name (S? '|' S? Name)* S? ')'
 // [59] Enumeration ::= '(' S? Nmtoken (S? '|' S? Nmtoken)* S? ')'
-// Whether the type is ID.
-bool Reader::AttributeType(std::string_view attribute, Refusal what) {
+// What libxml2 keeps of the values of an attribute of the type (ENTITY,
+// ENTITIES and NOTATION values only a validating parse looks at).
+Reader::Kept Reader::AttributeType(std::string_view attribute, Refusal what) {
   for (std::string_view type : {"CDATA", "IDREFS", "IDREF", "ID", "ENTITIES", "ENTITY", "NMTOKENS", "NMTOKEN"}) {
     if (At(type)) {
       i_ += type.size();
-      return type == "ID";
+      return type == "ID" ? Kept::kId : type.starts_with("IDREF") ? Kept::kReference : Kept::kNothing;
     }
   }
   const bool notation = At("NOTATION");
@@ -173,7 +175,7 @@ bool Reader::AttributeType(std::string_view attribute, Refusal what) {
     Expect("|", what);
   }
   ++i_;
-  return false;
+  return Kept::kNothing;
 }
 
 // [82] NotationDecl ::= '<!NOTATION' S Name S (ExternalID | PublicID) S? '>'

@@ -147,8 +147,13 @@ void Reader::Attribute(std::string_view element, size_t& attributes) {
     return;
   }
   if (value.size() <= 3) t_.Keep(value);  // kept as a short text
-  if (attribute == "xml:id" || (anyDeclaredId_ && IsDeclaredId(element, attribute)))
-    Id(attribute == "xml:id", valueFrom);
+  if (attribute == "xml:id") {
+    Id(true, valueFrom);
+  } else if (anyDeclaredKept_) {
+    const Kept kept = DeclaredKept(element, attribute);
+    if (kept == Kept::kId) Id(false, valueFrom);
+    if (kept == Kept::kReference) IdReference(valueFrom);
+  }
   if (attribute.find(':') != std::string_view::npos)
     prefixed_.push_back(attribute);
   else

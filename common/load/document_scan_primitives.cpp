@@ -6,6 +6,7 @@
 
 #include <libxml/tree.h>
 
+#include "common/load/document_scan_older_names.h"
 #include "common/load/document_scan_reader.h"
 #include "common/text/quoted_text.h"
 
@@ -35,7 +36,7 @@ std::string_view Reader::Name(bool qualified, Refusal what) {
   const auto* text = reinterpret_cast<const unsigned char*>(s_.data());
   size_t at = i_;
   unsigned char b = at < n_ ? text[at] : 0;
-  bool colons = b == ':';
+  bool colons = b == ':', beyondAscii = false;
   if (b < 0x80) {
     if (!kAscii.start[b]) Fail(what);
     ++at;
@@ -48,12 +49,14 @@ std::string_view Reader::Name(bool qualified, Refusal what) {
     if (at >= n_ || b < 0x80) break;
     const size_t length = NameCharAt(at, at == from);
     if (length == 0) break;
+    beyondAscii = true;
     at += length;
   }
   i_ = at;
   const std::string_view name = s_.substr(from, i_ - from);
   if (name.empty()) Fail(what);
   t_.NameBytes(name.size());
+  if (beyondAscii && !OlderReadersTakeName(name, false)) OlderReadersRefuse(name);
   const size_t colon = qualified && colons ? name.find(':') : std::string_view::npos;
   if (colon != std::string_view::npos) {
     if (colon == 0 || colon + 1 == name.size() || name.find(':', colon + 1) != std::string_view::npos ||
@@ -69,7 +72,13 @@ std::string_view Reader::NameToken(Refusal what) {
   for (size_t length = NameCharAt(i_, false); length > 0; length = NameCharAt(i_, false)) i_ += length;
   if (i_ == from) Fail(what);
   t_.NameBytes(i_ - from);
-  return s_.substr(from, i_ - from);
+  const std::string_view token = s_.substr(from, i_ - from);
+  if (!OlderReadersTakeName(token, true)) OlderReadersRefuse(token);
+  return token;
+}
+
+void Reader::OlderReadersRefuse(std::string_view name) const {
+  Fail(Refusal::kNameOtherReadersRefuse, {Quoted("nome", name)});
 }
 
 // [11] SystemLiteral ::= ('"' [^"]* '"') | ("'" [^']* "'")
@@ -84,25 +93,39 @@ std::string_view Reader::Literal(Refusal what) {
   return value;
 }
 
-// The value of an xml:id, or of an attribute the document type declares
-// of type ID, ending at i_ (past its quote): a name, for xml:id, and once
-// in the document, as the parse keeps them (references resolved, raw
-// blanks as spaces; of a declared one, spaces folded and trimmed).
-void Reader::Id(bool xmlId, size_t valueFrom) {
+// The value of an attribute ending at i_ (past its quote) as the parse
+// keeps it in a table: references resolved, raw blanks as spaces; of a
+// declared one (not xml:id), spaces folded and trimmed.
+std::string_view Reader::KeptValue(bool xmlId, size_t valueFrom) {
   std::string_view value = NamespaceName(valueFrom, i_ - 1);
-  if (xmlId) {
-    if (xmlValidateNCName(BAD_CAST std::string(value).c_str(), 1) != 0)
-      Fail(Refusal::kScanXmlIdNotName, {Quoted("id", value)});
-  } else if (value.find("  ") != std::string_view::npos || value.starts_with(' ') || value.ends_with(' ')) {
+  if (!xmlId && (value.find("  ") != std::string_view::npos || value.starts_with(' ') || value.ends_with(' '))) {
     std::string& folded = readNames_.emplace_back();
     for (char c : value)
       if (c != ' ' || (!folded.empty() && folded.back() != ' ')) folded += c;
     if (!folded.empty() && folded.back() == ' ') folded.pop_back();
     value = folded;
   }
+  return value;
+}
+
+// The value of an xml:id, or of an attribute the document type declares
+// of type ID: a name, for xml:id, and once in the document.
+void Reader::Id(bool xmlId, size_t valueFrom) {
+  const std::string_view value = KeptValue(xmlId, valueFrom);
+  if (xmlId && xmlValidateNCName(BAD_CAST std::string(value).c_str(), 1) != 0)
+    Fail(Refusal::kScanXmlIdNotName, {Quoted("id", value)});
   if (value.empty()) return;
   if (!ids_.Insert(value)) Fail(Refusal::kScanIdTwice, {Quoted("id", value)});
   t_.IdValue(value);
+}
+
+// The value of an attribute the document type declares of type IDREF or
+// IDREFS: each distinct one a key of libxml2's table of references and a
+// string of its dictionary, counted as an ID is; a value repeated only
+// lengthens its key's list.
+void Reader::IdReference(size_t valueFrom) {
+  const std::string_view value = KeptValue(false, valueFrom);
+  if (!value.empty() && references_.Insert(value)) t_.IdValue(value);
 }
 
 }  // namespace cte::load::scan

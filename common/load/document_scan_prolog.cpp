@@ -9,41 +9,46 @@
 namespace cte::load::scan {
 
 // [23] XMLDecl ::= '<?xml' VersionInfo EncodingDecl? SDDecl? S? '?>'
+// As the load read it (common/load/xml_declaration.h): each part read is
+// checked in its order, then where the grammar was not followed.
 void Reader::XmlDeclaration() {
   constexpr Refusal kWhat = Refusal::kScanDeclaration;
-  i_ = 5;
-  Blanks();
-  // [24] VersionInfo ::= S 'version' Eq ("'" VersionNum "'" | '"' VersionNum '"')
+  const cte::load::XmlDeclaration& d = declaration_;
   // [26] VersionNum ::= '1.' [0-9]+
-  Expect("version", kWhat);
-  Equals(kWhat);
-  const std::string_view version = Literal(kWhat);
-  if (version.size() < 3 || version.substr(0, 2) != "1." ||
-      version.find_first_not_of("0123456789", 2) != std::string_view::npos)
-    Fail(Refusal::kScanVersion, {Quoted("versao", version)});
-  bool blanks = Blanks();
-  // [80] EncodingDecl ::= S 'encoding' Eq ('"' EncName '"' | "'" EncName "'" )
+  if (d.version.data() != nullptr) {
+    DeclarationLiteral(d.version);
+    const std::string_view version = d.version;
+    if (version.size() < 3 || version.substr(0, 2) != "1." ||
+        version.find_first_not_of("0123456789", 2) != std::string_view::npos)
+      Fail(Refusal::kScanVersion, {Quoted("versao", version)});
+  }
   // [81] EncName ::= [A-Za-z] ([A-Za-z0-9._] | '-')*
-  if (blanks && At("encoding")) {
-    i_ += 8;
-    Equals(kWhat);
-    const std::string_view name = Literal(kWhat);
+  if (d.encoding.data() != nullptr) {
+    DeclarationLiteral(d.encoding);
+    const std::string_view name = d.encoding;
     if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0])) ||
         name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") !=
             std::string_view::npos)
       Fail(kWhat);
-    blanks = Blanks();
   }
-  // [32] SDDecl ::= S 'standalone' Eq (("'" ('yes' | 'no') "'") | ('"' ('yes' | 'no') '"'))
-  if (blanks && At("standalone")) {
-    i_ += 10;
-    Equals(kWhat);
-    const std::string_view value = Literal(kWhat);
-    if (value != "yes" && value != "no") Fail(kWhat);
-    Blanks();
+  if (d.standalone.data() != nullptr) {
+    DeclarationLiteral(d.standalone);
+    if (d.standalone != "yes" && d.standalone != "no") Fail(kWhat);
   }
-  Expect("?>", kWhat);
+  if (d.end == 0) {
+    i_ = d.faultAt;
+    Fail(kWhat);
+  }
+  i_ = d.end;
   Piece(i_, false);
+}
+
+// A literal of the declaration, in the text: its characters allowed; i_
+// past it, where a refusal of its value is told.
+void Reader::DeclarationLiteral(std::string_view literal) {
+  const size_t from = static_cast<size_t>(literal.data() - s_.data());
+  Allowed(from, from + literal.size());
+  i_ = from + literal.size() + 1;
 }
 
 // [27] Misc ::= Comment | PI | S

@@ -23,6 +23,7 @@
 #include "common/load/refusals.h"
 #include "common/load/scan_budget.h"
 #include "common/load/scan_work.h"
+#include "common/load/xml_declaration.h"
 #include "common/text/utf8.h"
 #include "common/text/xml_blank.h"
 
@@ -30,8 +31,9 @@ namespace cte::load::scan {
 
 class Reader {
  public:
-  Reader(std::string_view s, ScanTally& tally, const ScanBudget& budget)
-      : s_(s), n_(s.size()), t_(tally), heldWhole_(kMostWrittenPerByte * n_ <= budget.lookAheadBytes) {
+  Reader(std::string_view s, const cte::load::XmlDeclaration& declaration, ScanTally& tally, const ScanBudget& budget)
+      : s_(s), n_(s.size()), declaration_(declaration), t_(tally),
+        heldWhole_(kMostWrittenPerByte * n_ <= budget.lookAheadBytes) {
     open_.reserve(32);  // a CT-e nests some ten deep
   }
 
@@ -105,7 +107,10 @@ class Reader {
   }
   bool NameStartsAt(size_t at) const { return NameCharAt(at, true) > 0; }
 
+  // [5] Name: a name the current rules allow, and that the readers keeping
+  // XML's older rules of names (document_scan_older_names.h) take too.
   std::string_view Name(bool qualified, Refusal what);
+  [[noreturn]] void OlderReadersRefuse(std::string_view name) const;
   std::string_view NameToken(Refusal what);
   std::string_view Literal(Refusal what);
 
@@ -137,15 +142,23 @@ class Reader {
   std::string& DeclaredKey(std::string_view element, std::string_view attribute) {
     return declaredKey_.assign(element).append("\xFF").append(attribute);
   }
-  bool IsDeclaredId(std::string_view element, std::string_view attribute) {
+  // What libxml2 keeps of an attribute's values by its declared type: an
+  // ID in its table of IDs, an IDREF or IDREFS in its table of references
+  // (the whole value one key), each in the dictionary too; nothing of the
+  // others.
+  enum class Kept : unsigned char { kNothing, kId, kReference };
+  Kept DeclaredKept(std::string_view element, std::string_view attribute) {
     auto it = declaredAttributes_.find(DeclaredKey(element, attribute));
-    return it != declaredAttributes_.end() && it->second;
+    return it == declaredAttributes_.end() ? Kept::kNothing : it->second;
   }
+  std::string_view KeptValue(bool xmlId, size_t valueFrom);
   void Id(bool xmlId, size_t valueFrom);
+  void IdReference(size_t valueFrom);
 
   // ---- the prolog (document_scan_prolog.cpp)
 
   void XmlDeclaration();
+  void DeclarationLiteral(std::string_view literal);
   void Miscellany();
   void DocumentType();
   void InternalSubset(size_t from);
@@ -158,7 +171,7 @@ class Reader {
   void ContentGroup(size_t& tokens, size_t depth);
   void Occurrence();
   void AttributeListDeclaration();
-  bool AttributeType(std::string_view attribute, Refusal what);
+  Kept AttributeType(std::string_view attribute, Refusal what);
   void NotationDeclaration();
 
   // ---- nodes anywhere (document_scan_nodes.cpp)
@@ -221,6 +234,7 @@ class Reader {
 
   const std::string_view s_;
   const size_t n_;
+  const cte::load::XmlDeclaration& declaration_;  // read by the load, checked here
   ScanTally& t_;
   size_t i_ = 0;
   bool hasDocumentType_ = false;
@@ -233,12 +247,13 @@ class Reader {
   const bool heldWhole_;
   // The attributes the document type declares (the element's name and the
   // attribute's, as written, apart by a byte no UTF-8 text holds), whether
-  // of type ID by the first declaration, as libxml2 takes it; the values of
-  // the attributes of type ID and of xml:id, each once in the document.
-  std::unordered_map<std::string, bool, KeyedStringHash, std::equal_to<>> declaredAttributes_;
-  bool anyDeclaredId_ = false;
+  // and what libxml2 keeps of its values by the first declaration, as it
+  // takes it; the values of the attributes of type ID and of xml:id, each
+  // once in the document, and the distinct values of references.
+  std::unordered_map<std::string, Kept, KeyedStringHash, std::equal_to<>> declaredAttributes_;
+  bool anyDeclaredKept_ = false;
   std::string declaredKey_;
-  StringSet ids_;
+  StringSet ids_, references_;
   std::vector<std::string_view> enumerated_;
   NamespaceWork scope_;
   // The elements open, the innermost last, and where each starts.

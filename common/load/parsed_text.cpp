@@ -8,7 +8,6 @@
 #include <new>
 
 #include "common/load/error_scope.h"
-#include "common/text/xml_blank.h"
 #include "common/load/refusals.h"
 
 namespace cte::load {
@@ -25,43 +24,18 @@ bool NamesUtf16Order(std::string_view name, bool bigEndian) {
   return bigEndian ? NameIs(name, "UTF-16BE", "UTF16BE") : NameIs(name, "UTF-16LE", "UTF16LE");
 }
 
-// The encoding name of an XML declaration at the start of the text, and
-// where the parser changes to it: just after the name's closing quote. The
-// declaration as the grammar has it ("<?xml", version, encoding); any other
-// is refused by the parser before it reads further.
+// The encoding name the XML declaration at the start of the text gives,
+// and where the parser changes to it: just after the name's closing quote.
+// A declaration the grammar does not have is refused by the scan, after
+// the decoding by whatever name it gave before its fault.
 struct Declared {
   std::string_view name;
   size_t switchAt = 0;
 };
 
 Declared DeclaredEncoding(std::string_view s) {
-  size_t at = 0;
-  auto blanks = [&] {
-    const size_t from = at;
-    while (at < s.size() && cte::xml::IsXmlBlank(s[at])) ++at;
-    return at > from;
-  };
-  auto word = [&](std::string_view w) {
-    if (s.compare(at, w.size(), w) != 0) return false;
-    at += w.size();
-    return true;
-  };
-  auto literal = [&](std::string_view& value) {
-    blanks();
-    if (!word("=")) return false;
-    blanks();
-    if (at >= s.size() || (s[at] != '"' && s[at] != '\'')) return false;
-    const size_t end = s.find(s[at], at + 1);
-    if (end == std::string_view::npos) return false;
-    value = s.substr(at + 1, end - at - 1);
-    at = end + 1;
-    return true;
-  };
-  std::string_view version, name;
-  if (!word("<?xml") || !blanks() || !word("version") || !literal(version) || !blanks() || !word("encoding") ||
-      !literal(name))
-    return {};
-  return {name, at};
+  const XmlDeclaration d = ReadXmlDeclaration(s);
+  return {d.encoding, d.encodingEnd};
 }
 
 struct HandlerClose {
@@ -73,11 +47,21 @@ using Handler = std::unique_ptr<xmlCharEncodingHandler, HandlerClose>;
 // of libxml2's that could not grow).
 struct NoMemory {};
 
+// Notes a decoder's refusal of bytes. libxml2 tells it as an error, and
+// returns the characters decoded before it where there are any: a decoder
+// that passes over what it refuses (ICU's) would go on after it otherwise.
+void NoteRefusedBytes(void* refused, xmlErrorPtr error) {
+  if (error != nullptr && error->domain == XML_FROM_I18N && error->code == XML_I18N_CONV_FAILED)
+    *static_cast<bool*>(refused) = true;
+}
+
 // Appends the bytes decoded by the handler to out; the offset of the first
 // byte it could not decode (a cut character at the end included), or the
-// bytes' size when all were. Throws NoMemory.
+// bytes' size when all were: the decoding stops at the first bytes the
+// decoder refuses, whatever the decoder. Throws NoMemory.
 size_t Decode(xmlCharEncodingHandlerPtr handler, std::string_view raw, std::string& out) {
-  cte::load::ErrorScope quiet;  // the refusal says it in our words
+  bool refused = false;
+  cte::load::ErrorScope quiet(NoteRefusedBytes, &refused);  // the refusal says it in our words
   xmlBufferPtr in = xmlBufferCreate(), decoded = xmlBufferCreate();
   constexpr size_t kChunk = 1 << 20;
   constexpr int kLongestCharacter = 8;  // bytes of a character the decoder may wait on for the next chunk
@@ -90,9 +74,9 @@ size_t Decode(xmlCharEncodingHandlerPtr handler, std::string_view raw, std::stri
                xmlBufferGrow(decoded, static_cast<unsigned>(3 * piece + 16)) < 0;
     if (noMemory) break;
     added += piece;
-    for (int before = -1; xmlBufferLength(in) > 0 && xmlBufferLength(in) != before;) {
+    for (int before = -1; !refused && xmlBufferLength(in) > 0 && xmlBufferLength(in) != before;) {
       before = xmlBufferLength(in);
-      xmlCharEncInFunc(handler, decoded, in);
+      if (xmlCharEncInFunc(handler, decoded, in) == -2) refused = true;
     }
     try {
       out.append(reinterpret_cast<const char*>(xmlBufferContent(decoded)), xmlBufferLength(decoded));
@@ -100,9 +84,11 @@ size_t Decode(xmlCharEncodingHandlerPtr handler, std::string_view raw, std::stri
       noMemory = true;
     }
     xmlBufferEmpty(decoded);
-    stuck = xmlBufferLength(in) > (added < raw.size() ? kLongestCharacter : 0);
+    stuck = refused || xmlBufferLength(in) > (added < raw.size() ? kLongestCharacter : 0);
   }
-  const size_t left = in ? static_cast<size_t>(xmlBufferLength(in)) : raw.size();
+  // Where the decoder refused bytes, what it had not read of the chunk, and
+  // the bytes it passed over, are left: the refusal is at the bytes read.
+  const size_t left = !in ? raw.size() : refused ? std::max<size_t>(xmlBufferLength(in), 1) : xmlBufferLength(in);
   xmlBufferFree(in);
   xmlBufferFree(decoded);
   if (noMemory) throw NoMemory{};
@@ -156,7 +142,8 @@ ParsedText Parsed(std::string_view bytes, xmlCharEncoding detected, std::string&
       // agrees. Of anything else the parser reads the rest in that; of
       // UTF-8 it keeps UTF-16, but a verifier may follow the declaration, so
       // that is refused too.
-      const Declared declared = DeclaredEncoding(parsed.text);
+      parsed.declaration = ReadXmlDeclaration(parsed.text);
+      const Declared declared{parsed.declaration.encoding, parsed.declaration.encodingEnd};
       if (!declared.name.empty() && !NamesUtf16(declared.name) &&
           !NamesUtf16Order(declared.name, detected == XML_CHAR_ENCODING_UTF16BE))
         return {{}, Refused{bom ? Refusal::kUtf16MarkContradicted : Refusal::kUtf16Contradicted,
@@ -194,8 +181,9 @@ ParsedText Parsed(std::string_view bytes, xmlCharEncoding detected, std::string&
   // name, then in that encoding.
   const bool utf8Mark = bytes.substr(0, 3) == "\xEF\xBB\xBF";
   const std::string_view text = bytes.substr(utf8Mark ? 3 : 0);
-  const Declared declared = DeclaredEncoding(text);
-  if (declared.name.empty() || NamesUtf8(declared.name)) return {text, {}};
+  const XmlDeclaration declaration = ReadXmlDeclaration(text);
+  const Declared declared{declaration.encoding, declaration.encodingEnd};
+  if (declared.name.empty() || NamesUtf8(declared.name)) return {text, {}, false, declaration};
   if (utf8Mark) return {{}, Refused{Refusal::kUtf8MarkContradicted, {Quoted("declarada", declared.name)}}};
   if (NamesUtf16(declared.name) || NamesUtf16Order(declared.name, false) || NamesUtf16Order(declared.name, true))
     return {{}, Refused{Refusal::kUtf16DeclaredOnBytes, {Quoted("declarada", declared.name)}}};
@@ -209,7 +197,12 @@ ParsedText Parsed(std::string_view bytes, xmlCharEncoding detected, std::string&
 
 ParsedText AsParsed(std::string_view bytes, xmlCharEncoding detected, std::string& storage) {
   try {
-    return Parsed(bytes, detected, storage);
+    ParsedText parsed = Parsed(bytes, detected, storage);
+    // A decoded text's declaration is read in the characters the parser
+    // reads; the bytes' own was read where they are read as they are.
+    if (parsed.decoded && !parsed.refusal && !parsed.declaration.present)
+      parsed.declaration = ReadXmlDeclaration(parsed.text);
+    return parsed;
   } catch (const NoMemory&) {
   } catch (const std::bad_alloc&) {
   }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/load/refusals.h"
+#include "common/load/xml_declaration.h"
 
 namespace cte::load {
 
@@ -18,6 +19,7 @@ struct ParsedText {
   std::string_view text;  // UTF-8: the bytes themselves (past a UTF-8 mark) where they are read as they are
   std::optional<Refused> refusal;  // why the bytes are refused; the text is empty then
   bool decoded = false;   // the text is held in the storage, decoded from another encoding
+  XmlDeclaration declaration{};  // the text's own, for the scan and the parsed document
 };
 
 // The text of the bytes, held in `storage` when decoded, without its

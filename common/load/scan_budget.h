@@ -85,10 +85,12 @@ struct ScanBudget {
   // happen from three quarters of that on.
   size_t nameBytes = 1'000;
   // libxml2 keeps every value of an xml:id, or of an attribute the
-  // document type declares ID, in a table (and in the dictionary of names)
-  // whose cost grows with the square of their number past some hundred
-  // thousand. A CT-e has none; a batch whose document type declares the Id
-  // of infCte an ID has one a CT-e, some 25,000 at the cap.
+  // document type declares ID, in a table, and every distinct value of one
+  // it declares IDREF or IDREFS in another, each in the dictionary of names
+  // too, at a cost that grows with the square of their number past some
+  // hundred thousand: both counted here together. A CT-e has none; a batch
+  // whose document type declares the Id of infCte an ID has one a CT-e,
+  // some 25,000 at the cap.
   uint64_t idValues = 100'000;
   uint64_t lookAheadBytes = 9'800'000;
   uint64_t dictionaryBytes = 7'000'000;
@@ -163,7 +165,8 @@ class ScanTally {
   void NameBytes(size_t bytes) {
     if (bytes > b_.nameBytes) RefuseName();
   }
-  // A value of an ID (xml:id, or declared ID) not seen before: kept too.
+  // A value of an ID (xml:id, or declared ID), or a distinct one of a
+  // declared IDREF or IDREFS: kept in a table and in the dictionary.
   void IdValue(std::string_view value);
   void LookAhead(uint64_t bytes) {
     if (bytes > b_.lookAheadBytes) RefuseLookAhead();

@@ -10,7 +10,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -106,7 +110,7 @@ TEST(DocumentScan, EachCountRefusesOneMoreThanItsBound) {
     }
     return out;
   };
-  const std::string tag300 = "<x" + Attributes(300) + "/>";
+  const std::string pastBound = "<x" + Attributes(A + 1) + "/>";
   const std::string twoDeclarations = "<e xmlns=\"urn:d\" xmlns:p=\"urn:p\"/>";
   struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
       // The root and 3,999,999 elements beneath it.
@@ -138,13 +142,13 @@ TEST(DocumentScan, EachCountRefusesOneMoreThanItsBound) {
       {"10,000 declarations in the document type", "<!DOCTYPE r [" + Repeat("<!ELEMENT r ANY>", T) + "]><r/>", ""},
       {"10,001 declarations in the document type", "<!DOCTYPE r [" + Repeat("<!ELEMENT r ANY>", T + 1) + "]><r/>",
        "O DOCTYPE do arquivo tem mais de " + N(kScanBudget.documentTypeDeclarations) + " declarações"},
-      {"256 attributes", Doc("", "<x" + Attributes(A) + "/>"), ""},
-      {"257 attributes", Doc("", "<x" + Attributes(A + 1) + "/>"), kTooManyAttributes},
-      {"300 attributes in a comment", Doc("", "<!--" + tag300 + "-->"), ""},
-      {"300 attributes in a CDATA section", Doc("", "<![CDATA[" + tag300 + "]]>"), ""},
-      {"300 attributes in an instruction", Doc("", "<?p " + tag300 + "?>"), ""},
-      {"300 attributes in an attribute value", Doc("", "<y v='" + tag300.substr(1) + "'/>"), ""},
-      {"300 attributes on their own", Doc("", tag300), kTooManyAttributes},
+      {"attributes to the bound", Doc("", "<x" + Attributes(A) + "/>"), ""},
+      {"one attribute past the bound", Doc("", "<x" + Attributes(A + 1) + "/>"), kTooManyAttributes},
+      {"attributes past the bound in a comment", Doc("", "<!--" + pastBound + "-->"), ""},
+      {"attributes past the bound in a CDATA section", Doc("", "<![CDATA[" + pastBound + "]]>"), ""},
+      {"attributes past the bound in an instruction", Doc("", "<?p " + pastBound + "?>"), ""},
+      {"attributes past the bound in an attribute value", Doc("", "<y v='" + pastBound.substr(1) + "'/>"), ""},
+      {"attributes past the bound on their own", Doc("", pastBound), kTooManyAttributes},
   };
   for (const Case& c : cases) EXPECT_EQ(Refusal(c.xml, c.refusal), c.refusal) << c.why;
 }
@@ -153,8 +157,10 @@ TEST(DocumentScan, EachCountRefusesOneMoreThanItsBound) {
 // character's start: the clerk's message stays UTF-8.
 TEST(DocumentScan, ALongNameIsQuotedCutAtACharactersStart) {
   const std::string ascii(59, 'x');  // then two-byte characters: byte 60 falls inside one
-  const std::string want = "O elemento <" + ascii + "...> do arquivo tem mais de 256";
-  EXPECT_EQ(Refusal(Doc("", "<" + ascii + Repeat("ç", 10) + Attributes(257) + "/>"), want), want);
+  const std::string want = "O elemento <" + ascii + "...> do arquivo tem mais de " + N(kScanBudget.attributesPerElement);
+  EXPECT_EQ(Refusal(Doc("", "<" + ascii + Repeat("ç", 10) + Attributes(kScanBudget.attributesPerElement + 1) + "/>"),
+                    want),
+            want);
 }
 
 // The internal subset as libxml2 reads it: an instruction, comment or
@@ -204,18 +210,19 @@ TEST(DocumentScan, InternalSubsetIsReadAsTheParserReadsIt) {
 // The scan's depth, names and lengths are the parser's, in the parser's
 // bytes: a reference counts the bytes of its character, a CR LF one byte.
 TEST(DocumentScan, ParserLimitsFallAtTheirWords) {
-  const std::string deep = "O documento tem elementos aninhados em mais de 256";
+  const size_t D = kScanBudget.depth, V = kScanBudget.valueBytes;
+  const std::string deep = "O documento tem elementos aninhados em mais de " + N(D);
   const std::string name = "O arquivo tem um nome (de elemento, de atributo, de prefixo";
   const std::string value = "O documento tem um valor de atributo";
   const std::string text = "O documento tem um texto";
   const std::string lookAhead = "O arquivo tem uma marca de elemento, ou marcas e espaços em seguida";
   // Names to the bound readers of the signed file hold them to, whole.
   const size_t N = kScanBudget.nameBytes;
-  const std::string n(N, 'n'), p(N / 2 - 1, 'p'), l(N - p.size() - 1, 'l'), v10m(10'000'000, 'v');
+  const std::string n(N, 'n'), p(N / 2 - 1, 'p'), l(N - p.size() - 1, 'l'), atValue(V, 'v');
   struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
-      {"256 levels", Doc("", Repeat("<a>", 255) + Repeat("</a>", 255)), ""},
-      {"257 levels", Doc("", Repeat("<a>", 256) + Repeat("</a>", 256)), deep},
-      {"4,000,000 levels", Doc("", Repeat("<a>", 4'000'000)), deep},
+      {"levels to the depth bound", Doc("", Repeat("<a>", D - 1) + Repeat("</a>", D - 1)), ""},
+      {"one level past the depth bound", Doc("", Repeat("<a>", D) + Repeat("</a>", D)), deep},
+      {"millions of levels never closed", Doc("", Repeat("<a>", 4'000'000)), deep},
       {"a prefix and local name of 1,000 bytes", Doc("", "<" + p + ":" + l + " xmlns:" + p + "='urn:x'/>"), ""},
       {"a name of 1,000 bytes", Doc("", "<" + n + " " + n + "='1'><?" + n + "?></" + n + ">"), ""},
       {"a prefix and local name of 1,001 bytes", Doc("", "<" + p + ":l" + l + " xmlns:" + p + "='urn:x'/>"), name},
@@ -226,13 +233,14 @@ TEST(DocumentScan, ParserLimitsFallAtTheirWords) {
       {"an enumerated value of 1,001 bytes", Doc("<!DOCTYPE r [<!ATTLIST r a (n" + n + ") #IMPLIED>]>", ""), name},
       // A value that long makes a tag past the look-ahead; what passes the
       // value's own limit is refused by that first.
-      {"a 10,000,000-byte value", Doc("", "<x a='" + v10m + "'/>"), lookAhead},
-      {"a 10,000,001-byte value", Doc("", "<x a='v" + v10m + "'/>"), value},
-      {"10,000,001 bytes of value, one a reference", Doc("", "<x a='&#xE7;" + v10m.substr(1) + "'/>"), value},
-      {"10,000,000 bytes of value with a CR LF", Doc("", "<x a='" + v10m.substr(1) + "\r\n'/>"), lookAhead},
-      {"a 10,000,000-byte text", Doc("", v10m), ""},
-      {"a 10,000,001-byte text around a reference", Doc("", v10m.substr(1) + "&amp;v"), text},
-      {"two texts of 10,000,000 bytes around a comment", Doc("", v10m + "<!---->" + v10m), ""},
+      {"a value at the value bound", Doc("", "<x a='" + atValue + "'/>"), lookAhead},
+      {"a value one byte past the value bound", Doc("", "<x a='v" + atValue + "'/>"), value},
+      {"a value one byte past the value bound, one a reference", Doc("", "<x a='&#xE7;" + atValue.substr(1) + "'/>"),
+       value},
+      {"a value at the value bound with a CR LF", Doc("", "<x a='" + atValue.substr(1) + "\r\n'/>"), lookAhead},
+      {"a text at the value bound", Doc("", atValue), ""},
+      {"a text one byte past the value bound around a reference", Doc("", atValue.substr(1) + "&amp;v"), text},
+      {"two texts at the value bound around a comment", Doc("", atValue + "<!---->" + atValue), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Refusal(c.xml, c.refusal), c.refusal) << c.why;
 }
@@ -610,7 +618,7 @@ TEST(DocumentScan, EachReaderIsToldItsOwnWords) {
        "diferente do que foi assinado." + kGenerateAgain,
        "O DOCTYPE do arquivo declara a entidade \"x\"; outro leitor de XML a expandiria e leria um conteúdo diferente "
        "do que este programa lê." + reprint},
-      {"257 attributes", Doc("", "<x" + Attributes(kScanBudget.attributesPerElement + 1) + "/>"),
+      {"one attribute past the bound", Doc("", "<x" + Attributes(kScanBudget.attributesPerElement + 1) + "/>"),
        attributes + "a leitura e a assinatura do arquivo ficariam lentas demais." + kGenerateAgain,
        attributes + "a leitura do arquivo ficaria lenta demais." + reprint},
       {"a second mark", "\xEF\xBB\xBF\xEF\xBB\xBF<r/>",
@@ -768,6 +776,73 @@ TEST(DocumentScan, TablesHashUnderAKeyNoDocumentKnows) {
 
 namespace {
 
+// Names the current rules allow and the older ones refuse (a JDK's parser
+// keeps those by default) are refused before the parse, as element and as
+// attribute names; ordinary Portuguese names, and the CT-e's, are read.
+TEST(DocumentScan, NamesOnlyTheCurrentRulesAllowAreRefused) {
+  struct Case { const char* why; std::string character; } refused[] = {
+      {"U+FEFF, a mark of byte order", "\xEF\xBB\xBF"},
+      {"U+2070, a superscript zero", "\xE2\x81\xB0"},
+      {"U+2C00, Glagolitic", "\xE2\xB0\x80"},
+      {"U+F900, a compatibility ideograph", "\xEF\xA4\x80"},
+      {"U+0487, a Cyrillic combining mark of Unicode 5", "\xD2\x87"},
+      {"U+10000, beyond the basic plane", "\xF0\x90\x80\x80"},
+      {"U+1F600, an emoji", "\xF0\x9F\x98\x80"},
+  };
+  for (const Case& c : refused) {
+    for (const std::string& name : {"x" + c.character, "x" + c.character + "y"}) {
+      for (const std::string& xml : {Doc("", "<" + name + "/>"), Doc("", "<x " + name + "='1'/>"),
+                                     Doc("<!DOCTYPE r [<!ATTLIST r a (" + name + ") #IMPLIED>]>", "")}) {
+        const std::string refusal = cte::load::RefusalText({cte::load::Refusal::kNameOtherReadersRefuse, {cte::load::Quoted("nome", name)}},
+                                cte::load::Purpose::kSigning);
+        EXPECT_EQ(Refusal(xml, refusal), refusal) << c.why;
+        EXPECT_TRUE(LibxmlReads(xml)) << c.why;  // libxml2 alone would read it
+      }
+    }
+  }
+  // A qualified name's part after its colon starts as a name does: U+0E46,
+  // a Thai mark of repetition, only goes on one.
+  const std::string repeat = "\xE0\xB9\x86";
+  const std::string qualified = cte::load::RefusalText({cte::load::Refusal::kNameOtherReadersRefuse, {cte::load::Quoted("nome", "p:" + repeat)}},
+                                cte::load::Purpose::kSigning);
+  EXPECT_EQ(Refusal(Doc("", "<p:" + repeat + " xmlns:p='urn:p'/>"), qualified), qualified);
+  EXPECT_EQ(RefusalBeforeParse(Doc("", "<p:a" + repeat + " xmlns:p='urn:p'/>")), "");
+  for (const std::string name : {"ç", "razãoSocial", "endereço", "município", "éÁõÜ", "x·y"})
+    EXPECT_EQ(RefusalBeforeParse(Doc("", "<" + name + " " + name + "='1'/>")), "") << name;
+}
+
+// Run in a process of its own by the test after it: writes the keyed hash
+// of a name to the file its caller names.
+TEST(DocumentScanInAnotherProcess, WritesTheHashOfAName) {
+  const char* out = std::getenv("CTE_HASH_OF_A_NAME");
+  if (out == nullptr) GTEST_SKIP() << "run by DocumentScan.EachProcessDrawsAKeyOfItsOwn";
+  std::ofstream(out) << cte::load::HashBytes("infCte");
+}
+
+// The tables' key is drawn anew in each process: two runs of this program,
+// and this one, hash one name three ways.
+TEST(DocumentScan, EachProcessDrawsAKeyOfItsOwn) {
+  const std::string base = "/tmp/cte-hash-" + std::to_string(::getpid());
+  std::vector<std::string> hashes;
+  for (int run = 0; run < 2; ++run) {
+    const std::string out = base + "-" + std::to_string(run);
+    const int answer = cte::testing::InChild([&] {
+      if (!std::freopen("/dev/null", "w", stdout)) return 254;
+      ::setenv("CTE_HASH_OF_A_NAME", out.c_str(), 1);
+      ::execl("/proc/self/exe", "document_scan_test", "--gtest_filter=DocumentScanInAnotherProcess.*",
+              static_cast<char*>(nullptr));
+      return 254;
+    });
+    ASSERT_EQ(answer, 0) << run;
+    std::ifstream in(out);
+    hashes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::remove(out.c_str());
+    ASSERT_FALSE(hashes.back().empty()) << run;
+  }
+  EXPECT_NE(hashes[0], hashes[1]);
+  EXPECT_NE(hashes[0], std::to_string(cte::load::HashBytes("infCte")));
+}
+
 // The values libxml2 keeps as IDs, xml:id and declared ones alike, are
 // counted; an empty declared one is not kept.
 TEST(DocumentScan, IdValuesAreCountedToTheirBound) {
@@ -780,6 +855,86 @@ TEST(DocumentScan, IdValuesAreCountedToTheirBound) {
   const std::string refusal = "O arquivo tem mais de " + N(I) + " valores de identificação";
   EXPECT_EQ(RefusalBeforeParse(ids(I)), "");
   EXPECT_EQ(Refusal(ids(I + 1), refusal), refusal);
+}
+
+// A declared IDREF or IDREFS keeps each distinct value (the whole value,
+// spaces folded) in libxml2's table of references and its dictionary:
+// counted with the IDs. A value repeated only lengthens its entry, and the
+// other declared types keep nothing.
+TEST(DocumentScan, ReferenceValuesAreCountedWithTheIds) {
+  const uint64_t I = kScanBudget.idValues;
+  const std::string refusal = "O arquivo tem mais de " + N(I) + " valores de identificação";
+  // Elements <e> whose attribute r (declared `type`) has the values `value`
+  // makes of their number.
+  auto doc = [](const std::string& declared, uint64_t count, const std::function<std::string(uint64_t)>& value) {
+    std::string out;
+    for (uint64_t i = 0; i < count; ++i) out += "<e r='" + value(i) + "'/>";
+    return Doc("<!DOCTYPE r [" + declared + "]>", out);
+  };
+  auto distinct = [](uint64_t i) { return "v" + std::to_string(i); };
+  auto one = [](uint64_t i) { return i % 2 ? std::string(" v  w ") : std::string("v w"); };
+  const std::string idref = "<!ATTLIST e r IDREF #IMPLIED>";
+  struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
+      {"distinct IDREF values to the bound", doc(idref, I, distinct), ""},
+      {"one distinct IDREF value past the bound", doc(idref, I + 1, distinct), refusal},
+      {"one distinct IDREFS value past the bound", doc("<!ATTLIST e r IDREFS #IMPLIED>", I + 1,
+                                                       [](uint64_t i) { return "a v" + std::to_string(i); }),
+       refusal},
+      {"IDs and references together one past the bound",
+       doc("<!ATTLIST e r IDREF #IMPLIED i ID #IMPLIED>", I / 2 + 1,
+           [](uint64_t i) { return "v" + std::to_string(i) + "' i='i" + std::to_string(i); }),
+       refusal},
+      {"one value past the bound, its spaces folded alike", doc(idref, I + 1, one), ""},
+      {"an attribute declared CDATA first and IDREF after",
+       doc("<!ATTLIST e r CDATA #IMPLIED><!ATTLIST e r IDREF #IMPLIED>", I + 1, distinct), ""},
+      {"distinct ENTITY values past the bound", doc("<!ATTLIST e r ENTITY #IMPLIED>", I + 1, distinct), ""},
+      {"distinct ENTITIES values past the bound", doc("<!ATTLIST e r ENTITIES #IMPLIED>", I + 1, distinct), ""},
+      {"distinct NMTOKEN values past the bound", doc("<!ATTLIST e r NMTOKEN #IMPLIED>", I + 1, distinct), ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Refusal(c.xml, c.refusal), c.refusal) << c.why;
+    if (c.refusal.empty()) {
+      EXPECT_EQ(polvenir::LoadForSigning(c.xml).refusal, "") << c.why;
+    }
+  }
+}
+
+// The bytes libxml2 keeps of every ID and reference value in its
+// dictionary count with the names' against the dictionary's bound; a blank
+// run before a tag is one of its strings too.
+TEST(DocumentScan, KeptValuesAndBlankRunsFillTheDictionary) {
+  const uint64_t D = kScanBudget.dictionaryBytes, S = kScanBudget.distinctStrings;
+  const std::string dictionary = cte::load::RefusalText({cte::load::Refusal::kDictionary, {cte::load::Counted("limite", D)}},
+                                                         cte::load::Purpose::kSigning);
+  const std::string distinct = "O arquivo tem mais de " + N(S) + " nomes distintos";
+  // Values of a megabyte, each after a text that lets libxml2's look-ahead
+  // go, whose bytes pass the dictionary's bound, or stay under it.
+  auto values = [&](const std::string& declared, uint64_t bytes) {
+    const uint64_t size = 1'000'000, count = bytes / size;
+    std::string out;
+    for (uint64_t i = 0; i < count; ++i)
+      out += "<t>" + std::string(70'000, 't') + "</t><e a='" + std::to_string(i) + std::string(size - 8, 'v') + "'/>";
+    return Doc("<!DOCTYPE r [<!ATTLIST e a " + declared + " #IMPLIED>]>", out);
+  };
+  // Runs of blanks before tags, each its own mix of spaces and tabs.
+  auto blanks = [](uint64_t count) {
+    std::string out;
+    for (uint64_t i = 0; i < count; ++i) {
+      std::string run;
+      for (uint64_t v = i | 1u << 16; v > 1; v >>= 1) run += v & 1 ? '\t' : ' ';
+      out += run + "<x/>";
+    }
+    return Doc("", out);
+  };
+  struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
+      {"ID values under the dictionary's bound", values("ID", D - 1'000'000), ""},
+      {"ID values past the dictionary's bound", values("ID", D + 1'000'000), dictionary},
+      {"IDREF values past the dictionary's bound", values("IDREF", D + 1'000'000), dictionary},
+      {"CDATA values past the dictionary's bound", values("CDATA", D + 1'000'000), ""},
+      {"distinct runs of blanks before tags to the bound", blanks(S - 10), ""},
+      {"distinct runs of blanks before tags past the bound", blanks(S), distinct},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Refusal(c.xml, c.refusal), c.refusal) << c.why;
 }
 
 }  // namespace

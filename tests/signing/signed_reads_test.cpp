@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "common/load/document_scan.h"
@@ -133,8 +134,8 @@ TEST(SignedReads, DistinctNamesOfTheDictionarysBoundAreSignedAndRead) {
   }
   ASSERT_GT(low, 0u);
   ASSERT_LT(low, 1u << 16);
-  // Names of 999 bytes (1,000 kept), distinct by their first bytes, and
-  // two that share what is left.
+  // Names a byte under the name bound (kept with one more), distinct by
+  // their first bytes, and two that share what is left.
   uint64_t left = D - low;
   auto name = [](uint64_t i, uint64_t bytes) {
     std::string n = "n" + std::to_string(i);
@@ -142,12 +143,42 @@ TEST(SignedReads, DistinctNamesOfTheDictionarysBoundAreSignedAndRead) {
   };
   std::string names;
   uint64_t i = 0;
-  for (; left > 2 * kScanBudget.nameBytes; left -= kScanBudget.nameBytes) names += "<" + name(i++, 999) + "/>";
+  for (; left > 2 * kScanBudget.nameBytes; left -= kScanBudget.nameBytes) names += "<" + name(i++, kScanBudget.nameBytes - 1) + "/>";
   const uint64_t first = left / 2 - 1;
   const std::string one = name(i, first), other = name(i + 1, left - (first + 1) - 1);
   const std::string at = Cte("<!--c-->" + names + "<" + one + "/><" + other + "/>");
   const std::string past = Cte("<!--c-->" + names + "<" + one + "/><" + other + "x/>");
   AtAndPast("element names", at, past, Bound(cte::load::Refusal::kDictionary, D));
+}
+
+// Bytes the declared encoding's decoder refuses refuse the document for
+// every reader, whichever decoder libxml2 reaches for the name (ICU's for
+// HZ-GB-2312, iconv's for ISO-2022-JP), as xmllint refuses them: the
+// sample's UTF-8 is never signed with the bytes those decoders refuse
+// dropped. The same decoders still read what is theirs.
+TEST(SignedReads, BytesTheDecoderRefusesRefuseTheDocument) {
+  std::ifstream in(SIGNING_FIXTURES "/cte.xml", std::ios::binary);
+  const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string utf8 = "encoding=\"UTF-8\"";
+  ASSERT_NE(sample.find(utf8), std::string::npos);
+  ASSERT_NE(sample.find("S\xC3\xA3o Paulo"), std::string::npos);
+  for (const std::string encoding : {"HZ-GB-2312", "ISO-2022-JP"}) {
+    SCOPED_TRACE(encoding);
+    std::string xml = sample;
+    xml.replace(xml.find(utf8), utf8.size(), "encoding=\"" + encoding + "\"");
+    const std::string refusal = "bytes que não formam um caractere em " + encoding + " (a codificação";
+    const Signed s = Sign(xml);
+    EXPECT_EQ(s.text, "");
+    EXPECT_NE(s.refusal.find(refusal), std::string::npos) << s.refusal;
+    EXPECT_NE(cte::load::RefusalBeforeParse(xml).find(refusal), std::string::npos);
+    EXPECT_NE(Xmllint(xml), "");
+
+    std::string ascii = Cte("<xObs>Sao Paulo</xObs>");
+    ascii.replace(ascii.find(utf8), utf8.size(), "encoding=\"" + encoding + "\"");
+    const Signed read = Sign(ascii);
+    EXPECT_EQ(read.refusal, "");
+    EXPECT_NE(read.text.find("<xObs>Sao Paulo</xObs>"), std::string::npos);
+  }
 }
 
 // An ID declared for one element is not one of another element that has an
@@ -160,9 +191,10 @@ TEST(SignedReads, DeclaredIdsAreLookedUpByElementAndAttribute) {
        declaredElsewhere},
       {"declared on y after x", Cte("<x ref=\"CTe1\"/>", "<!DOCTYPE CTe [<!ATTLIST y ref ID #IMPLIED>]>"), ""},
       {"many declared, one of them carried",
-       Cte("<e9999 ref=\"CTe1\"/>", "<!DOCTYPE CTe [" + [] {
+       Cte("<e" + std::to_string(kScanBudget.documentTypeDeclarations - 1) + " ref=\"CTe1\"/>", "<!DOCTYPE CTe [" + [] {
              std::string d;
-             for (int i = 0; i < 10'000; ++i) d += "<!ATTLIST e" + std::to_string(i) + " ref ID #IMPLIED>";
+             for (size_t i = 0; i < kScanBudget.documentTypeDeclarations; ++i)
+               d += "<!ATTLIST e" + std::to_string(i) + " ref ID #IMPLIED>";
              return d;
            }() + "]>"),
        declaredElsewhere},

@@ -57,6 +57,13 @@ std::string Read(const std::string& path) {
 
 constexpr const char* kKey = "35261211222333000181570010000001231123456788";
 
+// The bounds the cases below are built at, from the signing's budget.
+const int kInScope = static_cast<int>(polvenir::kScanBudget.namespacesInScope);
+const std::string kInScopeRefusal = "O arquivo liga mais de " + cte::Thousands(polvenir::kScanBudget.namespacesInScope) +
+                                    " namespaces distintos";
+const int kDepth = static_cast<int>(polvenir::kScanBudget.depth);
+const size_t kValueBytes = polvenir::kScanBudget.valueBytes;
+
 std::string CteXml(const std::string& tail = "") {
   return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><CTe xmlns=\"http://www.portalfiscal.inf.br/cte\">"
                      "<infCte versao=\"3.00\" Id=\"CTe") +
@@ -569,12 +576,13 @@ TEST_F(Signing, DocumentsAVerifierWouldReadDifferentlyAreRefusedBeforeThePicker)
        xmlAbove(" xml:base=\"http://a/\"", " xml:base=\"http://b/\"", " xml:base=\"http://a/\""),
        "O atributo \"xml:base\"" + differ + "\"http://a/\" em <CTe> e \"http://b/\" em <lote>;"},
       // Each declaration in scope costs the canonical form at every element.
-      {"65 namespace declarations above the group", cte("", declarations(64), "", ""),
-       "O arquivo liga mais de 64 namespaces distintos (atributos xmlns; a declaração que repete para um prefixo o "
+      {"one namespace declaration above the group past the bound in scope", cte("", declarations(kInScope), "", ""),
+       kInScopeRefusal + " (atributos xmlns; a declaração que repete para um prefixo o "
        "namespace que ele já tem não conta) que valem dentro do grupo <infCte>;"},
-      {"65 in scope deep inside the group",
-       cte("", declarations(30), "", "<a" + declarations(20, "m") + "><b" + declarations(14, "k") + "/></a>"),
-       "O arquivo liga mais de 64 namespaces distintos"},
+      {"one namespace past the bound in scope deep inside the group",
+       cte("", declarations(kInScope / 2), "", "<a" + declarations(kInScope / 4, "m") + "><b" +
+                                                   declarations(kInScope - kInScope / 2 - kInScope / 4, "k") + "/></a>"),
+       kInScopeRefusal},
       // A standard canonicaliser expands entities and adds attribute defaults;
       // ours reads the document as written.
       {"general entity", cte("<!DOCTYPE CTe [<!ENTITY e \"x\">]>", "", "", "<xObs>&e;</xObs>"),
@@ -775,9 +783,9 @@ TEST_F(Signing, GroupsOwnIdIsReferencedAndHarmlessDeclarationsStillSign) {
       {"the group's own xml:lang over its parent's", "<CTe " + ns + " xml:lang=\"en\"><infCte Id=\"CTe1\" "
                                                      "xml:lang=\"pt-BR\"><ide/></infCte></CTe>"},
       // As many namespace declarations in scope as are taken.
-      {"64 namespace declarations in scope", [] {
+      {"namespace declarations in scope to the bound", [] {
          std::string attrs;
-         for (int i = 0; i < 63; ++i) attrs += " xmlns:n" + std::to_string(i) + "=\"urn:n" + std::to_string(i) + "\"";
+         for (int i = 0; i + 1 < kInScope; ++i) attrs += " xmlns:n" + std::to_string(i) + "=\"urn:n" + std::to_string(i) + "\"";
          return "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"" + attrs + "><infCte Id=\"CTe1\"><ide/></infCte></CTe>";
        }()},
       {"CT-e of layout 1.04", Read(DACTE_FIXTURES "/mt_road_104.xml"),
@@ -838,7 +846,7 @@ TEST_F(Signing, StringListSignedAndCancelled) {
     EXPECT_EQ(e.path().filename().string().rfind("cte~", 0), std::string::npos) << e.path();
 }
 
-// The bound of 64 namespaces in scope counts distinct bindings: one
+// The bound on namespaces in scope counts distinct bindings: one
 // declared again with the namespace it already has costs the canonical form
 // nothing and is not counted; each element's own are taken back when the
 // walk leaves it.
@@ -868,18 +876,21 @@ TEST_F(Signing, NamespacesInScopeAreCountedByDistinctBinding) {
       {"inside 70 wrappers each declaring urn:erp", wrapped, true},
       {"the same five declarations on every element", soap, true},
       {"the CT-e namespace declared again 100 levels down", cte("", nested), true},
-      {"63 declared again on every element of the group", cte(declarations(0, 63),
-                                                              "<a" + declarations(0, 63) + "><b" + declarations(0, 63) +
-                                                                  "/></a>"), true},
+      {"the bound's less one declared again on every element of the group",
+       cte(declarations(0, kInScope - 1),
+           "<a" + declarations(0, kInScope - 1) + "><b" + declarations(0, kInScope - 1) + "/></a>"), true},
       // The count taken back on leaving an element: siblings do not add up.
-      {"40 on each of two sibling elements", cte("", "<a" + declarations(0, 40) + "/><b" + declarations(40, 40) + "/>"),
+      {"more than half the bound on each of two sibling elements",
+       cte("", "<a" + declarations(0, kInScope * 2 / 3) + "/><b" + declarations(kInScope, kInScope * 2 / 3) + "/>"),
        true},
-      {"64 in scope", cte(declarations(0, 63), ""), true},
-      // The walk goes on past 64: one more, one element further down.
-      {"65 one element past 64", cte(declarations(0, 63), "<a><b><c" + declarations(63, 1) + "/></b></a>"), false},
-      {"65 distinct", cte(declarations(0, 64), ""), false},
+      {"to the bound in scope", cte(declarations(0, kInScope - 1), ""), true},
+      // The walk goes on past the bound: one more, one element further down.
+      {"one past the bound, one element down",
+       cte(declarations(0, kInScope - 1), "<a><b><c" + declarations(kInScope - 1, 1) + "/></b></a>"), false},
+      {"one distinct past the bound", cte(declarations(0, kInScope), ""), false},
       // A prefix bound to another namespace is another binding.
-      {"64 in scope and one prefix rebound", cte(declarations(0, 63), "<a xmlns:n0=\"urn:other\"/>"), false},
+      {"to the bound in scope and one prefix rebound",
+       cte(declarations(0, kInScope - 1), "<a xmlns:n0=\"urn:other\"/>"), false},
   };
   for (const auto& c : cases) {
     dialogs.messages.clear();
@@ -892,8 +903,8 @@ TEST_F(Signing, NamespacesInScopeAreCountedByDistinctBinding) {
       EXPECT_EQ(Read(path), c.xml) << c.why;
       ASSERT_EQ(dialogs.messages.size(), 1u) << c.why;
       EXPECT_TRUE(dialogs.messages[0].startsWith(
-          "Error: O arquivo liga mais de 64 namespaces distintos (atributos xmlns; a declaração que repete para um "
-          "prefixo o namespace que ele já tem não conta) que valem dentro do grupo <infCte>;"))
+          QString::fromStdString("Error: " + kInScopeRefusal + " (atributos xmlns; a declaração que repete para um "
+                                 "prefixo o namespace que ele já tem não conta) que valem dentro do grupo <infCte>;")))
           << c.why << ": " << dialogs.messages[0].toStdString();
     }
   }
@@ -1028,10 +1039,10 @@ TEST_F(SigningExports, RefusedDocumentFailsBothExportsWithItsReasonShown) {
        "conteúdo diferente do que foi assinado." + again},
       {cte("", " xmlns:a=\"urn:a\"", "<ide" + [] {
          std::string attrs;
-         for (int i = 0; i < 64; ++i) attrs += " xmlns:n" + std::to_string(i) + "=\"urn:n\"";
+         for (int i = 0; i < kInScope; ++i) attrs += " xmlns:n" + std::to_string(i) + "=\"urn:n\"";
          return attrs;
        }() + "/>"),
-       "O arquivo liga mais de 64 namespaces distintos (atributos xmlns; a declaração que repete para um prefixo o "
+       kInScopeRefusal + " (atributos xmlns; a declaração que repete para um prefixo o "
        "namespace que ele já tem não conta) que valem dentro do grupo <infCte>; um documento do CT-e declara poucos, e com tantos a assinatura ficaria lenta para ser feita e conferida." +
            again},
       {cte("", " xmlns:a=\"urn:a&amp;b\""),
@@ -1121,14 +1132,14 @@ TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
     for (int i = 0; i < levels; ++i) open += "<a>", close += "</a>";
     return open + close;
   };
-  const std::string name(50'001, 'n'), value(10'000'001, 'v');
-  std::string cedillas, pieced;  // 10,000,001 bytes once read
-  for (int i = 0; i < 5'000'000; ++i) cedillas += "\xC3\xA7";
-  for (int i = 0; i < 100'000; ++i) pieced += std::string(98, 'v') + "&#xD;&#xA;";
-  auto bytes = [](long limit) {
-    std::string digits = std::to_string(limit);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ".");
-    return " com mais de " + digits + " bytes (contados em UTF-8), muito além de qualquer documento desse tipo, e "
+  const std::string name(polvenir::kScanBudget.nameBytes + 1, 'n'), value(kValueBytes + 1, 'v');
+  std::string cedillas, pieced;  // one byte past the value bound once read
+  for (size_t i = 0; i < kValueBytes / 2; ++i) cedillas += "\xC3\xA7";
+  if (kValueBytes % 2) cedillas += 'v';
+  for (size_t i = 0; i < kValueBytes / 100; ++i) pieced += std::string(98, 'v') + "&#xD;&#xA;";
+  pieced += std::string(kValueBytes % 100, 'v');
+  auto bytes = [](uint64_t limit) {
+    return " com mais de " + cte::Thousands(limit) + " bytes (contados em UTF-8), muito além de qualquer documento desse tipo, e "
            "não foi lido. Verifique se é o arquivo certo ou gere-o novamente.";
   };
   const std::string beyond = ", muito além de qualquer documento desse tipo, e não foi lido. Verifique se é o "
@@ -1139,25 +1150,28 @@ TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
       {cte::load::Refusal::kNameTooLong, {cte::load::Counted("limite", polvenir::kScanBudget.nameBytes)}},
       cte::load::Purpose::kSigning);
   struct Case { const char* why; std::string xml; std::string box; } cases[] = {
-      {"257 levels", cte(nested(255)), "O documento tem elementos aninhados em mais de 256 níveis" + beyond},
-      {"a 50,001-byte element name", cte("<" + name + "/>"), tooLongName},
-      {"a 50,001-byte attribute name", cte("<x " + name + "=\"1\"/>"), tooLongName},
-      {"a 50,001-byte prefix", cte("<" + name + ":x xmlns:" + name + "=\"urn:x\"/>"), tooLongName},
-      {"a 10,000,001-byte attribute value", cte("<x a=\"" + value + "\"/>"),
-       "O documento tem um valor de atributo" + bytes(10'000'000)},
-      // The bound counts bytes, and the words say so: 5,000,000 "ç" and a "v" are 10,000,001 of them.
-      {"5,000,000 two-byte characters and one more byte in an attribute", cte("<x a=\"v" + cedillas + "\"/>"),
-       "O documento tem um valor de atributo" + bytes(10'000'000)},
-      {"a 10,000,001-byte comment", cte("<!--" + value + "-->"), "O documento tem um comentário" + bytes(10'000'000)},
-      {"a 10,000,001-byte CDATA section", cte("<x><![CDATA[" + value + "]]></x>"),
-       "O documento tem uma seção CDATA" + bytes(10'000'000)},
-      {"a 10,000,001-byte instruction", cte("<?pi " + value + "?>"),
-       "O documento tem uma instrução de processamento" + bytes(10'000'000)},
+      {"one level past the depth bound", cte(nested(kDepth - 1)),
+       "O documento tem elementos aninhados em mais de " + cte::Thousands(kDepth) + " níveis" + beyond},
+      {"an element name past the name bound", cte("<" + name + "/>"), tooLongName},
+      {"an attribute name past the name bound", cte("<x " + name + "=\"1\"/>"), tooLongName},
+      {"a prefix past the name bound", cte("<" + name + ":x xmlns:" + name + "=\"urn:x\"/>"), tooLongName},
+      {"an attribute value one byte past the value bound", cte("<x a=\"" + value + "\"/>"),
+       "O documento tem um valor de atributo" + bytes(kValueBytes)},
+      // The bound counts bytes, and the words say so: two-byte characters
+      // and one more byte, one byte past it.
+      {"two-byte characters and one more byte in an attribute", cte("<x a=\"v" + cedillas + "\"/>"),
+       "O documento tem um valor de atributo" + bytes(kValueBytes)},
+      {"a comment one byte past the value bound", cte("<!--" + value + "-->"),
+       "O documento tem um comentário" + bytes(kValueBytes)},
+      {"a CDATA section one byte past the value bound", cte("<x><![CDATA[" + value + "]]></x>"),
+       "O documento tem uma seção CDATA" + bytes(kValueBytes)},
+      {"an instruction one byte past the value bound", cte("<?pi " + value + "?>"),
+       "O documento tem uma instrução de processamento" + bytes(kValueBytes)},
       // A text reaches the parser in one piece, or in several around
       // references: refused alike, in our words.
-      {"a 10,000,001-byte text", cte("<x>" + value + "</x>"), "O documento tem um texto" + bytes(10'000'000)},
-      {"a text of 10,000,001 bytes once its references are read", cte("<x>v" + pieced + "</x>"),
-       "O documento tem um texto" + bytes(10'000'000)},
+      {"a text one byte past the value bound", cte("<x>" + value + "</x>"), "O documento tem um texto" + bytes(kValueBytes)},
+      {"a text one byte past the value bound once its references are read", cte("<x>v" + pieced + "</x>"),
+       "O documento tem um texto" + bytes(kValueBytes)},
   };
   for (const auto& c : cases) {
     dialogs.messages.clear();
@@ -1174,9 +1188,9 @@ TEST_F(SigningExports, DocumentsPastTheParsersLimitsAreRefusedInOurWords) {
     EXPECT_EQ(dialogs.messages, (std::vector<QString>{box, box})) << c.why;
   }
   // At every bound: signed. A line end is one byte however it is written.
-  const std::string atBound(10'000'000, 'v');
+  const std::string atBound(kValueBytes, 'v');
   const std::string within =
-      cte(nested(254) + "<" + std::string(polvenir::kScanBudget.nameBytes, 'n') + " a=\"" +
+      cte(nested(kDepth - 2) + "<" + std::string(polvenir::kScanBudget.nameBytes, 'n') + " a=\"" +
           atBound.substr(0, polvenir::kScanBudget.lookAheadBytes / 2) + "\r\n\"/><!--" + atBound +
           "--><x><![CDATA[" + atBound + "]]></x><?pi " + atBound + "?><t>" + pieced + "</t>");
   const std::string signable = WriteDoc("within.xml", within);
@@ -1238,9 +1252,9 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
   for (int i = 0; i < 300'000; ++i) leaves += "<a/>";
   std::string manyLeaves;
   for (uint64_t i = 0; i < kBudget.elementsAndAttributes; ++i) manyLeaves += "<a/>";
-  std::string withLeaves = onRoot(declarations(63));  // 64 namespaces in scope with the document's own
+  std::string withLeaves = onRoot(declarations(kInScope - 1));  // the bound in scope with the document's own
   std::string longPrefixes, longNames, commentsAndTexts, instructions;
-  for (int i = 0; i < 63; ++i)
+  for (int i = 0; i + 1 < kInScope; ++i)
     longPrefixes += " xmlns:" + std::string(polvenir::kScanBudget.nameBytes - 8, 'p') + std::to_string(10 + i) + "=\"urn:" +
                     std::to_string(i) + "\"";
   longPrefixes = onRoot(longPrefixes);

@@ -13,6 +13,7 @@
 
 #include "common/files/regular_file.h"
 #include "common/load/document_load.h"
+#include "common/load/scan_budget.h"
 #include "common/text/quoted_text.h"
 #include "tests/xml/sample_units.h"
 
@@ -422,14 +423,16 @@ TEST(Load, NothingOutsideTheDocumentIsRead) {
 // encoding cannot decode, after the root too, fail the load rather than
 // end the document there.
 TEST(Load, DepthBoundIsItsWordsAndUndecodableBytesFailTheLoad) {
-  auto nested = [](int levels) {
+  auto nested = [](size_t levels) {
     std::string open, close;
-    for (int i = 0; i < levels; ++i) open += "<a>", close += "</a>";
+    for (size_t i = 0; i < levels; ++i) open += "<a>", close += "</a>";
     return open + close;
   };
-  EXPECT_EQ(ErrorOf([&] { TXMLDocument::LoadDocumentXML(nested(256)); }), "(no error)");
-  EXPECT_EQ(ErrorOf([&] { TXMLDocument::LoadDocumentXML(nested(257)); })
-                .rfind("O documento tem elementos aninhados em mais de 256 níveis, muito além", 0),
+  const size_t depth = cte::load::kReadBudget.depth;
+  EXPECT_EQ(ErrorOf([&] { TXMLDocument::LoadDocumentXML(nested(depth)); }), "(no error)");
+  EXPECT_EQ(ErrorOf([&] { TXMLDocument::LoadDocumentXML(nested(depth + 1)); })
+                .rfind("O documento tem elementos aninhados em mais de " + cte::Thousands(depth) + " níveis, muito além",
+                       0),
             0u);
   std::string utf16 = "\xFF\xFE";
   for (char c : std::string("<a/>")) utf16 += std::string{c, '\0'};
