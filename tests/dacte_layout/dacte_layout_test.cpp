@@ -404,22 +404,27 @@ TEST_F(DacteLayout, BarcodeIsTheKeyAsLibzintEncodesIt) {
 
 // The whole page as a scanner sees it: zbar finds the key and nothing else
 // on every page copied at 150 dpi, where a module is two pixels or little
-// more, the thinnest the bars get. At 300 dpi, as printers and scanners draw
-// a page by default, the key is read across the page's width about the bars:
-// the rest of the page, read whole at 150 dpi, holds no other symbol, and a
-// finer drawing of the same bars shows zbar nothing new (600 dpi neither).
+// more, the thinnest the bars get. The whole page drawn finer (300 or
+// 600 dpi) took many times as long and caught nothing this reading misses.
 TEST_F(DacteLayout, ZbarReadsTheKeyOnTheWholePage) {
   std::vector<std::string> pages;
   for (const Printed& p : *printed) pages.push_back(p.pdf);
   layout::DrawPages(pages, 150);
+  for (const Printed& p : *printed)
+    EXPECT_EQ(layout::ZbarCode128(p.pdf, 150), p.params.Get("Barcode")) << p.where;
+}
+
+// At 300 dpi, as printers and scanners draw a page by default, zbar reads
+// the key across the page's width about the bars, with their height of
+// white above and below: the rest of the page, read whole above, holds no
+// other symbol.
+TEST_F(DacteLayout, ZbarReadsTheKeyAt300Dpi) {
   for (const Printed& p : *printed) {
-    std::string key = p.params.Get("Barcode");
-    EXPECT_EQ(layout::ZbarCode128(p.pdf, 150), key) << p.where << " at 150 dpi";
     auto box = layout::DrawnBarcode(p.Report(), p.params);
     ASSERT_TRUE(box) << p.where;
-    // The bars with their height of white above and below.
-    EXPECT_EQ(layout::ZbarCode128InBand(p.pdf, box->y - box->h, box->Bottom() + box->h, 300), key)
-        << p.where << " at 300 dpi";
+    EXPECT_EQ(layout::ZbarCode128InBand(p.pdf, box->y - box->h, box->Bottom() + box->h, 300),
+              p.params.Get("Barcode"))
+        << p.where;
   }
 }
 
