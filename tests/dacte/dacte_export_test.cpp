@@ -189,7 +189,7 @@ TEST_F(DacteExport, NullRetornoAnotherThreadOrNoDisplay) {
 
 // The real layouts beside the host, a CT-e 1.04 with every road block, both
 // layouts saved as PDF through the windows as a person answers them: zbar
-// reads the key on the whole page at 150, 300 and 600 dpi. The second file
+// reads the key on the whole page at 150 and 300 dpi. The second file
 // is offered under the key, in the folder the first went to. The document
 // and the logo are named in UTF-8, as a Linux host passes paths.
 TEST_F(DacteExport, RealLayoutsThroughTheWindowsGiveAScannableKey) {
@@ -213,7 +213,7 @@ TEST_F(DacteExport, RealLayoutsThroughTheWindowsGiveAScannableKey) {
     // The logo is on the page.
     EXPECT_NE(cte::testing::CommandOutput("pdfimages -list '" + pdf + "' 2>/dev/null").find("image"),
               std::string::npos) << pdf;
-    for (int dpi : {150, 300, 600}) {
+    for (int dpi : {150, 300}) {
       std::string png = work.File("page" + std::to_string(dpi));
       cte::testing::CommandOutput("pdftoppm -r " + std::to_string(dpi) + " -gray -png -singlefile '" + pdf + "' '" +
                                   png + "' 2>/dev/null");

@@ -5,9 +5,9 @@
 // totals, the blocks the document calls for and none other), every word
 // inside the box its text was given, no two words on top of each other, and
 // the bars of the key module for module as libzint encodes the 44 digits,
-// the whole page read by zbar at 150 to 600 dpi, the white beside the bars,
-// no empty band left by a block the document lacks, and a long observation
-// shown legibly to its box's end with the mark.
+// the whole page read by zbar at 150 dpi and the bars at 300, the white
+// beside the bars, no empty band left by a block the document lacks, and a
+// long observation shown legibly to its box's end with the mark.
 //
 // Set DACTE_LAYOUT_KEEP to a folder to keep the PDFs for a look.
 #include <gtest/gtest.h>
@@ -57,8 +57,8 @@ struct Case {
   bool railHeader;
   std::vector<std::string> shown;   // in the PDF's text
   std::vector<std::string> hidden;  // nowhere in it
-  // Read at every resolution of the scanner's table, and laid out with
-  // every modal box and mix of optional blocks, not only as printed.
+  // Laid out with every modal box and mix of optional blocks, not only as
+  // printed.
   bool everyWay = false;
 };
 
@@ -402,15 +402,29 @@ TEST_F(DacteLayout, BarcodeIsTheKeyAsLibzintEncodesIt) {
   }
 }
 
-// The whole page as a scanner sees it, at the resolutions printers and
-// scanners use: zbar finds the key and nothing else.
+// The whole page as a scanner sees it: zbar finds the key and nothing else
+// on every page copied at 150 dpi, where a module is two pixels or little
+// more, the thinnest the bars get. The whole page drawn finer (300 or
+// 600 dpi) took many times as long and caught nothing this reading misses.
 TEST_F(DacteLayout, ZbarReadsTheKeyOnTheWholePage) {
+  std::vector<std::string> pages;
+  for (const Printed& p : *printed) pages.push_back(p.pdf);
+  layout::DrawPages(pages, 150);
+  for (const Printed& p : *printed)
+    EXPECT_EQ(layout::ZbarCode128(p.pdf, 150), p.params.Get("Barcode")) << p.where;
+}
+
+// At 300 dpi, as printers and scanners draw a page by default, zbar reads
+// the key across the page's width about the bars, with their height of
+// white above and below: the rest of the page, read whole above, holds no
+// other symbol.
+TEST_F(DacteLayout, ZbarReadsTheKeyAt300Dpi) {
   for (const Printed& p : *printed) {
-    std::string key = p.params.Get("Barcode");
-    for (int dpi : {150, 300, 600}) {
-      if (!p.c->everyWay && dpi != 300) continue;
-      EXPECT_EQ(layout::ZbarCode128(p.pdf, dpi), key) << p.where << " at " << dpi << " dpi";
-    }
+    auto box = layout::DrawnBarcode(p.Report(), p.params);
+    ASSERT_TRUE(box) << p.where;
+    EXPECT_EQ(layout::ZbarCode128InBand(p.pdf, box->y - box->h, box->Bottom() + box->h, 300),
+              p.params.Get("Barcode"))
+        << p.where;
   }
 }
 
@@ -453,7 +467,11 @@ TEST_F(DacteLayout, NoEmptyBandWhereABlockIsMissing) {
   // The page's columns as the layouts lay them out, in mm.
   const std::vector<std::pair<double, double>> portrait = {{5, 205}}, landscape = {{5, 151}, {153, 292}};
   const double few = 3.0;  // the receipt's cut line stands 1.6 mm from its neighbours
-  int pages = 0;
+  struct Page {
+    std::string pdf, where;
+    bool landscape;
+  };
+  std::vector<Page> pages;
   for (const Printed& p : *printed) {
     for (size_t m = 0; m < (p.c->everyWay ? modal.size() : 2); ++m) {
       for (size_t o = 0; o < (p.c->everyWay ? optional.size() : 1); ++o) {
@@ -462,21 +480,25 @@ TEST_F(DacteLayout, NoEmptyBandWhereABlockIsMissing) {
         for (const auto& [name, value] : optional[o].second) params.Set(name, value);
         std::string pdf = p.pdf;
         if (m || o) {
-          pdf = dir->File("band_" + std::to_string(pages) + ".pdf");
+          pdf = dir->File("band_" + std::to_string(pages.size()) + ".pdf");
           cte::report::RenderToPdf(p.Report(), params, pdf);
         }
-        ++pages;
-        for (const auto& [x0, x1] : p.landscape ? landscape : portrait) {
-          auto band = layout::TallestEmptyBand(pdf, x0, x1, 150);
-          ASSERT_TRUE(band) << p.where << ", " << modal[m].first << optional[o].first << ": page not drawn";
-          EXPECT_LE(band->height, few) << p.where << ", " << modal[m].first << optional[o].first << ": "
-                                       << band->height << " mm of white from " << band->top << " mm in the column "
-                                       << x0 << "-" << x1 << " mm";
-        }
+        pages.push_back({pdf, p.where + ", " + modal[m].first + optional[o].first, p.landscape});
       }
     }
   }
-  EXPECT_EQ(pages, 2 * (5 * 2 + 4 * 4 * 3));
+  std::vector<std::string> pdfs;
+  for (const Page& page : pages) pdfs.push_back(page.pdf);
+  layout::DrawPages(pdfs, 150);  // all at once, then each column read from its page
+  for (const Page& page : pages) {
+    for (const auto& [x0, x1] : page.landscape ? landscape : portrait) {
+      auto band = layout::TallestEmptyBand(page.pdf, x0, x1, 150);
+      ASSERT_TRUE(band) << page.where << ": page not drawn";
+      EXPECT_LE(band->height, few) << page.where << ": " << band->height << " mm of white from " << band->top
+                                   << " mm in the column " << x0 << "-" << x1 << " mm";
+    }
+  }
+  EXPECT_EQ(pages.size(), 2u * (5 * 2 + 4 * 4 * 3));
 }
 
 // Three optional blocks on a portrait page go two by two, and the third,

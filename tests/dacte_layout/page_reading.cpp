@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <regex>
 
@@ -15,6 +16,8 @@
 namespace dacte::layout {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr double kMmPerPoint = 25.4 / 72;
 constexpr double kDpi = 600;
@@ -45,6 +48,41 @@ std::string Unescape(std::string s) {
   return s;
 }
 
+// A drawn page and the state of the PDF it was drawn from.
+struct Raster {
+  std::uintmax_t size = 0;
+  fs::file_time_type written;
+  std::string file;
+};
+
+std::map<std::pair<std::string, int>, Raster>& Drawn() {
+  static std::map<std::pair<std::string, int>, Raster> drawn;
+  return drawn;
+}
+
+std::optional<Raster> StateOf(const std::string& pdf) {
+  std::error_code ec;
+  Raster state;
+  state.size = fs::file_size(pdf, ec);
+  if (ec) return std::nullopt;
+  state.written = fs::last_write_time(pdf, ec);
+  if (ec) return std::nullopt;
+  return state;
+}
+
+// Whether the page drawn from pdf at dpi is of the PDF as it is now.
+bool DrawnAsItIs(const std::string& pdf, int dpi, const Raster& now) {
+  auto known = Drawn().find({pdf, dpi});
+  return known != Drawn().end() && !known->second.file.empty() && known->second.size == now.size &&
+         known->second.written == now.written;
+}
+
+std::string RasterName(const std::string& pdf, int dpi) { return pdf + ".page" + std::to_string(dpi) + ".pgm"; }
+
+// A plain gray map: a page is written and read in a fraction of the time a
+// PNG takes.
+std::string Pdftoppm(int dpi) { return "pdftoppm -r " + std::to_string(dpi) + " -gray "; }
+
 struct SymbolFree {
   void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
 };
@@ -57,6 +95,61 @@ std::string WithoutLigatures(std::string s) {
   for (const auto& [from, to] : kLigatures)
     for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + 1)) s.replace(at, strlen(from), to);
   return s;
+}
+
+std::string PageRaster(const std::string& pdf, int dpi) {
+  std::optional<Raster> now = StateOf(pdf);
+  if (!now) return {};
+  if (DrawnAsItIs(pdf, dpi, *now)) return Drawn()[{pdf, dpi}].file;
+  std::string file = RasterName(pdf, dpi);
+  std::error_code ec;
+  fs::remove(file, ec);
+  cte::testing::CommandOutput(Pdftoppm(dpi) + "-singlefile -f 1 -l 1 '" + pdf + "' '" +
+                              file.substr(0, file.size() - 4) + "' 2>/dev/null");
+  now->file = fs::exists(file, ec) ? file : "";
+  Drawn()[{pdf, dpi}] = *now;
+  return now->file;
+}
+
+void DrawPages(const std::vector<std::string>& pdfs, int dpi) {
+  std::vector<std::string> todo;
+  std::vector<Raster> states;
+  std::string joined = "pdfunite";
+  for (const std::string& pdf : pdfs) {
+    std::optional<Raster> now = StateOf(pdf);
+    if (!now || DrawnAsItIs(pdf, dpi, *now)) continue;
+    todo.push_back(pdf);
+    states.push_back(*now);
+    joined += " '" + pdf + "'";
+  }
+  if (todo.size() < 2) {
+    for (const std::string& pdf : todo) PageRaster(pdf, dpi);
+    return;
+  }
+  // One file of all the pages, drawn by one pdftoppm into a folder of its own.
+  static int batches = 0;
+  fs::path folder = fs::path(todo.front()).parent_path() / ("pages" + std::to_string(++batches));
+  std::error_code ec;
+  fs::create_directory(folder, ec);
+  std::string all = (folder / "all.pdf").string();
+  cte::testing::CommandOutput(joined + " '" + all + "' 2>/dev/null && " + Pdftoppm(dpi) + "'" + all + "' '" +
+                              (folder / "p").string() + "' 2>/dev/null");
+  std::vector<fs::path> pages;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (entry.path().extension() == ".pgm") pages.push_back(entry.path());
+  // pdftoppm numbers the pages with as many digits as the last one needs.
+  std::sort(pages.begin(), pages.end());
+  if (pages.size() == todo.size()) {
+    for (size_t i = 0; i < todo.size(); ++i) {
+      std::string file = RasterName(todo[i], dpi);
+      fs::rename(pages[i], file, ec);
+      states[i].file = ec ? "" : file;
+      Drawn()[{todo[i], dpi}] = states[i];
+    }
+  }
+  fs::remove_all(folder, ec);
+  // A PDF of more than one page, or one pdfunite could not read: each alone.
+  for (const std::string& pdf : todo) PageRaster(pdf, dpi);
 }
 
 bool Rect::Holds(const Rect& o, double tolX, double tolY) const {
@@ -109,11 +202,19 @@ std::string PdfBarcodeModules(const std::string& pdf, const Rect& box, int modul
 }
 
 std::string ZbarCode128(const std::string& pdf, int dpi) {
-  std::string prefix = pdf + ".page" + std::to_string(dpi);
-  // A plain gray map: a 600 dpi page is written and read in a fraction of
-  // the time a PNG takes.
-  cte::testing::CommandOutput("pdftoppm -r " + std::to_string(dpi) + " -gray -singlefile -f 1 -l 1 '" + pdf + "' '" +
-                              prefix + "' 2>/dev/null");
+  std::string page = PageRaster(pdf, dpi);
+  if (page.empty()) return {};
+  std::string out =
+      cte::testing::CommandOutput("zbarimg --raw -q -Sdisable -Scode128.enable '" + page + "' 2>/dev/null");
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+std::string ZbarCode128InBand(const std::string& pdf, double top, double bottom, int dpi) {
+  auto px = [&](double mm) { return static_cast<int>(std::lround(mm / 25.4 * dpi)); };
+  std::string prefix = pdf + ".band" + std::to_string(dpi);
+  cte::testing::CommandOutput(Pdftoppm(dpi) + "-singlefile -f 1 -l 1 -y " + std::to_string(px(top)) + " -H " +
+                              std::to_string(px(bottom) - px(top)) + " '" + pdf + "' '" + prefix + "' 2>/dev/null");
   std::string out = cte::testing::CommandOutput("zbarimg --raw -q -Sdisable -Scode128.enable '" + prefix +
                                                 ".pgm' 2>/dev/null");
   std::filesystem::remove(prefix + ".pgm");
@@ -142,11 +243,7 @@ QuietZone BarcodeQuietZone(const std::string& pdf, const Rect& box, int modules)
 }
 
 std::optional<EmptyBand> TallestEmptyBand(const std::string& pdf, double x0, double x1, int dpi) {
-  std::string prefix = pdf + ".rows" + std::to_string(dpi);
-  cte::testing::CommandOutput("pdftoppm -r " + std::to_string(dpi) + " -gray -singlefile -f 1 -l 1 '" + pdf + "' '" +
-                              prefix + "' 2>/dev/null");
-  QImage page(QString::fromStdString(prefix + ".pgm"));
-  std::filesystem::remove(prefix + ".pgm");
+  QImage page(QString::fromStdString(PageRaster(pdf, dpi)));
   if (page.isNull()) return std::nullopt;
   page = page.convertToFormat(QImage::Format_Grayscale8);
   // Ink is what a copier keeps: the light gray of the watermark and of the

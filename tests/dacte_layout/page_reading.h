@@ -56,9 +56,25 @@ std::string PdfBarcodeModules(const std::string& pdf, const Rect& box, int modul
 // libzint's Code 128 of data, as the same string of modules.
 std::string ZintCode128Modules(const std::string& data);
 
+// The first page of the PDF drawn in gray at dpi by pdftoppm, as a file
+// beside the PDF: drawn once per file and resolution for the whole test
+// program, again only when the PDF was written since. "" when it could not
+// be drawn.
+std::string PageRaster(const std::string& pdf, int dpi);
+
+// Draws the first page of each PDF at dpi, as PageRaster does, with one run
+// of pdftoppm over the files joined: a test that reads many pages starts
+// poppler once.
+void DrawPages(const std::vector<std::string>& pdfs, int dpi);
+
 // What zbar (zbarimg, a reader that is not ours) decodes as Code 128 on the
-// whole first page rendered at dpi; one line per symbol found.
+// whole first page drawn at dpi; one line per symbol found.
 std::string ZbarCode128(const std::string& pdf, int dpi);
+
+// The same across the first page's width between top and bottom (mm): the
+// bars read in a fraction of the whole page's time, where the rest of the
+// page is known to hold no other symbol.
+std::string ZbarCode128InBand(const std::string& pdf, double top, double bottom, int dpi);
 
 // The white on each side of the bars drawn in box, in modules: from the
 // outer bar to the next thing drawn on the page, along the bars' middle
