@@ -23,6 +23,7 @@
 #include "signing/load_for_signing.h"
 #include "signing/signing_form.h"
 #include "tests/support/encoded.h"
+#include "bench/plain_batch_report.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/test_pki.h"
 
@@ -417,43 +418,6 @@ CASE(BM_NameLongPrefixesAtTheWorkBound, Group([] {
        return attrs;
      }(), Repeat("<a/>", 4 * 280)));
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  struct Median {
-    double ms = 0, peakMiB = 0;
-  };
-  std::map<std::string, Median> medians;
-  void ReportRuns(const std::vector<Run>& report) override {
-    ConsoleReporter::ReportRuns(report);
-    for (const Run& r : report) {
-      if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
-      Median& m = medians[r.run_name.function_name];
-      m.ms = r.GetAdjustedRealTime();
-      auto peak = r.counters.find("peak_MiB");
-      if (peak != r.counters.end()) m.peakMiB = peak->second;
-    }
-  }
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto plain = reporter.medians.find("BM_PlainBatch64MiB");
-  std::printf("\n");
-  for (const auto& [name, m] : reporter.medians) {
-    if (plain == reporter.medians.end() || plain->second.ms <= 0 || plain->second.peakMiB <= 0) break;
-    const double time = m.ms / plain->second.ms, memory = m.peakMiB / plain->second.peakMiB;
-    const bool sameBatch = name != plain->first && name.rfind(plain->first, 0) == 0;
-    std::printf("%-42s %8.0f ms %5.2fx  %6.0f MiB %5.2fx  the plain 64 MiB batch's: %s\n", name.c_str(), m.ms, time,
-                m.peakMiB, memory,
-                sameBatch                    ? "the same batch in another form"
-                : time <= 1 && memory <= 1 ? "within"
-                                             : "NOT within");
-  }
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunBesidePlainBatch(argc, argv); }

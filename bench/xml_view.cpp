@@ -25,6 +25,7 @@
 #include "common/load/scan_budget.h"
 #include "platform/gui/xml_view.h"
 #include "tests/gui/host_application.h"
+#include "bench/plain_batch_report.h"
 #include "tests/support/peak_memory.h"
 
 namespace {
@@ -99,41 +100,6 @@ CASE(BM_PlainBatch64MiB, Batch(64 * kMiB - 4096));
 CASE(BM_PlainSample, Sample());
 CASE(BM_ElementsAndTextsAtTheNodeBound, ElementsAndTextsAtTheNodeBound());
 
-// Keeps each case's median time and peak memory.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  struct Median {
-    double ms = 0, peakMiB = 0;
-  };
-  std::map<std::string, Median> medians;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.aggregate_name != "median") continue;
-      Median& m = medians[r.run_name.function_name];
-      m.ms = r.GetAdjustedRealTime();
-      auto peak = r.counters.find("peak_MiB");
-      if (peak != r.counters.end()) m.peakMiB = peak->second;
-    }
-  }
-};
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto plain = reporter.medians.find("BM_PlainBatch64MiB");
-  std::printf("\n");
-  for (const auto& [name, m] : reporter.medians) {
-    if (plain == reporter.medians.end() || plain->second.ms <= 0 || plain->second.peakMiB <= 0) break;
-    const double time = m.ms / plain->second.ms, memory = m.peakMiB / plain->second.peakMiB;
-    std::printf("%-36s %8.0f ms %5.2fx  %6.0f MiB %5.2fx  the plain 64 MiB batch's: %s\n", name.c_str(), m.ms, time,
-                m.peakMiB, memory, time <= 1 && memory <= 1 ? "within" : "NOT within");
-  }
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunBesidePlainBatch(argc, argv); }

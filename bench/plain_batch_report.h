@@ -1,0 +1,59 @@
+// What every bench of a reader prints after its runs: each case's median
+// time and peak memory ("peak_MiB" counter) beside the plain 64 MiB batch's
+// (the case "BM_PlainBatch64MiB"), the target being that none passes it. A
+// case named after the plain batch and more is the same batch in another
+// form, shown for what that form costs, not held to it.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class PlainBatchReporter : public benchmark::ConsoleReporter {
+ public:
+  struct Median {
+    double ms = 0, peakMiB = 0;
+  };
+  std::map<std::string, Median> medians;
+
+  void ReportRuns(const std::vector<Run>& report) override {
+    ConsoleReporter::ReportRuns(report);
+    for (const Run& r : report) {
+      if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
+      Median& m = medians[r.run_name.function_name];
+      m.ms = r.GetAdjustedRealTime();
+      auto peak = r.counters.find("peak_MiB");
+      if (peak != r.counters.end()) m.peakMiB = peak->second;
+    }
+  }
+};
+
+// Runs the cases named on the command line and prints each one's ratios to
+// the plain batch's; nothing where the plain batch did not run.
+inline int RunBesidePlainBatch(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  PlainBatchReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto plain = reporter.medians.find("BM_PlainBatch64MiB");
+  std::printf("\n");
+  for (const auto& [name, m] : reporter.medians) {
+    if (plain == reporter.medians.end() || plain->second.ms <= 0 || plain->second.peakMiB <= 0) break;
+    const double time = m.ms / plain->second.ms, memory = m.peakMiB / plain->second.peakMiB;
+    const bool sameBatch = name != plain->first && name.rfind(plain->first, 0) == 0;
+    std::printf("%-42s %8.0f ms %5.2fx  %6.0f MiB %5.2fx  the plain 64 MiB batch's: %s\n", name.c_str(), m.ms, time,
+                m.peakMiB, memory,
+                sameBatch                    ? "the same batch in another form"
+                : time <= 1 && memory <= 1 ? "within"
+                                             : "NOT within");
+  }
+  benchmark::Shutdown();
+  return 0;
+}
+
+}  // namespace bench
