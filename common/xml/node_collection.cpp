@@ -25,72 +25,36 @@ bool TXMLNodeCollection::isItem_(xmlNodePtr n) const {
          (anyNamespace_ || detail::SameNamespace(node_->ns, n->ns));
 }
 
-// The document's cursor for this list, or a fresh one in the slot used
-// longest ago. A few slots let nested lists be read in order together.
-ItemCursor& TXMLNodeCollection::cursor_() const {
+const std::vector<xmlNodePtr>* TXMLNodeCollection::indexed_(bool& walk) const {
   if (IsNull()) throw EXMLDocError("No XML node");
-  DocumentData& d = *doc_;
-  for (ItemCursor& c : d.cursors)
-    if (c.generation == d.generation && c.holder == node_ && c.anyNamespace == anyNamespace_ && c.itemTag == itemTag_)
-      return c;
-  ItemCursor& c = d.cursors[d.nextCursor++ % d.cursors.size()];
-  c.generation = d.generation;
-  c.holder = node_;
-  c.itemTag = itemTag_;
-  c.anyNamespace = anyNamespace_;
-  c.index = -1;
-  c.item = nullptr;
-  c.count = -1;
-  return c;
+  const detail::ChildIndexes::Index* index = doc_->children.Of(node_);
+  walk = index == nullptr;
+  return index != nullptr ? index->Items(itemTag_, anyNamespace_) : nullptr;
 }
 
 int TXMLNodeCollection::Get_Count() const {
-  ItemCursor& c = cursor_();
-  if (c.count < 0) {
-    int n = 0;
+  bool walk;
+  if (const auto* items = indexed_(walk)) return static_cast<int>(items->size());
+  int n = 0;
+  if (walk)
     for (xmlNodePtr k = node_->children; k != nullptr; k = k->next) n += isItem_(k) ? 1 : 0;
-    c.count = n;
-  }
-  return c.count;
+  return n;
 }
 
 xmlNodePtr TXMLNodeCollection::itemAt_(int index) const {
-  ItemCursor& c = cursor_();
-  if (index < 0 || (c.count >= 0 && index >= c.count)) ThrowIndex(index);
-  // Start from the remembered item when it is nearer than the first child.
-  xmlNodePtr n;
-  int at;
-  if (c.item != nullptr && index >= c.index) {
-    n = c.item;
-    at = c.index;
-  } else if (c.item != nullptr && c.index - index < index) {
-    n = c.item;
-    for (at = c.index; at > index;) {
-      n = n->prev;
-      if (isItem_(n)) --at;
-    }
-  } else {
-    n = node_->children;
-    while (n != nullptr && !isItem_(n)) n = n->next;
-    at = 0;
+  bool walk;
+  const auto* items = indexed_(walk);
+  if (index < 0) ThrowIndex(index);
+  if (items != nullptr) {
+    if (static_cast<size_t>(index) >= items->size()) ThrowIndex(index);
+    return (*items)[static_cast<size_t>(index)];
   }
-  if (n == nullptr) {  // no items at all
-    c.count = 0;
-    ThrowIndex(index);
+  if (walk) {
+    int at = 0;
+    for (xmlNodePtr k = node_->children; k != nullptr; k = k->next)
+      if (isItem_(k) && at++ == index) return k;
   }
-  for (xmlNodePtr k = n->next; at < index; k = k->next) {
-    if (k == nullptr) {  // walked past the last item, which was at `at`
-      c.count = at + 1;
-      ThrowIndex(index);
-    }
-    if (isItem_(k)) {
-      n = k;
-      ++at;
-    }
-  }
-  c.index = index;
-  c.item = n;
-  return n;
+  ThrowIndex(index);
 }
 
 TXMLNode TXMLNodeCollection::ItemAt(int index) const { return TXMLNode(doc_, itemAt_(index)); }
@@ -99,7 +63,7 @@ void TXMLNodeCollection::Delete(int index) const {
   xmlNodePtr n = itemAt_(index);
   xmlUnlinkNode(n);
   doc_->removed.push_back(n);
-  doc_->ElementsChanged();
+  doc_->children.Changed(node_);
 }
 
 void TXMLNodeCollection::Clear() const {
@@ -110,7 +74,7 @@ void TXMLNodeCollection::Clear() const {
     xmlUnlinkNode(k);
     doc_->removed.push_back(k);
   }
-  doc_->ElementsChanged();
+  doc_->children.Changed(node_);
 }
 
 }  // namespace xmlb

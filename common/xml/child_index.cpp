@@ -1,0 +1,53 @@
+#include "common/xml/child_index.h"
+
+#include "common/xml/dom_match.h"
+
+namespace xmlb::detail {
+
+ChildIndexes::Index::Index(xmlNodePtr parent) : ns_(parent->type == XML_ELEMENT_NODE ? parent->ns : nullptr) {
+  for (xmlNodePtr c = parent->children; c != nullptr; c = c->next) Add(c);
+}
+
+void ChildIndexes::Index::Add(xmlNodePtr child) {
+  if (child->type != XML_ELEMENT_NODE) return;
+  const std::string_view name(reinterpret_cast<const char*>(child->name));
+  anyNamespace_[name].push_back(child);
+  if (!SameNamespace(ns_, child->ns)) return;
+  inNamespace_[name].push_back(child);
+  // The first child of a name keeps it: look-ups take the first in
+  // document order.
+  if (first_.find(name) == first_.end()) first_.emplace(name, child);
+  if (child->ns != nullptr && child->ns->prefix != nullptr) {
+    std::string qualified = Text(child->ns->prefix);
+    qualified += ':';
+    qualified += name;
+    first_.try_emplace(std::move(qualified), child);
+  }
+}
+
+xmlNodePtr ChildIndexes::Index::First(std::string_view name) const {
+  auto it = first_.find(name);
+  return it != first_.end() ? it->second : nullptr;
+}
+
+const std::vector<xmlNodePtr>* ChildIndexes::Index::Items(std::string_view localName, bool anyNamespace) const {
+  const auto& items = anyNamespace ? anyNamespace_ : inNamespace_;
+  auto it = items.find(localName);
+  return it != items.end() ? &it->second : nullptr;
+}
+
+const ChildIndexes::Index* ChildIndexes::Of(xmlNodePtr parent) {
+  if (!byParent_.empty())
+    if (auto it = byParent_.find(parent); it != byParent_.end()) return &it->second;
+  int walked = 0;
+  for (xmlNodePtr c = parent->children; c != nullptr; c = c->next)
+    if (++walked > kWalkedChildren) return &byParent_.try_emplace(parent, parent).first->second;
+  return nullptr;
+}
+
+void ChildIndexes::Appended(xmlNodePtr parent, xmlNodePtr child) {
+  if (byParent_.empty()) return;
+  if (auto it = byParent_.find(parent); it != byParent_.end()) it->second.Add(child);
+}
+
+}  // namespace xmlb::detail

@@ -1,0 +1,72 @@
+// The child elements of a parent by name, for the node layer's look-ups. The
+// bindings read each value by walking from the root down, one child looked
+// up by name at each step, hundreds of times per document; a document may
+// put millions of siblings before the child a step names. A parent with more
+// than a few child nodes is therefore indexed in one pass over its children
+// the first time it is looked in, and each look-up after that costs one
+// table look-up whatever the siblings. The index is kept while the node
+// layer only appends elements to that parent, and dropped on any other
+// change to its children. Internal to common/xml/*.cpp.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <libxml/tree.h>
+
+#include "common/load/scan_work.h"
+
+namespace xmlb::detail {
+
+class ChildIndexes {
+ public:
+  // A parent with no more child nodes than this is walked: at this size a
+  // walk costs less than the index.
+  static constexpr int kWalkedChildren = 32;
+
+  // The child elements of one parent.
+  class Index {
+   public:
+    // The first child element whose name (qualified or local) is name and
+    // whose namespace is the parent's, as FindChildElement finds it; null
+    // for none.
+    xmlNodePtr First(std::string_view name) const;
+    // The child elements of that local name, in the parent's namespace or
+    // in any, in document order; null for none.
+    const std::vector<xmlNodePtr>* Items(std::string_view localName, bool anyNamespace) const;
+
+    // Built over the parent's children as they are.
+    explicit Index(xmlNodePtr parent);
+    // One more child, after the others; a node other than an element is
+    // not kept.
+    void Add(xmlNodePtr child);
+
+   private:
+
+    using Hash = cte::load::KeyedStringHash;
+    xmlNsPtr ns_;  // the parent's namespace; null for a document node
+    // Keyed by name and, for a child with a prefix, by prefix:name too.
+    std::unordered_map<std::string, xmlNodePtr, Hash, std::equal_to<>> first_;
+    // Keyed by the children's own names, which live as long as they do.
+    std::unordered_map<std::string_view, std::vector<xmlNodePtr>, Hash> inNamespace_, anyNamespace_;
+  };
+
+  // The parent's index, built now when it has more than kWalkedChildren
+  // child nodes and none yet; null for a parent small enough to walk.
+  const Index* Of(xmlNodePtr parent);
+  // An element the node layer appended as the parent's last child.
+  void Appended(xmlNodePtr parent, xmlNodePtr child);
+  // The parent's children changed otherwise: an element inserted before
+  // others or taken out.
+  void Changed(xmlNodePtr parent) { byParent_.erase(parent); }
+  // The tree may have changed anywhere (handed out to code outside the node
+  // layer).
+  void Clear() { byParent_.clear(); }
+
+ private:
+  std::unordered_map<xmlNodePtr, Index> byParent_;
+};
+
+}  // namespace xmlb::detail
