@@ -4,6 +4,17 @@
 
 namespace xmlb::detail {
 
+namespace {
+
+template <class Map>
+void Push(Map& items, std::string_view name, xmlNodePtr child) {
+  auto it = items.find(name);
+  if (it == items.end()) it = items.emplace(std::string(name), std::vector<xmlNodePtr>()).first;
+  it->second.push_back(child);
+}
+
+}  // namespace
+
 ChildIndexes::Index::Index(xmlNodePtr parent) : ns_(parent->type == XML_ELEMENT_NODE ? parent->ns : nullptr) {
   for (xmlNodePtr c = parent->children; c != nullptr; c = c->next) Add(c);
 }
@@ -11,9 +22,9 @@ ChildIndexes::Index::Index(xmlNodePtr parent) : ns_(parent->type == XML_ELEMENT_
 void ChildIndexes::Index::Add(xmlNodePtr child) {
   if (child->type != XML_ELEMENT_NODE) return;
   const std::string_view name(reinterpret_cast<const char*>(child->name));
-  anyNamespace_[name].push_back(child);
+  Push(anyNamespace_, name, child);
   if (!SameNamespace(ns_, child->ns)) return;
-  inNamespace_[name].push_back(child);
+  Push(inNamespace_, name, child);
   // The first child of a name keeps it: look-ups take the first in
   // document order.
   if (first_.find(name) == first_.end()) first_.emplace(name, child);

@@ -49,8 +49,8 @@ class ChildIndexes {
     xmlNsPtr ns_;  // the parent's namespace; null for a document node
     // Keyed by name and, for a child with a prefix, by prefix:name too.
     std::unordered_map<std::string, xmlNodePtr, Hash, std::equal_to<>> first_;
-    // Keyed by the children's own names, which live as long as they do.
-    std::unordered_map<std::string_view, std::vector<xmlNodePtr>, Hash> inNamespace_, anyNamespace_;
+    // Keys are copies: a child renamed through the raw tree frees its name.
+    std::unordered_map<std::string, std::vector<xmlNodePtr>, Hash, std::equal_to<>> inNamespace_, anyNamespace_;
   };
 
   // The parent's index, built now when it has more than kWalkedChildren
