@@ -7,10 +7,11 @@ namespace xmlb::detail {
 namespace {
 
 template <class Map>
-void Push(Map& items, std::string_view name, xmlNodePtr child) {
+std::vector<xmlNodePtr>* Push(Map& items, std::string_view name, xmlNodePtr child) {
   auto it = items.find(name);
   if (it == items.end()) it = items.emplace(std::string(name), std::vector<xmlNodePtr>()).first;
   it->second.push_back(child);
+  return &it->second;
 }
 
 }  // namespace
@@ -21,10 +22,17 @@ ChildIndexes::Index::Index(xmlNodePtr parent) : ns_(parent->type == XML_ELEMENT_
 
 void ChildIndexes::Index::Add(xmlNodePtr child) {
   if (child->type != XML_ELEMENT_NODE) return;
+  // A run of siblings of one name (a parsed document keeps each name once)
+  // and one namespace is kept where the first of the run was, unhashed.
+  if (child->name == run_.name && child->ns == run_.ns) {
+    run_.any->push_back(child);
+    if (run_.inNamespace != nullptr) run_.inNamespace->push_back(child);
+    return;
+  }
   const std::string_view name(reinterpret_cast<const char*>(child->name));
-  Push(anyNamespace_, name, child);
+  run_ = {child->name, child->ns, Push(anyNamespace_, name, child), nullptr};
   if (!SameNamespace(ns_, child->ns)) return;
-  Push(inNamespace_, name, child);
+  run_.inNamespace = Push(inNamespace_, name, child);
   // The first child of a name keeps it: look-ups take the first in
   // document order.
   if (first_.find(name) == first_.end()) first_.emplace(name, child);

@@ -51,6 +51,13 @@ class ChildIndexes {
     std::unordered_map<std::string, xmlNodePtr, Hash, std::equal_to<>> first_;
     // Keys are copies: a child renamed through the raw tree frees its name.
     std::unordered_map<std::string, std::vector<xmlNodePtr>, Hash, std::equal_to<>> inNamespace_, anyNamespace_;
+    // Where the last child added went.
+    struct Run {
+      const xmlChar* name = nullptr;
+      xmlNsPtr ns = nullptr;
+      std::vector<xmlNodePtr>* any = nullptr;
+      std::vector<xmlNodePtr>* inNamespace = nullptr;  // null when not in the parent's
+    } run_;
   };
 
   // The parent's index, built now when it has more than kWalkedChildren
