@@ -55,15 +55,6 @@ const std::vector<xmlNodePtr>* ChildIndexes::Index::Items(std::string_view local
   return it != items.end() ? &it->second : nullptr;
 }
 
-const ChildIndexes::Index* ChildIndexes::Of(xmlNodePtr parent) {
-  if (!byParent_.empty())
-    if (auto it = byParent_.find(parent); it != byParent_.end()) return &it->second;
-  int walked = 0;
-  for (xmlNodePtr c = parent->children; c != nullptr; c = c->next)
-    if (++walked > kWalkedChildren) return &byParent_.try_emplace(parent, parent).first->second;
-  return nullptr;
-}
-
 void ChildIndexes::Appended(xmlNodePtr parent, xmlNodePtr child) {
   if (byParent_.empty()) return;
   if (auto it = byParent_.find(parent); it != byParent_.end()) it->second.Add(child);

@@ -22,9 +22,9 @@ namespace xmlb::detail {
 
 class ChildIndexes {
  public:
-  // A parent with no more child nodes than this is walked: at this size a
+  // A parent's first child nodes up to this many are walked: that far a
   // walk costs less than the index.
-  static constexpr int kWalkedChildren = 32;
+  static constexpr int kWalkedChildren = 128;
 
   // The child elements of one parent.
   class Index {
@@ -60,9 +60,15 @@ class ChildIndexes {
     } run_;
   };
 
-  // The parent's index, built now when it has more than kWalkedChildren
-  // child nodes and none yet; null for a parent small enough to walk.
-  const Index* Of(xmlNodePtr parent);
+  // The parent's index, or null when it has none. A look-up walks the
+  // children of a parent without one and builds it (Build) once the walk
+  // passes kWalkedChildren nodes, so a small parent costs what it did.
+  const Index* Existing(xmlNodePtr parent) const {
+    if (byParent_.empty()) return nullptr;
+    auto it = byParent_.find(parent);
+    return it != byParent_.end() ? &it->second : nullptr;
+  }
+  const Index& Build(xmlNodePtr parent) { return byParent_.try_emplace(parent, parent).first->second; }
   // An element the node layer appended as the parent's last child.
   void Appended(xmlNodePtr parent, xmlNodePtr child);
   // The parent's children changed otherwise: an element inserted before

@@ -38,10 +38,13 @@ bool SameNamespace(std::string_view want, const xmlChar* have) {
 }
 
 xmlNodePtr FindChildElement(ChildIndexes& indexes, xmlNodePtr parent, std::string_view name) {
-  if (const ChildIndexes::Index* index = indexes.Of(parent)) return index->First(name);
+  if (const ChildIndexes::Index* index = indexes.Existing(parent)) return index->First(name);
   xmlNsPtr ns = parent->type == XML_ELEMENT_NODE ? parent->ns : nullptr;
-  for (xmlNodePtr c = parent->children; c != nullptr; c = c->next)
+  int walked = 0;
+  for (xmlNodePtr c = parent->children; c != nullptr; c = c->next) {
+    if (++walked > ChildIndexes::kWalkedChildren) return indexes.Build(parent).First(name);
     if (c->type == XML_ELEMENT_NODE && NameIs(c, name) && SameNamespace(ns, c->ns)) return c;
+  }
   return nullptr;
 }
 

@@ -25,36 +25,56 @@ bool TXMLNodeCollection::isItem_(xmlNodePtr n) const {
          (anyNamespace_ || detail::SameNamespace(node_->ns, n->ns));
 }
 
+// A holder without an index is walked, and indexed once the walk passes
+// kWalkedChildren child nodes; with one, the count and each item cost one
+// look-up.
 const std::vector<xmlNodePtr>* TXMLNodeCollection::indexed_(bool& walk) const {
   if (IsNull()) throw EXMLDocError("No XML node");
-  const detail::ChildIndexes::Index* index = doc_->children.Of(node_);
+  const detail::ChildIndexes::Index* index = doc_->children.Existing(node_);
   walk = index == nullptr;
   return index != nullptr ? index->Items(itemTag_, anyNamespace_) : nullptr;
 }
 
+const std::vector<xmlNodePtr>* TXMLNodeCollection::built_() const {
+  return doc_->children.Build(node_).Items(itemTag_, anyNamespace_);
+}
+
 int TXMLNodeCollection::Get_Count() const {
   bool walk;
-  if (const auto* items = indexed_(walk)) return static_cast<int>(items->size());
-  int n = 0;
-  if (walk)
-    for (xmlNodePtr k = node_->children; k != nullptr; k = k->next) n += isItem_(k) ? 1 : 0;
-  return n;
+  const auto* items = indexed_(walk);
+  if (walk) {
+    int n = 0, walked = 0;
+    for (xmlNodePtr k = node_->children; k != nullptr; k = k->next) {
+      if (++walked > detail::ChildIndexes::kWalkedChildren) {
+        items = built_();
+        walk = false;
+        break;
+      }
+      n += isItem_(k) ? 1 : 0;
+    }
+    if (walk) return n;
+  }
+  return items != nullptr ? static_cast<int>(items->size()) : 0;
 }
 
 xmlNodePtr TXMLNodeCollection::itemAt_(int index) const {
   bool walk;
   const auto* items = indexed_(walk);
   if (index < 0) ThrowIndex(index);
-  if (items != nullptr) {
-    if (static_cast<size_t>(index) >= items->size()) ThrowIndex(index);
-    return (*items)[static_cast<size_t>(index)];
-  }
   if (walk) {
-    int at = 0;
-    for (xmlNodePtr k = node_->children; k != nullptr; k = k->next)
+    int at = 0, walked = 0;
+    for (xmlNodePtr k = node_->children; k != nullptr; k = k->next) {
+      if (++walked > detail::ChildIndexes::kWalkedChildren) {
+        items = built_();
+        walk = false;
+        break;
+      }
       if (isItem_(k) && at++ == index) return k;
+    }
+    if (walk) ThrowIndex(index);
   }
-  ThrowIndex(index);
+  if (items == nullptr || static_cast<size_t>(index) >= items->size()) ThrowIndex(index);
+  return (*items)[static_cast<size_t>(index)];
 }
 
 TXMLNode TXMLNodeCollection::ItemAt(int index) const { return TXMLNode(doc_, itemAt_(index)); }

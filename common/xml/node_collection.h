@@ -34,9 +34,11 @@ class TXMLNodeCollection : public TXMLNode {
 
  private:
   bool isItem_(xmlNodePtr n) const;
-  // The holder's items from its index; null with walk set when the holder
-  // is small enough to walk, null without when it has no such item.
+  // The holder's items from its index (null for none), walk false; or walk
+  // true when the holder has no index yet.
   const std::vector<xmlNodePtr>* indexed_(bool& walk) const;
+  // The holder's items from its index, built now (null for none).
+  const std::vector<xmlNodePtr>* built_() const;
   xmlNodePtr itemAt_(int index) const;
 
   std::string itemTag_;

@@ -181,7 +181,7 @@ TEST_F(DacteParams, FixturesGiveTheirWholeParameterMap) {
   for (const auto& c : cases) testing::ExpectSameParams(Print(std::string(DACTE_FIXTURES) + "/" + c.file), c.want(), c.file);
 }
 
-// The road CT-e with a hundred elements of another namespace, of the same
+// The road CT-e with a thousand elements of another namespace, of the same
 // local names and with values of their own, before its infCte and before
 // its first invoice (enough that each parent is looked in through its
 // index): the same parameters as the file without them.
@@ -190,7 +190,7 @@ TEST_F(DacteParams, ElementsOfAnotherNamespaceBeforeTheOwnAreNotRead) {
   std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   xml.insert(xml.find('>', xml.find("<CTe")), " xmlns:q=\"http://www.portalfiscal.inf.br/ctf\"");
   std::string infCte, infNF;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     infCte += "<q:infCte versao=\"9\" Id=\"CTe9\"><q:ide><q:cUF>99</q:cUF></q:ide><q:rem><q:infNF/></q:rem></q:infCte>";
     infNF += "<q:infNF><q:nDoc>9</q:nDoc></q:infNF>";
   }

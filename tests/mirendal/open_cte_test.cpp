@@ -127,14 +127,14 @@ TEST_F(OpenCTeTest, HostileFilesAreRefusedBeforeTheParse) {
   EXPECT_EQ(Log().last(), kOpenDone);
 }
 
-// A hundred elements of another namespace, of the same local names and with
+// A thousand elements of another namespace, of the same local names and with
 // values of their own, before infCte and before the first infQ: the open
 // leaves them as they are and writes the rows where it writes them in the
 // file without them.
 TEST_F(OpenCTeTest, ElementsOfAnotherNamespaceAreLeftAsTheyAre) {
   const std::string declaration = " xmlns:q=\"http://www.portalfiscal.inf.br/ctf\"";
   std::string infCte, infQ;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     infCte += "<q:infCte><q:ide><q:cUF>99</q:cUF></q:ide></q:infCte>";
     infQ += "<q:infQ><q:cUnid>99</q:cUnid></q:infQ>";
   }

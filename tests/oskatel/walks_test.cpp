@@ -191,14 +191,14 @@ TEST(OskatelOpenedDocument, EditorValuesWrittenRawOverTheFile) {
   EXPECT_EQ(xml.find("<Signature"), std::string::npos);
 }
 
-// A hundred elements of another namespace, of the same local names and with
+// A thousand elements of another namespace, of the same local names and with
 // values of their own, before infCte, before the first infPercurso and in
 // vPrest, which has no Comp of its own: left as they are, and the walk
 // writes what it writes into the file without them.
 TEST(OskatelOpenedDocument, ElementsOfAnotherNamespaceAreLeftAsTheyAre) {
   const std::string declaration = " xmlns:q=\"http://www.portalfiscal.inf.br/ctf\"";
   std::string infCte, infPercurso, comp;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     infCte += "<q:infCte><q:ide><q:cUF>99</q:cUF></q:ide></q:infCte>";
     infPercurso += "<q:infPercurso><q:UFPer>XX</q:UFPer></q:infPercurso>";
     comp += "<q:Comp><q:xNome>Q</q:xNome></q:Comp>";

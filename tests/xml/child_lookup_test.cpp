@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "common/xml/child_index.h"
 #include "common/xml/node.h"
 
 namespace {
@@ -32,11 +33,11 @@ int Count(const TXMLNode& parent, const char* tag, bool anyNamespace = false) {
 
 bool Same(const TXMLNode& a, const TXMLNode& b) { return a.NodeIdentity() == b.NodeIdentity(); }
 
-// One foreign sibling leaves the parent small enough to walk; a hundred
-// make it looked up through its index.
+// One foreign sibling leaves the parent small enough to walk; more than the
+// walked part make it looked up through its index.
 class ChildLookup : public testing::TestWithParam<int> {};
 INSTANTIATE_TEST_SUITE_P(Walked, ChildLookup, testing::Values(1));
-INSTANTIATE_TEST_SUITE_P(Indexed, ChildLookup, testing::Values(100));
+INSTANTIATE_TEST_SUITE_P(Indexed, ChildLookup, testing::Values(xmlb::detail::ChildIndexes::kWalkedChildren + 1));
 
 TEST_P(ChildLookup, TheFirstChildOfTheNameInTheParentsNamespaceIsFound) {
   const TXMLNode r = Parent(GetParam());
