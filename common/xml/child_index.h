@@ -1,12 +1,14 @@
 // The child elements of a parent by name, for the node layer's look-ups. The
 // bindings read each value by walking from the root down, one child looked
 // up by name at each step, hundreds of times per document; a document may
-// put millions of siblings before the child a step names. A parent with more
-// than a few child nodes is therefore indexed in one pass over its children
-// the first time it is looked in, and each look-up after that costs one
-// table look-up whatever the siblings. The index is kept while the node
-// layer only appends elements to that parent, and dropped on any other
-// change to its children. Internal to common/xml/*.cpp.
+// put millions of siblings before the child a step names. A look-up walks
+// a parent's first children as a plain walk would; once a walk passes
+// kWalkedChildren of them the parent is indexed in one pass over its
+// children, and each look-up after that costs one table look-up whatever
+// the siblings (keyed per process, so a document cannot aim at a slot).
+// The index is kept while the node layer only appends elements to that
+// parent, and dropped on any other change to its children. Internal to
+// common/xml/*.cpp.
 #pragma once
 
 #include <string>
