@@ -5,7 +5,7 @@
 namespace dacte {
 
 LoadedElements::LoadedElements(const xmlb::TXMLNode& anyNodeOfDocument) {
-  const xmlNode* n = anyNodeOfDocument.DOMNode();
+  const xmlNode* n = anyNodeOfDocument.NodeIdentity();
   if (!n || !n->doc) return;
   // Walked with an explicit stack: a deep document must not exhaust ours.
   std::vector<const xmlNode*> pending{xmlDocGetRootElement(n->doc)};

@@ -17,7 +17,7 @@ class LoadedElements {
   explicit LoadedElements(const xmlb::TXMLNode& anyNodeOfDocument);
 
   // True when the node is an element the document held when noted.
-  bool Contains(const xmlb::TXMLNode& node) const { return elements_.count(node.DOMNode()) != 0; }
+  bool Contains(const xmlb::TXMLNode& node) const { return elements_.count(node.NodeIdentity()) != 0; }
   size_t Size() const { return elements_.size(); }
 
  private:

@@ -1,5 +1,7 @@
 #include "common/xml/dom_match.h"
 
+#include "common/xml/child_index.h"
+
 namespace xmlb::detail {
 
 namespace {
@@ -35,10 +37,14 @@ bool SameNamespace(std::string_view want, const xmlChar* have) {
   return h[i] == 0;
 }
 
-xmlNodePtr FindChildElement(xmlNodePtr parent, std::string_view name) {
+xmlNodePtr FindChildElement(ChildIndexes& indexes, xmlNodePtr parent, std::string_view name) {
+  if (const ChildIndexes::Index* index = indexes.Existing(parent)) return index->First(name);
   xmlNsPtr ns = parent->type == XML_ELEMENT_NODE ? parent->ns : nullptr;
-  for (xmlNodePtr c = parent->children; c != nullptr; c = c->next)
+  int walked = 0;
+  for (xmlNodePtr c = parent->children; c != nullptr; c = c->next) {
+    if (++walked > ChildIndexes::kWalkedChildren) return indexes.Build(parent).First(name);
     if (c->type == XML_ELEMENT_NODE && NameIs(c, name) && SameNamespace(ns, c->ns)) return c;
+  }
   return nullptr;
 }
 

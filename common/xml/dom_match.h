@@ -31,10 +31,15 @@ inline bool NameIs(xmlAttrPtr a, std::string_view name) { return NameIs(reinterp
 bool SameNamespace(xmlNsPtr want, xmlNsPtr have);
 bool SameNamespace(std::string_view want, const xmlChar* have);
 
-// The first child element of that name in the parent's namespace, or null.
-xmlNodePtr FindChildElement(xmlNodePtr parent, std::string_view name);
+class ChildIndexes;
 
-// The first attribute of that name, in any namespace, or null.
+// The first child element of that name in the parent's namespace, in
+// document order, or null; through the document's index of the parent's
+// children when it has many (common/xml/child_index.h).
+xmlNodePtr FindChildElement(ChildIndexes& indexes, xmlNodePtr parent, std::string_view name);
+
+// The first attribute of that name, in any namespace, or null. A walk: the
+// load bounds the attributes of an element.
 xmlAttrPtr FindAttribute(xmlNodePtr element, std::string_view name);
 
 }  // namespace xmlb::detail

@@ -29,13 +29,13 @@ std::string NotFound(std::string_view name) {
 // node a child is created only while there is no document element.
 xmlNodePtr ChildOrCreate(DocumentData& d, xmlNodePtr parent, std::string_view name) {
   if (parent->type != XML_ELEMENT_NODE && parent->type != XML_DOCUMENT_NODE) throw EXMLDocError(NotFound(name));
-  if (xmlNodePtr found = FindChildElement(parent, name)) return found;
+  if (xmlNodePtr found = FindChildElement(d.children, parent, name)) return found;
   if (parent->type == XML_DOCUMENT_NODE && xmlDocGetRootElement(d.doc) != nullptr) throw EXMLDocError(NotFound(name));
   std::string tag(name);
   xmlNodePtr child = xmlNewDocNode(d.doc, parent->type == XML_ELEMENT_NODE ? parent->ns : nullptr, X(tag), nullptr);
   if (child == nullptr) throw std::bad_alloc();
   xmlAddChild(parent, child);
-  d.ElementsChanged();
+  d.children.Appended(parent, child);
   return child;
 }
 
@@ -138,20 +138,28 @@ TXMLNode TXMLNode::AddItemAt(std::string_view itemTag, int index) const {
   Need(*this);
   if (itemTag.empty()) throw EXMLDocError(detail::NodeText(detail::NodeError::kItemTagMissing));
   if (node_->type != XML_ELEMENT_NODE) throw EXMLDocError(NotFound(itemTag));
-  int childCount = 0;
+  // Walked only as far as the position: appending walks nothing.
   xmlNodePtr before = nullptr;
-  for (xmlNodePtr c = node_->children; c != nullptr; c = c->next, ++childCount)
-    if (childCount == index) before = c;
-  if (index < -1 || index > childCount)
+  bool inRange = index >= -1;
+  if (index > 0) {
+    int at = 0;
+    for (before = node_->children; before != nullptr && at < index; before = before->next) ++at;
+    inRange = at == index;
+  } else if (index == 0) {
+    before = node_->children;
+  }
+  if (!inRange)
     throw EXMLDocError(detail::NodeText(detail::NodeError::kIndexOutOfBounds, {cte::Words("indice", std::to_string(index))}));
   std::string tag(itemTag);
   xmlNodePtr item = xmlNewDocNode(doc_->doc, node_->ns, X(tag), nullptr);
   if (item == nullptr) throw std::bad_alloc();
-  if (before != nullptr)
+  if (before != nullptr) {
     xmlAddPrevSibling(before, item);
-  else
+    doc_->children.Changed(node_);
+  } else {
     xmlAddChild(node_, item);
-  doc_->ElementsChanged();
+    doc_->children.Appended(node_, item);
+  }
   return TXMLNode(doc_, item);
 }
 
@@ -222,7 +230,7 @@ std::string TXMLNode::XML() const {
 }
 
 xmlNodePtr TXMLNode::DOMNode() const {
-  if (doc_) doc_->ElementsChanged();
+  if (doc_) doc_->TreeHandedOut();
   return node_;
 }
 
@@ -274,7 +282,7 @@ TXMLNode TXMLDocument::BindDocumentElement(std::string_view tag, std::string_vie
     // on itself, as default namespace.
     if (!uri.empty()) xmlSetNs(root, xmlNewNs(root, X(uri), nullptr));
     xmlDocSetRootElement(d.doc, root);
-    d.ElementsChanged();
+    d.children.Changed(reinterpret_cast<xmlNodePtr>(d.doc));
     return TXMLNode(d_, root);
   }
   bool nsMatches = ns.empty() || (root->ns != nullptr && SameNamespace(ns, root->ns->href));
@@ -304,7 +312,7 @@ void TXMLDocument::SetEncoding(const std::string& encoding) const {
 
 xmlDocPtr TXMLDocument::DOMDocument() const {
   if (!d_) return nullptr;
-  d_->ElementsChanged();
+  d_->TreeHandedOut();
   return d_->doc;
 }
 

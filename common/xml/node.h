@@ -110,9 +110,12 @@ class TXMLNode {
   std::string NamespaceURI() const;
   std::string XML() const;  // this node serialised, without indentation
   // The libxml2 node, for code that must work on the tree itself (signing).
-  // Item positions remembered by lists are dropped on each call, so a change
-  // made through the pointer is seen by the next list read.
+  // The document's indexes of children are dropped on each call, so a change
+  // made through the pointer before the next look-up is seen by it.
   xmlNodePtr DOMNode() const;
+  // The same node only to compare or read, never to change: it drops no
+  // index, so a walk that asks it at every step stays linear.
+  const xmlNode* NodeIdentity() const { return node_; }
 
  protected:
   // Used by the binding macros (common/xml/binding_begin.h): the same as

@@ -22,72 +22,56 @@ bool TXMLNodeCollection::isItem_(xmlNodePtr n) const {
          (anyNamespace_ || detail::SameNamespace(node_->ns, n->ns));
 }
 
-// The document's cursor for this list, or a fresh one in the slot used
-// longest ago. A few slots let nested lists be read in order together.
-ItemCursor& TXMLNodeCollection::cursor_() const {
+// A holder without an index is walked, and indexed once the walk passes
+// kWalkedChildren child nodes; with one, the count and each item cost one
+// look-up.
+const std::vector<xmlNodePtr>* TXMLNodeCollection::indexed_(bool& walk) const {
   if (IsNull()) throw EXMLDocError(detail::NodeText(detail::NodeError::kNoNode));
-  DocumentData& d = *doc_;
-  for (ItemCursor& c : d.cursors)
-    if (c.generation == d.generation && c.holder == node_ && c.anyNamespace == anyNamespace_ && c.itemTag == itemTag_)
-      return c;
-  ItemCursor& c = d.cursors[d.nextCursor++ % d.cursors.size()];
-  c.generation = d.generation;
-  c.holder = node_;
-  c.itemTag = itemTag_;
-  c.anyNamespace = anyNamespace_;
-  c.index = -1;
-  c.item = nullptr;
-  c.count = -1;
-  return c;
+  const detail::ChildIndexes::Index* index = doc_->children.Existing(node_);
+  walk = index == nullptr;
+  return index != nullptr ? index->Items(itemTag_, anyNamespace_) : nullptr;
+}
+
+const std::vector<xmlNodePtr>* TXMLNodeCollection::built_() const {
+  return doc_->children.Build(node_).Items(itemTag_, anyNamespace_);
 }
 
 int TXMLNodeCollection::Get_Count() const {
-  ItemCursor& c = cursor_();
-  if (c.count < 0) {
-    int n = 0;
-    for (xmlNodePtr k = node_->children; k != nullptr; k = k->next) n += isItem_(k) ? 1 : 0;
-    c.count = n;
+  bool walk;
+  const auto* items = indexed_(walk);
+  if (walk) {
+    int n = 0, walked = 0;
+    for (xmlNodePtr k = node_->children; k != nullptr; k = k->next) {
+      if (++walked > detail::ChildIndexes::kWalkedChildren) {
+        items = built_();
+        walk = false;
+        break;
+      }
+      n += isItem_(k) ? 1 : 0;
+    }
+    if (walk) return n;
   }
-  return c.count;
+  return items != nullptr ? static_cast<int>(items->size()) : 0;
 }
 
 xmlNodePtr TXMLNodeCollection::itemAt_(int index) const {
-  ItemCursor& c = cursor_();
-  if (index < 0 || (c.count >= 0 && index >= c.count)) ThrowIndex(index);
-  // Start from the remembered item when it is nearer than the first child.
-  xmlNodePtr n;
-  int at;
-  if (c.item != nullptr && index >= c.index) {
-    n = c.item;
-    at = c.index;
-  } else if (c.item != nullptr && c.index - index < index) {
-    n = c.item;
-    for (at = c.index; at > index;) {
-      n = n->prev;
-      if (isItem_(n)) --at;
+  bool walk;
+  const auto* items = indexed_(walk);
+  if (index < 0) ThrowIndex(index);
+  if (walk) {
+    int at = 0, walked = 0;
+    for (xmlNodePtr k = node_->children; k != nullptr; k = k->next) {
+      if (++walked > detail::ChildIndexes::kWalkedChildren) {
+        items = built_();
+        walk = false;
+        break;
+      }
+      if (isItem_(k) && at++ == index) return k;
     }
-  } else {
-    n = node_->children;
-    while (n != nullptr && !isItem_(n)) n = n->next;
-    at = 0;
+    if (walk) ThrowIndex(index);
   }
-  if (n == nullptr) {  // no items at all
-    c.count = 0;
-    ThrowIndex(index);
-  }
-  for (xmlNodePtr k = n->next; at < index; k = k->next) {
-    if (k == nullptr) {  // walked past the last item, which was at `at`
-      c.count = at + 1;
-      ThrowIndex(index);
-    }
-    if (isItem_(k)) {
-      n = k;
-      ++at;
-    }
-  }
-  c.index = index;
-  c.item = n;
-  return n;
+  if (items == nullptr || static_cast<size_t>(index) >= items->size()) ThrowIndex(index);
+  return (*items)[static_cast<size_t>(index)];
 }
 
 TXMLNode TXMLNodeCollection::ItemAt(int index) const { return TXMLNode(doc_, itemAt_(index)); }
@@ -96,7 +80,7 @@ void TXMLNodeCollection::Delete(int index) const {
   xmlNodePtr n = itemAt_(index);
   xmlUnlinkNode(n);
   doc_->removed.push_back(n);
-  doc_->ElementsChanged();
+  doc_->children.Changed(node_);
 }
 
 void TXMLNodeCollection::Clear() const {
@@ -107,7 +91,7 @@ void TXMLNodeCollection::Clear() const {
     xmlUnlinkNode(k);
     doc_->removed.push_back(k);
   }
-  doc_->ElementsChanged();
+  doc_->children.Changed(node_);
 }
 
 }  // namespace xmlb

@@ -5,19 +5,19 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/xml/node.h"
 
 namespace xmlb {
 
-struct ItemCursor;
-
 // The items of one repeated child element below a holder element: the
 // holder's child elements whose local name is the item tag and, unless
 // anyNamespace, whose namespace is the holder's. Items are counted from 0
 // among themselves; Insert positions count every child node of the holder.
-// Reading items in order, or the count then the items, walks the holder's
-// children once.
+// A holder with many children is looked in through the document's index of
+// them (common/xml/child_index.h): the count and each item then cost the
+// same however many children come before.
 class TXMLNodeCollection : public TXMLNode {
  public:
   TXMLNodeCollection() = default;
@@ -34,7 +34,11 @@ class TXMLNodeCollection : public TXMLNode {
 
  private:
   bool isItem_(xmlNodePtr n) const;
-  ItemCursor& cursor_() const;
+  // The holder's items from its index (null for none), walk false; or walk
+  // true when the holder has no index yet.
+  const std::vector<xmlNodePtr>* indexed_(bool& walk) const;
+  // The holder's items from its index, built now (null for none).
+  const std::vector<xmlNodePtr>* built_() const;
   xmlNodePtr itemAt_(int index) const;
 
   std::string itemTag_;

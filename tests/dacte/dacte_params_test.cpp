@@ -6,6 +6,8 @@
 // complement's VRec and the annulment's ChCte below).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -177,6 +179,26 @@ TEST_F(DacteParams, FixturesGiveTheirWholeParameterMap) {
       {"annulment.xml", Annulment},
   };
   for (const auto& c : cases) testing::ExpectSameParams(Print(std::string(DACTE_FIXTURES) + "/" + c.file), c.want(), c.file);
+}
+
+// The road CT-e with a thousand elements of another namespace, of the same
+// local names and with values of their own, before its infCte and before
+// its first invoice (enough that each parent is looked in through its
+// index): the same parameters as the file without them.
+TEST_F(DacteParams, ElementsOfAnotherNamespaceBeforeTheOwnAreNotRead) {
+  std::ifstream in(std::string(DACTE_FIXTURES) + "/road.xml", std::ios::binary);
+  std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  xml.insert(xml.find('>', xml.find("<CTe")), " xmlns:q=\"http://www.portalfiscal.inf.br/ctf\"");
+  std::string infCte, infNF;
+  for (int i = 0; i < 1000; ++i) {
+    infCte += "<q:infCte versao=\"9\" Id=\"CTe9\"><q:ide><q:cUF>99</q:cUF></q:ide><q:rem><q:infNF/></q:rem></q:infCte>";
+    infNF += "<q:infNF><q:nDoc>9</q:nDoc></q:infNF>";
+  }
+  xml.insert(xml.find("<infNF>"), infNF);
+  xml.insert(xml.find("<infCte "), infCte);
+  const std::string file = host.File("foreign.xml");
+  cte::testing::WriteFile(file, xml);
+  testing::ExpectSameParams(Print(file), Road(), "foreign siblings");
 }
 
 // Small documents for the edge cases the fixtures do not show.

@@ -129,6 +129,29 @@ TEST_F(OpenCTeTest, HostileFilesAreRefusedBeforeTheParse) {
   EXPECT_EQ(Log().last(), kOpenDone);
 }
 
+// A thousand elements of another namespace, of the same local names and with
+// values of their own, before infCte and before the first infQ: the open
+// leaves them as they are and writes the rows where it writes them in the
+// file without them.
+TEST_F(OpenCTeTest, ElementsOfAnotherNamespaceAreLeftAsTheyAre) {
+  const std::string declaration = " xmlns:q=\"http://www.portalfiscal.inf.br/ctf\"";
+  std::string infCte, infQ;
+  for (int i = 0; i < 1000; ++i) {
+    infCte += "<q:infCte><q:ide><q:cUF>99</q:cUF></q:ide></q:infCte>";
+    infQ += "<q:infQ><q:cUnid>99</q:cUnid></q:infQ>";
+  }
+  std::string file = Replaced(Sample(), "<infCte ", infCte + "<infCte ");
+  file = Replaced(file, "<infQ>", infQ + "<infQ>");
+  file = Replaced(file, "cte\"><q:infCte>", "cte\"" + declaration + "><q:infCte>");
+  Open(WriteFile(QStringLiteral("cte.xml"), Sample()));
+  const std::string plain = CurrentCTe.OwnerDocument().SaveToXML();
+  Open(WriteFile(QStringLiteral("estrangeiros.xml"), file));
+  EXPECT_EQ(Log(), QStringList({kOpenDone, kOpenDone}));
+  std::string opened = CurrentCTe.OwnerDocument().SaveToXML();
+  for (const std::string& run : {infCte, infQ, declaration}) opened = Replaced(opened, run, "");
+  EXPECT_EQ(opened, plain);
+}
+
 TEST_F(OpenCTeTest, AFileWithoutAPassItemFailsAtItsBlock) {
   const QString path = WriteFile(QStringLiteral("sem-pass.xml"), Replaced(Sample(), "<pass/>", ""));
   Open(path);

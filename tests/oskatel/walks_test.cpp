@@ -1,3 +1,4 @@
+#include <QFile>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -188,6 +189,51 @@ TEST(OskatelOpenedDocument, EditorValuesWrittenRawOverTheFile) {
   EXPECT_EQ(xml.find("<infPercurso/>"), std::string::npos);
   EXPECT_EQ(xml.find("<dup"), std::string::npos);
   EXPECT_EQ(xml.find("<Signature"), std::string::npos);
+}
+
+// A thousand elements of another namespace, of the same local names and with
+// values of their own, before infCte, before the first infPercurso and in
+// vPrest, which has no Comp of its own: left as they are, and the walk
+// writes what it writes into the file without them.
+TEST(OskatelOpenedDocument, ElementsOfAnotherNamespaceAreLeftAsTheyAre) {
+  const std::string declaration = " xmlns:q=\"http://www.portalfiscal.inf.br/ctf\"";
+  std::string infCte, infPercurso, comp;
+  for (int i = 0; i < 1000; ++i) {
+    infCte += "<q:infCte><q:ide><q:cUF>99</q:cUF></q:ide></q:infCte>";
+    infPercurso += "<q:infPercurso><q:UFPer>XX</q:UFPer></q:infPercurso>";
+    comp += "<q:Comp><q:xNome>Q</q:xNome></q:Comp>";
+  }
+  std::string file = ReadFile(Fixture("opened_cteos.xml")).toStdString();
+  auto insert = [&file](const std::string& before, const std::string& what) {
+    const size_t at = file.find(before);
+    ASSERT_NE(at, std::string::npos) << before;
+    file.insert(at, what);
+  };
+  insert(" versao=\"3.00\"><infCte", declaration);
+  insert("<infCte ", infCte);
+  insert("<infPercurso>", infPercurso);
+  insert("</vPrest>", comp);
+  TemporaryHome home;
+  const QString path = home.Path() + QStringLiteral("/foreign.xml");
+  QFile out(path);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(file.data(), static_cast<qint64>(file.size()));
+  out.close();
+
+  auto opened = [](const QString& path) {
+    StartRows rows;
+    const cteOS_v300::TXMLTCTeOS root = cteOS_v300::LoadCTeOS(path.toStdString());
+    WriteOverOpened(root, Over(rows));
+    return root.OwnerDocument().SaveToXML();
+  };
+  const std::string plain = opened(Fixture("opened_cteos.xml"));
+  std::string foreign = opened(path);
+  for (const std::string& run : {infCte, infPercurso, comp, declaration}) {
+    const size_t at = foreign.find(run);
+    ASSERT_NE(at, std::string::npos) << run.substr(0, 60);
+    foreign.erase(at, run.size());
+  }
+  EXPECT_EQ(foreign, plain);
 }
 
 }  // namespace

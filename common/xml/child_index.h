@@ -1,0 +1,87 @@
+// The child elements of a parent by name, for the node layer's look-ups. The
+// bindings read each value by walking from the root down, one child looked
+// up by name at each step, hundreds of times per document; a document may
+// put millions of siblings before the child a step names. A look-up walks
+// a parent's first children as a plain walk would; once a walk passes
+// kWalkedChildren of them the parent is indexed in one pass over its
+// children, and each look-up after that costs one table look-up whatever
+// the siblings (keyed per process, so a document cannot aim at a slot).
+// The index is kept while the node layer only appends elements to that
+// parent, and dropped on any other change to its children. Internal to
+// common/xml/*.cpp.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <libxml/tree.h>
+
+#include "common/load/scan_work.h"
+
+namespace xmlb::detail {
+
+class ChildIndexes {
+ public:
+  // A parent's first child nodes up to this many are walked: that far a
+  // walk costs less than the index.
+  static constexpr int kWalkedChildren = 128;
+
+  // The child elements of one parent.
+  class Index {
+   public:
+    // The first child element whose name (qualified or local) is name and
+    // whose namespace is the parent's, as FindChildElement finds it; null
+    // for none.
+    xmlNodePtr First(std::string_view name) const;
+    // The child elements of that local name, in the parent's namespace or
+    // in any, in document order; null for none.
+    const std::vector<xmlNodePtr>* Items(std::string_view localName, bool anyNamespace) const;
+
+    // Built over the parent's children as they are.
+    explicit Index(xmlNodePtr parent);
+    // One more child, after the others; a node other than an element is
+    // not kept.
+    void Add(xmlNodePtr child);
+
+   private:
+
+    using Hash = cte::load::KeyedStringHash;
+    xmlNsPtr ns_;  // the parent's namespace; null for a document node
+    // Keyed by name and, for a child with a prefix, by prefix:name too.
+    std::unordered_map<std::string, xmlNodePtr, Hash, std::equal_to<>> first_;
+    // Keys are copies: a child renamed through the raw tree frees its name.
+    std::unordered_map<std::string, std::vector<xmlNodePtr>, Hash, std::equal_to<>> inNamespace_, anyNamespace_;
+    // Where the last child added went.
+    struct Run {
+      const xmlChar* name = nullptr;
+      xmlNsPtr ns = nullptr;
+      std::vector<xmlNodePtr>* any = nullptr;
+      std::vector<xmlNodePtr>* inNamespace = nullptr;  // null when not in the parent's
+    } run_;
+  };
+
+  // The parent's index, or null when it has none. A look-up walks the
+  // children of a parent without one and builds it (Build) once the walk
+  // passes kWalkedChildren nodes, so a small parent costs what it did.
+  const Index* Existing(xmlNodePtr parent) const {
+    if (byParent_.empty()) return nullptr;
+    auto it = byParent_.find(parent);
+    return it != byParent_.end() ? &it->second : nullptr;
+  }
+  const Index& Build(xmlNodePtr parent) { return byParent_.try_emplace(parent, parent).first->second; }
+  // An element the node layer appended as the parent's last child.
+  void Appended(xmlNodePtr parent, xmlNodePtr child);
+  // The parent's children changed otherwise: an element inserted before
+  // others or taken out.
+  void Changed(xmlNodePtr parent) { byParent_.erase(parent); }
+  // The tree may have changed anywhere (handed out to code outside the node
+  // layer).
+  void Clear() { byParent_.clear(); }
+
+ private:
+  std::unordered_map<xmlNodePtr, Index> byParent_;
+};
+
+}  // namespace xmlb::detail
