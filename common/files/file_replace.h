@@ -5,7 +5,10 @@
 // right after it leaves, and what the next call finds and does with it.
 //
 // The whole replace: a new file, and the caller's own file with one link
-// whose new file can be given its owner and group.
+// whose new file can be given its owner and group; also, on a disk that
+// keeps no user attributes (FAT, exFAT: no journal can be kept there), a
+// colleague's file with one link, where her new file already shows the
+// file's owner and group (else nothing is written).
 //  W1. Where another may write the file, its lock is taken (shared: it
 //      keeps this library's writers out, not readers) and held to the end;
 //      a broken write on it is settled first, under the exclusive lock.
