@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/plain_batch.h"
 #include "builders/cte/cte_v300.h"
 #include "builders/cte/form/document_walk.h"
 #include "builders/cte/form/field_table.h"
@@ -60,11 +61,8 @@ std::string Repeat(const std::string& piece, uint64_t times) {
 
 // The sample CT-e and copies of it up to the size, inside a list.
 std::string Batch(size_t size) {
-  std::string cte = Read("tests/signing/fixtures/cte.xml");
-  cte = cte.substr(cte.find("<CTe "));
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><lote>";
-  while (out.size() + cte.size() < size) out += cte;
-  return out + "</lote>";
+  const std::string cte = Read("tests/signing/fixtures/cte.xml");
+  return bench::PlainBatch(cte.substr(cte.find("<CTe ")), size);
 }
 
 // Where the first element named tag starts.

@@ -23,7 +23,7 @@
 #include "signing/load_for_signing.h"
 #include "signing/signing_form.h"
 #include "tests/support/encoded.h"
-#include "bench/plain_batch_report.h"
+#include "bench/plain_batch.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/test_pki.h"
 
@@ -53,17 +53,7 @@ std::string Sample() {
 
 // The sample CT-e (the signed one first) and copies of it up to the size,
 // each with an Id of its own.
-std::string Batch(size_t size) {
-  std::string cte = Sample();
-  const size_t id = cte.find("Id=\"CTe") + 7;
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><lote>";
-  for (int n = 0; out.size() + cte.size() < size; ++n) {
-    char number[11];
-    std::snprintf(number, sizeof number, "%010d", n);
-    out += cte.replace(id + 34, 10, number);
-  }
-  return out + "</lote>";
-}
+std::string Batch(size_t size) { return bench::PlainBatch(Sample(), size); }
 
 std::string Group(const std::string& onCte, const std::string& inGroup, const std::string& wrapOpen = "",
                   const std::string& wrapClose = "") {

@@ -25,7 +25,7 @@
 #include "common/load/scan_budget.h"
 #include "platform/gui/xml_view.h"
 #include "tests/gui/host_application.h"
-#include "bench/plain_batch_report.h"
+#include "bench/plain_batch.h"
 #include "tests/support/peak_memory.h"
 
 namespace {
@@ -44,15 +44,7 @@ std::string Sample() {
 // The sample CT-e and copies of it up to the size, each with an Id of its own.
 std::string Batch(size_t size) {
   std::string cte = Sample();
-  cte = cte.substr(cte.find("<CTe "));
-  const size_t id = cte.find("Id=\"CTe") + 7;
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><lote>";
-  for (int n = 0; out.size() + cte.size() < size; ++n) {
-    char number[11];
-    std::snprintf(number, sizeof number, "%010d", n);
-    out += cte.replace(id + 34, 10, number);
-  }
-  return out + "</lote>";
+  return bench::PlainBatch(cte.substr(cte.find("<CTe ")), size);
 }
 
 // Empty elements and one-letter texts in turn, up to the bound on nodes.

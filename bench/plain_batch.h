@@ -1,8 +1,10 @@
-// What every bench of a reader prints after its runs: each case's median
-// time and peak memory ("peak_MiB" counter) beside the plain 64 MiB batch's
-// (the case "BM_PlainBatch64MiB"), the target being that none passes it. A
-// case named after the plain batch and more is the same batch in another
-// form, shown for what that form costs, not held to it.
+// The plain batch every bench of a reader is held to: copies of the sample
+// CT-e inside a list, up to the size cap; and what such a bench prints
+// after its runs: each case's median time and peak memory ("peak_MiB"
+// counter) beside the plain 64 MiB batch's (the case "BM_PlainBatch64MiB"),
+// the target being that none passes it. A case named after the plain batch
+// and more is the same batch in another form, shown for what that form
+// costs, not held to it.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -13,6 +15,20 @@
 #include <vector>
 
 namespace bench {
+
+// `cte` (a CT-e from its "<CTe " on) and copies of it up to `size` bytes,
+// inside a list, each with an Id of its own (its last ten digits counted).
+inline std::string PlainBatch(const std::string& cte, size_t size) {
+  std::string copy = cte;
+  const size_t id = copy.find("Id=\"CTe") + 7;
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><lote>";
+  for (int n = 0; out.size() + copy.size() < size; ++n) {
+    char number[11];
+    std::snprintf(number, sizeof number, "%010d", n);
+    out += copy.replace(id + 34, 10, number);
+  }
+  return out + "</lote>";
+}
 
 class PlainBatchReporter : public benchmark::ConsoleReporter {
  public:
