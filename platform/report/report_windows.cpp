@@ -92,6 +92,14 @@ QString PlainFileName(const QString& name) {
 QString SuggestedPdfPath(const Project& project, const std::string& documentName) {
   QString name = PlainFileName(QString::fromStdString(documentName));
   if (name.isEmpty()) name = PlainFileName(QFileInfo(QString::fromStdString(project.fileName)).completeBaseName());
+  // A file name holds at most 255 bytes: a longer one is cut, its
+  // characters kept whole, with room for ".pdf".
+  constexpr qsizetype kLongestName = 200;
+  if (QByteArray bytes = name.toUtf8(); bytes.size() > kLongestName) {
+    qsizetype cut = kLongestName;
+    while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
+    name = QString::fromUtf8(bytes.left(cut));
+  }
   QString folder = LastPdfFolder();
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
   return QDir(folder).filePath(name + QStringLiteral(".pdf"));

@@ -143,6 +143,14 @@ TEST_F(DactePrint, TheOfferedNameIsAPlainFileNameWhateverTheIdHolds) {
   project.fileName = "/x/../DACTE_Retrato.rav";
   EXPECT_EQ(cte::report::SuggestedPdfPath(project, "../../x\x01y"), QDir::home().filePath("x\x01y.pdf").remove(u'\x01'));
   EXPECT_EQ(cte::report::SuggestedPdfPath(project, "/.."), QDir::home().filePath("DACTE_Retrato.pdf"));
+  // A name longer than a file name may be is cut, its characters whole
+  // (after the "x", each "ç" two bytes: the 100th would end past byte 200).
+  std::string longName;
+  for (int i = 0; i < 150; ++i) longName += "ç";
+  std::string cut;
+  for (int i = 0; i < 99; ++i) cut += "ç";
+  EXPECT_EQ(cte::report::SuggestedPdfPath(project, "x" + longName + "-dacte"),
+            QDir::home().filePath(QString::fromStdString("x" + cut + ".pdf")));
 }
 
 TEST_F(DactePrint, FaultyProjects) {
