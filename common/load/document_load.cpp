@@ -76,7 +76,9 @@ void Prepare(std::string_view bytes, const ScanBudget& budget, std::string& stor
     parsed.refusal = AtLine(std::move(*refused), parsed.text, refused->line);
 }
 
-void Prepare(std::string_view bytes, const ScanBudget& budget, Prepared& p) { Prepare(bytes, budget, p.storage, p.parsed); }
+void Prepare(std::string_view bytes, const ScanBudget& budget, Prepared& p) {
+  Prepare(bytes, budget, p.storage, p.parsed);
+}
 
 // Our refusal for an error that only says the parser's limit was passed;
 // none for any other error. The scan refuses every document past the limits

@@ -40,8 +40,8 @@ TEST(CutForLine, KeepsWhatALineShowsAndMarksTheWholeLength) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(CutForLine(c.value, c.most), c.want);
     EXPECT_EQ(CutUtf8ForLine(c.value.toStdString(), c.most), c.want);
-    const QString start = c.want.left(c.want.indexOf(QStringLiteral("… (")) < 0 ? c.want.size()
-                                                                               : c.want.indexOf(QStringLiteral("… (")));
+    const qsizetype markAt = c.want.indexOf(QStringLiteral("… ("));
+    const QString start = markAt < 0 ? c.want : c.want.left(markAt);
     EXPECT_EQ(LineStart(c.value, c.most), start);
     EXPECT_EQ(Utf8LineStart(c.value.toStdString(), c.most), start);
   }

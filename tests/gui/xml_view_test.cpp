@@ -220,7 +220,8 @@ TEST_F(XmlViewTest, AnElementWithTextsAndElementsShowsEachOnItsOwnLine) {
 
 // The view reads what the load decoded: letters of another encoding show.
 TEST_F(XmlViewTest, ShowsTheLettersOfADocumentInAnotherEncoding) {
-  view.Navigate(Write("latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xe7\"><n>A\xc7\xc3O</n></r>"));
+  view.Navigate(
+      Write("latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xe7\"><n>A\xc7\xc3O</n></r>"));
   EXPECT_EQ(Lines(view.Tree()), QStringList({"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "<r a=\"ç\">",
                                              "  <n>AÇÃO</n>"}));
   QByteArray utf16("\xff\xfe");
@@ -232,18 +233,20 @@ TEST_F(XmlViewTest, ShowsTheLettersOfADocumentInAnotherEncoding) {
 // A value is drawn cut to what a line shows, with its whole length; the
 // clerk copies it, or reads its line, whole.
 TEST_F(XmlViewTest, LongValuesAreDrawnCutAndReadWholeOnDemand) {
-  const QString text(static_cast<qsizetype>(cte::load::kReadBudget.valueBytes), u'x'), id(kLineCharacters + 100, u'y');
-  const QString mark = QStringLiteral("… (%1 caracteres)");
-  const QString path = Write("longo.xml", QStringLiteral("<CTe><infCte Id=\"%1\"><compl><xObs>%2</xObs></compl></infCte></CTe>")
-                                              .arg(id, text).toUtf8());
-  view.Navigate(path);
+  const QString text(static_cast<qsizetype>(cte::load::kReadBudget.valueBytes), u'x');
+  const QString id(kLineCharacters + 100, u'y');
+  const auto mark = [](qsizetype n) {
+    return QStringLiteral("… (%1 caracteres)").arg(QString::fromStdString(cte::Thousands(n)));
+  };
+  const QString xml = QStringLiteral("<CTe><infCte Id=\"%1\"><compl><xObs>%2</xObs></compl></infCte></CTe>");
+  view.Navigate(Write("longo.xml", xml.arg(id, text).toUtf8()));
   ASSERT_TRUE(view.ShowsTree());
   QTreeWidgetItem* infCte = view.Tree()->topLevelItem(1)->child(0);
   QTreeWidgetItem* xObs = infCte->child(0)->child(0);
-  EXPECT_EQ(infCte->text(0), QStringLiteral("<infCte Id=\"") + QString(kLineCharacters, u'y') +
-                                 mark.arg(QString::fromStdString(cte::Thousands(id.size()))) + QStringLiteral("\">"));
-  EXPECT_EQ(xObs->text(0), QStringLiteral("<xObs>") + QString(kLineCharacters, u'x') +
-                               mark.arg(QString::fromStdString(cte::Thousands(text.size()))) + QStringLiteral("</xObs>"));
+  EXPECT_EQ(infCte->text(0),
+            QStringLiteral("<infCte Id=\"") + QString(kLineCharacters, u'y') + mark(id.size()) + QStringLiteral("\">"));
+  EXPECT_EQ(xObs->text(0),
+            QStringLiteral("<xObs>") + QString(kLineCharacters, u'x') + mark(text.size()) + QStringLiteral("</xObs>"));
   // Drawn, the column is as wide as the cut lines, not as the text.
   view.resize(600, 400);
   view.show();

@@ -114,7 +114,8 @@ class HostDefaults {
 };
 
 TEST(StreamedDocument, ReadsTheNodesTheLoadParses) {
-  const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xE7\xE3o\"><n>PRESTA\xC7\xC3O</n></r>";
+  const std::string latin1 =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xE7\xE3o\"><n>PRESTA\xC7\xC3O</n></r>";
   const std::string ordinary = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ATTLIST r Id ID #IMPLIED>]>\n"
                                "<!--antes--><r xmlns=\"urn:a\" xmlns:p=\"urn:p\" p:x=\"&amp;1\">\n  <p:b> t </p:b>"
                                "<![CDATA[<c>]]><?pi dado?>&#65;<e/></r><!--depois-->";
@@ -139,8 +140,9 @@ TEST(StreamedDocument, ReadsTheNodesTheLoadParses) {
     const StreamedDocument streamed(c.bytes);
     ASSERT_FALSE(streamed.WhyRefused());
     const std::vector<std::string> want = TreeNodes(loaded.doc->children, 0);
-    if (std::string(c.why) == "a CT-e")  // the blanks between its elements are kept, as the file holds them
+    if (std::string(c.why) == "a CT-e") {  // the blanks between its elements are kept, as the file holds them
       EXPECT_EQ(want.at(1), "1 text \n  ");
+    }
     // Read twice: each reader starts at the document's start.
     for (int time = 0; time < 2; ++time) {
       auto reader = streamed.Reader();
