@@ -78,4 +78,14 @@ inline int RunBesidePlainBatch(int argc, char** argv, double timeFactor = 1, dou
   return 0;
 }
 
+// The same, the cases' runs taken in turns, so that each meets the same load
+// of the machine. Flags on the command line come after, and win.
+inline int RunInTurnsBesidePlainBatch(int argc, char** argv, double timeFactor = 1, double memoryFactor = 1) {
+  static char inTurns[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args{argv[0], inTurns};
+  args.insert(args.end(), argv + 1, argv + argc);
+  args.push_back(nullptr);
+  return RunBesidePlainBatch(static_cast<int>(args.size()) - 1, args.data(), timeFactor, memoryFactor);
+}
+
 }  // namespace bench

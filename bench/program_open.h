@@ -19,7 +19,6 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "bench/plain_batch.h"
 #include "platform/gui/xml_view.h"
@@ -114,15 +113,10 @@ void TimeOpen(benchmark::State& state, const std::string& data,
   state.counters["tree"] = tree;
 }
 
-// Runs the cases, their runs taken in turns so that each meets the same
-// load of the machine, and prints each one's ratios to the plain batch's
-// open. Flags on the command line come after, and win.
+// Runs the cases in turns and prints each one's ratios to the plain batch's
+// open.
 inline int RunOpens(int argc, char** argv) {
-  static char interleave[] = "--benchmark_enable_random_interleaving=true";
-  std::vector<char*> args{argv[0], interleave};
-  args.insert(args.end(), argv + 1, argv + argc);
-  args.push_back(nullptr);
-  return RunBesidePlainBatch(static_cast<int>(args.size()) - 1, args.data(), kOpenTimeFactor, kOpenMemoryFactor);
+  return RunInTurnsBesidePlainBatch(argc, argv, kOpenTimeFactor, kOpenMemoryFactor);
 }
 
 }  // namespace bench

@@ -87,7 +87,7 @@ void View(benchmark::State& state, const std::string& data) {
 
 #define CASE(name, data) \
   void name(benchmark::State& state) { View(state, data); } \
-  BENCHMARK(name)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly()->Unit(benchmark::kMillisecond)
+  BENCHMARK(name)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly()->Unit(benchmark::kMillisecond)
 
 // The sample CT-e with an xObs of the longest text the load reads.
 std::string LongestText() {
@@ -104,4 +104,4 @@ CASE(BM_LongestText, LongestText());
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunBesidePlainBatch(argc, argv); }
+int main(int argc, char** argv) { return bench::RunInTurnsBesidePlainBatch(argc, argv); }

@@ -34,7 +34,7 @@ std::unique_ptr<StreamReader> StreamedDocument::Reader() const {
 }
 
 StreamReader::StreamReader(std::string_view text, bool decoded, std::optional<Refused> refusal)
-    : text_(text), unread_(text), failure_(std::move(refusal)) {
+    : failure_(std::move(refusal)), errors_(CollectError, this), text_(text), unread_(text) {
   if (failure_) return;
   // The reader takes the text piece by piece, as the load's parse of a
   // decoded text does: no second copy of a large file.
@@ -45,7 +45,6 @@ StreamReader::StreamReader(std::string_view text, bool decoded, std::optional<Re
     rest->remove_prefix(n);
     return static_cast<int>(n);
   };
-  ErrorScope errors(CollectError, this);
   const OwnParserDefaults defaults;
   reader_ = xmlReaderForIO(readPiece, nullptr, &unread_, nullptr, nullptr, ParseOptions(decoded));
   if (reader_ == nullptr) {
@@ -76,12 +75,7 @@ void StreamReader::CollectError(void* context, xmlErrorPtr error) {
 
 bool StreamReader::Step(int (*move)(xmlTextReaderPtr)) {
   if (failure_ || reader_ == nullptr) return false;
-  int moved;
-  {
-    // Errors without the reader's context reach the same first error.
-    ErrorScope errors(CollectError, this);
-    moved = move(reader_);
-  }
+  const int moved = move(reader_);
   if (moved == 1 && !failure_) return true;
   if (moved < 0 && !failure_) failure_ = Refused{Refusal::kNotWellFormed};
   return false;

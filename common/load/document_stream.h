@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/load/error_scope.h"
 #include "common/load/parsed_text.h"
 #include "common/load/refusals.h"
 #include "common/load/scan_budget.h"
@@ -48,6 +49,8 @@ class StreamedDocument {
   ParsedText parsed_;
 };
 
+// A reader of the text, for one walk: while it lives, libxml2's errors on
+// its thread come to it, so it is read and let go in one call.
 class StreamReader {
  public:
   ~StreamReader();
@@ -71,9 +74,12 @@ class StreamReader {
   bool Step(int (*move)(xmlTextReaderPtr));
   static void CollectError(void* self, xmlErrorPtr error);
 
+  std::optional<Refused> failure_;
+  // While the reader lives, libxml2's errors on this thread without the
+  // reader's context (an encoding's, a lack of memory) come to it too.
+  ErrorScope errors_;
   std::string_view text_, unread_;
   xmlTextReaderPtr reader_ = nullptr;
-  std::optional<Refused> failure_;
 };
 
 }  // namespace cte::load
