@@ -27,6 +27,7 @@
 #include "common/load/refusals.h"
 #include "common/load/scan_budget.h"
 #include "common/load/scan_work.h"
+#include "common/text/keyed_hash.h"
 #include "tests/support/encoded.h"
 #include "tests/support/other_processes.h"
 
@@ -753,15 +754,15 @@ TEST(DocumentScan, TablesHashUnderAKeyNoDocumentKnows) {
   const std::vector<std::string> names = NamesOfOneFnvSlot(64);
   std::set<uint64_t> slots, pairSlots;
   for (const std::string& n : names) {
-    slots.insert(cte::load::HashBytes(n) & 0x3FF);
-    pairSlots.insert(cte::load::KeyedHash().Add("urn:x").Add("\xFF").Add(n).Value() & 0x3FF);
+    slots.insert(cte::HashBytes(n) & 0x3FF);
+    pairSlots.insert(cte::KeyedHash().Add("urn:x").Add("\xFF").Add(n).Value() & 0x3FF);
   }
   EXPECT_GT(slots.size(), names.size() / 2);
   EXPECT_GT(pairSlots.size(), names.size() / 2);
 
   const std::string text = "o texto de um documento do CT-e, partido em pedaços";
   for (size_t cut = 0; cut <= text.size(); ++cut)
-    EXPECT_EQ(cte::load::KeyedHash().Add(text.substr(0, cut)).Add(text.substr(cut)).Value(), cte::load::HashBytes(text))
+    EXPECT_EQ(cte::KeyedHash().Add(text.substr(0, cut)).Add(text.substr(cut)).Value(), cte::HashBytes(text))
         << cut;
 
   cte::load::StringSet set;
@@ -816,7 +817,7 @@ TEST(DocumentScan, NamesOnlyTheCurrentRulesAllowAreRefused) {
 TEST(DocumentScanInAnotherProcess, WritesTheHashOfAName) {
   const char* out = std::getenv("CTE_HASH_OF_A_NAME");
   if (out == nullptr) GTEST_SKIP() << "run by DocumentScan.EachProcessDrawsAKeyOfItsOwn";
-  std::ofstream(out) << cte::load::HashBytes("infCte");
+  std::ofstream(out) << cte::HashBytes("infCte");
 }
 
 // The tables' key is drawn anew in each process: two runs of this program,
@@ -840,7 +841,7 @@ TEST(DocumentScan, EachProcessDrawsAKeyOfItsOwn) {
     ASSERT_FALSE(hashes.back().empty()) << run;
   }
   EXPECT_NE(hashes[0], hashes[1]);
-  EXPECT_NE(hashes[0], std::to_string(cte::load::HashBytes("infCte")));
+  EXPECT_NE(hashes[0], std::to_string(cte::HashBytes("infCte")));
 }
 
 // The values libxml2 keeps as IDs, xml:id and declared ones alike, are
