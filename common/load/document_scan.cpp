@@ -33,7 +33,7 @@ std::optional<Refused> ScanDocument(std::string_view text, const XmlDeclaration&
   ScanTally tally(text.size(), budget);
   try {
     scan::Reader(text, declaration, tally, budget).Document();
-  } catch (ScanRefused& refused) {
+  } catch (Refused& refused) {
     return std::move(refused);
   }
   return std::nullopt;

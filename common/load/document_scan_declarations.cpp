@@ -125,7 +125,7 @@ void Reader::AttributeListDeclaration() {
         i_ += 6;
         RequireBlanks(kWhat);
       }
-      throw ScanRefused{Refusal::kAttributeDefault,
+      throw Refused{Refusal::kAttributeDefault,
                           {Quoted("atributo", attribute), Quoted("elemento", element), Quoted("valor", Literal(kWhat))}};
     }
     t_.KeepName(attribute);

@@ -18,11 +18,11 @@ uint64_t Reader::LineAt(size_t at) const {
 }
 
 void Reader::Fail(Refusal what, std::initializer_list<RefusalValue> values) const {
-  throw ScanRefused{what, values, LineAt(i_)};
+  throw Refused{what, values, LineAt(i_)};
 }
 
 void Reader::NotAllowed(size_t at) const {
-  throw ScanRefused{Refusal::kCharacterNotAllowed, {}, LineAt(at)};
+  throw Refused{Refusal::kCharacterNotAllowed, {}, LineAt(at)};
 }
 
 // [5] Name ::= NameStartChar (NameChar)*

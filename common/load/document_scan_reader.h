@@ -114,13 +114,6 @@ class Reader {
   std::string_view NameToken(Refusal what);
   std::string_view Literal(Refusal what);
 
-  // [25] Eq ::= S? '=' S?
-  void Equals(Refusal what) {
-    Blanks();
-    Expect("=", what);
-    Blanks();
-  }
-
   // A piece read, of its bytes (as read or as written, the more): what
   // libxml2 holds of it (see kLetGo). `text`, a text, comment, instruction
   // or CDATA section.

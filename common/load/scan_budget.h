@@ -106,13 +106,9 @@ struct ScanBudget {
 // Every reader's bounds.
 inline constexpr ScanBudget kReadBudget{};
 
-// A refusal raised by the tally or the reading (common/load/refusals.h); at
-// a line (counted from 1) when the text is not read there, 0 for a bound
-// passed. Its text is made where it is told, in its reader's words.
-using ScanRefused = Refused;
-
-// The counts of one scan. Each call adds to a count and throws ScanRefused,
-// with the text that names the bound, once the count passes it.
+// The counts of one scan. Each call adds to a count and throws Refused
+// (common/load/refusals.h), the row that names the bound, once the count
+// passes it.
 class ScanTally {
  public:
   // `textBytes`, the size of the text counted: each distinct string kept
