@@ -812,6 +812,48 @@ TEST(DocumentScan, NamesOnlyTheCurrentRulesAllowAreRefused) {
     EXPECT_EQ(RefusalBeforeParse(Doc("", "<" + name + " " + name + "='1'/>")), "") << name;
 }
 
+// What readers of XML's older name rules and of the declaration's grammar
+// take is read, and parsed; what they refuse is refused in our words, with
+// the reason that holds: tokens of an enumeration may start as any name
+// character goes on; "_" is a name character under the older rules too; a
+// blank may stand before "?>", and must before "encoding" and "standalone";
+// a last byte the decoder refuses is told as such.
+TEST(DocumentScan, WhatOtherReadersTakeIsReadAndWhatTheyRefuseIsToldWhy) {
+  const std::string declaration = kNotWellFormed + "a declaração XML não está na forma";
+  const std::string cp1252 = "<?xml version='1.0' encoding='windows-1252'?><r/>";
+  // Thai under a name only ICU's decoder knows, which passes over the bytes it
+  // refuses.
+  const std::string icu = "<?xml version='1.0' encoding='ibm-874'?><r/>";
+  struct Case { const char* why; std::string bytes; std::string refusal; } cases[] = {
+      {"an enumeration of numbers", "<!DOCTYPE r [<!ATTLIST r a (1|2) #IMPLIED>]><r a='1'/>", ""},
+      {"an enumeration of tokens that start with a dot, a dash or a mark of repetition",
+       "<!DOCTYPE r [<!ATTLIST r a (.5|-1|\xE3\x80\x85x) #IMPLIED>]><r/>", ""},
+      {"a name with an underscore and an accent", Doc("", "<raz\xC3\xA3o_social cnpj_emitente\xC3\xA7='1'/>"), ""},
+      {"a name that starts with an underscore, beyond ASCII", Doc("", "<_\xC3\xA7/>"), ""},
+      {"a name that starts with a digit, beyond ASCII, in an enumeration only",
+       "<!DOCTYPE r [<!ATTLIST r a (1\xC3\xA7) #IMPLIED>]><r/>", ""},
+      {"a blank between standalone and \"?>\"", "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?><r/>", ""},
+      {"blanks between the version and \"?>\"", "<?xml version='1.0'\r\n\t?><r/>", ""},
+      {"no blank before the encoding", "<?xml version='1.0'encoding='UTF-8'?><r/>", declaration},
+      {"no blank before standalone", "<?xml version='1.0' encoding='UTF-8'standalone='no'?><r/>", declaration},
+      {"no blank between version and standalone", "<?xml version=\"1.0\"standalone='no'?><r/>", declaration},
+      {"a last byte ICU's decoder refuses and passes over", icu + "\x80",
+       "O arquivo tem, a partir do byte " + N(icu.size() + 1) + ", bytes que não formam um caractere em ibm-874"},
+      {"a last byte iconv's decoder refuses", cp1252 + "\x81",
+       "O arquivo tem, a partir do byte " + N(cp1252.size() + 1) + ", bytes que não formam um caractere em "
+       "windows-1252"},
+      {"a last byte the decoder refuses after a text", cp1252.substr(0, cp1252.size() - 4) + "<r>\xE7\x81",
+       "O arquivo tem, a partir do byte " + N(cp1252.size() - 4 + 5) + ", bytes que não formam um caractere em "
+       "windows-1252"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Refusal(c.bytes, c.refusal), c.refusal) << c.why;
+    if (c.refusal.empty()) {
+      EXPECT_EQ(polvenir::LoadForSigning(c.bytes).refusal, "") << c.why;
+    }
+  }
+}
+
 // Run in a process of its own by the test after it: writes the keyed hash
 // of a name to the file its caller names.
 TEST(DocumentScanInAnotherProcess, WritesTheHashOfAName) {
