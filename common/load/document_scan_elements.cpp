@@ -146,14 +146,9 @@ void Reader::Attribute(std::string_view element, size_t& attributes) {
     t_.Keep(value);  // a namespace name
     return;
   }
+  t_.Node();  // the value, a text node of its own
   if (value.size() <= 3) t_.Keep(value);  // kept as a short text
-  if (attribute == "xml:id") {
-    Id(true, valueFrom);
-  } else if (anyDeclaredKept_) {
-    const Kept kept = DeclaredKept(element, attribute);
-    if (kept == Kept::kId) Id(false, valueFrom);
-    if (kept == Kept::kReference) IdReference(valueFrom);
-  }
+  if (anyDeclaredKept_ || attribute == "xml:id") KeptByDeclaration(element, attribute, valueFrom);
   if (attribute.find(':') != std::string_view::npos)
     prefixed_.push_back(attribute);
   else

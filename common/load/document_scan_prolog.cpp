@@ -75,7 +75,7 @@ void Reader::DocumentType() {
   const size_t from = i_;
   i_ += 9;
   RequireBlanks(kWhat);
-  t_.KeepName(Name(false, kWhat));
+  t_.KeepDeclaredName(Name(false, kWhat));
   t_.Node();
   Blanks();
   // [75] ExternalID ::= 'SYSTEM' S SystemLiteral | 'PUBLIC' S PubidLiteral S SystemLiteral

@@ -34,8 +34,15 @@ void ScanTally::KeepDistinct(std::string_view kept) {
   if ((keptBytes_ += kept.size() + 1) > b_.dictionaryBytes) Past(Refusal::kDictionary, b_.dictionaryBytes);
 }
 
-void ScanTally::IdValue(std::string_view value) {
-  if (++idValues_ > b_.idValues) Past(Refusal::kTooManyIds, b_.idValues);
+void ScanTally::Id(std::string_view value) {
+  if (++ids_ + references_ > b_.idValues) Past(Refusal::kTooManyIds, b_.idValues);
+  if ((keptBytes_ += value.size() + 1) > b_.dictionaryBytes) Past(Refusal::kDictionary, b_.dictionaryBytes);
+}
+
+void ScanTally::Reference(std::string_view value, bool first) {
+  if (ids_ + ++references_ > b_.idValues) Past(Refusal::kTooManyIds, b_.idValues);
+  if (!first) return;
+  ++referenceKeys_;
   if ((keptBytes_ += value.size() + 1) > b_.dictionaryBytes) Past(Refusal::kDictionary, b_.dictionaryBytes);
 }
 

@@ -140,8 +140,10 @@ TEST(DocumentScan, EachCountRefusesOneMoreThanItsBound) {
       {"25,001 distinct short texts", Doc("", numbered("<x>", "</x>", S - 1, 3)), distinct},
       {"25,001 distinct short values", Doc("", numbered("<x a='", "'/>", S - 1, 3)), distinct},
       {"25,001 distinct texts of four bytes", Doc("", numbered("<x>", "</x>", S - 1, 4)), ""},
-      {"10,000 declarations in the document type", "<!DOCTYPE r [" + Repeat("<!ELEMENT r ANY>", T) + "]><r/>", ""},
-      {"10,001 declarations in the document type", "<!DOCTYPE r [" + Repeat("<!ELEMENT r ANY>", T + 1) + "]><r/>",
+      {"10,000 declarations in the document type", "<!DOCTYPE r [" + numbered("<!ELEMENT e", " ANY>", T) + "]><r/>",
+       ""},
+      {"10,001 declarations in the document type",
+       "<!DOCTYPE r [" + numbered("<!ELEMENT e", " ANY>", T + 1) + "]><r/>",
        "O DOCTYPE do arquivo tem mais de " + N(kScanBudget.documentTypeDeclarations) + " declarações"},
       {"attributes to the bound", Doc("", "<x" + Attributes(A) + "/>"), ""},
       {"one attribute past the bound", Doc("", "<x" + Attributes(A + 1) + "/>"), kTooManyAttributes},
@@ -463,8 +465,12 @@ TEST(DocumentScan, DocumentTypeIsReadWholeWithinItsBounds) {
        dtd + "declarações de mais de " + cte::SizeText(b.bytes)},
       // Notations count as declarations, as elements and attributes do.
       {"elements, notations and an ATTLIST past the bound",
-       doc(Repeat("<!ELEMENT r ANY>", b.declarations / 2) + Repeat("<!NOTATION n SYSTEM 'n'>", b.declarations / 2) +
-           "<!ATTLIST r a CDATA #IMPLIED>"),
+       doc([&] {
+         std::string declarations;
+         for (size_t i = 0; i < b.declarations / 2; ++i)
+           declarations += "<!ELEMENT e" + std::to_string(i) + " ANY><!NOTATION n" + std::to_string(i) + " SYSTEM 'n'>";
+         return declarations + "<!ATTLIST r a CDATA #IMPLIED>";
+       }()),
        dtd + "mais de " + N(b.declarations) + " declarações"},
       {"names of content models among the distinct ones", doc(manyNames),
        "O arquivo tem mais de " + N(kScanBudget.distinctStrings) + " nomes distintos"},
@@ -653,6 +659,7 @@ TEST(DocumentScan, WhatTheParserWouldStillRefuseIsSaidBeforeIt) {
   const std::string notName = kNotWellFormed + "o valor \"";
   const std::string notUri = kNotWellFormed + "a declaração de namespace xmlns";
   const std::string declared = "<!DOCTYPE r [<!ATTLIST a i ID #IMPLIED>]>";
+  const std::string notRead = "O arquivo não pode ser assinado: ";
   struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
       {"an instruction's target with a colon", Doc("", "<?p:q x?>"), colon + "p:q\" de uma instrução"},
       {"an instruction's target with a colon before the root", "<?p:q?><r/>", colon + "p:q\""},
@@ -677,6 +684,24 @@ TEST(DocumentScan, WhatTheParserWouldStillRefuseIsSaidBeforeIt) {
       {"a declared ID twice once its spaces are folded", Doc(declared, "<a i='x  y'/><a i=' x y '/>"),
        kNotWellFormed + "o valor \"x y\" está em dois"},
       {"a declared ID and an xml:id of one value", Doc(declared, "<a i='x'/><b xml:id='x'/>"), idTwice},
+      {"an xml:id declared of another type", Doc("<!DOCTYPE r [<!ATTLIST a xml:id CDATA #IMPLIED>]>", ""),
+       notRead + "o DOCTYPE declara o atributo xml:id do elemento <a> de um tipo que não é ID"},
+      {"an xml:id declared ID", Doc("<!DOCTYPE r [<!ATTLIST a xml:id ID #IMPLIED>]>", "<a xml:id=' x '/>"), ""},
+      {"a second attribute declared ID for one element",
+       Doc("<!DOCTYPE r [<!ATTLIST a i ID #IMPLIED><!ATTLIST a j ID #IMPLIED>]>", ""),
+       notRead + "o DOCTYPE declara para o elemento <a> um segundo atributo do tipo ID, \"j\""},
+      {"one attribute declared ID twice", Doc("<!DOCTYPE r [<!ATTLIST a i ID #IMPLIED><!ATTLIST a i ID #IMPLIED>]>", ""),
+       ""},
+      {"attributes declared ID for two elements of one local name",
+       Doc("<!DOCTYPE r [<!ATTLIST a i ID #IMPLIED><!ATTLIST p:a i ID #IMPLIED>]>", ""), ""},
+      {"an element declared twice", Doc("<!DOCTYPE r [<!ELEMENT a ANY><!ELEMENT a EMPTY>]>", ""),
+       notRead + "o DOCTYPE declara o elemento <a> duas vezes"},
+      {"an element declared after an ATTLIST", Doc("<!DOCTYPE r [<!ATTLIST a i CDATA #IMPLIED><!ELEMENT a ANY>]>", ""),
+       ""},
+      {"a notation declared twice", Doc("<!DOCTYPE r [<!NOTATION n SYSTEM 'a'><!NOTATION n PUBLIC 'b'>]>", ""),
+       notRead + "o DOCTYPE declara a notação \"n\" duas vezes"},
+      {"an attribute declared of a name whose part after its colon starts with a digit",
+       Doc("<!DOCTYPE r [<!ATTLIST a p:1 CDATA #IMPLIED>]>", ""), kNotWellFormed + "o nome <p:1> tem o sinal"},
       {"a value twice in an attribute declared for another element", Doc(declared, "<b i='x'/><b i='x'/>"), ""},
       {"a declared ID that is no name", Doc(declared, "<a i='1 x'/>"), ""},
       {"two empty declared IDs", Doc(declared, "<a i=''/><a i=''/>"), ""},
@@ -895,39 +920,48 @@ TEST(DocumentScan, IdValuesAreCountedToTheirBound) {
     for (uint64_t i = 0; i < count; ++i) out += (i % 2 ? "<e xml:id='i" : "<e a='i") + std::to_string(i) + "'/>";
     return Doc("<!DOCTYPE r [<!ATTLIST e a ID #IMPLIED>]>", out + "<e a=''/>");
   };
-  const std::string refusal = "O arquivo tem mais de " + N(I) + " valores de identificação";
+  const std::string refusal = "O arquivo tem mais de " + N(I) + " atributos de identificação";
   EXPECT_EQ(RefusalBeforeParse(ids(I)), "");
   EXPECT_EQ(Refusal(ids(I + 1), refusal), refusal);
 }
 
-// A declared IDREF or IDREFS keeps each distinct value (the whole value,
-// spaces folded) in libxml2's table of references and its dictionary:
-// counted with the IDs. A value repeated only lengthens its entry, and the
-// other declared types keep nothing.
-TEST(DocumentScan, ReferenceValuesAreCountedWithTheIds) {
+// For every attribute declared IDREF or IDREFS libxml2 keeps a record, a
+// link and a copy of its value (the whole value, spaces folded), whatever
+// the value, the empty one too: each counted with the IDs. It finds the
+// declaration by the local names of element and attribute, prefixes
+// dropped; the other declared types keep nothing.
+TEST(DocumentScan, EveryReferenceIsCountedWithTheIds) {
   const uint64_t I = kScanBudget.idValues;
-  const std::string refusal = "O arquivo tem mais de " + N(I) + " valores de identificação";
-  // Elements <e> whose attribute r (declared `type`) has the values `value`
-  // makes of their number.
-  auto doc = [](const std::string& declared, uint64_t count, const std::function<std::string(uint64_t)>& value) {
+  const std::string refusal = "O arquivo tem mais de " + N(I) + " atributos de identificação";
+  // Elements `element` whose attribute `attribute` has the values `value`
+  // makes of their number, under the declarations.
+  auto doc = [](const std::string& declared, uint64_t count, const std::function<std::string(uint64_t)>& value,
+                const std::string& element = "e", const std::string& attribute = "r") {
     std::string out;
-    for (uint64_t i = 0; i < count; ++i) out += "<e r='" + value(i) + "'/>";
-    return Doc("<!DOCTYPE r [" + declared + "]>", out);
+    for (uint64_t i = 0; i < count; ++i) out += "<" + element + " " + attribute + "='" + value(i) + "'/>";
+    return Doc("<!DOCTYPE r [" + declared + "]>", "<w xmlns:p='urn:p'>" + out + "</w>");
   };
   auto distinct = [](uint64_t i) { return "v" + std::to_string(i); };
   auto one = [](uint64_t i) { return i % 2 ? std::string(" v  w ") : std::string("v w"); };
+  auto empty = [](uint64_t) { return std::string(); };
   const std::string idref = "<!ATTLIST e r IDREF #IMPLIED>";
   struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
       {"distinct IDREF values to the bound", doc(idref, I, distinct), ""},
       {"one distinct IDREF value past the bound", doc(idref, I + 1, distinct), refusal},
-      {"one distinct IDREFS value past the bound", doc("<!ATTLIST e r IDREFS #IMPLIED>", I + 1,
-                                                       [](uint64_t i) { return "a v" + std::to_string(i); }),
+      {"one IDREFS value past the bound", doc("<!ATTLIST e r IDREFS #IMPLIED>", I + 1,
+                                              [](uint64_t i) { return "a v" + std::to_string(i); }),
        refusal},
       {"IDs and references together one past the bound",
        doc("<!ATTLIST e r IDREF #IMPLIED i ID #IMPLIED>", I / 2 + 1,
            [](uint64_t i) { return "v" + std::to_string(i) + "' i='i" + std::to_string(i); }),
        refusal},
-      {"one value past the bound, its spaces folded alike", doc(idref, I + 1, one), ""},
+      {"one value to the bound, its spaces folded alike", doc(idref, I, one), ""},
+      {"one value past the bound, its spaces folded alike", doc(idref, I + 1, one), refusal},
+      {"an empty value past the bound", doc(idref, I + 1, empty), refusal},
+      {"on a prefixed element past the bound", doc(idref, I + 1, distinct, "p:e"), refusal},
+      {"as a prefixed attribute past the bound", doc(idref, I + 1, distinct, "e", "p:r"), refusal},
+      {"declared for the prefixed name, used there past the bound",
+       doc("<!ATTLIST p:e r IDREF #IMPLIED>", I + 1, distinct, "p:e"), ""},
       {"an attribute declared CDATA first and IDREF after",
        doc("<!ATTLIST e r CDATA #IMPLIED><!ATTLIST e r IDREF #IMPLIED>", I + 1, distinct), ""},
       {"distinct ENTITY values past the bound", doc("<!ATTLIST e r ENTITY #IMPLIED>", I + 1, distinct), ""},
