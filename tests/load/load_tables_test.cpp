@@ -133,19 +133,21 @@ class Drawn {
     std::string xml = Pick({"", "<?xml version='1.0' encoding='UTF-8'?>\n"});
     if (Chance(9, 10)) xml += DocumentType();
     // q is bound to a namespace of its own, or to p's.
-    xml += "<r xmlns:p='urn:p' xmlns:q='urn:" + std::string(Chance(1, 3) ? "p" : "q") + "'" + Attributes() + ">";
+    xml += "<r xmlns:p='urn:p' xmlns:q='urn:" + std::string(Chance(1, 3) ? "p" : "q") + "'" +
+           Attributes({"xmlns:p", "xmlns:q"}) + ">";
     const int elements = Below(14);
     for (int e = 0; e < elements; ++e) {
       const std::string name = Pick(kElements);
-      xml += "<" + name + Attributes() + (Chance(1, 4) ? " xmlns='urn:d'" : "") + ">" + Pick(kTexts) + "</" + name + ">";
+      xml += "<" + name + (Chance(1, 4) ? " xmlns='urn:d'" + Attributes({"xmlns"}) : Attributes({})) + ">" +
+             Pick(kTexts) + "</" + name + ">";
     }
     return xml + "</r>";
   }
 
  private:
   static constexpr std::array<const char*, 6> kElements = {"x", "p:x", "q:x", "y", "p:y", "r"};
-  static constexpr std::array<const char*, 11> kAttributes = {"a",      "b",    "p:a",  "q:a",  "p:b", "xml:lang",
-                                                              "lang",   "id",   "xml:id", "p:id", "xml:space"};
+  static constexpr std::array<const char*, 13> kAttributes = {
+      "a", "b", "p:a", "q:a", "p:b", "xml:lang", "lang", "id", "xml:id", "p:id", "xml:space", "xmlns", "xmlns:p"};
   static constexpr std::array<const char*, 14> kTypes = {"CDATA",  "ID",       "IDREF",    "IDREFS",
                                                          "ENTITY", "ENTITIES", "NMTOKEN",  "NMTOKENS",
                                                          "NOTATION (n|m)", "(v|w|a|v1)", "IDREF", "IDREFS",
@@ -166,8 +168,8 @@ class Drawn {
   std::string Pick(std::initializer_list<const char*> from) { return from.begin()[Below(static_cast<int>(from.size()))]; }
 
   std::string DocumentType() {
-    std::string subset = "<!NOTATION n SYSTEM 'n'>" + Pick({"", "<!NOTATION m PUBLIC 'm'>", "<!NOTATION n SYSTEM 'o'>"});
-    for (int e = Below(3); e > 0; --e)
+    std::string subset = "<!NOTATION n SYSTEM 'n'>" + (Chance(1, 20) ? "<!NOTATION n SYSTEM 'o'>" : Pick({"", "<!NOTATION m PUBLIC 'm'>"}));
+    for (int e = Chance(1, 10) ? 2 : Below(2); e > 0; --e)
       subset += "<!ELEMENT " + Pick(kElements) + " " + Pick(kContents) + ">";
     const int lists = 1 + Below(5);
     for (int l = 0; l < lists; ++l) {
@@ -186,16 +188,20 @@ class Drawn {
     return "<!DOCTYPE r [" + subset + "]>";
   }
 
-  std::string Attributes() {
+  // Attributes of names not `used` already.
+  std::string Attributes(std::vector<std::string> used) {
     std::string out;
-    std::vector<std::string> used;
     const int count = Below(5);
     for (int a = 0; a < count; ++a) {
       const std::string name = Pick(kAttributes);
       if (std::find(used.begin(), used.end(), name) != used.end()) continue;
       used.push_back(name);
-      // Mostly a name where an ID must be one.
-      out += " " + name + "='" + (Chance(3, 4) ? Pick(kNames) : Pick(kValues)) + "'";
+      // A namespace name where one is declared; mostly a name where an ID
+      // must be one.
+      const std::string value = name.starts_with("xmlns") ? Pick({"urn:p", "urn:x", "v"})
+                                : Chance(3, 4)            ? Pick(kNames)
+                                                          : Pick(kValues);
+      out += " " + name + "='" + value + "'";
     }
     return out;
   }
@@ -238,7 +244,7 @@ TEST(LoadTables, WhatTheParseKeepsIsWhatTheScanCharged) {
   }
   // The draw reaches every table: most documents are read, many keep IDs
   // and references, and defaults are refused.
-  EXPECT_GT(accepted, kDocuments / 3);
+  EXPECT_GT(accepted, kDocuments / 2);
   EXPECT_GT(withIds, accepted / 10);
   EXPECT_GT(withReferences, accepted / 20);
   std::printf("%d documents read, %d with IDs, %d with references\n", accepted, withIds, withReferences);
