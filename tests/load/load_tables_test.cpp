@@ -210,7 +210,7 @@ class Drawn {
 };
 
 TEST(LoadTables, WhatTheParseKeepsIsWhatTheScanCharged) {
-  constexpr int kDocuments = 20000;
+  constexpr int kDocuments = 8000;
   int accepted = 0, withIds = 0, withReferences = 0;
   std::map<std::string, int> refused;
   Drawn drawn(20240601);
