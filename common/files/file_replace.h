@@ -109,8 +109,6 @@
 // under the copy's own names beside a name of F.
 #pragma once
 
-#include <chrono>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -179,49 +177,5 @@ std::string KeptAsideName(const std::string& path) noexcept;
 // Writes all of `bytes` to `fd` from its current offset, going on after
 // interrupted and short writes. False, with errno set, when a write fails.
 bool WriteAll(int fd, std::string_view bytes) noexcept;
-
-// Makes ReplaceFileContents use named stand-ins and copies from the start, as
-// it does where the file system cannot make a file without a name.
-void UseNamedTemporaryFilesForTesting(bool named);
-
-// Makes ReplaceFileContents keep a file aside by a second link before the
-// rename, as it does where the file system cannot exchange two names.
-void UseLinkToKeepAsideForTesting(bool link);
-
-// The moments of a replace a test may step in at, in order.
-enum class ReplaceStep {
-  // Whole replace; `file` is the stand-in ("" while it has no name).
-  kStandInCreated,  // named stand-in made, not yet held
-  kStandInHeld,     // named stand-in held, still empty
-  kStandInWritten,  // the new bytes in it; its owner, mode and attributes not yet set
-  kStandInReady,    // synced and named, about to be renamed over the file (W2 done)
-  kKeptAsideMarked,    // E1: the file replaced marked as being kept aside, its name not yet exchanged
-  kKeptAsideExchanged, // E2: the stand-in under the file's name, the file under the stand-in's
-  kKeptAsideNamed,     // E3: the file under its kept-aside name, still marked
-  kKeptAsideLinked,    // L1: no exchange here: the file given its kept-aside name as a second one, the stand-in
-                       // not yet renamed over it
-  // Writing over the file; `file` is the file at kOriginal steps, its copy
-  // at kCopy ones.
-  kOriginalOpened,   // the file open, checked and locked (1)
-  kCopyCreated,      // the copy made, empty ("" while it has no name)
-  kCopyFilled,       // the old bytes in it, marked and synced ("" while it has no name) (2)
-  kCopyRecorded,     // the record on the file, naming the copy's public name, not yet linked
-  kCopyDurable,      // the copy under its public name, its folder synced (3)
-  kOriginalWritten,  // the new bytes written from the start, the file not yet cut
-  kOriginalCut,      // the file cut to their length, not yet synced
-  kOriginalSynced,   // the file synced, the copy still there (4)
-  kCopyRemoved,      // the copy removed, its folder not yet synced
-  // Settling a broken write; `file` is the copy's public name, then each
-  // name of the copy as it is proven.
-  kSettledText,      // the file holds a whole text, synced; the copy and record not yet gone
-  kCopyProven,       // a name of the copy proven to hold it, about to be removed
-};
-
-// Runs `hook` at each step (on the calling thread); empty to remove it.
-void SetReplaceStepHookForTesting(std::function<void(ReplaceStep step, const std::string& file)> hook);
-
-// How long a call waits for another writer's lock on a file (some seconds
-// unless a test sets it).
-void SetLockWaitForTesting(std::chrono::milliseconds wait);
 
 }  // namespace cte
