@@ -198,7 +198,10 @@ CutOffKeepAside LookAtCutOffKeepAside(int folder, const std::string& folderPath,
   std::string aside;
   if (!oneName || !MayFinish(named.st_uid, documentOwner) ||
       MoveToKeptAsideName(folder, entry, fd.fd, document, named.st_uid, aside) != 0) {
-    notes.keptAsideLeft.push_back(JoinPath(folderPath, entry));
+    // Told once however often the call looks.
+    const std::string left = JoinPath(folderPath, entry);
+    if (std::find(notes.keptAsideLeft.begin(), notes.keptAsideLeft.end(), left) == notes.keptAsideLeft.end())
+      notes.keptAsideLeft.push_back(left);
     return {true, name};
   }
   UnmarkKeptAside(fd.fd, nullptr);
