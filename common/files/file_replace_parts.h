@@ -456,7 +456,8 @@ CutOffKeepAside LookAtCutOffKeepAside(int folder, const std::string& folderPath,
 
 // The kept-aside name of the document `name` in the folder, other than
 // `except`, under which a file of `owner` with one name holds exactly what
-// the open file `fd` holds (at most kDocumentSizeLimit); "" for none.
+// the open file `fd` holds (at most kDocumentSizeLimit, and no more than
+// that read in all to compare); "" for none.
 std::string AlreadyKeptAside(int folder, const std::string& name, uid_t owner, int fd,
                              const std::string& except = "");
 
@@ -464,7 +465,8 @@ std::string AlreadyKeptAside(int folder, const std::string& name, uid_t owner, i
 // kept-aside names of the document `name` (looked at as `document`, where
 // it exists): every regular file with one name there but the document
 // itself, in the order of the names, each compared with `bytes` where they
-// are given (what the document holds). Where `finish`, a keep-aside of the
+// are given (what the document holds) while what is read to compare stays
+// within kDocumentSizeLimit. Where `finish`, a keep-aside of the
 // document's cut off once its name was taken (E3, E4) is finished where the
 // caller may (its owner, or root for the document's owner) and no writer
 // holds it: its record and mark go.

@@ -27,6 +27,22 @@ namespace {
 // by one, and compared with the document; the rest are counted.
 constexpr size_t kMostTold = 2 * kMaxKeptAside;
 
+// What one call reads of the files under a document's kept-aside names to
+// compare them, at most: no more than the largest document, whoever put
+// how many files of its length there.
+class CompareBudget {
+ public:
+  // Whether `size` more bytes may be read.
+  bool Take(unsigned long long size) {
+    if (size > left_) return false;
+    left_ -= size;
+    return true;
+  }
+
+ private:
+  unsigned long long left_ = kDocumentSizeLimit;
+};
+
 // The mark (kKeepAsideAttribute) of the file looked at as `st`, kept aside
 // from the document `name`.
 std::string KeepAsideMark(const struct stat& st, const std::string& name) {
@@ -213,11 +229,13 @@ std::string AlreadyKeptAside(int folder, const std::string& name, uid_t owner, i
   struct stat file {};
   if (::fstat(fd, &file) != 0 || static_cast<unsigned long long>(file.st_size) > kDocumentSizeLimit) return {};
   std::string found;
+  CompareBudget budget;
   ForEachKeptAsideName(folder, name, [&](const std::string& entry, const struct stat& st) {
+    const auto size = static_cast<unsigned long long>(file.st_size);
     Descriptor kept;
     if (entry != except && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == owner &&
-        st.st_size == file.st_size && !SameFile(st, file) && OpenAsLooked(folder, entry, st, kept) &&
-        SameContents(fd, kept.fd, static_cast<unsigned long long>(file.st_size)))
+        st.st_size == file.st_size && !SameFile(st, file) && budget.Take(size) &&
+        OpenAsLooked(folder, entry, st, kept) && SameContents(fd, kept.fd, size))
       found = entry;
     return found.empty();
   });
@@ -227,6 +245,7 @@ std::string AlreadyKeptAside(int folder, const std::string& name, uid_t owner, i
 KeptBeside KeptAsideBeside(int folder, const std::string& folderPath, const std::string& name,
                            const struct stat* document, const std::string_view* bytes, bool finish) {
   KeptBeside out;
+  CompareBudget budget;
   ForEachKeptAsideName(folder, name, [&](const std::string& entry, const struct stat& st) {
     // What the document's saves make there: a regular file with one name,
     // never the document itself (a keep-aside by link cut off).
@@ -240,7 +259,7 @@ KeptBeside KeptAsideBeside(int folder, const std::string& folderPath, const std:
     const bool opened = OpenAsLooked(folder, entry, st, fd);
     if (bytes && static_cast<unsigned long long>(st.st_size) != bytes->size())
       kept.match = KeptAsideFile::kDifferent;
-    else if (bytes && opened)
+    else if (bytes && opened && budget.Take(bytes->size()))
       kept.match = HoldsBytes(fd.fd, *bytes) ? KeptAsideFile::kSame : KeptAsideFile::kDifferent;
     // A keep-aside cut off once its name was taken (E3, E4) is finished:
     // its record and mark go, so that it reads as what it is.

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,7 @@
 #include "common/files/regular_file.h"
 #include "common/files/replace_testing.h"
 #include "tests/files/replace_test_support.h"
+#include "tests/support/large_files.h"
 
 namespace {
 // What an exchange of two names answers instead of doing it: EINVAL, as on
@@ -157,6 +159,22 @@ TEST_F(TellingTest, EveryKeptAsideTextBesideTheDocumentIsNamed) {
   std::string bytes, told;
   EXPECT_EQ(cte::ReadRegularFile(doc, bytes, cte::kDocumentSizeLimit, told), 0);
   EXPECT_EQ(told, "");
+}
+
+// Files of the document's length under its kept-aside names, however many
+// someone put there, are read to compare only up to the largest document
+// in all: past it, a read tells the rest uncompared.
+TEST_F(TellingTest, WhatIsReadToCompareTheKeptAsideFilesIsBounded) {
+  const std::string doc = Path("d.xml");
+  const std::int64_t size = cte::kDocumentSizeLimit / 3 + 1;
+  ASSERT_TRUE(cte::testing::MakeSparseFile(doc, size, "<d>"));
+  for (int n = 1; n <= 3; ++n)
+    ASSERT_TRUE(cte::testing::MakeSparseFile(doc + ".interrompido" + (n > 1 ? "-" + std::to_string(n) : ""), size, "<d>"));
+  std::string bytes, told;
+  ASSERT_EQ(cte::ReadRegularFile(doc, bytes, cte::kDocumentSizeLimit, told), 0);
+  EXPECT_TRUE(Has(told, Quoted(doc + ".interrompido") + " (seu, igual ao documento)")) << told;
+  EXPECT_TRUE(Has(told, Quoted(doc + ".interrompido-2") + " (seu, igual ao documento)")) << told;
+  EXPECT_TRUE(Has(told, Quoted(doc + ".interrompido-3") + " (seu, não comparado com o documento)")) << told;
 }
 
 // Only what stands under the names a save of the document gives what it
