@@ -468,8 +468,9 @@ std::string AlreadyKeptAside(int folder, const std::string& name, uid_t owner, i
 // are given (what the document holds) while what is read to compare stays
 // within kDocumentSizeLimit. Where `finish`, a keep-aside of the
 // document's cut off once its name was taken (E3, E4) is finished where the
-// caller may (its owner, or root for the document's owner) and no writer
-// holds it: its record and mark go.
+// caller may (its owner, or root for the document's owner), no writer
+// holds it, and no write over it as a document of its own recorded its
+// journal on it: its record and mark go.
 KeptBeside KeptAsideBeside(int folder, const std::string& folderPath, const std::string& name,
                            const struct stat* document, const std::string_view* bytes, bool finish);
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -100,6 +101,14 @@ bool HeldByAnother(int fd) {
 bool MayFinish(uid_t owner, uid_t documentOwner) {
   const uid_t caller = ::geteuid();
   return owner == caller || (caller == 0 && owner == documentOwner);
+}
+
+// Whether the file `fd`, kept aside as `path`, carries a record of a write
+// over it as a document of its own (through that name), which is that
+// write's journal and no keep-aside's.
+bool RecordsAWriteOverItself(int fd, const std::string& path) {
+  std::optional<Record> record;
+  return RecordOn(fd, record) == 0 && record && record->sound && record->document == path;
 }
 
 // Calls `each` with the name and look of every entry under the kept-aside
@@ -264,7 +273,7 @@ KeptBeside KeptAsideBeside(int folder, const std::string& folderPath, const std:
     // A keep-aside cut off once its name was taken (E3, E4) is finished:
     // its record and mark go, so that it reads as what it is.
     if (finish && document && opened && MayFinish(st.st_uid, document->st_uid) &&
-        KeptAsideFrom(fd.fd, st) == name && !HeldByAnother(fd.fd))
+        KeptAsideFrom(fd.fd, st) == name && !HeldByAnother(fd.fd) && !RecordsAWriteOverItself(fd.fd, kept.path))
       UnmarkKeptAside(fd.fd, nullptr);
     out.files.push_back(std::move(kept));
     return true;

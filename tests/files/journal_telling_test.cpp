@@ -274,6 +274,28 @@ TEST_F(TellingTest, AKeepAsideCutOffOnceItsNameIsTakenIsToldToEveryone) {
     }
 }
 
+// A keep-aside cut off with its name taken leaves the file there marked;
+// a colleague then saves over that file itself as a document, and is cut
+// off half-way. The owner's read of the document does not take that save's
+// record from it, as it finishes a keep-aside: the torn file is still
+// refused, not read as whole.
+TEST_F(TellingTest, AKeptAsideFileWrittenOverAsADocumentKeepsItsRecord) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
+  const std::string office = Folder("office", kOwner, kOwner, 0777);
+  const std::string doc = office + "/d.xml", aside = doc + ".interrompido";
+  Owned(doc, kPresent, kOwner, kOwner, 0666);
+  ASSERT_TRUE(JunkRecord(doc));
+  ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<cut/>", kOwner, cte::ReplaceStep::kKeptAsideNamed, false)));
+  const std::string torn = "<new>" + std::string(9000, 'n') + "</new>";
+  ASSERT_TRUE(WIFSIGNALED(KilledWriter(aside, torn, kColleague, cte::ReplaceStep::kCopyRemoved, false, 6000)));
+  ASSERT_TRUE(HasRecord(aside));
+  const std::string read = ReadTold(kOwner, doc);
+  EXPECT_EQ(read.substr(0, 2), "0|") << read;
+  EXPECT_TRUE(Has(read, Quoted(aside))) << read;
+  EXPECT_TRUE(HasRecord(aside));
+  EXPECT_EQ(ReadAs(kOwner, aside, {}), ErrorText(cte::kOriginalUnproven));
+}
+
 // A colleague who may make names in the folder links a file she may write
 // (the owner's e.xml) under a stand-in's name of f.xml, a file she may not
 // write, and marks it as f.xml's kept aside; the same with another file
