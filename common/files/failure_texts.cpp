@@ -373,11 +373,12 @@ std::string KeptBesideText(const std::string& path, const KeptBeside& beside) {
     const Text match = file.match == KeptAsideFile::kSame        ? Text::kKeptSame
                        : file.match == KeptAsideFile::kDifferent ? Text::kKeptDifferent
                                                                  : Text::kKeptUncompared;
-    list += (list.empty() ? "" : "; ") + Filled(Text::kKeptBesideItem, {cte::Words("lugar", file.path),
-                                                                         cte::Words("dono", std::move(owner)),
-                                                                         cte::Words("confere", std::string(Row(match)))});
+    list += (list.empty() ? "" : "; ") +
+            Filled(Text::kKeptBesideItem, {cte::Words("lugar", file.path), cte::Words("dono", std::move(owner)),
+                                           cte::Words("confere", std::string(Row(match)))});
   }
-  if (beside.more > 0) list += "; " + Filled(Text::kKeptBesideMore, {cte::Words("quantos", cte::Thousands(beside.more))});
+  if (beside.more > 0)
+    list += "; " + Filled(Text::kKeptBesideMore, {cte::Words("quantos", cte::Thousands(beside.more))});
   return Filled(Text::kToldKeptBeside, {cte::Words("arquivo", path), cte::Words("lista", std::move(list))});
 }
 

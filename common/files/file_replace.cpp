@@ -218,12 +218,12 @@ int KeepAsideByLink(int folder, const std::string& name, int held, std::string& 
 
 // A keep-aside by link (where names cannot be exchanged) cut off between
 // its link and the rename leaves the file under one of its kept-aside names
-// as well, so that a write over it would
-// go into both; a kept-aside name is never the document itself. Under the
-// file's exclusive lock (no writer of this library is then at work on it)
-// that name is removed: a save keeps the file aside again, whole, where it
-// must. Whether one was removed; where the caller may not remove it (a
-// colleague in a sticky folder), it stays for one who may.
+// as well, so that a write over it would go into both; a kept-aside name is
+// never the document itself. Under the file's exclusive lock (no writer of
+// this library is then at work on it) that name and the keep-aside's mark
+// are removed: a save keeps the file aside again, whole, where it must.
+// Whether one was removed; where the caller may not remove it (a colleague
+// in a sticky folder), it stays for one who may.
 bool UndoKeepAsideCutOff(int folder, const std::string& target, const struct stat& st) {
   if (st.st_nlink < 2) return false;
   const std::string name = NameOf(target);

@@ -463,11 +463,13 @@ bool DropNeedlessCopy(int fd, const CopyBeside& c, bool refused, std::string& al
   const std::string copyName = CopyNameOf(c.record);
   struct stat file {};
   if (::fstat(fd, &file) != 0) return false;
-  if (refused ? !HoldsText(fd, c.record.oldSize, c.record.oldHash, true)
-              : (already = AlreadyKeptAside(c.folder.fd, NameOf(c.record.document), KeptAsideOwner(file.st_uid),
-                                            c.copy.file.fd, copyName))
-                    .empty())
-    return false;
+  if (refused) {
+    if (!HoldsText(fd, c.record.oldSize, c.record.oldHash, true)) return false;
+  } else {
+    already = AlreadyKeptAside(c.folder.fd, NameOf(c.record.document), KeptAsideOwner(file.st_uid), c.copy.file.fd,
+                               copyName);
+    if (already.empty()) return false;
+  }
   if (RemoveIfStill(c.folder.fd, copyName, c.copy.file.fd) != 0) return false;
   static_cast<void>(SyncFolder(c.folder.fd));
   return true;

@@ -168,8 +168,8 @@ TEST_F(TellingTest, WhatIsReadToCompareTheKeptAsideFilesIsBounded) {
   const std::string doc = Path("d.xml");
   const std::int64_t size = cte::kDocumentSizeLimit / 3 + 1;
   ASSERT_TRUE(cte::testing::MakeSparseFile(doc, size, "<d>"));
-  for (int n = 1; n <= 3; ++n)
-    ASSERT_TRUE(cte::testing::MakeSparseFile(doc + ".interrompido" + (n > 1 ? "-" + std::to_string(n) : ""), size, "<d>"));
+  for (const std::string& kept : {doc + ".interrompido", doc + ".interrompido-2", doc + ".interrompido-3"})
+    ASSERT_TRUE(cte::testing::MakeSparseFile(kept, size, "<d>"));
   std::string bytes, told;
   ASSERT_EQ(cte::ReadRegularFile(doc, bytes, cte::kDocumentSizeLimit, told), 0);
   EXPECT_TRUE(Has(told, Quoted(doc + ".interrompido") + " (seu, igual ao documento)")) << told;
@@ -201,7 +201,10 @@ TEST_F(TellingTest, NoPlaceButTheDocumentsKeptAsideNamesIsTold) {
   for (const std::string& text : {told, saved, cte::WriteFailureText(doc, EIO)}) {
     EXPECT_TRUE(Has(text, Quoted(kept) + " (seu, ")) << text;
     for (const auto& name : others) EXPECT_FALSE(Has(text, Quoted(Path(name)))) << name << ": " << text;
-    for (int n = 1; n <= 5; ++n) EXPECT_FALSE(Has(text, Quoted(Path("d.xml.interrompido" + (n > 1 ? "-" + std::to_string(n) : ""))))) << n << ": " << text;
+    for (int n = 1; n <= 5; ++n) {
+      const std::string name = "d.xml.interrompido" + (n > 1 ? "-" + std::to_string(n) : "");
+      EXPECT_FALSE(Has(text, Quoted(Path(name)))) << name << ": " << text;
+    }
   }
 }
 
