@@ -1,6 +1,7 @@
 #include "common/files/failure_texts.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,8 +13,10 @@
 #include <string_view>
 #include <utility>
 
+#include "common/files/file_replace.h"
 #include "common/files/file_replace_parts.h"
 #include "common/files/path_rules.h"
+#include "common/files/regular_file.h"
 #include "common/text/quoted_text.h"
 
 namespace cte {
@@ -242,6 +245,31 @@ std::string Sentence(Text lead, std::initializer_list<TextValue> values, const P
   return Filled(lead, values) + problem.first + ". " + problem.second;
 }
 
+// What the file `path` leads to holds, for comparing the files kept aside
+// beside it with: read as it is, with no lock or settling (a text only
+// tells); false where it cannot be.
+bool DocumentBytes(const std::string& path, std::string& bytes) {
+  const std::string target = ResolveLinks(path);
+  if (target.empty()) return false;
+  files::Descriptor fd(::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st {};
+  return fd.fd >= 0 && ::fstat(fd.fd, &st) == 0 && S_ISREG(st.st_mode) &&
+         ReadToEnd(fd.fd, bytes, kDocumentSizeLimit) == 0;
+}
+
+// A failure text, and after it what the folder holds under the kept-aside
+// names of the document `path`: a failure may follow a keep-aside, and a
+// kept text is told until it is removed.
+std::string WithKeptBeside(const std::string& path, std::string text) {
+  if (replace::KeptAsideOf(path, nullptr, false).files.empty()) return text;
+  std::string bytes;
+  const bool read = DocumentBytes(path, bytes);
+  const std::string_view held(bytes);
+  const replace::KeptBeside beside = replace::KeptAsideOf(path, read ? &held : nullptr, false);
+  const std::string told = replace::KeptBesideText(path, beside);
+  return told.empty() ? text : text + " " + told;
+}
+
 }  // namespace
 
 std::string ReadFailureText(const std::string& path, int err, std::size_t limit) {
@@ -260,7 +288,7 @@ std::string ReadFailureText(const std::string& path, int err, std::size_t limit)
     problem = std::move(*refused);
   else
     problem = CommonProblem(err);
-  return Sentence(Text::kReadLead, {cte::Words("arquivo", path)}, problem);
+  return WithKeptBeside(path, Sentence(Text::kReadLead, {cte::Words("arquivo", path)}, problem));
 }
 
 std::string WriteFailureText(const std::string& path, int err) {
@@ -288,7 +316,10 @@ std::string WriteFailureText(const std::string& path, int err) {
     problem = Told(Text::kFolderRefusedNewFile, Text::kWriteElsewhere);
   else
     problem = CommonProblem(err);
-  return Sentence(Text::kWriteLead, {cte::Words("arquivo", path)}, problem);
+  // Written, though not all went well: never told as a write that did
+  // nothing.
+  const Text lead = err == kWrittenUnconfirmed ? Text::kWrittenLead : Text::kWriteLead;
+  return WithKeptBeside(path, Sentence(lead, {cte::Words("arquivo", path)}, problem));
 }
 
 std::string FolderFailureText(const std::string& what, const std::string& path, int err) {
@@ -307,18 +338,48 @@ std::string NotesText(const std::string& path, const Notes& notes) {
   };
   if (!notes.keptAside.empty())
     add(Text::kToldKeptAside, {cte::Words("arquivo", path), cte::Words("lugar", notes.keptAside)});
-  if (!notes.keptAsideBefore.empty())
-    add(Text::kToldKeptAsideBefore,
-        {cte::Words("arquivo", path), cte::Words("lugar", notes.keptAsideBefore),
-         cte::Words("quem", std::string(Row(notes.keptAsideBeforeTheirs ? Text::kKeptAsideTheirs
-                                                                           : Text::kKeptAsideYours)))});
+  if (!notes.alreadyKeptAside.empty())
+    add(Text::kToldAlreadyKeptAside, {cte::Words("arquivo", path), cte::Words("lugar", notes.alreadyKeptAside)});
+  for (const std::string& left : notes.keptAsideLeft)
+    add(Text::kToldKeptAsideLeft, {cte::Words("arquivo", path), cte::Words("lugar", left)});
   if (notes.namesLeft > 0) add(Text::kToldNamesLeft, {cte::Words("arquivo", path)});
   if (!notes.copyLeft.empty())
     add(Text::kToldCopyLeft, {cte::Words("arquivo", path), cte::Words("lugar", notes.copyLeft),
                               cte::Words("nem", notes.copyLeftUnread ? std::string(Row(Text::kNorCheck)) : "")});
   else if (notes.copyLeftUnseen)
     add(Text::kToldCopyUnseen, {cte::Words("arquivo", path)});
+  if (std::string beside = KeptBesideText(path, notes.beside); !beside.empty())
+    text += (text.empty() ? "" : " ") + beside;
   return text;
+}
+
+std::string KeptBesideText(const std::string& path, const KeptBeside& beside) {
+  if (beside.files.empty()) return {};
+  std::string list;
+  for (const KeptAsideFile& file : beside.files) {
+    std::string owner;
+    if (file.owner == ::geteuid()) {
+      owner = Row(Text::kKeptByCaller);
+    } else {
+      // The owner's login name, else his number.
+      struct passwd entry {}, *found = nullptr;
+      std::string buffer(16384, '\0');
+      const bool named = ::getpwuid_r(file.owner, &entry, buffer.data(), buffer.size(), &found) == 0 && found;
+      owner = Filled(Text::kKeptByUser,
+                     {named ? cte::Quoted("usuario", entry.pw_name)
+                            : cte::Words("usuario", Filled(Text::kUserNumbered,
+                                                           {cte::Words("numero", cte::Thousands(file.owner))}))});
+    }
+    const Text match = file.match == KeptAsideFile::kSame        ? Text::kKeptSame
+                       : file.match == KeptAsideFile::kDifferent ? Text::kKeptDifferent
+                                                                 : Text::kKeptUncompared;
+    list += (list.empty() ? "" : "; ") +
+            Filled(Text::kKeptBesideItem, {cte::Words("lugar", file.path), cte::Words("dono", std::move(owner)),
+                                           cte::Words("confere", std::string(Row(match)))});
+  }
+  if (beside.more > 0)
+    list += "; " + Filled(Text::kKeptBesideMore, {cte::Words("quantos", cte::Thousands(beside.more))});
+  return Filled(Text::kToldKeptBeside, {cte::Words("arquivo", path), cte::Words("lista", std::move(list))});
 }
 
 }  // namespace cte::replace

@@ -168,13 +168,12 @@ int ReadRegularFile(const std::string& path, std::string& bytes, std::size_t lim
     ::close(fd);
     if (err || changed) std::string().swap(bytes);  // what a refused read held goes at once
     if (!changed && !err) {
-      // Where a cleaner kept aside what a cut-off save of this document was
-      // keeping aside, once the read is done (clearing the note changes the
-      // file's times).
+      // What is kept aside beside the document, once the read is done
+      // (finishing a keep-aside cut off changes that file's times).
       try {
-        replace::Notes noted;
-        if (replace::TakeKeptAsideNote(path, noted))
-          told += (told.empty() ? "" : " ") + replace::NotesText(path, noted);
+        const std::string_view read(bytes);
+        const std::string beside = replace::KeptBesideText(path, replace::KeptAsideOf(path, &read, true));
+        if (!beside.empty()) told += (told.empty() ? "" : " ") + beside;
       } catch (...) {  // memory: the read is done, untold
       }
     }
