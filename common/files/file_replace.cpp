@@ -645,10 +645,11 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes, std::st
           inPlace = outcome.ownerRefused;
         }
         if (inPlace) err = WriteInPlace(target, st, folder.fd, folderPath, bytes, notes);
-        // What held the write off past the wait may be another save, which
-        // lets go by itself: told so, not as a reader to be closed.
+        // The read lock that held the write off past the wait may be a
+        // save's, which lets go by itself: told so, not as a reader to be
+        // closed.
         uid_t who = 0;
-        if ((err == kHeldByReader || err == EBUSY) && SaveAtWork(folder.fd, who)) err = kHeldBySave;
+        if (err == kHeldByReader && SaveAtWork(folder.fd, who)) err = kHeldBySave;
         // A disk that keeps no attributes (FAT, exFAT) has no journal; where
         // it keeps no owners either, a new file already has the file's, and
         // a whole replace keeps all it has (else it changes nothing).
