@@ -420,8 +420,7 @@ struct FolderTurn {
 // or on the folder `folder` names, waiting some seconds for others' turns.
 // Returns 0 (`turn.held` false where the folder gives none: the caller may
 // not list it, or it takes no locks), kHeldBySave where a save held it
-// past the wait, kHeldByReader where only readers did (for a save), or an
-// errno.
+// past the wait, or kHeldByReader where only readers did (for a save).
 int TakeFolderTurn(int folder, TurnKind kind, FolderTurn& turn);
 int TakeFolderTurn(const std::string& folder, TurnKind kind, FolderTurn& turn);
 

@@ -45,18 +45,19 @@ int TakeFolderTurn(int folder, TurnKind kind, FolderTurn& turn) {
   // flock wants a descriptor open for reading, which an O_PATH one is not.
   Descriptor fd(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC));
   // A folder the caller may not list gives no turn: the read is checked
-  // after, and looked at again (FolderTurn).
-  if (fd.fd < 0) return errno == EACCES || errno == EPERM ? 0 : errno;
+  // after, and looked at again (FolderTurn). One gone meanwhile is told by
+  // the look at the file.
+  if (fd.fd < 0) return 0;
   const int type = kind == TurnKind::kSave ? LOCK_EX : LOCK_SH;
   const auto deadline = std::chrono::steady_clock::now() + LockWait();
   auto pause = std::chrono::milliseconds(1);
   for (;;) {
     if (::flock(fd.fd, type | LOCK_NB) == 0) break;
     if (errno == EINTR) continue;
-    // No such locks here (a network file system that takes them only on
-    // files open for writing): no turns to take.
-    if (errno == EBADF || LocksUnavailable(errno)) return 0;
-    if (errno != EWOULDBLOCK) return errno;
+    // Any other answer is a disk that gives no such locks (a network file
+    // system that locks only files open for writing): no turns to take,
+    // and the checks after each read stand alone.
+    if (errno != EWOULDBLOCK) return 0;
     if (std::chrono::steady_clock::now() >= deadline) {
       // A save stands in the way of anyone; readers alone, of a save.
       if (kind == TurnKind::kSave && ::flock(fd.fd, LOCK_SH | LOCK_NB) == 0) return kHeldByReader;
@@ -74,8 +75,7 @@ int TakeFolderTurn(int folder, TurnKind kind, FolderTurn& turn) {
 int TakeFolderTurn(const std::string& folder, TurnKind kind, FolderTurn& turn) {
   turn = FolderTurn{};
   Descriptor at(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (at.fd < 0) return errno == EACCES || errno == EPERM ? 0 : errno;
-  return TakeFolderTurn(at.fd, kind, turn);
+  return at.fd < 0 ? 0 : TakeFolderTurn(at.fd, kind, turn);
 }
 
 bool SaveAtWork(int folder, uid_t& who) {
