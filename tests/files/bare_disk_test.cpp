@@ -246,6 +246,41 @@ TEST_F(BareDiskTest, ASaveHoldsEveryReadAndSaveOffUntilItIsDone) {
   EXPECT_EQ(OutputAs(kOwner, {}, read), "0|<d>hers</d>");
 }
 
+// A read there is checked after: a file another program (one that takes
+// no turns) replaced while it was read is read again, and one replaced
+// under every read is told as a file another program keeps writing,
+// never answered with what the name no longer holds.
+TEST_F(BareDiskTest, AReadOfAFileReplacedUnderItReadsAgainOrSaysSo) {
+  const std::string doc = mount_ + "/d.xml", other = mount_ + "/other.xml";
+  struct Case {
+    const char* why;
+    int swaps;  // reads under which the file is replaced
+    std::string want;
+  } cases[] = {
+      {"replaced once", 1, "0|<d>the other program's 1</d>"},
+      {"replaced under every read", 1000,
+       std::to_string(EBUSY) + "|Não foi possível ler o arquivo \"" + doc +
+           "\": outro programa está gravando o arquivo e não terminou a tempo. Espere o outro programa terminar e "
+           "tente novamente."},
+  };
+  for (const Case& c : cases) {
+    Write(doc, "<d>saved</d>");
+    int swapped = 0;
+    // Before a read's first chunk, as another program would.
+    cte::SetReadForTesting([&](int fd, void* into, size_t most) {
+      if (::lseek(fd, 0, SEEK_CUR) == 0 && swapped < c.swaps) {
+        Write(other, "<d>the other program's " + std::to_string(++swapped) + "</d>");
+        ::rename(other.c_str(), doc.c_str());
+      }
+      return ::read(fd, into, most);
+    });
+    std::string bytes;
+    const int err = cte::ReadRegularFile(doc, bytes);
+    cte::SetReadForTesting({});
+    EXPECT_EQ(std::to_string(err) + "|" + (err ? cte::ReadFailureText(doc, err) : bytes), c.want) << c.why;
+  }
+}
+
 // An exFAT image on a loop device, mounted by root through exfat-fuse for
 // an office: every file shows the owner's uid, the office's group and mode
 // 0775, and only the owner may chmod one. Unmounted, and its loop device

@@ -218,6 +218,18 @@ TEST_F(FailureTextsTest, TheOwnersWriteOnlyDocumentKeepsItsAttributes) {
   EXPECT_EQ(Mode(doc), 0200u);
   EXPECT_EQ(Attributes(doc), attributes);
   EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"d.xml"});
+  // With a second name it is written over in place, which copies what it
+  // holds: he is told to turn his read bit on, never to ask its owner, and
+  // then his save goes through.
+  fs::create_hard_link(doc, folder + "/link.xml");
+  const std::string refused = SaveAs(kOwner, doc, "<d>newer</d>");
+  EXPECT_EQ(refused.substr(0, refused.find('|')), std::to_string(EACCES)) << refused;
+  EXPECT_TRUE(Has(refused, "Para gravá-lo, ligue a permissão de leitura")) << refused;
+  EXPECT_TRUE(Has(refused, "chmod u+r \"" + doc + "\"")) << refused;
+  EXPECT_FALSE(Has(refused, "Peça acesso ao dono do arquivo")) << refused;
+  ASSERT_TRUE(RunAs(kOwner, "chmod u+r '" + doc + "'"));
+  EXPECT_EQ(SaveAs(kOwner, doc, "<d>newer</d>"), "0|");
+  EXPECT_EQ(Read(folder + "/link.xml"), "<d>newer</d>");
 }
 
 // While the owner's save of a document his office may write waits at its
