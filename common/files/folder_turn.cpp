@@ -7,13 +7,12 @@
 // rename) and every read of a file in the folder take turns, by a lock on
 // the folder itself that every user who may read the folder can take:
 // readers share it, a save holds it alone.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-
-#include <dirent.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -66,9 +65,8 @@ int TakeFolderTurn(int folder, TurnKind kind, FolderTurn& turn) {
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(20));
   }
-  if (::fstat(fd.fd, &turn.of) != 0) return errno;
-  turn.folder = std::move(fd);
-  turn.held = true;
+  turn.held = ::fstat(fd.fd, &turn.of) == 0;
+  if (turn.held) turn.folder = std::move(fd);
   return 0;
 }
 

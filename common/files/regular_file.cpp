@@ -74,14 +74,18 @@ namespace {
 
 // Takes the read turn of the folder of the file `path` leads to, where its
 // disk keeps no attributes (`taken` says whether it came). Returns 0, or
-// what held it off (kHeldBySave), or an errno.
-int TakeReadTurn(const std::string& path, replace::ReadGuard& guard, bool& taken) {
+// what held it off (kHeldBySave), or ENOMEM.
+int TakeReadTurn(const std::string& path, replace::ReadGuard& guard, bool& taken) noexcept {
   taken = false;
-  const std::string target = ResolveLinks(path);
-  if (target.empty()) return 0;
-  const std::string folder = replace::FolderOf(target);
-  if (!replace::FolderKeepsNoAttributes(folder)) return 0;
-  if (int err = replace::TakeFolderTurn(folder, replace::TurnKind::kRead, guard.turn)) return err;
+  try {
+    const std::string target = ResolveLinks(path);
+    if (target.empty()) return 0;
+    const std::string folder = replace::FolderOf(target);
+    if (!replace::FolderKeepsNoAttributes(folder)) return 0;
+    if (int err = replace::TakeFolderTurn(folder, replace::TurnKind::kRead, guard.turn)) return err;
+  } catch (...) {
+    return ENOMEM;
+  }
   taken = guard.turn.held;
   return 0;
 }
