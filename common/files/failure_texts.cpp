@@ -3,12 +3,16 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -75,6 +79,18 @@ bool CallerOwns(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && st.st_uid == ::geteuid();
 }
 
+// " (do usuário "<name>")" for the user whose save of this library is at
+// work in the folder of the file `target`, where one user's; else "".
+std::string SaveAtWorkBy(const std::string& target) {
+  files::Descriptor folder(::open(replace::FolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  uid_t who = static_cast<uid_t>(-1);
+  if (folder.fd < 0 || !replace::SaveAtWork(folder.fd, who) || who == static_cast<uid_t>(-1)) return {};
+  struct passwd entry {}, *found = nullptr;
+  std::string buffer(16384, '\0');
+  const bool named = ::getpwuid_r(who, &entry, buffer.data(), buffer.size(), &found) == 0 && found;
+  return Filled(Text::kSaveOfUser, {cte::Words("usuario", named ? std::string(found->pw_name) : std::to_string(who))});
+}
+
 // What went wrong and what to do, for the errors both ways share.
 Problem CommonProblem(int err) {
   switch (err) {
@@ -103,6 +119,58 @@ Problem CommonProblem(int err) {
   }
 }
 
+// Whether the file or folder `path` is on a disk mounted read-only.
+bool OnReadOnlyDisk(const std::string& path) {
+  struct statvfs vfs {};
+  return ::statvfs(path.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+}
+
+// A mount point as /proc/self/mountinfo writes it: a blank, a tab, a new
+// line and a backslash as "\ooo".
+std::string Unescaped(std::string_view field) {
+  std::string out;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && field.size() - i > 3) {
+      const std::string_view digits = field.substr(i + 1, 3);
+      if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; })) {
+        out += static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
+        i += 3;
+        continue;
+      }
+    }
+    out += field[i];
+  }
+  return out;
+}
+
+// Where the disk that holds the folder `folder` (a path without links) is
+// mounted: the longest mount point it lies under; "" where none is found.
+std::string MountPointOf(const std::string& folder) {
+  std::ifstream info("/proc/self/mountinfo");
+  std::string line, best;
+  while (std::getline(info, line)) {
+    // "<id> <parent> <major:minor> <root> <mount point> ..."
+    size_t at = 0;
+    for (int field = 0; field < 4 && at != std::string::npos; ++field) at = line.find(' ', at + 1);
+    if (at == std::string::npos) continue;
+    const size_t end = line.find(' ', at + 1);
+    const std::string point = Unescaped(std::string_view(line).substr(at + 1, end - at - 1));
+    const bool under = point == "/" || folder == point || folder.starts_with(point + "/");
+    if (under && point.size() >= best.size()) best = point;
+  }
+  return best;
+}
+
+// A write that no permission would let through: the disk is mounted
+// read-only (a snapshot, a backup's mount), which its mount point names.
+Problem ReadOnlyDiskProblem(const std::string& target) {
+  std::unique_ptr<char, void (*)(void*)> real(::realpath(replace::FolderOf(target).c_str(), nullptr), std::free);
+  const std::string disk = real ? MountPointOf(real.get()) : "";
+  if (disk.empty()) return Told(Text::kReadOnlyDisk, Text::kWriteElsewhere);
+  const std::initializer_list<TextValue> places = {cte::Words("disco", disk)};
+  return {Filled(Text::kReadOnlyMount, places), Filled(Text::kWriteElsewhereOrRemount, places)};
+}
+
 // A write the caller may not make (EACCES, EPERM), told with every
 // obstacle at once: the file, read-only to the owner (and to root, who may
 // write any file with a write bit) or closed to anyone else; and its
@@ -113,6 +181,8 @@ std::optional<Problem> WriteRefused(const std::string& path) {
   struct stat st {};
   if (target.empty() || ::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   const std::string folder = replace::FolderOf(target);
+  // No bit to turn on would let it through.
+  if (OnReadOnlyDisk(target)) return ReadOnlyDiskProblem(target);
   const uid_t me = ::geteuid();
   const bool fileClosed = CheckWritable(target, st) != 0;
   const bool readOnly = fileClosed && (me == 0 ? !(st.st_mode & 0222) : me == st.st_uid && !(st.st_mode & S_IWUSR));
@@ -125,6 +195,10 @@ std::optional<Problem> WriteRefused(const std::string& path) {
                         : Problem{Filled(Text::kReadOnlyFile, places), Filled(Text::kMakeItWritable, places)};
   if (fileClosed && folderClosed)
     return Problem{Filled(Text::kNeitherFileNorFolder, places), std::string(Row(Text::kAskForBoth))};
+  // The owner's own file, which a save must read (its attributes, or its
+  // original), with his read bit off.
+  if (!fileClosed && me == st.st_uid && me != 0 && !(st.st_mode & S_IRUSR))
+    return Problem{std::string(Row(Text::kUnreadableToItsOwner)), Filled(Text::kMakeItReadableToSave, places)};
   return std::nullopt;
 }
 
@@ -146,6 +220,10 @@ struct CallerMay {
   bool save = false;    // save a whole new text over it with this library
   bool clearAndSave = false;  // the same, once she removes some of the copies kept aside beside it
   bool remove = false;  // remove or rename it, and put another file in its place
+  // The same, the file put in its place being still the document's owner's:
+  // only the owner's is, and root's where he gives it back.
+  bool restore = false;
+  bool asRoot = false;  // root, not the owner: the file he puts there is his until he gives it back
 };
 
 // `aside` is the kept-aside name a save over the file would take ("" where
@@ -163,6 +241,8 @@ CallerMay WhatCallerMay(const std::string& path, const std::string& aside) {
   const uid_t me = ::geteuid();
   may.remove =
       folderOpen && (!(folder.st_mode & S_ISVTX) || me == 0 || me == st.st_uid || me == folder.st_uid);
+  may.restore = may.remove && (me == 0 || me == st.st_uid);
+  may.asRoot = me == 0 && st.st_uid != 0;
   may.write = CheckWritable(target, st) == 0;
   // A save makes a new file or a copy in the folder, and keeps what the
   // file holds under a free kept-aside name; written over in place, it
@@ -184,7 +264,14 @@ std::string WaysOutOfUnproven(const CallerMay& may, bool owns) {
     first = Row(Text::kWaySave);
   else if (may.clearAndSave)
     first = Row(Text::kWayClearKeptAside);
-  if (may.remove) (first.empty() ? first : second) = Row(Text::kWayPutBackup);
+  // Whoever else puts a file in its place makes the document hers, and its
+  // owner's saves are refused after: she saves the backup's text over it
+  // instead, which keeps the file, and so its owner.
+  if (may.restore)
+    (first.empty() ? first : second) =
+        std::string(Row(Text::kWayPutBackup)) + std::string(may.asRoot ? Row(Text::kBackupAsTheOwners) : "");
+  else if (may.save)
+    second = Row(Text::kWaySaveABackup);
   if (first.empty()) first = Row(owns ? Text::kWayAskForTheFolder : Text::kWayAskWhoMayWrite);
   std::string ways = second.empty() ? Filled(Text::kOneWay, {cte::Words("uma", first)})
                                     : Filled(Text::kTwoWays, {cte::Words("uma", first), cte::Words("outra", second)});
@@ -221,8 +308,9 @@ std::optional<Problem> RefusalProblem(const std::string& path, int err) {
   const std::string target = ResolveLinks(path);
   const std::string ways = waysNamed ? WaysOutOfUnproven(WhatCallerMay(path, aside), owns) : "";
   const std::string texts = std::string(refusal->wrong) + std::string(todo) + ways;
-  std::string copy, folder;
+  std::string copy, folder, who;
   if (names(texts, "copia") || names(texts, "devolva")) copy = InterruptedWriteCopy(path);
+  if (names(texts, "quem")) who = SaveAtWorkBy(target.empty() ? path : target);
   if (names(texts, "pasta")) folder = replace::FolderOf(target.empty() ? path : target);
   auto fill = [&](std::string_view text, std::string waysFilled) {
     return FilledText(
@@ -234,7 +322,7 @@ std::optional<Problem> RefusalProblem(const std::string& path, int err) {
                                                    : Filled(Text::kBesideItAt, {cte::Words("lugar", aside)})),
                cte::Words("pasta", "\"" + folder + "\""), cte::Words("guardadas", std::to_string(kMaxKeptAside)),
                cte::Words("nome", replace::NameOf(target.empty() ? path : target)),
-               cte::Words("saidas", std::move(waysFilled))});
+               cte::Words("saidas", std::move(waysFilled)), cte::Words("quem", who)});
   };
   // The ways out name places too: filled first, and put in as they are.
   return Problem{fill(refusal->wrong, ""), fill(todo, fill(ways, ""))};
@@ -303,7 +391,7 @@ std::string WriteFailureText(const std::string& path, int err) {
   else if (err == EDQUOT)
     problem = Told(Text::kQuotaSpent, Text::kFreeSomeQuota);
   else if (err == EROFS)
-    problem = Told(Text::kReadOnlyDisk, Text::kWriteElsewhere);
+    problem = ReadOnlyDiskProblem(ResolveLinks(path).empty() ? path : ResolveLinks(path));
   else if (err == EAGAIN)
     problem = Told(Text::kSwappedWhileWritten, Text::kWaitForTheOther);
   else if (err == EBUSY)

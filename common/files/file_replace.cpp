@@ -364,6 +364,7 @@ int StillTheFileHeld(int folder, const std::string& name, const Descriptor& held
   bool taken = false;
   if (int err = TakeRenameTurn(held.fd, taken)) return err;
   if (!taken) return 0;
+  Step(ReplaceStep::kRenameTurnTaken, name);
   struct stat named {}, file {};
   if (::fstat(held.fd, &file) != 0) return errno;
   if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? kFileChanged : errno;
@@ -490,6 +491,17 @@ void TellKeptBeside(int folder, const std::string& folderPath, const std::string
   std::erase_if(notes.beside.files, [&](const KeptAsideFile& f) { return f.path == notes.keptAside; });
 }
 
+// Takes the save's turn (TakeFolderTurn) on the folder of the file `path`
+// leads to where its disk keeps no attributes, before the first look at
+// the file: there a save's rename takes the name away for an instant.
+// Returns 0, or what held it off.
+int TakeSaveTurnWhereNeeded(const std::string& path, FolderTurn& turn) {
+  const std::string target = ResolveLinks(path);
+  if (target.empty()) return 0;  // told by the look
+  const std::string folder = FolderOf(target);
+  return FolderKeepsNoAttributes(folder) ? TakeFolderTurn(folder, TurnKind::kSave, turn) : 0;
+}
+
 // The folder of `target` opened without links, and its absolute path: for
 // an existing file, checked to hold its name as the file looked at as `st`.
 // Returns 0, kFileChanged, or an errno.
@@ -541,9 +553,15 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes, std::st
     told.clear();
     // What an attempt settled stays told when a later one writes.
     Notes notes;
+    // On a disk that keeps no attributes, held from the look to the rename
+    // (folder_turn.cpp).
+    FolderTurn turn;
     // Again when the file was swapped, removed or changed between the look
     // and the write.
     for (int attempt = 0;; ++attempt) {
+      if (!turn.held) {
+        if (int err = TakeSaveTurnWhereNeeded(path, turn)) return err;
+      }
       std::string target;
       bool exists = false;
       struct stat st {};
@@ -552,10 +570,21 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes, std::st
       Descriptor folder;
       std::string folderPath;
       int err = OpenWriteFolder(target, exists, st, folder, folderPath);
+      const bool keepsNoAttributes = err == 0 && FolderKeepsNoAttributes(folderPath);
+      if (keepsNoAttributes && !turn.HeldOn(folder.fd)) {
+        // The save's turn, exclusive of every read and save in the folder;
+        // then all again from the look, under it.
+        if (int failed = TakeFolderTurn(folder.fd, TurnKind::kSave, turn)) return failed;
+        if (turn.held) err = kFileChanged;
+      }
       if (err == 0 && exists && UndoKeepAsideCutOff(folder.fd, target, st)) err = kFileChanged;
       if (err == 0) {
         CleanFolder(folder.fd, folderPath, NameOf(target), exists ? st.st_uid : ::geteuid(), notes);
-        bool inPlace = !ReplacedWhole(exists, st);
+        // Where the disk keeps no attributes no journal can be kept: a file
+        // with one name is replaced whole, its new file showing the owner
+        // and group the disk gives every file (else it is written over in
+        // place, which that disk refuses).
+        bool inPlace = !ReplacedWhole(exists, st) && !(keepsNoAttributes && st.st_nlink == 1);
         const bool triedWhole = !inPlace;
         if (!inPlace) {
           const RenameOutcome outcome = ReplaceByRename(folder.fd, folderPath, target, exists, st, bytes, notes);
@@ -563,6 +592,11 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes, std::st
           inPlace = outcome.ownerRefused;
         }
         if (inPlace) err = WriteInPlace(target, st, folder.fd, folderPath, bytes, notes);
+        // The read lock that held the write off past the wait may be a
+        // save's, which lets go by itself: told so, not as a reader to be
+        // closed.
+        uid_t who = 0;
+        if (err == kHeldByReader && SaveAtWork(folder.fd, who)) err = kHeldBySave;
         // A disk that keeps no attributes (FAT, exFAT) has no journal; where
         // it keeps no owners either, a new file already has the file's, and
         // a whole replace keeps all it has (else it changes nothing).

@@ -9,6 +9,11 @@
 // keeps no user attributes (FAT, exFAT: no journal can be kept there), a
 // colleague's file with one link, where her new file already shows the
 // file's owner and group (else nothing is written).
+//  W0. On a disk that keeps no user attributes, whose rename a reader may
+//      see in steps (fusefat takes the old name away before the new file
+//      has it), the folder's turn is taken (folder_turn.cpp: a lock on the
+//      folder, held alone by a save from before its look at the file to
+//      the end, shared by every read there) and held to the end.
 //  W1. Where another may write the file, its lock is taken (shared: it
 //      keeps this library's writers out, not readers) and held to the end;
 //      a broken write on it is settled first, under the exclusive lock.

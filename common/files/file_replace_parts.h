@@ -7,6 +7,8 @@
 //  file_beside.cpp     a new file in the target's folder
 //  file_attributes.cpp the attributes a replace keeps, and the copy's readers
 //  folder_sync.cpp     the folder syncs threads share
+//  folder_turn.cpp     the turns saves and reads take on a disk that keeps
+//                      no attributes
 //  copy_names.cpp      the names of the files beside the document
 //  kept_aside.cpp      the texts kept aside beside it, and how they are told
 // Only these files, the reader (regular_file.cpp) and the texts
@@ -17,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -315,6 +318,10 @@ struct LockResult {
 LockResult LockWholeFile(int fd, short type, bool wait);
 void Unlock(int fd);
 
+// How long a call waits for another's lock (some seconds unless a test
+// sets it).
+std::chrono::milliseconds LockWait();
+
 // Takes the turn of a whole replace over the file `fd` (a lock of the
 // replaces' own, kept apart from the readers' and writers' locks, so that a
 // reader holds no save up), waiting some seconds for another replace over
@@ -478,13 +485,49 @@ KeptBeside KeptAsideBeside(int folder, const std::string& folderPath, const std:
 // does; nothing where its folder cannot be looked into.
 KeptBeside KeptAsideOf(const std::string& path, const std::string_view* bytes, bool finish) noexcept;
 
+// --- folder_turn.cpp: turns on a disk that keeps no attributes
+
+// Whether the file system of the file `fd`, or of the folder `folder`,
+// keeps no user extended attributes (FAT, exFAT; tmpfs before Linux 6.6).
+bool KeepsNoAttributes(int fd);
+bool FolderKeepsNoAttributes(const std::string& folder);
+
+// Who takes a folder's turn: a read shares it, a save holds it alone.
+enum class TurnKind { kRead, kSave };
+
+// A folder's turn, held while the descriptor is open.
+struct FolderTurn {
+  Descriptor folder;  // the folder, open for reading, its lock held
+  bool held = false;  // false: no turn is had there (not listable, no locks)
+  struct stat of {};  // the folder looked at
+
+  // Whether it is held on the folder open as `folder`.
+  bool HeldOn(int folder) const;
+};
+
+// Takes the turn of `kind` on the folder open as `folder` (O_PATH will do),
+// or on the folder `folder` names, waiting some seconds for others' turns.
+// Returns 0 (`turn.held` false where the folder gives none: the caller may
+// not list it, or it takes no locks), kHeldBySave where a save held it
+// past the wait, or kHeldByReader where only readers did (for a save).
+int TakeFolderTurn(int folder, TurnKind kind, FolderTurn& turn);
+int TakeFolderTurn(const std::string& folder, TurnKind kind, FolderTurn& turn);
+
+// Whether a save of this library is at work in the folder open as
+// `folder` (O_PATH will do): a stand-in, or a copy before its record, held
+// by a live writer; its user in `who` where one user's (else -1).
+bool SaveAtWork(int folder, uid_t& who);
+
 // --- read_guard.cpp
 
 // How a reader holds the file it reads.
 struct ReadGuard {
   bool mayGoUnlocked = true;  // in: may read without the lock where another program holds one
   bool unlocked = false;      // out: it does; StillAsBefore then checks the read
+  bool checkAfter = false;    // out: on a disk that keeps no attributes, the read is checked after
+  bool lookedAgain = false;   // a name found missing was looked for again
   struct stat before {};      // the file as it was before the read
+  FolderTurn turn;            // out: the folder's read turn, where the disk needs one
   Notes notes;                // out: what settling a broken write left to tell
 };
 

@@ -18,6 +18,8 @@ enum class ReplaceStep {
   kStandInHeld,     // named stand-in held, still empty
   kStandInWritten,  // the new bytes in it; its owner, mode and attributes not yet set
   kStandInReady,    // synced and named, about to be renamed over the file (W2 done)
+  kRenameTurnTaken, // W3: the replace's turn over a file others may write taken (`file`: its name), not
+                    // yet renamed
   kKeptAsideMarked,    // E1: the file replaced marked as being kept aside, its name not yet exchanged
   kKeptAsideExchanged, // E2: the stand-in under the file's name, the file under the stand-in's
   kKeptAsideNamed,     // E3: the file under its kept-aside name, still marked and recorded
