@@ -474,7 +474,9 @@ TEST_F(Signing, FailuresAndCancelLeaveTheFileUntouched) {
          throw std::runtime_error("no certificate"); }, nullptr},
       {"certificate without key", CteXml(), [] {
          return std::optional<polvenir::SigningCredential>(polvenir::SigningCredential{signer->cert, nullptr}); },
-       "Error: O certificado escolhido veio sem a sua chave privada"},
+       "Error: O certificado escolhido veio sem a sua chave privada, sem a qual não se assina, e o documento não foi "
+       "assinado. Ponha na pasta de certificados o arquivo do certificado com a sua chave (o .pfx, ou um .pem com a "
+       "chave) ou escolha outro certificado."},
       {"key not RSA", CteXml(), [ecKey] {
          return std::optional<polvenir::SigningCredential>(polvenir::SigningCredential{signer->cert, ecKey}); },
        "Error: A chave do certificado escolhido não é uma chave RSA"},
