@@ -365,24 +365,29 @@ std::string WhyGroupsInTwoNamespaces(xmlNodePtr root, xmlNodePtr group) {
   auto namespaceOf = [](xmlNodePtr e) -> xmlNsPtr { return e->ns && e->ns->href && *e->ns->href ? e->ns : nullptr; };
   const xmlNsPtr own = namespaceOf(group);
   // Each declaration's name is compared once, however many elements it
-  // binds: what is known to be the group's is marked, so the walk costs
-  // one pass over the document's elements and its namespace names.
+  // binds: one known to name the group's namespace is marked (libxml2 and
+  // the rest of the signing leave a declaration's _private alone), so the
+  // walk costs one pass over the elements and the namespace names.
   static char sameAsGroup;
-  std::vector<xmlNsPtr> marked;
+  struct Marks {
+    std::vector<xmlNsPtr> set;
+    ~Marks() {
+      for (xmlNsPtr ns : set) ns->_private = nullptr;
+    }
+  } marks;
   xmlNodePtr other = nullptr;
   ForEachElement(root, [&](xmlNodePtr e) {
     if (!xmlStrEqual(e->name, group->name)) return true;
     const xmlNsPtr ns = namespaceOf(e);
     if (ns == own || (ns && ns->_private == &sameAsGroup)) return true;
     if (ns && own && xmlStrEqual(ns->href, own->href)) {
+      marks.set.push_back(ns);
       ns->_private = &sameAsGroup;
-      marked.push_back(ns);
       return true;
     }
     other = e;
     return false;
   });
-  for (xmlNsPtr ns : marked) ns->_private = nullptr;
   if (!other) return {};
   const xmlNsPtr theirs = namespaceOf(other);
   if (own && theirs)

@@ -83,10 +83,6 @@ void FillTheScreen(QDialog& dialog) {
   dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
 }
 
-}  // namespace
-
-namespace {
-
 // Characters that show nothing of their own, or move what follows.
 bool Unseen(char32_t c) {
   switch (QChar::category(c)) {
