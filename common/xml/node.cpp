@@ -9,7 +9,6 @@
 namespace xmlb {
 
 using detail::FindAttribute;
-using detail::FindChildElement;
 using detail::NameIs;
 using detail::SameNamespace;
 using detail::Text;
@@ -29,7 +28,7 @@ std::string NotFound(std::string_view name) {
 // node a child is created only while there is no document element.
 xmlNodePtr ChildOrCreate(DocumentData& d, xmlNodePtr parent, std::string_view name) {
   if (parent->type != XML_ELEMENT_NODE && parent->type != XML_DOCUMENT_NODE) throw EXMLDocError(NotFound(name));
-  if (xmlNodePtr found = FindChildElement(d.children, parent, name)) return found;
+  if (xmlNodePtr found = d.children.First(parent, name)) return found;
   if (parent->type == XML_DOCUMENT_NODE && xmlDocGetRootElement(d.doc) != nullptr) throw EXMLDocError(NotFound(name));
   std::string tag(name);
   xmlNodePtr child = xmlNewDocNode(d.doc, parent->type == XML_ELEMENT_NODE ? parent->ns : nullptr, X(tag), nullptr);
