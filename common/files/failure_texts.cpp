@@ -14,6 +14,7 @@
 
 #include "common/files/file_replace_parts.h"
 #include "common/files/path_rules.h"
+#include "common/text/no_row_twice.h"
 #include "common/text/quoted_text.h"
 
 namespace cte {
@@ -45,21 +46,15 @@ constexpr std::string_view kTexts[] = {
 #undef REFUSAL
 };
 
-// No words stand twice in the table: a text changes in one row.
-constexpr bool NoRowTwice() {
-  constexpr std::string_view refusals[] = {
+// Every text of the table, for the check that none stands in two rows.
+constexpr std::string_view kAllTexts[] = {
 #define REFUSAL(code, value, wrong, todo, ownerTodo) wrong, todo, ownerTodo,
 #define TEXT(key, text) text,
 #include "common/files/refusals.def"
 #undef TEXT
 #undef REFUSAL
-  };
-  for (std::size_t i = 0; i < std::size(refusals); ++i)
-    for (std::size_t j = i + 1; j < std::size(refusals); ++j)
-      if (!refusals[i].empty() && refusals[i] == refusals[j]) return false;
-  return true;
-}
-static_assert(NoRowTwice(), "a text of refusals.def stands in two rows");
+};
+static_assert(NoRowTwice(kAllTexts), "a text of refusals.def stands in two rows");
 
 std::string_view Row(Text key) { return kTexts[static_cast<std::size_t>(key)]; }
 std::string Filled(Text key, std::initializer_list<TextValue> values) { return FilledText(Row(key), values); }
