@@ -148,7 +148,7 @@ TXMLNode TXMLNode::AddItemAt(std::string_view itemTag, int index) const {
     before = node_->children;
   }
   if (!inRange)
-    throw EXMLDocError(detail::NodeText(detail::NodeError::kIndexOutOfBounds, {cte::Words("indice", std::to_string(index))}));
+    throw EXMLDocError(detail::IndexOutOfBoundsText(index));
   std::string tag(itemTag);
   xmlNodePtr item = xmlNewDocNode(doc_->doc, node_->ns, X(tag), nullptr);
   if (item == nullptr) throw std::bad_alloc();

@@ -9,7 +9,7 @@ namespace xmlb {
 namespace {
 
 [[noreturn]] void ThrowIndex(int index) {
-  throw EXMLDocError(detail::NodeText(detail::NodeError::kIndexOutOfBounds, {cte::Words("indice", std::to_string(index))}));
+  throw EXMLDocError(detail::IndexOutOfBoundsText(index));
 }
 
 }  // namespace
