@@ -32,6 +32,9 @@ void* Allocate(size_t size) { return TakeOne() ? std::malloc(size) : nullptr; }
 void* Reallocate(void* p, size_t size) { return TakeOne() ? std::realloc(p, size) : nullptr; }
 char* Duplicate(const char* s) { return TakeOne() ? ::strdup(s) : nullptr; }
 
+// libxml2's own "out of memory" lines, left unprinted.
+void Silent(void*, const char*, ...) {}
+
 // The allocator that fails after `allowed` allocations, for one scope.
 struct MemoryBound {
   explicit MemoryBound(long allowed) { allowedAllocations = allowed; }
@@ -47,7 +50,7 @@ std::string ReadAll(const std::string& path) {
 
 TEST(SaveMemory, EachAllocationFailingIsToldAsMemoryForTheSaveAndTheFileKeepsItsText) {
   ASSERT_EQ(xmlMemSetup(std::free, Allocate, Reallocate, Duplicate), 0);
-  xmlSetGenericErrorFunc(nullptr, [](void*, const char*, ...) {});  // libxml2's own "out of memory" lines
+  xmlSetGenericErrorFunc(nullptr, Silent);
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("xml_save_memory_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
