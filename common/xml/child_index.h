@@ -28,6 +28,7 @@ class ChildIndexes {
   // walk costs less than the index.
   static constexpr int kWalkedChildren = 128;
 
+ private:
   // The child elements of one parent.
   class Index {
    public:
@@ -59,6 +60,7 @@ class ChildIndexes {
     } run_;
   };
 
+ public:
   // The first child element whose name (qualified or local) is name and
   // whose namespace is the parent's (ChildNamed); null for none.
   xmlNodePtr First(xmlNodePtr parent, std::string_view name);
