@@ -16,6 +16,7 @@
 #include <regex>
 #include <sstream>
 
+#include "common/files/document_size.h"
 #include "common/load/scan_budget.h"
 #include "common/text/quoted_text.h"
 #include "dacte/print_dacte.h"
@@ -358,7 +359,9 @@ TEST_F(DactePrint, FilesPastTheirSizeBoundsAreNotRead) {
   std::filesystem::create_symlink("/proc/self/pagemap", endless);
   for (const std::string& path : {huge, endless}) {
     cte::testing::Watchdog watchdog("the print of " + path);
-    EXPECT_EQ(Print(path), kFailure + "Não foi possível ler o arquivo \"" + path + "\": ele tem mais de 64 MiB, muito além do que um arquivo desse tipo tem. Verifique se é o arquivo certo.");
+    EXPECT_EQ(Print(path), kFailure + "Não foi possível ler o arquivo \"" + path + "\": ele tem mais de " +
+                               cte::Thousands(cte::kDocumentSizeLimit >> 20) +
+                               " MiB, muito além do que um arquivo desse tipo tem. Verifique se é o arquivo certo.");
   }
   EXPECT_TRUE(recorder.runs.empty());
 
