@@ -61,6 +61,8 @@ ValueListEditor::ValueListEditor(QWidget* parent, int keyColumnWidth) : QTableWi
   setEditTriggers(QAbstractItemView::AllEditTriggers);
   setWordWrap(false);
   setItemDelegate(new LineDelegate(this));
+  // Tab goes to the form's next control, as the platform the forms follow does.
+  setTabKeyNavigation(false);
 }
 
 void ValueListEditor::AppendRow(const QString& key, const QString& value) {
@@ -140,6 +142,15 @@ bool ValueListEditor::edit(const QModelIndex& index, EditTrigger trigger, QEvent
   if (trigger == CurrentChanged || trigger == SelectedClicked) return false;
   OpenValueWindow(index.row() + 1);
   return true;
+}
+
+void ValueListEditor::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  // Tab in a cell editor has committed the cell: the focus leaves the grid
+  // rather than going to the next cell.
+  const bool next = hint == QAbstractItemDelegate::EditNextItem;
+  const bool leave = next || hint == QAbstractItemDelegate::EditPreviousItem;
+  QTableWidget::closeEditor(editor, leave ? QAbstractItemDelegate::NoHint : hint);
+  if (leave) focusNextPrevChild(next);
 }
 
 void ValueListEditor::keyPressEvent(QKeyEvent* event) {

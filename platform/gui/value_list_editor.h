@@ -7,7 +7,10 @@
 //
 // A value is kept whole in its cell and drawn cut to what a line shows,
 // with a mark and its whole length; a value a line cannot show whole is
-// read and edited in a window of its own, not in the cell.
+// read and edited in a window of its own, not in the cell. Tab and
+// Shift+Tab leave the grid for the form's next and previous control, from
+// a cell editor too (committing it); typing or F2 starts an edit, Enter
+// commits, the arrows move between cells.
 #pragma once
 
 #include <QString>
@@ -45,6 +48,7 @@ class ValueListEditor : public QTableWidget, public cte::KeyedRows {
 
  protected:
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:

@@ -105,6 +105,11 @@ TEST(ValueListEditor, OnlyValuesAreEditable) {
 }
 
 
+TEST(ValueListEditor, TabAndShiftTabLeaveTheGridFromItsCellsAndTheirEditors) {
+  GridForm f;
+  testing::ExpectTabLeavesGrid(f.grid, f.below, f.above);
+}
+
 TEST(ValueListEditor, CellsAreEditedFromTheKeyboard) {
   GridForm f;
   f.grid->setFocus();

@@ -15,6 +15,7 @@
 #include "platform/gui/xml_view.h"
 #include "queries/brisquel/unit1.h"
 #include "tests/gui/fake_dialogs.h"
+#include "tests/gui/focus_walk.h"
 #include "tests/queries/form_test_support.h"
 #include "tests/queries/query_test_files.h"
 
@@ -68,6 +69,12 @@ TEST_F(BrisquelTest, StartsOnTheRequestTabWithThePresets) {
   EXPECT_TRUE(form.Memo3->toPlainText().isEmpty());
   EXPECT_TRUE(form.Memo4->toPlainText().isEmpty());
   EXPECT_TRUE(form.WebBrowser1->CurrentFile().isEmpty());
+}
+
+TEST_F(BrisquelTest, TabLeavesTheGridForTheNextAndPreviousControl) {
+  cte::gui::testing::ShowActive(&form);
+  cte::gui::testing::ExpectTabLeavesGrid(form.ValueListEditor76, form.Button10,
+                                         cte::gui::testing::BarOf(form.PageControl25));
 }
 
 TEST_F(BrisquelTest, TheStartValuesGiveTheExactQueryFile) {
