@@ -106,17 +106,13 @@ LongValueEdit::LongValueEdit(QWidget* parent) : QPlainTextEdit(parent) {
   setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   // The keyboard leaves the text for the window's buttons.
   setTabChangesFocus(true);
-  // A step undone would bring a block back without what stood before it.
-  setUndoRedoEnabled(false);
-  connect(document(), &QTextDocument::contentsChange, this, &LongValueEdit::OnContentsChange);
 }
 
 void LongValueEdit::SetValue(QStringView value) {
   const Lines lines = LinesOf(value);
-  inserting_ = true;
   setPlainText(lines.text);
   SetLeads(document()->begin().next(), lines.leads);
-  inserting_ = false;
+  document()->clearUndoRedoStacks();
   document()->setModified(false);
 }
 
@@ -138,6 +134,14 @@ QString LongValueEdit::ValueBetween(int from, int to) const {
 
 void LongValueEdit::keyPressEvent(QKeyEvent* event) {
   QTextCursor cursor = textCursor();
+  if (event == QKeySequence::InsertParagraphSeparator) {
+    QTextBlockFormat lf = cursor.blockFormat();
+    lf.clearProperty(kLeadProperty);
+    cursor.insertBlock(lf);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return;
+  }
   const bool plain = !cursor.hasSelection() && event->modifiers() == Qt::NoModifier;
   if (plain && event->key() == Qt::Key_Backspace && cursor.atBlockStart() && LeadOf(cursor.block()).isEmpty()) {
     while (cursor.atBlockStart() && cursor.block().previous().isValid() && LeadOf(cursor.block()).isEmpty())
@@ -174,24 +178,14 @@ void LongValueEdit::insertFromMimeData(const QMimeData* source) {
 
 void LongValueEdit::InsertValue(QTextCursor& cursor, QStringView value) {
   const Lines lines = LinesOf(value);
-  inserting_ = true;
   cursor.beginEditBlock();
   cursor.removeSelectedText();
   const int first = cursor.blockNumber();
+  // The blocks the text makes copy the format of the one it goes into:
+  // each is given what stands before it in the value.
   cursor.insertText(lines.text);
   SetLeads(document()->findBlockByNumber(first).next(), lines.leads);
   cursor.endEditBlock();
-  inserting_ = false;
-}
-
-void LongValueEdit::OnContentsChange(int position, int, int added) {
-  if (inserting_ || added == 0) return;
-  // Every block starting inside what was added was made by this edit.
-  inserting_ = true;
-  for (QTextBlock block = document()->findBlock(position).next();
-       block.isValid() && block.position() <= position + added; block = block.next())
-    SetLead(block, kLf);
-  inserting_ = false;
 }
 
 LongValueWindow::LongValueWindow(const QString& key, const QString& value, QWidget* parent)

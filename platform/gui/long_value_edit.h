@@ -7,7 +7,9 @@
 // Where the editor breaks a line that the value does not break, nothing
 // stands in the value: reading it back, copying a selection and pasting
 // keep the value's own characters, its own line breaks (LF, CR LF, CR,
-// U+2029) included.
+// U+2029) included. What stands before a line is kept in the format of its
+// block, which Qt keeps with the block through edits, undo and redo; every
+// way a block is made (Enter, a paste, a drop) passes through the editor.
 #pragma once
 
 #include <QDialog>
@@ -33,20 +35,17 @@ class LongValueEdit : public QPlainTextEdit {
   QString ValueBetween(int from, int to) const;
 
  protected:
-  // The editor's own break is no character of the value: Backspace and
-  // Delete beside it take the value's character beyond it.
+  // Enter makes a plain LF, whatever the line it parts held before it. The
+  // editor's own break is no character of the value: Backspace and Delete
+  // beside it take the value's character beyond it.
   void keyPressEvent(QKeyEvent* event) override;
   QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
 
  private:
-  // Inserts the value at the cursor, replacing its selection.
+  // Inserts the value at the cursor, replacing its selection, in one step
+  // of the undo history.
   void InsertValue(QTextCursor& cursor, QStringView value);
-  // A block made by an edit of the clerk's (Enter, a line break typed)
-  // copies the format of the block it came from: it is made a plain LF.
-  void OnContentsChange(int position, int removed, int added);
-
-  bool inserting_ = false;
 };
 
 // The window of one value: the key as its title, the value whole in a

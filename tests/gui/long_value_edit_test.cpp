@@ -84,6 +84,10 @@ TEST_F(LongValueEditing, KeysChangeTheValueWhereTheyArePressed) {
   PutCursor(1, 10);
   QTest::keyClick(&edit, Qt::Key_Return);  // a line break of the clerk's
   EXPECT_EQ(edit.Value(), value.left(170) + u'\n' + value.mid(170));
+  edit.undo();
+  EXPECT_EQ(edit.Value(), value);
+  edit.redo();
+  EXPECT_EQ(edit.Value(), value.left(170) + u'\n' + value.mid(170));
 
   edit.SetValue(value);
   PutCursor(1, 0);
@@ -94,6 +98,12 @@ TEST_F(LongValueEditing, KeysChangeTheValueWhereTheyArePressed) {
   PutCursor(1, 0);
   QTest::keyClick(&edit, Qt::Key_Backspace);  // the editor's break is no character: the one before it goes
   EXPECT_EQ(edit.Value(), value.left(159) + value.mid(160));
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit.Value(), value.left(158) + value.mid(160));
+  edit.undo();
+  edit.undo();
+  EXPECT_EQ(edit.Value(), value);
+  ExpectShortWholeLines(edit);
 
   edit.SetValue(value);
   PutCursor(0, 160);
@@ -122,6 +132,11 @@ TEST_F(LongValueEditing, CopyCutAndPasteCarryTheValuesOwnCharacters) {
   EXPECT_EQ(edit.Value().toStdString(), (value.left(165) + pasted + value.mid(165)).toStdString());
   QTest::keyClick(&edit, Qt::Key_Return);  // after a paste, the clerk's own break is a plain LF
   EXPECT_EQ(edit.Value().toStdString(), (value.left(165) + pasted + u'\n' + value.mid(165)).toStdString());
+  edit.undo();
+  edit.undo();
+  EXPECT_EQ(edit.Value(), value);
+  edit.redo();
+  EXPECT_EQ(edit.Value().toStdString(), (value.left(165) + pasted + value.mid(165)).toStdString());
 }
 
 }  // namespace
