@@ -161,6 +161,12 @@ void LongValueEdit::keyPressEvent(QKeyEvent* event) {
   QPlainTextEdit::keyPressEvent(event);
 }
 
+void LongValueEdit::AppendValue(QStringView value) {
+  QTextCursor end(document());
+  end.movePosition(QTextCursor::End);
+  InsertValue(end, value);
+}
+
 QMimeData* LongValueEdit::createMimeDataFromSelection() const {
   auto* data = new QMimeData;
   const QTextCursor cursor = textCursor();

@@ -33,6 +33,9 @@ class LongValueEdit : public QPlainTextEdit {
   QString Value() const;
   // The value between two positions of the document (a selection).
   QString ValueBetween(int from, int to) const;
+  // Adds the value after the text, its line breaks as they are, in one step
+  // of the undo history; the clerk's cursor stays where it is.
+  void AppendValue(QStringView value);
 
  protected:
   // Enter makes a plain LF, whatever the line it parts held before it. The
