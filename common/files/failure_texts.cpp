@@ -28,9 +28,9 @@ namespace cte {
 
 std::string SizeText(std::size_t bytes) {
   constexpr std::size_t kKiB = 1024, kMiB = kKiB * 1024;
-  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
-  if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
-  return std::to_string(bytes) + " bytes";
+  if (bytes >= kMiB && bytes % kMiB == 0) return cte::Thousands(bytes / kMiB) + " MiB";
+  if (bytes >= kKiB && bytes % kKiB == 0) return cte::Thousands(bytes / kKiB) + " KiB";
+  return cte::Thousands(bytes) + " bytes";
 }
 
 namespace {
@@ -74,16 +74,23 @@ bool CallerOwns(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && st.st_uid == ::geteuid();
 }
 
+// The login name of the user `who`; "" where the system names none. Where
+// a text shows his number instead it is written as it is: it names a user,
+// it counts nothing.
+std::string LoginName(uid_t who) {
+  struct passwd entry {}, *found = nullptr;
+  std::string buffer(16384, '\0');
+  return ::getpwuid_r(who, &entry, buffer.data(), buffer.size(), &found) == 0 && found ? found->pw_name : "";
+}
+
 // " (do usuário "<name>")" for the user whose save of this library is at
 // work in the folder of the file `target`, where one user's; else "".
 std::string SaveAtWorkBy(const std::string& target) {
   files::Descriptor folder(::open(replace::FolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   uid_t who = static_cast<uid_t>(-1);
   if (folder.fd < 0 || !replace::SaveAtWork(folder.fd, who) || who == static_cast<uid_t>(-1)) return {};
-  struct passwd entry {}, *found = nullptr;
-  std::string buffer(16384, '\0');
-  const bool named = ::getpwuid_r(who, &entry, buffer.data(), buffer.size(), &found) == 0 && found;
-  return Filled(Text::kSaveOfUser, {cte::Words("usuario", named ? std::string(found->pw_name) : std::to_string(who))});
+  const std::string login = LoginName(who);
+  return Filled(Text::kSaveOfUser, {cte::Words("usuario", login.empty() ? std::to_string(who) : login)});
 }
 
 // What went wrong and what to do, for the errors both ways share.
@@ -315,7 +322,7 @@ std::optional<Problem> RefusalProblem(const std::string& path, int err) {
                cte::Words("devolva", copy.empty() ? "" : std::string(Row(Text::kPutTheCopyBack))),
                cte::Words("de-lado", aside.empty() ? std::string(Row(Text::kBesideIt))
                                                    : Filled(Text::kBesideItAt, {cte::Words("lugar", aside)})),
-               cte::Words("pasta", "\"" + folder + "\""), cte::Words("guardadas", std::to_string(kMaxKeptAside)),
+               cte::Words("pasta", "\"" + folder + "\""), cte::Words("guardadas", cte::Thousands(kMaxKeptAside)),
                cte::Words("nome", replace::NameOf(target.empty() ? path : target)),
                cte::Words("saidas", std::move(waysFilled)), cte::Words("quem", who)});
   };
@@ -445,13 +452,11 @@ std::string KeptBesideText(const std::string& path, const KeptBeside& beside) {
       owner = Row(Text::kKeptByCaller);
     } else {
       // The owner's login name, else his number.
-      struct passwd entry {}, *found = nullptr;
-      std::string buffer(16384, '\0');
-      const bool named = ::getpwuid_r(file.owner, &entry, buffer.data(), buffer.size(), &found) == 0 && found;
+      const std::string login = LoginName(file.owner);
       owner = Filled(Text::kKeptByUser,
-                     {named ? cte::Quoted("usuario", entry.pw_name)
-                            : cte::Words("usuario", Filled(Text::kUserNumbered,
-                                                           {cte::Words("numero", cte::Thousands(file.owner))}))});
+                     {!login.empty() ? cte::Quoted("usuario", login)
+                                     : cte::Words("usuario", Filled(Text::kUserNumbered,
+                                                                    {cte::Words("numero", std::to_string(file.owner))}))});
     }
     const Text match = file.match == KeptAsideFile::kSame        ? Text::kKeptSame
                        : file.match == KeptAsideFile::kDifferent ? Text::kKeptDifferent

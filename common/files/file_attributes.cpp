@@ -25,6 +25,10 @@ constexpr const char* kAccessAcl = "system.posix_acl_access";
 // contents they were given for.
 bool CarriedOver(std::string_view name) {
   if (name == kRecordAttribute || name == kCopyMarkAttribute || name == kKeepAsideAttribute) return false;
+  // A note of a kept-aside text that documents saved by older builds may
+  // carry: kept-aside texts are told from the folder's names, so it would
+  // only outlive what it told.
+  if (name == "user.cte.kept-note") return false;
   return name == kAccessAcl || name.starts_with("user.") || name.starts_with("trusted.");
 }
 

@@ -198,6 +198,7 @@ TEST_F(TellingTest, NoPlaceButTheDocumentsKeptAsideNamesIsTold) {
   std::string bytes, told;
   ASSERT_EQ(cte::ReadRegularFile(doc, bytes, cte::kDocumentSizeLimit, told), 0);
   const std::string saved = Save(::geteuid(), Path("d.xml"), kPresent);
+  EXPECT_FALSE(HasAttribute(doc, "user.cte.kept-note")) << "a stale note is not carried on by the save";
   for (const std::string& text : {told, saved, cte::WriteFailureText(doc, EIO)}) {
     EXPECT_TRUE(Has(text, Quoted(kept) + " (seu, ")) << text;
     for (const auto& name : others) EXPECT_FALSE(Has(text, Quoted(Path(name)))) << name << ": " << text;
