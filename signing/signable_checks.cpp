@@ -18,15 +18,15 @@
 
 #include "common/load/refusals.h"
 #include "common/xml/tree_walk.h"
-#include "common/load/scan_work.h"
+#include "common/text/keyed_hash.h"
 #include "signing/load_for_signing.h"
 #include "signing/signing_refusals.h"
 
 namespace polvenir {
 
 using xmlb::ForEachElement;
-using cte::load::HashBytes;
-using cte::load::KeyedHash;
+using cte::HashBytes;
+using cte::KeyedHash;
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include <libxml/tree.h>
 
-#include "common/load/scan_work.h"
+#include "common/text/keyed_hash.h"
 
 namespace xmlb::detail {
 
@@ -45,7 +45,7 @@ class ChildIndexes {
 
    private:
 
-    using Hash = cte::load::KeyedStringHash;
+    using Hash = cte::KeyedStringHash;
     xmlNsPtr ns_;  // the parent's namespace; null for a document node
     // Keyed by name and, for a child with a prefix, by prefix:name too.
     std::unordered_map<std::string, xmlNodePtr, Hash, std::equal_to<>> first_;

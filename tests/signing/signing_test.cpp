@@ -1358,7 +1358,8 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
   const std::string tooManyNodes =
       "O arquivo tem mais de " + Thousands(kBudget.nodes) +
       " nós (elementos, atributos, textos, comentários, instruções de processamento, seções CDATA e declarações "
-      "do DOCTYPE; cada comentário, instrução e seção CDATA conta por dois), somados os de todo o arquivo; mesmo "
+      "do DOCTYPE; cada atributo, comentário, instrução e seção CDATA conta por dois), somados os de todo o "
+      "arquivo; mesmo "
       "um lote de documentos do CT-e do tamanho máximo aceito (64 MiB) tem menos, e com tantos a leitura e a "
       "assinatura do arquivo ficariam lentas demais." + again;
   const std::string tooMany = " do arquivo tem mais de " + Thousands(kBudget.attributesPerElement) +
