@@ -9,7 +9,9 @@
 // printed after the runs. A document with 10,000 to 160,000 comments after
 // its root shows that its top-level nodes cost linear time; one with as many
 // namespace declarations in scope of its group as a signing takes (its
-// budget's namespacesInScope) shows that they stay cheap.
+// budget's namespacesInScope) shows that they stay cheap, and one with
+// 100,000 groups of the signed name under a second declaration of a long
+// namespace costs what it costs under the first.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <sys/resource.h>
@@ -120,6 +122,23 @@ void BM_SigningCoreNamespacesAtTheBound(benchmark::State& state) {
   SignInMemory(state, data);
 }
 BENCHMARK(BM_SigningCoreNamespacesAtTheBound)->UseRealTime();
+
+// The core on a document whose signed group is followed by 100,000 groups
+// of its name in its namespace, a name of 10 KB, declared again around them
+// (second argument 1) or not (0): each declaration's name is compared with
+// the group's once, not once per group it binds, so the two cost the same.
+void BM_SigningCoreGroupsUnderALongNamespace(benchmark::State& state) {
+  const std::string ns = "urn:" + std::string(10'000, 'n');
+  std::string data = "<CTe xmlns=\"" + ns + "\"><infCte Id=\"CTe1\"><ide/></infCte><z";
+  data += state.range(1) ? " xmlns=\"" + ns + "\">" : ">";
+  for (int64_t i = 0; i < state.range(0); ++i) data += "<infCte/>";
+  SignInMemory(state, data + "</z></CTe>");
+}
+BENCHMARK(BM_SigningCoreGroupsUnderALongNamespace)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Args({100'000, 0})
+    ->Args({100'000, 1});
 
 double ThreadCpuSeconds(bool kernel) {
   rusage r{};

@@ -357,6 +357,51 @@ CASE(BM_RefusedIdReferencesOn60000Elements, [] {
   }
   return "<!DOCTYPE CTe [<!ATTLIST x" + declared + ">]>" + Group("", elements).substr(38);
 }());
+// libxml2 finds an attribute declared IDREF by the local names of element
+// and attribute, and keeps a record, a link and a copy of the value for
+// every one: fifteen declared for x, used on 60,000 and 240,000 elements
+// <p:x> (11 and 44 MB), and as prefixed attributes of x; the value "a" on
+// 3,600,000 such attributes (30 MB). Each refused; beside it its twin
+// whose attributes are declared CDATA, which is signed. And one value on
+// prefixed elements up to the bound, among empty elements up to the bound
+// on elements.
+std::string FifteenReferences(int elements, const std::string& element, const std::string& attributePrefix,
+                              const std::string& type, bool oneValue) {
+  // Names and values short enough that each tag is one libxml2 lets go of
+  // (200 bytes at most), as in the files measured: single letters and
+  // values of up to five base-36 digits, or r10 to r24 and "a".
+  auto name = [&](int a) { return oneValue ? "r" + std::to_string(10 + a) : std::string(1, static_cast<char>('a' + a)); };
+  auto base36 = [](int n) {
+    std::string digits;
+    do digits.insert(digits.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36]); while ((n /= 36) > 0);
+    return digits;
+  };
+  std::string declared;
+  for (int a = 0; a < 15; ++a) declared += " " + name(a) + " " + type + " #IMPLIED";
+  std::string body;
+  body.reserve(static_cast<size_t>(elements) * 200);
+  int value = 0;
+  for (int e = 0; e < elements; ++e) {
+    body += "<" + element;
+    for (int a = 0; a < 15; ++a)
+      body += " " + attributePrefix + name(a) + "=\"" + (oneValue ? std::string("a") : "v" + base36(value++)) + "\"";
+    body += "/>";
+  }
+  return "<!DOCTYPE CTe [<!ATTLIST x" + declared + ">]>" + Group(" xmlns:p=\"urn:p\"", body).substr(38);
+}
+CASE(BM_RefusedIdReferencesOn60000PrefixedElements, FifteenReferences(60'000, "p:x", "", "IDREF", false));
+CASE(BM_IdReferencesOn60000PrefixedElementsCDataTwin, FifteenReferences(60'000, "p:x", "", "CDATA", false));
+CASE(BM_RefusedIdReferencesOn240000PrefixedElements, FifteenReferences(240'000, "p:x", "", "IDREF", false));
+CASE(BM_IdReferencesOn240000PrefixedElementsCDataTwin, FifteenReferences(240'000, "p:x", "", "CDATA", false));
+CASE(BM_RefusedPrefixedIdReferencesOn60000Elements, FifteenReferences(60'000, "x", "p:", "IDREF", false));
+CASE(BM_PrefixedIdReferencesOn60000ElementsCDataTwin, FifteenReferences(60'000, "x", "p:", "CDATA", false));
+CASE(BM_RefusedOneValueOn3600000IdReferences, FifteenReferences(240'000, "p:x", "", "IDREF", true));
+CASE(BM_OneValueOn3600000IdReferencesCDataTwin, FifteenReferences(240'000, "p:x", "", "CDATA", true));
+CASE(BM_OneValueOnIdReferencesAtTheirBound, [] {
+  std::string elements = Repeat("<p:x r=\"a\"/>", 12 * kBudget.idValues + 1);
+  elements += Repeat("<a/>", 4 * (kBudget.elementsAndAttributes - 2 * kBudget.idValues - 100));
+  return "<!DOCTYPE CTe [<!ATTLIST x r IDREF #IMPLIED>]>" + Group(" xmlns:p=\"urn:p\"", elements).substr(38);
+}());
 CASE(BM_IdReferencesAtTheirBound, [] {
   std::string elements;
   for (uint64_t i = 0; i < kBudget.idValues; ++i) elements += "<x r=\"v" + std::to_string(i) + "\"/>";

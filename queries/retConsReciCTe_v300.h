@@ -1,6 +1,6 @@
 // The authority's answer to a receipt query, layout 3.00 (unit
 // retConsReciCTe_v300): the batch status and one protocol group protCTe per
-// CT-e of the batch. The group is the shared one (common/text/protocol_group.inc),
+// CT-e of the batch. The group is the shared one (common/xml/protocol_group.inc),
 // here named TXMLTProtCTe, with this unit's own XML-signature family; answers
 // are only read, so the unit has a load function and no new function.
 #pragma once
@@ -14,7 +14,7 @@ namespace retConsReciCTe_v300 {
 #include "common/xml/signature_family.inc"
 
 #define PROTOCOL_GROUP_PROTCTE TProtCTe
-#include "common/text/protocol_group.inc"
+#include "common/xml/protocol_group.inc"
 
 DECLARE(TRetConsReciCTe)
 DECLARE_LIST(TProtCTe)

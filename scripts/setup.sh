@@ -8,7 +8,7 @@ packages=(
   libxml2-dev libxmlsec1-dev libssl-dev libcurl4-openssl-dev
   qt6-base-dev libzint-dev libgtest-dev libgmock-dev libbenchmark-dev
   xmlsec1 libxml2-utils poppler-utils zbar-tools openssl xvfb xauth x11-utils tzdata python3
-  acl attr util-linux libcap2-bin fusefat dosfstools
+  acl attr util-linux libcap2-bin fusefat dosfstools exfat-fuse exfatprogs
   fonts-dejavu-core fonts-dejavu-extra qt6-translations-l10n
 )
 

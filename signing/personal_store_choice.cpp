@@ -39,7 +39,7 @@ std::optional<SigningCredential> Choose() {
         choice.remembered
             ? RefusalText(Refusal::kRememberedWithoutKey,
                           {Words("arquivo", cte::store::RememberedCertificatePath()),
-                           Words("posicao", std::to_string(at)), Quoted("nome", name), Words("pasta", store.Folder())})
+                           Words("posicao", cte::Thousands(at)), Quoted("nome", name), Words("pasta", store.Folder())})
             : RefusalText(Refusal::kChosenWithoutKey, {Quoted("nome", name), Words("pasta", store.Folder())}));
   }
   SigningCredential credential{std::shared_ptr<X509>(store.CertificateAt(at).release(), X509_free), nullptr};

@@ -18,15 +18,15 @@
 
 #include "common/load/refusals.h"
 #include "common/xml/tree_walk.h"
-#include "common/load/scan_work.h"
+#include "common/text/keyed_hash.h"
 #include "signing/load_for_signing.h"
 #include "signing/signing_refusals.h"
 
 namespace polvenir {
 
 using xmlb::ForEachElement;
-using cte::load::HashBytes;
-using cte::load::KeyedHash;
+using cte::HashBytes;
+using cte::KeyedHash;
 
 namespace {
 
@@ -185,7 +185,7 @@ std::string WhyTooManyNamespaces(xmlNodePtr group) {
     n = n->next;
   }
   if (most <= kNamespacesInScopeLimit) return {};
-  return RefusalText(Refusal::kTooManyNamespaces, {Words("limite", std::to_string(kNamespacesInScopeLimit)),
+  return RefusalText(Refusal::kTooManyNamespaces, {Words("limite", cte::Thousands(kNamespacesInScopeLimit)),
                                                     Quoted("grupo", ElementName(group))});
 }
 
@@ -358,6 +358,44 @@ std::string WhyNotCanonical(xmlDocPtr doc) {
     return problem.empty();
   });
   return problem.empty() ? RefusalText(Refusal::kNotCanonical) : problem;
+}
+
+std::string WhyGroupsInTwoNamespaces(xmlNodePtr root, xmlNodePtr group) {
+  // An undeclared default namespace (xmlns="") is no namespace either.
+  auto namespaceOf = [](xmlNodePtr e) -> xmlNsPtr { return e->ns && e->ns->href && *e->ns->href ? e->ns : nullptr; };
+  const xmlNsPtr own = namespaceOf(group);
+  // Each declaration's name is compared once, however many elements it
+  // binds: one known to name the group's namespace is marked (libxml2 and
+  // the rest of the signing leave a declaration's _private alone), so the
+  // walk costs one pass over the elements and the namespace names.
+  static char sameAsGroup;
+  struct Marks {
+    std::vector<xmlNsPtr> set;
+    ~Marks() {
+      for (xmlNsPtr ns : set) ns->_private = nullptr;
+    }
+  } marks;
+  xmlNodePtr other = nullptr;
+  ForEachElement(root, [&](xmlNodePtr e) {
+    if (!xmlStrEqual(e->name, group->name)) return true;
+    const xmlNsPtr ns = namespaceOf(e);
+    if (ns == own || (ns && ns->_private == &sameAsGroup)) return true;
+    if (ns && own && xmlStrEqual(ns->href, own->href)) {
+      marks.set.push_back(ns);
+      ns->_private = &sameAsGroup;
+      return true;
+    }
+    other = e;
+    return false;
+  });
+  if (!other) return {};
+  const xmlNsPtr theirs = namespaceOf(other);
+  if (own && theirs)
+    return RefusalText(Refusal::kGroupsInTwoNamespaces,
+                       {Quoted("grupo", Text(group->name)), Quoted("namespace", NamespaceName(own->href)),
+                        Quoted("outro-namespace", NamespaceName(theirs->href))});
+  return RefusalText(Refusal::kGroupsInANamespaceAndNone,
+                     {Quoted("grupo", Text(group->name)), Quoted("namespace", NamespaceName((own ? own : theirs)->href))});
 }
 
 std::string WhyGroupIsPrefixed(xmlNodePtr group) {

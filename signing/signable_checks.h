@@ -22,6 +22,13 @@ namespace polvenir {
 // empty text when nothing stands in the way.
 std::string WhyNotSignable(xmlDocPtr doc, xmlNodePtr group, const std::string& id);
 
+// Why the group cannot be signed while an element of its local name stands
+// in another namespace (or in none while it has one, or the reverse),
+// anywhere under `root`: a reader that takes the group by its namespace and
+// one that takes it by its name would take different groups. Empty when
+// every group of the name stands in the group's namespace.
+std::string WhyGroupsInTwoNamespaces(xmlNodePtr root, xmlNodePtr group);
+
 // Why the group cannot be signed for want of an Id of its own, when an Id
 // elsewhere (on idHolder, the element that carries it or is named so) would
 // make the signature point at another element; and when its Id is empty.

@@ -313,6 +313,8 @@ bool TfrmMain::prcAssinaXML() {
     if (prefixed) Refuse(WhyGroupIsPrefixed(prefixed));
     Refuse(RefusalText(Refusal::kNoSignedGroup));
   }
+  // Two readers would take different groups: neither may be signed.
+  if (std::string why = WhyGroupsInTwoNamespaces(xmlDocGetRootElement(doc_), group); !why.empty()) Refuse(why);
   // The reference names the signed group itself, so the digest and the URI
   // always agree: its own Id, in no namespace (a prefixed Id is another
   // attribute).

@@ -14,9 +14,11 @@
 namespace polvenir {
 
 enum class Refusal {
+#define WAY_OUT(key, text)
 #define REFUSAL(name, wrong, todo) name,
 #include "signing/signing_refusals.def"
 #undef REFUSAL
+#undef WAY_OUT
 };
 
 using cte::load::RefusalValue;

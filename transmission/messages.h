@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "common/text/quoted_text.h"
+
 namespace gundabel::text {
 
 inline constexpr const char* kUnknownTipo = "-3 ERRO: Valor do parâmetro iTipo desconhecido pela Gundabel.dll";
@@ -19,13 +21,13 @@ inline constexpr const char* kTransmissionFailure = "-1 ERRO: Exception disparad
 inline std::string AnswerTooLarge(std::size_t limit) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
   const std::string size =
-      limit % kMiB == 0 ? std::to_string(limit / kMiB) + " MiB" : std::to_string(limit) + " bytes";
+      limit % kMiB == 0 ? cte::Thousands(limit / kMiB) + " MiB" : cte::Thousands(limit) + " bytes";
   return "Resposta do webservice maior que o limite de " + size + ".";
 }
 
 // The failure's message for an answer that ended inside its SOAP envelope.
 inline std::string AnswerCutShort(std::size_t received) {
-  return "Resposta do webservice incompleta: terminou antes de fechar o envelope SOAP (" + std::to_string(received) +
+  return "Resposta do webservice incompleta: terminou antes de fechar o envelope SOAP (" + cte::Thousands(received) +
          " bytes recebidos).";
 }
 

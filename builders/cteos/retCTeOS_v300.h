@@ -1,6 +1,6 @@
 // The authority's answer to the reception of a CT-e OS, layout 3.00 (unit
 // retCTeOS_v300): root retCTeOS with one protocol group protCTe, bound as
-// TXMLTProtCTeOS from the shared group (common/text/protocol_group.inc). Answers
+// TXMLTProtCTeOS from the shared group (common/xml/protocol_group.inc). Answers
 // are only read: the unit has a load function and no new function.
 #pragma once
 
@@ -13,7 +13,7 @@ namespace retCTeOS_v300 {
 #include "common/xml/signature_family.inc"
 
 #define PROTOCOL_GROUP_PROTCTE TProtCTeOS
-#include "common/text/protocol_group.inc"
+#include "common/xml/protocol_group.inc"
 
 DECLARE(TRetCTeOS)
 

@@ -1,28 +1,36 @@
 #include "common/files/failure_texts.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
 
+#include "common/files/file_replace.h"
 #include "common/files/file_replace_parts.h"
 #include "common/files/path_rules.h"
+#include "common/files/regular_file.h"
+#include "common/text/no_row_twice.h"
 #include "common/text/quoted_text.h"
 
 namespace cte {
 
 std::string SizeText(std::size_t bytes) {
   constexpr std::size_t kKiB = 1024, kMiB = kKiB * 1024;
-  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
-  if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
-  return std::to_string(bytes) + " bytes";
+  if (bytes >= kMiB && bytes % kMiB == 0) return cte::Thousands(bytes / kMiB) + " MiB";
+  if (bytes >= kKiB && bytes % kKiB == 0) return cte::Thousands(bytes / kKiB) + " KiB";
+  return cte::Thousands(bytes) + " bytes";
 }
 
 namespace {
@@ -45,21 +53,15 @@ constexpr std::string_view kTexts[] = {
 #undef REFUSAL
 };
 
-// No words stand twice in the table: a text changes in one row.
-constexpr bool NoRowTwice() {
-  constexpr std::string_view refusals[] = {
+// Every text of the table, for the check that none stands in two rows.
+constexpr std::string_view kAllTexts[] = {
 #define REFUSAL(code, value, wrong, todo, ownerTodo) wrong, todo, ownerTodo,
 #define TEXT(key, text) text,
 #include "common/files/refusals.def"
 #undef TEXT
 #undef REFUSAL
-  };
-  for (std::size_t i = 0; i < std::size(refusals); ++i)
-    for (std::size_t j = i + 1; j < std::size(refusals); ++j)
-      if (!refusals[i].empty() && refusals[i] == refusals[j]) return false;
-  return true;
-}
-static_assert(NoRowTwice(), "a text of refusals.def stands in two rows");
+};
+static_assert(NoRowTwice(kAllTexts), "a text of refusals.def stands in two rows");
 
 std::string_view Row(Text key) { return kTexts[static_cast<std::size_t>(key)]; }
 std::string Filled(Text key, std::initializer_list<TextValue> values) { return FilledText(Row(key), values); }
@@ -70,6 +72,25 @@ Problem Told(Text wrong, Text todo) { return {std::string(Row(wrong)), std::stri
 bool CallerOwns(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && st.st_uid == ::geteuid();
+}
+
+// The login name of the user `who`; "" where the system names none. Where
+// a text shows his number instead it is written as it is: it names a user,
+// it counts nothing.
+std::string LoginName(uid_t who) {
+  struct passwd entry {}, *found = nullptr;
+  std::string buffer(16384, '\0');
+  return ::getpwuid_r(who, &entry, buffer.data(), buffer.size(), &found) == 0 && found ? found->pw_name : "";
+}
+
+// " (do usuário "<name>")" for the user whose save of this library is at
+// work in the folder of the file `target`, where one user's; else "".
+std::string SaveAtWorkBy(const std::string& target) {
+  files::Descriptor folder(::open(replace::FolderOf(target).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  uid_t who = static_cast<uid_t>(-1);
+  if (folder.fd < 0 || !replace::SaveAtWork(folder.fd, who) || who == static_cast<uid_t>(-1)) return {};
+  const std::string login = LoginName(who);
+  return Filled(Text::kSaveOfUser, {cte::Words("usuario", login.empty() ? std::to_string(who) : login)});
 }
 
 // What went wrong and what to do, for the errors both ways share.
@@ -100,6 +121,58 @@ Problem CommonProblem(int err) {
   }
 }
 
+// Whether the file or folder `path` is on a disk mounted read-only.
+bool OnReadOnlyDisk(const std::string& path) {
+  struct statvfs vfs {};
+  return ::statvfs(path.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+}
+
+// A mount point as /proc/self/mountinfo writes it: a blank, a tab, a new
+// line and a backslash as "\ooo".
+std::string Unescaped(std::string_view field) {
+  std::string out;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && field.size() - i > 3) {
+      const std::string_view digits = field.substr(i + 1, 3);
+      if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; })) {
+        out += static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
+        i += 3;
+        continue;
+      }
+    }
+    out += field[i];
+  }
+  return out;
+}
+
+// Where the disk that holds the folder `folder` (a path without links) is
+// mounted: the longest mount point it lies under; "" where none is found.
+std::string MountPointOf(const std::string& folder) {
+  std::ifstream info("/proc/self/mountinfo");
+  std::string line, best;
+  while (std::getline(info, line)) {
+    // "<id> <parent> <major:minor> <root> <mount point> ..."
+    size_t at = 0;
+    for (int field = 0; field < 4 && at != std::string::npos; ++field) at = line.find(' ', at + 1);
+    if (at == std::string::npos) continue;
+    const size_t end = line.find(' ', at + 1);
+    const std::string point = Unescaped(std::string_view(line).substr(at + 1, end - at - 1));
+    const bool under = point == "/" || folder == point || folder.starts_with(point + "/");
+    if (under && point.size() >= best.size()) best = point;
+  }
+  return best;
+}
+
+// A write that no permission would let through: the disk is mounted
+// read-only (a snapshot, a backup's mount), which its mount point names.
+Problem ReadOnlyDiskProblem(const std::string& target) {
+  std::unique_ptr<char, void (*)(void*)> real(::realpath(replace::FolderOf(target).c_str(), nullptr), std::free);
+  const std::string disk = real ? MountPointOf(real.get()) : "";
+  if (disk.empty()) return Told(Text::kReadOnlyDisk, Text::kWriteElsewhere);
+  const std::initializer_list<TextValue> places = {cte::Words("disco", disk)};
+  return {Filled(Text::kReadOnlyMount, places), Filled(Text::kWriteElsewhereOrRemount, places)};
+}
+
 // A write the caller may not make (EACCES, EPERM), told with every
 // obstacle at once: the file, read-only to the owner (and to root, who may
 // write any file with a write bit) or closed to anyone else; and its
@@ -110,6 +183,8 @@ std::optional<Problem> WriteRefused(const std::string& path) {
   struct stat st {};
   if (target.empty() || ::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   const std::string folder = replace::FolderOf(target);
+  // No bit to turn on would let it through.
+  if (OnReadOnlyDisk(target)) return ReadOnlyDiskProblem(target);
   const uid_t me = ::geteuid();
   const bool fileClosed = CheckWritable(target, st) != 0;
   const bool readOnly = fileClosed && (me == 0 ? !(st.st_mode & 0222) : me == st.st_uid && !(st.st_mode & S_IWUSR));
@@ -122,6 +197,10 @@ std::optional<Problem> WriteRefused(const std::string& path) {
                         : Problem{Filled(Text::kReadOnlyFile, places), Filled(Text::kMakeItWritable, places)};
   if (fileClosed && folderClosed)
     return Problem{Filled(Text::kNeitherFileNorFolder, places), std::string(Row(Text::kAskForBoth))};
+  // The owner's own file, which a save must read (its attributes, or its
+  // original), with his read bit off.
+  if (!fileClosed && me == st.st_uid && me != 0 && !(st.st_mode & S_IRUSR))
+    return Problem{std::string(Row(Text::kUnreadableToItsOwner)), Filled(Text::kMakeItReadableToSave, places)};
   return std::nullopt;
 }
 
@@ -143,6 +222,10 @@ struct CallerMay {
   bool save = false;    // save a whole new text over it with this library
   bool clearAndSave = false;  // the same, once she removes some of the copies kept aside beside it
   bool remove = false;  // remove or rename it, and put another file in its place
+  // The same, the file put in its place being still the document's owner's:
+  // only the owner's is, and root's where he gives it back.
+  bool restore = false;
+  bool asRoot = false;  // root, not the owner: the file he puts there is his until he gives it back
 };
 
 // `aside` is the kept-aside name a save over the file would take ("" where
@@ -160,6 +243,8 @@ CallerMay WhatCallerMay(const std::string& path, const std::string& aside) {
   const uid_t me = ::geteuid();
   may.remove =
       folderOpen && (!(folder.st_mode & S_ISVTX) || me == 0 || me == st.st_uid || me == folder.st_uid);
+  may.restore = may.remove && (me == 0 || me == st.st_uid);
+  may.asRoot = me == 0 && st.st_uid != 0;
   may.write = CheckWritable(target, st) == 0;
   // A save makes a new file or a copy in the folder, and keeps what the
   // file holds under a free kept-aside name; written over in place, it
@@ -181,7 +266,14 @@ std::string WaysOutOfUnproven(const CallerMay& may, bool owns) {
     first = Row(Text::kWaySave);
   else if (may.clearAndSave)
     first = Row(Text::kWayClearKeptAside);
-  if (may.remove) (first.empty() ? first : second) = Row(Text::kWayPutBackup);
+  // Whoever else puts a file in its place makes the document hers, and its
+  // owner's saves are refused after: she saves the backup's text over it
+  // instead, which keeps the file, and so its owner.
+  if (may.restore)
+    (first.empty() ? first : second) =
+        std::string(Row(Text::kWayPutBackup)) + std::string(may.asRoot ? Row(Text::kBackupAsTheOwners) : "");
+  else if (may.save)
+    second = Row(Text::kWaySaveABackup);
   if (first.empty()) first = Row(owns ? Text::kWayAskForTheFolder : Text::kWayAskWhoMayWrite);
   std::string ways = second.empty() ? Filled(Text::kOneWay, {cte::Words("uma", first)})
                                     : Filled(Text::kTwoWays, {cte::Words("uma", first), cte::Words("outra", second)});
@@ -218,8 +310,9 @@ std::optional<Problem> RefusalProblem(const std::string& path, int err) {
   const std::string target = ResolveLinks(path);
   const std::string ways = waysNamed ? WaysOutOfUnproven(WhatCallerMay(path, aside), owns) : "";
   const std::string texts = std::string(refusal->wrong) + std::string(todo) + ways;
-  std::string copy, folder;
+  std::string copy, folder, who;
   if (names(texts, "copia") || names(texts, "devolva")) copy = InterruptedWriteCopy(path);
+  if (names(texts, "quem")) who = SaveAtWorkBy(target.empty() ? path : target);
   if (names(texts, "pasta")) folder = replace::FolderOf(target.empty() ? path : target);
   auto fill = [&](std::string_view text, std::string waysFilled) {
     return FilledText(
@@ -229,9 +322,9 @@ std::optional<Problem> RefusalProblem(const std::string& path, int err) {
                cte::Words("devolva", copy.empty() ? "" : std::string(Row(Text::kPutTheCopyBack))),
                cte::Words("de-lado", aside.empty() ? std::string(Row(Text::kBesideIt))
                                                    : Filled(Text::kBesideItAt, {cte::Words("lugar", aside)})),
-               cte::Words("pasta", "\"" + folder + "\""), cte::Words("guardadas", std::to_string(kMaxKeptAside)),
+               cte::Words("pasta", "\"" + folder + "\""), cte::Words("guardadas", cte::Thousands(kMaxKeptAside)),
                cte::Words("nome", replace::NameOf(target.empty() ? path : target)),
-               cte::Words("saidas", std::move(waysFilled))});
+               cte::Words("saidas", std::move(waysFilled)), cte::Words("quem", who)});
   };
   // The ways out name places too: filled first, and put in as they are.
   return Problem{fill(refusal->wrong, ""), fill(todo, fill(ways, ""))};
@@ -240,6 +333,31 @@ std::optional<Problem> RefusalProblem(const std::string& path, int err) {
 // "<lead><what went wrong>. <what to do>", the lead filled with `values`.
 std::string Sentence(Text lead, std::initializer_list<TextValue> values, const Problem& problem) {
   return Filled(lead, values) + problem.first + ". " + problem.second;
+}
+
+// What the file `path` leads to holds, for comparing the files kept aside
+// beside it with: read as it is, with no lock or settling (a text only
+// tells); false where it cannot be.
+bool DocumentBytes(const std::string& path, std::string& bytes) {
+  const std::string target = ResolveLinks(path);
+  if (target.empty()) return false;
+  files::Descriptor fd(::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st {};
+  return fd.fd >= 0 && ::fstat(fd.fd, &st) == 0 && S_ISREG(st.st_mode) &&
+         ReadToEnd(fd.fd, bytes, kDocumentSizeLimit) == 0;
+}
+
+// A failure text, and after it what the folder holds under the kept-aside
+// names of the document `path`: a failure may follow a keep-aside, and a
+// kept text is told until it is removed.
+std::string WithKeptBeside(const std::string& path, std::string text) {
+  if (replace::KeptAsideOf(path, nullptr, false).files.empty()) return text;
+  std::string bytes;
+  const bool read = DocumentBytes(path, bytes);
+  const std::string_view held(bytes);
+  const replace::KeptBeside beside = replace::KeptAsideOf(path, read ? &held : nullptr, false);
+  const std::string told = replace::KeptBesideText(path, beside);
+  return told.empty() ? text : text + " " + told;
 }
 
 }  // namespace
@@ -260,7 +378,7 @@ std::string ReadFailureText(const std::string& path, int err, std::size_t limit)
     problem = std::move(*refused);
   else
     problem = CommonProblem(err);
-  return Sentence(Text::kReadLead, {cte::Words("arquivo", path)}, problem);
+  return WithKeptBeside(path, Sentence(Text::kReadLead, {cte::Words("arquivo", path)}, problem));
 }
 
 std::string WriteFailureText(const std::string& path, int err) {
@@ -275,7 +393,7 @@ std::string WriteFailureText(const std::string& path, int err) {
   else if (err == EDQUOT)
     problem = Told(Text::kQuotaSpent, Text::kFreeSomeQuota);
   else if (err == EROFS)
-    problem = Told(Text::kReadOnlyDisk, Text::kWriteElsewhere);
+    problem = ReadOnlyDiskProblem(ResolveLinks(path).empty() ? path : ResolveLinks(path));
   else if (err == EAGAIN)
     problem = Told(Text::kSwappedWhileWritten, Text::kWaitForTheOther);
   else if (err == EBUSY)
@@ -288,7 +406,10 @@ std::string WriteFailureText(const std::string& path, int err) {
     problem = Told(Text::kFolderRefusedNewFile, Text::kWriteElsewhere);
   else
     problem = CommonProblem(err);
-  return Sentence(Text::kWriteLead, {cte::Words("arquivo", path)}, problem);
+  // Written, though not all went well: never told as a write that did
+  // nothing.
+  const Text lead = err == kWrittenUnconfirmed ? Text::kWrittenLead : Text::kWriteLead;
+  return WithKeptBeside(path, Sentence(lead, {cte::Words("arquivo", path)}, problem));
 }
 
 std::string FolderFailureText(const std::string& what, const std::string& path, int err) {
@@ -307,18 +428,46 @@ std::string NotesText(const std::string& path, const Notes& notes) {
   };
   if (!notes.keptAside.empty())
     add(Text::kToldKeptAside, {cte::Words("arquivo", path), cte::Words("lugar", notes.keptAside)});
-  if (!notes.keptAsideBefore.empty())
-    add(Text::kToldKeptAsideBefore,
-        {cte::Words("arquivo", path), cte::Words("lugar", notes.keptAsideBefore),
-         cte::Words("quem", std::string(Row(notes.keptAsideBeforeTheirs ? Text::kKeptAsideTheirs
-                                                                           : Text::kKeptAsideYours)))});
+  if (!notes.alreadyKeptAside.empty())
+    add(Text::kToldAlreadyKeptAside, {cte::Words("arquivo", path), cte::Words("lugar", notes.alreadyKeptAside)});
+  for (const std::string& left : notes.keptAsideLeft)
+    add(Text::kToldKeptAsideLeft, {cte::Words("arquivo", path), cte::Words("lugar", left)});
   if (notes.namesLeft > 0) add(Text::kToldNamesLeft, {cte::Words("arquivo", path)});
   if (!notes.copyLeft.empty())
     add(Text::kToldCopyLeft, {cte::Words("arquivo", path), cte::Words("lugar", notes.copyLeft),
                               cte::Words("nem", notes.copyLeftUnread ? std::string(Row(Text::kNorCheck)) : "")});
   else if (notes.copyLeftUnseen)
     add(Text::kToldCopyUnseen, {cte::Words("arquivo", path)});
+  if (std::string beside = KeptBesideText(path, notes.beside); !beside.empty())
+    text += (text.empty() ? "" : " ") + beside;
   return text;
+}
+
+std::string KeptBesideText(const std::string& path, const KeptBeside& beside) {
+  if (beside.files.empty()) return {};
+  std::string list;
+  for (const KeptAsideFile& file : beside.files) {
+    std::string owner;
+    if (file.owner == ::geteuid()) {
+      owner = Row(Text::kKeptByCaller);
+    } else {
+      // The owner's login name, else his number.
+      const std::string login = LoginName(file.owner);
+      owner = Filled(Text::kKeptByUser,
+                     {!login.empty() ? cte::Quoted("usuario", login)
+                                     : cte::Words("usuario", Filled(Text::kUserNumbered,
+                                                                    {cte::Words("numero", std::to_string(file.owner))}))});
+    }
+    const Text match = file.match == KeptAsideFile::kSame        ? Text::kKeptSame
+                       : file.match == KeptAsideFile::kDifferent ? Text::kKeptDifferent
+                                                                 : Text::kKeptUncompared;
+    list += (list.empty() ? "" : "; ") +
+            Filled(Text::kKeptBesideItem, {cte::Words("lugar", file.path), cte::Words("dono", std::move(owner)),
+                                           cte::Words("confere", std::string(Row(match)))});
+  }
+  if (beside.more > 0)
+    list += "; " + Filled(Text::kKeptBesideMore, {cte::Words("quantos", cte::Thousands(beside.more))});
+  return Filled(Text::kToldKeptBeside, {cte::Words("arquivo", path), cte::Words("lista", std::move(list))});
 }
 
 }  // namespace cte::replace

@@ -4,7 +4,8 @@
 // caller to the right person: who the caller is decides (the document's
 // owner is never told to ask the document's owner), and offers only the
 // ways out the caller can take (a save where her save would work, removing
-// the file where its folder lets her).
+// the file where its folder lets her). After it come the files under the
+// document's kept-aside names, if any: a failure may follow a keep-aside.
 #pragma once
 
 #include <cstddef>

@@ -25,6 +25,10 @@ constexpr const char* kAccessAcl = "system.posix_acl_access";
 // contents they were given for.
 bool CarriedOver(std::string_view name) {
   if (name == kRecordAttribute || name == kCopyMarkAttribute || name == kKeepAsideAttribute) return false;
+  // A note of a kept-aside text that documents saved by older builds may
+  // carry: kept-aside texts are told from the folder's names, so it would
+  // only outlive what it told.
+  if (name == "user.cte.kept-note") return false;
   return name == kAccessAcl || name.starts_with("user.") || name.starts_with("trusted.");
 }
 
@@ -94,29 +98,41 @@ int RemoveAccessAcl(int fd) {
 
 }  // namespace
 
-int ReadAttributes(const std::string& path, std::vector<Attribute>& out) {
+namespace {
+
+// The attributes a replace carries over of the file `fd`, or of the file
+// `path` names (not a link) where `fd` is -1, in `out`. Returns 0, or the
+// errno of the read that failed.
+int ReadCarriedOver(int fd, const std::string& path, std::vector<Attribute>& out) {
+  auto list = [&](char* into, size_t size) {
+    return fd >= 0 ? ::flistxattr(fd, into, size) : ::llistxattr(path.c_str(), into, size);
+  };
+  auto get = [&](const std::string& name, void* into, size_t size) {
+    return fd >= 0 ? ::fgetxattr(fd, name.c_str(), into, size) : ::lgetxattr(path.c_str(), name.c_str(), into, size);
+  };
   std::string names;
   for (;;) {  // sized, then read; another size when they changed in between
-    ssize_t n = ::llistxattr(path.c_str(), nullptr, 0);
+    ssize_t n = list(nullptr, 0);
     if (n < 0) return files::NotSupportedHere(errno) ? 0 : errno;
     names.resize(static_cast<size_t>(n));
-    n = ::llistxattr(path.c_str(), names.data(), names.size());
+    n = list(names.data(), names.size());
     if (n >= 0) {
       names.resize(static_cast<size_t>(n));
       break;
     }
     if (errno != ERANGE) return errno;
   }
+  out.clear();
   for (size_t at = 0; at < names.size();) {
     const std::string name = names.c_str() + at;
     at += name.size() + 1;
     if (!CarriedOver(name)) continue;
     Attribute a{name, {}};
     for (;;) {
-      ssize_t n = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+      ssize_t n = get(name, nullptr, 0);
       if (n >= 0) {
         a.value.resize(static_cast<size_t>(n));
-        n = ::lgetxattr(path.c_str(), name.c_str(), a.value.data(), a.value.size());
+        n = get(name, a.value.data(), a.value.size());
       }
       if (n >= 0) {
         a.value.resize(static_cast<size_t>(n));
@@ -128,6 +144,34 @@ int ReadAttributes(const std::string& path, std::vector<Attribute>& out) {
     }
   }
   return 0;
+}
+
+// The same for the owner's own file `path` with his read bit off, whose
+// user attributes the kernel shows only to whoever may read the file: the
+// bit is turned on through the file itself for as long as they are read,
+// then off again, so the file keeps its mode and every attribute goes over.
+// Nobody else's access changes meanwhile. Returns 0, or `refused` where it
+// is not such a file or its bit cannot be turned on.
+int ReadCarriedOverAsOwner(const std::string& path, std::vector<Attribute>& out, int refused) {
+  struct stat named {}, opened {};
+  if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid() ||
+      (named.st_mode & S_IRUSR) || !(named.st_mode & S_IWUSR))
+    return refused;
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.fd < 0 || ::fstat(fd.fd, &opened) != 0 || !SameFile(opened, named)) return refused;
+  const mode_t mode = opened.st_mode & 07777;
+  if (::fchmod(fd.fd, mode | S_IRUSR) != 0) return refused;
+  const int err = ReadCarriedOver(fd.fd, path, out);
+  if (::fchmod(fd.fd, mode) != 0) return errno;
+  return err;
+}
+
+}  // namespace
+
+int ReadAttributes(const std::string& path, std::vector<Attribute>& out) {
+  const int err = ReadCarriedOver(-1, path, out);
+  if (err == EACCES && ::geteuid() != 0) return ReadCarriedOverAsOwner(path, out, err);
+  return err;
 }
 
 // The access ACL goes on last: it holds the mode's bits (the group's are its

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <tuple>
 #include <vector>
@@ -61,141 +62,35 @@ namespace {
 
 using namespace replace;
 
-// The mark (kKeepAsideAttribute) of the file looked at as `st`, kept aside
-// from the document `name`.
-std::string KeepAsideMark(const struct stat& st, const std::string& name) {
-  return "cte-kept 1 " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " + name;
-}
-
-// The document the file `fd` (looked at as `st`) is marked as kept aside
-// from; "" for none, and for a mark made for another file or not read
-// strictly as one of ours.
-std::string KeptAsideFrom(int fd, const struct stat& st) {
-  std::string mark(NAME_MAX + 64, '\0');
-  const ssize_t n = ::fgetxattr(fd, kKeepAsideAttribute, mark.data(), mark.size());
-  if (n <= 0) return {};
-  mark.resize(static_cast<size_t>(n));
-  const std::string head = KeepAsideMark(st, "");
-  if (!mark.starts_with(head)) return {};
-  std::string name = mark.substr(head.size());
-  if (name.empty() || name.size() > NAME_MAX || name == "." || name == ".." ||
-      name.find_first_of(std::string_view("/\0", 2)) != std::string::npos)
-    return {};
-  return name;
-}
-
-// Moves the file `held`, named `from` in the folder open as `folder`, to
-// the first free kept-aside name of the document `name` (in `aside`), never
-// over another file. Returns 0, kKeptAsideFull where all are taken, or an
-// errno.
-int MoveToKeptAsideName(int folder, const std::string& from, const std::string& name, uid_t owner,
-                        std::string& aside) {
-  for (int tries = 0; tries <= 2 * kMaxKeptAside; ++tries) {
-    int n = 0;
-    if (!FreeKeptAsideName(folder, name, owner, n)) return kKeptAsideFull;
-    aside = CopyName(name, n, CopyKind::kKeptAside);
-    if (::renameat2(folder, from.c_str(), folder, aside.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EEXIST) {
-      aside.clear();
-      return errno;
-    }
-  }
-  aside.clear();
-  return kKeptAsideFull;
-}
-
-// Leaves on the document `name` of the folder open as `folder` the note
-// that what its cut-off save was keeping aside is now under `aside`, for
-// its next read or save to tell (kKeptAsideNoteAttribute). Best effort.
-void NoteKeptAside(int folder, const std::string& name, const std::string& aside) {
-  Descriptor fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat st {};
-  if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
-  static_cast<void>(::fsetxattr(fd.fd, kKeptAsideNoteAttribute, aside.data(), aside.size(), 0));
-}
-
-// Where the entry `entry` of the folder open as `folder` at `folderPath`, a
-// stand-in's name whose writer has ended, holds a file its writer was
-// keeping aside (marked for this name, no writer's lock on it): gives it
-// its kept-aside name where the caller is its owner (or root), as the
-// writer would have, and tells it in `notes` where it is `document`'s;
-// another document's next read or save is told by a note left on it. A
-// second name given to the file meanwhile (a link someone made during the
-// save) does not make it any less the one copy of what the document held in
-// this folder: it is kept all the same, and told. Whether it is such a
-// file: one never goes as a stand-in.
-bool KeepCutOffAside(int folder, const std::string& folderPath, const std::string& entry,
-                     const std::string& document, Notes& notes) {
-  struct stat named {}, opened {};
-  if (::fstatat(folder, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) return false;
-  Descriptor fd(::openat(folder, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd.fd < 0 || ::fstat(fd.fd, &opened) != 0 || !SameFile(opened, named)) return false;
-  const std::string name = KeptAsideFrom(fd.fd, opened);
-  if (name.empty() || HiddenTail(name, entry).empty()) return false;
-  // A writer in another PID namespace, where its owner mark tells nothing,
-  // holds the file's lock until it is done.
-  struct flock held {};
-  held.l_type = F_WRLCK;
-  held.l_whence = SEEK_SET;
-  if (::fcntl(fd.fd, F_OFD_GETLK, &held) == 0 ? held.l_type != F_UNLCK : !LocksUnavailable(errno)) return true;
-  const uid_t caller = ::geteuid();
-  std::string aside;
-  if ((caller != 0 && caller != opened.st_uid) || MoveToKeptAsideName(folder, entry, name, opened.st_uid, aside) != 0)
-    return true;
-  static_cast<void>(::fremovexattr(fd.fd, kRecordAttribute));
-  static_cast<void>(::fremovexattr(fd.fd, kKeepAsideAttribute));
-  static_cast<void>(SyncFolder(folder));
-  if (name == document) {
-    notes.keptAsideBefore = JoinPath(folderPath, aside);
-    notes.keptAsideBeforeTheirs = opened.st_uid != caller;
-    if (::fstat(fd.fd, &opened) == 0 && opened.st_nlink > 1) notes.namesLeft += opened.st_nlink - 1;
-  } else {
-    NoteKeptAside(folder, name, aside);
-  }
-  return true;
-}
-
-// What a note left on the document `target` (kKeptAsideNoteAttribute)
-// tells: the kept-aside name a cleaner gave what its cut-off save was
-// keeping aside, checked to be one of the document's kept-aside names
-// holding a regular file of its folder (open as `folder`); "" for none.
-std::string KeptAsideNoted(int folder, const std::string& target, bool& theirs) {
-  std::string aside(NAME_MAX + 1, '\0');
-  const ssize_t n = ::lgetxattr(target.c_str(), kKeptAsideNoteAttribute, aside.data(), aside.size());
-  if (n <= 0) return {};
-  aside.resize(static_cast<size_t>(n));
-  const std::string name = NameOf(target);
-  // "<name>.interrompido" or "-<n>", exactly as the names are made.
-  const std::string first = CopyName(name, 1, CopyKind::kKeptAside);
-  const auto number = aside.starts_with(first + "-") ? DecimalNumber(std::string_view(aside).substr(first.size() + 1))
-                                                      : std::optional<unsigned long long>(1);
-  const bool ours = number && *number <= static_cast<unsigned long long>(MostCopies(CopyKind::kKeptAside)) &&
-                    aside == CopyName(name, static_cast<int>(*number), CopyKind::kKeptAside);
-  struct stat st {};
-  if (!ours || ::fstatat(folder, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return {};
-  theirs = st.st_uid != ::geteuid();
-  return aside;
-}
-
 // Removes the stand-ins and unrecorded copies (".<name>.~#cte#<owner
 // mark><n>.tmp") of the folder open as `folder` at `folderPath` whose
-// writing process has ended; no other name. A file kept aside there by a
-// writer cut off gets its kept-aside name instead (KeepCutOffAside), told
-// in `notes` where it is the document `document`'s.
-void RemoveStaleTemps(int folder, const std::string& folderPath, const std::string& document, Notes& notes) {
+// writing process has ended; no other name. A file a writer cut off was
+// keeping aside there stays: where it was keeping the document `document`
+// (of `documentOwner`) aside, this save finishes that (LookAtCutOffKeepAside),
+// or tells it in `notes`. The documents whose saves are still to finish
+// theirs are returned.
+std::set<std::string> RemoveStaleTemps(int folder, const std::string& folderPath, const std::string& document,
+                                       uid_t documentOwner, Notes& notes) {
+  std::set<std::string> waiting;
   RemoveFilesOfEndedOwners(folder, [&](std::string_view entry) -> std::string_view {
     const std::string_view mark = HiddenNameOwner(entry);
     if (mark.empty() || !OwnerHasEnded(mark)) return mark;
-    return KeepCutOffAside(folder, folderPath, std::string(entry), document, notes) ? std::string_view() : mark;
+    const CutOffKeepAside kept =
+        LookAtCutOffKeepAside(folder, folderPath, std::string(entry), document, documentOwner, notes);
+    if (!kept.waitsFor.empty()) waiting.insert(kept.waitsFor);
+    return kept.keptAside ? std::string_view() : mark;
   });
+  return waiting;
 }
 
 // A stand-in goes stale only when its writer dies, which is rare, while
 // a folder of documents may hold thousands of names: reading it on every
 // rewrite would cost more than the rewrite. So a folder is scanned at the
-// first rewrite in it by this process, and again on a rewrite at least
-// kRescanAfter after its last scan. A folder is known by its device, inode
-// and creation time, so a folder made anew under the same name is scanned.
+// first rewrite in it by this process, again on a rewrite at least
+// kRescanAfter after its last scan, and on a rewrite of a document whose
+// cut-off keep-aside the last scan left to that document's saves. A folder
+// is known by its device, inode and creation time, so a folder made anew
+// under the same name is scanned.
 constexpr std::chrono::seconds kRescanAfter{60};
 
 struct FolderKey {
@@ -207,24 +102,54 @@ struct FolderKey {
   }
 };
 
-// Whether the folder is due for a scan; when it is, it counts as scanned
-// from now (one thread scans, the others go on).
-bool ScanDue(int folder) {
-  struct statx sx {};
-  if (::statx(folder, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0) return true;
-  FolderKey key{makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino,
-                (sx.stx_mask & STATX_BTIME) ? int64_t{sx.stx_btime.tv_sec} * 1'000'000'000 + sx.stx_btime.tv_nsec : -1};
-  const auto now = std::chrono::steady_clock::now();
-  static std::mutex m;
-  static std::map<FolderKey, std::chrono::steady_clock::time_point> lastScan;
-  std::lock_guard lock(m);
-  auto [it, fresh] = lastScan.try_emplace(key, now);
-  if (fresh) return true;
-  if (now - it->second < kRescanAfter) return false;
-  it->second = now;
-  return true;
+// When each folder was scanned, and which documents' saves its last scan
+// left a cut-off keep-aside to.
+class FolderScans {
+ public:
+  // Whether the folder open as `folder` is due for a scan by a save of
+  // `document`; when it is, it counts as scanned from now (one thread
+  // scans, the others go on), and `key` says which it is.
+  bool Due(int folder, const std::string& document, FolderKey& key) {
+    struct statx sx {};
+    if (::statx(folder, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) != 0) return true;
+    key = {makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino,
+           (sx.stx_mask & STATX_BTIME) ? int64_t{sx.stx_btime.tv_sec} * 1'000'000'000 + sx.stx_btime.tv_nsec : -1};
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(m_);
+    auto [it, fresh] = scans_.try_emplace(key, Scan{now, {}});
+    if (fresh) return true;
+    if (now - it->second.at < kRescanAfter && !it->second.waiting.contains(document)) return false;
+    it->second = Scan{now, {}};
+    return true;
+  }
+  // The documents whose saves the scan of `key` left a keep-aside to.
+  void Left(const FolderKey& key, std::set<std::string> waiting) {
+    std::lock_guard lock(m_);
+    if (auto it = scans_.find(key); it != scans_.end()) it->second.waiting.merge(waiting);
+  }
+
+ private:
+  struct Scan {
+    std::chrono::steady_clock::time_point at;
+    std::set<std::string> waiting;
+  };
+  std::mutex m_;
+  std::map<FolderKey, Scan> scans_;
+};
+
+FolderScans& Scans() {
+  static FolderScans scans;
+  return scans;
 }
 
+// Looks through the folder open as `folder` at `folderPath` for what
+// killed writers left, where it is due, for a save of `document`.
+void CleanFolder(int folder, const std::string& folderPath, const std::string& document, uid_t documentOwner,
+                 Notes& notes) {
+  FolderKey key{};
+  if (!Scans().Due(folder, document, key)) return;
+  Scans().Left(key, RemoveStaleTemps(folder, folderPath, document, documentOwner, notes));
+}
 
 // Whether a new file of the caller's can be given `st`'s owner and group:
 // root may give any; anyone else keeps his own owner and may give a group
@@ -248,13 +173,8 @@ bool ReplacedWhole(bool exists, const struct stat& st) {
   return !exists || (st.st_nlink == 1 && CanGiveOwnerAndGroup(st));
 }
 
-// Keeps the file `held`, named `name` in the folder open as `folder`, aside
-// under its first free kept-aside name (in `aside`) by a second link: no
-// copying, and no bound on its size. Returns 0, kKeptAsideFull where all
-// are taken, kFileChanged where the name no longer names it, or an errno.
-int KeepAsideByLink(int folder, const std::string& name, int held, std::string& aside) {
-  struct stat file {};
-  if (::fstat(held, &file) != 0) return errno;
+// KeepAsideByLink's link.
+int LinkToKeptAsideName(int folder, const std::string& name, int held, const struct stat& file, std::string& aside) {
   for (int tries = 0; tries <= 2 * kMaxKeptAside; ++tries) {
     int n = 0;
     if (!FreeKeptAsideName(folder, name, file.st_uid, n)) return kKeptAsideFull;
@@ -282,14 +202,28 @@ int KeepAsideByLink(int folder, const std::string& name, int held, std::string& 
   return kKeptAsideFull;
 }
 
-// A keep-aside by link (where names cannot be exchanged, and by builds
-// before the exchange) cut off between its link and the rename leaves the file
-// under one of its kept-aside names as well, so that a write over it would
-// go into both; a kept-aside name is never the document itself. Under the
-// file's exclusive lock (no writer of this library is then at work on it)
-// that name is removed: a save keeps the file aside again, whole, where it
-// must. Whether one was removed; where the caller may not remove it (a
-// colleague in a sticky folder), it stays for one who may.
+// L1: marks the file `held`, named `name` in the folder open as `folder`,
+// and gives it its first free kept-aside name (in `aside`) as a second
+// link: no copying, and no bound on its size. Returns 0, kKeptAsideFull
+// where all are taken, kFileChanged where the name no longer names it, or
+// an errno, with the mark gone.
+int KeepAsideByLink(int folder, const std::string& name, int held, std::string& aside) {
+  struct stat file {};
+  if (::fstat(held, &file) != 0) return errno;
+  if (int err = MarkKeptAside(held, name)) return err;
+  const int err = LinkToKeptAsideName(folder, name, held, file, aside);
+  if (err) static_cast<void>(::fremovexattr(held, kKeepAsideAttribute));
+  return err;
+}
+
+// A keep-aside by link (where names cannot be exchanged) cut off between
+// its link and the rename leaves the file under one of its kept-aside names
+// as well, so that a write over it would go into both; a kept-aside name is
+// never the document itself. Under the file's exclusive lock (no writer of
+// this library is then at work on it) that name and the keep-aside's mark
+// are removed: a save keeps the file aside again, whole, where it must.
+// Whether one was removed; where the caller may not remove it (a colleague
+// in a sticky folder), it stays for one who may.
 bool UndoKeepAsideCutOff(int folder, const std::string& target, const struct stat& st) {
   if (st.st_nlink < 2) return false;
   const std::string name = NameOf(target);
@@ -307,8 +241,11 @@ bool UndoKeepAsideCutOff(int folder, const std::string& target, const struct sta
   Lock lock = Lock::kFailed;
   if (aside.empty() || OpenAndLock(target, st, file, lock, false) != 0 || lock != Lock::kHeld) return false;
   struct stat named {};
-  return ::fstatat(folder, aside.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(named, st) &&
-         ::unlinkat(folder, aside.c_str(), 0) == 0;
+  if (::fstatat(folder, aside.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(named, st) ||
+      ::unlinkat(folder, aside.c_str(), 0) != 0)
+    return false;
+  static_cast<void>(::fremovexattr(file.fd, kKeepAsideAttribute));
+  return true;
 }
 
 // What a whole replace came to.
@@ -385,9 +322,9 @@ bool CannotExchange(int err) { return err == EINVAL || err == ENOSYS; }
 // the folder open as `folder` at `folderPath`, the file (held, locked, as
 // `held`) going to its first free kept-aside name (`aside`) without ever
 // having it as a second one: marked (E1), its name exchanged with the
-// stand-in's (E2), then moved (E3) and unmarked (E4). Returns 0, or an errno
-// or kKeptAsideFull with the file back under its name (CannotExchange:
-// nothing was changed).
+// stand-in's (E2), then moved (E3); RenameOver finishes it (E4). Returns 0,
+// or an errno or kKeptAsideFull with the file back under its name
+// (CannotExchange: nothing was changed).
 int ExchangeKeepingAside(int folder, const std::string& folderPath, const std::string& name,
                          const FileBeside& standIn, const Descriptor& held, std::string& aside) {
   struct stat file {};
@@ -395,8 +332,7 @@ int ExchangeKeepingAside(int folder, const std::string& folderPath, const std::s
   // Refused before anything changes where no name is free.
   int n = 0;
   if (!FreeKeptAsideName(folder, name, file.st_uid, n)) return kKeptAsideFull;
-  const std::string mark = KeepAsideMark(file, name);
-  if (::fsetxattr(held.fd, kKeepAsideAttribute, mark.data(), mark.size(), 0) != 0) return errno;
+  if (int err = MarkKeptAside(held.fd, name)) return err;
   Step(ReplaceStep::kKeptAsideMarked, JoinPath(folderPath, name));
   if (::renameat2(folder, standIn.name.c_str(), folder, name.c_str(), RENAME_EXCHANGE) != 0) {
     const int err = errno;
@@ -404,14 +340,15 @@ int ExchangeKeepingAside(int folder, const std::string& folderPath, const std::s
     return err;
   }
   Step(ReplaceStep::kKeptAsideExchanged, JoinPath(folderPath, standIn.name));
-  if (int err = MoveToKeptAsideName(folder, standIn.name, name, file.st_uid, aside)) {
-    // Back as it was; failing that, the cleaner names it.
-    if (::renameat2(folder, standIn.name.c_str(), folder, name.c_str(), RENAME_EXCHANGE) == 0)
+  if (int err = MoveToKeptAsideName(folder, standIn.name, held.fd, name, file.st_uid, aside)) {
+    // Back as it was, where the stand-in's name still holds it; failing
+    // that, a later save of the document names it.
+    if (err != kFileChanged &&
+        ::renameat2(folder, standIn.name.c_str(), folder, name.c_str(), RENAME_EXCHANGE) == 0)
       static_cast<void>(::fremovexattr(held.fd, kKeepAsideAttribute));
     return err;
   }
   Step(ReplaceStep::kKeptAsideNamed, JoinPath(folderPath, aside));
-  static_cast<void>(::fremovexattr(held.fd, kKeepAsideAttribute));
   return 0;
 }
 
@@ -427,6 +364,7 @@ int StillTheFileHeld(int folder, const std::string& name, const Descriptor& held
   bool taken = false;
   if (int err = TakeRenameTurn(held.fd, taken)) return err;
   if (!taken) return 0;
+  Step(ReplaceStep::kRenameTurnTaken, name);
   struct stat named {}, file {};
   if (::fstat(held.fd, &file) != 0) return errno;
   if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? kFileChanged : errno;
@@ -464,9 +402,13 @@ int RenameOver(int folder, const std::string& folderPath, const std::string& nam
   }
   if (way != KeepAsideWay::kExchange && ::renameat(folder, standIn.name.c_str(), folder, name.c_str()) != 0) {
     const int err = errno;
-    if (!aside.empty()) RemoveIfStill(folder, aside, held.fd);
+    if (!aside.empty()) {
+      RemoveIfStill(folder, aside, held.fd);
+      static_cast<void>(::fremovexattr(held.fd, kKeepAsideAttribute));
+    }
     return giveUp(err);
   }
+  if (way == KeepAsideWay::kLinkBeforeRename) Step(ReplaceStep::kKeptAsideRenamed, JoinPath(folderPath, aside));
   // The file replaced keeps no name but its kept-aside one: any other was
   // given to it while this call wrote (its link count was looked at
   // before), and still holds the earlier text, which its maker is told.
@@ -476,15 +418,18 @@ int RenameOver(int folder, const std::string& folderPath, const std::string& nam
     notes.namesLeft = replaced.st_nlink - (keptAside ? 1u : 0u);
   if (keptAside) {
     notes.keptAside = JoinPath(folderPath, aside);
-    // What it held is kept as it was, no write of this library's over it:
-    // its record goes, so that it reads as what it is. Should that fail, it
-    // is refused as unproven when read, and still kept: the write is done.
-    static_cast<void>(::fremovexattr(held.fd, kRecordAttribute));
+    // E4: what it held is kept as it was, no write of this library's over
+    // it: its record and mark go, so that it reads as what it is. Should
+    // that fail (or this call be cut off), the next read or save of the
+    // document finishes it; the write is done.
+    UnmarkKeptAside(held.fd, &notes.keptAside);
   }
   // Only now let go: the file was synced, closing it reports nothing more.
   standIn.file.Reset();
   held.Reset();
-  return SyncFolder(folder);
+  // The new text is in place: a sync that fails now says so, not that
+  // nothing was written.
+  return SyncFolder(folder) == 0 ? 0 : kWrittenUnconfirmed;
 }
 
 // Replaces the file `target` (looked at as `st` where it `exists`), in the
@@ -515,11 +460,46 @@ RenameOutcome ReplaceByRename(int folder, const std::string& folderPath, const s
       if (held.fd < 0 || ::fstat(held.fd, &opened) != 0 || !SameFile(opened, st)) return {kFileChanged};
     }
   }
+  // What the file holds, kept aside already by an earlier save, byte for
+  // byte, is not kept again: it is replaced as any other.
+  if (way != KeepAsideWay::kNone) {
+    Descriptor readable(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    if (readable.fd >= 0 && ::fstat(readable.fd, &opened) == 0 && SameFile(opened, st)) {
+      if (std::string already = AlreadyKeptAside(folder, name, st.st_uid, readable.fd); !already.empty()) {
+        notes.alreadyKeptAside = JoinPath(folderPath, already);
+        way = KeepAsideWay::kNone;
+      }
+    }
+  }
   FileBeside standIn;
   bool ownerRefused = false;
   if (int err = MakeStandIn(folder, folderPath, name, exists, st, attributes, bytes, standIn, ownerRefused))
     return {err, ownerRefused};
   return {RenameOver(folder, folderPath, name, standIn, held, way, notes)};
+}
+
+// Puts in `notes` what the folder open as `folder` at `folderPath` holds
+// under the kept-aside names of the document `name` just saved with
+// `bytes`, but what this save kept aside, which `notes` tell already; and
+// finishes a keep-aside of the document cut off once its name was taken.
+void TellKeptBeside(int folder, const std::string& folderPath, const std::string& name, std::string_view bytes,
+                    Notes& notes) {
+  struct stat saved {};
+  if (::fstatat(folder, name.c_str(), &saved, AT_SYMLINK_NOFOLLOW) != 0) return;
+  notes.beside = KeptAsideBeside(folder, folderPath, name, &saved, &bytes, true);
+  std::erase_if(notes.beside.files, [&](const KeptAsideFile& f) { return f.path == notes.keptAside; });
+}
+
+// Takes the save's turn (TakeFolderTurn) on the folder of the file `path`
+// leads to where its disk keeps no attributes, before the first look at
+// the file: there a save's rename takes the name away for an instant.
+// Returns 0, or what held it off.
+int TakeSaveTurnWhereNeeded(const std::string& path, FolderTurn& turn) {
+  const std::string target = ResolveLinks(path);
+  if (target.empty()) return 0;  // told by the look
+  const std::string folder = FolderOf(target);
+  return FolderKeepsNoAttributes(folder) ? TakeFolderTurn(folder, TurnKind::kSave, turn) : 0;
 }
 
 // The folder of `target` opened without links, and its absolute path: for
@@ -539,25 +519,6 @@ int OpenWriteFolder(const std::string& target, bool exists, const struct stat& s
 }  // namespace
 
 bool replace::ReplacesWhole(const struct stat& st) { return ReplacedWhole(true, st); }
-
-bool replace::TakeKeptAsideNote(const std::string& path, Notes& notes) {
-  // Rare: one look at the attribute, and only where it is there the rest.
-  if (::getxattr(path.c_str(), kKeptAsideNoteAttribute, nullptr, 0) <= 0) return false;
-  const std::string target = ResolveLinks(path);
-  struct stat st {};
-  Descriptor folder;
-  std::string folderPath;
-  if (target.empty() || ::stat(target.c_str(), &st) != 0 || OpenTargetFolder(target, st, folder, folderPath) != 0)
-    return false;
-  bool theirs = false;
-  const std::string noted = KeptAsideNoted(folder.fd, target, theirs);
-  if (noted.empty()) return false;
-  notes.keptAsideBefore = JoinPath(folderPath, noted);
-  notes.keptAsideBeforeTheirs = theirs;
-  // Told once to whoever may clear it; a caller who may not is told again.
-  static_cast<void>(::lremovexattr(target.c_str(), kKeptAsideNoteAttribute));
-  return true;
-}
 
 void UseNamedTemporaryFilesForTesting(bool named) { replace::namedTemporaryOnly = named; }
 
@@ -592,9 +553,15 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes, std::st
     told.clear();
     // What an attempt settled stays told when a later one writes.
     Notes notes;
+    // On a disk that keeps no attributes, held from the look to the rename
+    // (folder_turn.cpp).
+    FolderTurn turn;
     // Again when the file was swapped, removed or changed between the look
     // and the write.
     for (int attempt = 0;; ++attempt) {
+      if (!turn.held) {
+        if (int err = TakeSaveTurnWhereNeeded(path, turn)) return err;
+      }
       std::string target;
       bool exists = false;
       struct stat st {};
@@ -603,12 +570,21 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes, std::st
       Descriptor folder;
       std::string folderPath;
       int err = OpenWriteFolder(target, exists, st, folder, folderPath);
+      const bool keepsNoAttributes = err == 0 && FolderKeepsNoAttributes(folderPath);
+      if (keepsNoAttributes && !turn.HeldOn(folder.fd)) {
+        // The save's turn, exclusive of every read and save in the folder;
+        // then all again from the look, under it.
+        if (int failed = TakeFolderTurn(folder.fd, TurnKind::kSave, turn)) return failed;
+        if (turn.held) err = kFileChanged;
+      }
       if (err == 0 && exists && UndoKeepAsideCutOff(folder.fd, target, st)) err = kFileChanged;
-      bool notedTheirs = false;
-      const std::string noted = err == 0 && exists ? KeptAsideNoted(folder.fd, target, notedTheirs) : "";
       if (err == 0) {
-        if (ScanDue(folder.fd)) RemoveStaleTemps(folder.fd, folderPath, NameOf(target), notes);
-        bool inPlace = !ReplacedWhole(exists, st);
+        CleanFolder(folder.fd, folderPath, NameOf(target), exists ? st.st_uid : ::geteuid(), notes);
+        // Where the disk keeps no attributes no journal can be kept: a file
+        // with one name is replaced whole, its new file showing the owner
+        // and group the disk gives every file (else it is written over in
+        // place, which that disk refuses).
+        bool inPlace = !ReplacedWhole(exists, st) && !(keepsNoAttributes && st.st_nlink == 1);
         const bool triedWhole = !inPlace;
         if (!inPlace) {
           const RenameOutcome outcome = ReplaceByRename(folder.fd, folderPath, target, exists, st, bytes, notes);
@@ -616,6 +592,11 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes, std::st
           inPlace = outcome.ownerRefused;
         }
         if (inPlace) err = WriteInPlace(target, st, folder.fd, folderPath, bytes, notes);
+        // The read lock that held the write off past the wait may be a
+        // save's, which lets go by itself: told so, not as a reader to be
+        // closed.
+        uid_t who = 0;
+        if (err == kHeldByReader && SaveAtWork(folder.fd, who)) err = kHeldBySave;
         // A disk that keeps no attributes (FAT, exFAT) has no journal; where
         // it keeps no owners either, a new file already has the file's, and
         // a whole replace keeps all it has (else it changes nothing).
@@ -623,16 +604,10 @@ int ReplaceFileContents(const std::string& path, std::string_view bytes, std::st
           const RenameOutcome outcome = ReplaceByRename(folder.fd, folderPath, target, exists, st, bytes, notes);
           if (!outcome.ownerRefused) err = outcome.err;
         }
-        if (err == 0 && !noted.empty()) {
-          // Told once: the note goes (carried over to a new file, or on the
-          // file written over).
-          static_cast<void>(::lremovexattr(target.c_str(), kKeptAsideNoteAttribute));
-          if (notes.keptAsideBefore.empty()) {
-            notes.keptAsideBefore = JoinPath(folderPath, noted);
-            notes.keptAsideBeforeTheirs = notedTheirs;
-          }
+        if (err == 0) {
+          TellKeptBeside(folder.fd, folderPath, NameOf(target), bytes, notes);
+          told = NotesText(path, notes);
         }
-        if (err == 0) told = NotesText(path, notes);
       }
       if (err != kFileChanged) return err;
       if (attempt == 3) return EAGAIN;

@@ -9,6 +9,11 @@
 // keeps no user attributes (FAT, exFAT: no journal can be kept there), a
 // colleague's file with one link, where her new file already shows the
 // file's owner and group (else nothing is written).
+//  W0. On a disk that keeps no user attributes, whose rename a reader may
+//      see in steps (fusefat takes the old name away before the new file
+//      has it), the folder's turn is taken (folder_turn.cpp: a lock on the
+//      folder, held alone by a save from before its look at the file to
+//      the end, shared by every read there) and held to the end.
 //  W1. Where another may write the file, its lock is taken (shared: it
 //      keeps this library's writers out, not readers) and held to the end;
 //      a broken write on it is settled first, under the exclusive lock.
@@ -61,31 +66,51 @@
 // The keep-aside ways, for a file whose broken write the record proves no
 // text of (a read refuses it): what it holds stays beside it under
 // "<name>.interrompido" (or "-2"..., at most kMaxKeptAside of the caller's
-// own; others' files under these names are passed over), and the save says
-// where.
+// own; others' files under these names are passed over), unless a file of
+// its owner's under one of those names holds it already, byte for byte.
 //  kExchange (replaced whole), after W3:
 //   E1. The file is marked ("user.cte.kept": its device, inode and name).
 //       Cut off: under its own name, with its record: refused as before,
 //       and kept aside by the next save.
 //   E2. Its name is exchanged with S's: the new text under the name, the
 //       file under S's name, so that it never has two. Cut off: a later
-//       save in the folder finds a file marked for that name under a
-//       stand-in's name, its maker ended and its lock free, and gives it its
-//       kept-aside name where the caller is its owner (or root), even with
-//       a second name someone gave it meanwhile (which is told); that save
-//       tells it where it is the document's, else the document's next
-//       read or save does (a note on it, "user.cte.kept-note").
-//   E3. It is moved to its first free kept-aside name (never over a file),
-//       and (E4) its mark and record go. Cut off: under its kept-aside
-//       name, as a save would leave it.
-//  kLinkBeforeRename (replaced whole where names cannot be exchanged):
-//   L1. The file is given its kept-aside name as a second one. Cut off: the
-//       document has two names; the next save that holds the document's
-//       exclusive lock (never while a save is at work on it) removes the
-//       kept-aside one, and keeps it aside again itself.
-//   L2. S is renamed over the name (W4) and the record goes.
+//       save of this document that looks through the folder finds the
+//       file marked for it under one of its stand-ins' names, its maker
+//       ended and its lock free; where the file has that one name and is
+//       the caller's (or, for root, the document owner's), it gives the
+//       file its kept-aside name and finishes (E4). One the document's
+//       owner is to finish is left to him; any other so marked (a second
+//       name, another's file: anyone who may make names in the folder can
+//       link a file she may write there, and mark it) stays and is told.
+//       A save of another document leaves it to this one's.
+//   E3. It is moved to its first free kept-aside name (never over a file,
+//       and only while S's name still holds it). Cut off: under its
+//       kept-aside name, recorded and marked.
+//   E4. Its record and mark go, so that it reads as what it is; the folder
+//       is synced (a sync that fails once the new text is in place answers
+//       kWrittenUnconfirmed, not that nothing was written). Cut off: the
+//       next read or save of the document by its owner (or root) that finds
+//       a file under its kept-aside names marked for it, with one name and
+//       held by no writer, finishes it.
+//  kLinkBeforeRename (replaced whole where names cannot be exchanged:
+//   renameat2 answers EINVAL, as NFS and most FUSE disks do):
+//   L1. The file is marked (as E1) and given its kept-aside name as a
+//       second one. Cut off: the document has two names; the next save that
+//       holds the document's exclusive lock (never while a save is at work
+//       on it) removes the kept-aside one and the mark, and keeps it aside
+//       again itself.
+//   L2. S is renamed over the name (W4), then E4.
 //  kCopy (written over in place): steps 1 to 5 with C under the kept-aside
-//   name, holding what F held, recorded as such ("u"), and kept for good.
+//   name, holding what F held, recorded as such ("u"), and kept for good;
+//   but where its write is refused and F's hash shows it put back exactly,
+//   or where a file of C's owner under another kept-aside name holds the
+//   same bytes, C goes.
+// A kept-aside text is told by what the folder holds, as a mail folder
+// keeps a message's state in its name: every read and save of the
+// document, and the text of every failure, names each regular file with
+// one name under its kept-aside names (never the document itself), whose
+// it is and whether it holds what the document holds, until someone
+// removes it. No note is left on any other file, nor is any believed.
 //
 // Where the copy may be, and so what a record can make a call read or
 // remove, is bound by place and name, never by the record's word: C is
@@ -109,8 +134,6 @@
 // under the copy's own names beside a name of F.
 #pragma once
 
-#include <chrono>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -151,17 +174,20 @@ using replace::kMaxKeptAside;
 //
 // Stand-ins a killed writer left are removed by a later replace in the
 // folder (looked through at the first replace in it by a process, then at
-// most once a minute); only names of exactly that form are removed. One
-// that holds a file a killed writer was keeping aside (marked so) is not:
-// its owner's replace gives it its kept-aside name, and tells it where it
-// is the file replaced's.
+// most once a minute, and by a replace of a document whose cut-off
+// keep-aside the last look left); only names of exactly that form are
+// removed. One that holds a file a killed writer was keeping aside (marked
+// so) is not: a later replace of that document gives it its kept-aside
+// name (E2).
 int ReplaceFileContents(const std::string& path, std::string_view bytes) noexcept;
 
 // The same, with what the caller is to be told though the write succeeded
 // in `told` (the clerk's words; "" for nothing): where what the file held was
-// kept aside (by this call, or by a broken one), a broken write's copy left
-// that the caller may not remove, and a name given to a file replaced whole
-// while it was written, which keeps the earlier text.
+// kept aside by this call (or already was), every other file under its
+// kept-aside names, a broken write's copy left that the caller may not
+// remove, and a name given to a file replaced whole while it was written,
+// which keeps the earlier text. kWrittenUnconfirmed where the new text is
+// in place but the folder's sync failed.
 int ReplaceFileContents(const std::string& path, std::string_view bytes, std::string& told) noexcept;
 
 // Where the copy of the original of a broken write on the file `path` was
@@ -179,49 +205,5 @@ std::string KeptAsideName(const std::string& path) noexcept;
 // Writes all of `bytes` to `fd` from its current offset, going on after
 // interrupted and short writes. False, with errno set, when a write fails.
 bool WriteAll(int fd, std::string_view bytes) noexcept;
-
-// Makes ReplaceFileContents use named stand-ins and copies from the start, as
-// it does where the file system cannot make a file without a name.
-void UseNamedTemporaryFilesForTesting(bool named);
-
-// Makes ReplaceFileContents keep a file aside by a second link before the
-// rename, as it does where the file system cannot exchange two names.
-void UseLinkToKeepAsideForTesting(bool link);
-
-// The moments of a replace a test may step in at, in order.
-enum class ReplaceStep {
-  // Whole replace; `file` is the stand-in ("" while it has no name).
-  kStandInCreated,  // named stand-in made, not yet held
-  kStandInHeld,     // named stand-in held, still empty
-  kStandInWritten,  // the new bytes in it; its owner, mode and attributes not yet set
-  kStandInReady,    // synced and named, about to be renamed over the file (W2 done)
-  kKeptAsideMarked,    // E1: the file replaced marked as being kept aside, its name not yet exchanged
-  kKeptAsideExchanged, // E2: the stand-in under the file's name, the file under the stand-in's
-  kKeptAsideNamed,     // E3: the file under its kept-aside name, still marked
-  kKeptAsideLinked,    // L1: no exchange here: the file given its kept-aside name as a second one, the stand-in
-                       // not yet renamed over it
-  // Writing over the file; `file` is the file at kOriginal steps, its copy
-  // at kCopy ones.
-  kOriginalOpened,   // the file open, checked and locked (1)
-  kCopyCreated,      // the copy made, empty ("" while it has no name)
-  kCopyFilled,       // the old bytes in it, marked and synced ("" while it has no name) (2)
-  kCopyRecorded,     // the record on the file, naming the copy's public name, not yet linked
-  kCopyDurable,      // the copy under its public name, its folder synced (3)
-  kOriginalWritten,  // the new bytes written from the start, the file not yet cut
-  kOriginalCut,      // the file cut to their length, not yet synced
-  kOriginalSynced,   // the file synced, the copy still there (4)
-  kCopyRemoved,      // the copy removed, its folder not yet synced
-  // Settling a broken write; `file` is the copy's public name, then each
-  // name of the copy as it is proven.
-  kSettledText,      // the file holds a whole text, synced; the copy and record not yet gone
-  kCopyProven,       // a name of the copy proven to hold it, about to be removed
-};
-
-// Runs `hook` at each step (on the calling thread); empty to remove it.
-void SetReplaceStepHookForTesting(std::function<void(ReplaceStep step, const std::string& file)> hook);
-
-// How long a call waits for another writer's lock on a file (some seconds
-// unless a test sets it).
-void SetLockWaitForTesting(std::chrono::milliseconds wait);
 
 }  // namespace cte

@@ -7,14 +7,19 @@
 //  file_beside.cpp     a new file in the target's folder
 //  file_attributes.cpp the attributes a replace keeps, and the copy's readers
 //  folder_sync.cpp     the folder syncs threads share
+//  folder_turn.cpp     the turns saves and reads take on a disk that keeps
+//                      no attributes
 //  copy_names.cpp      the names of the files beside the document
-// Only these files and the reader (regular_file.cpp) include it.
+//  kept_aside.cpp      the texts kept aside beside it, and how they are told
+// Only these files, the reader (regular_file.cpp) and the texts
+// (failure_texts.cpp) include it.
 #pragma once
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,7 +28,9 @@
 
 #include "common/files/copy_names.h"
 #include "common/files/descriptors.h"
-#include "common/files/file_replace.h"
+#include "common/files/document_size.h"
+#include "common/files/refusals.h"
+#include "common/files/replace_testing.h"
 
 namespace cte::replace {
 
@@ -35,20 +42,43 @@ static_assert(kFileChanged < 0 && !IsRefusal(kFileChanged));
 using files::Descriptor;
 using files::SameFile;
 
+// A file under one of a document's kept-aside names, as the folder shows it.
+struct KeptAsideFile {
+  std::string path;  // absolute, beside the document
+  uid_t owner = 0;
+  enum Match {
+    kSame,        // it holds exactly what the document holds
+    kDifferent,   // it holds something else
+    kUncompared,  // it could not be read, or there was nothing to compare it with
+  } match = kUncompared;
+};
+
+// What the folder holds under a document's kept-aside names.
+struct KeptBeside {
+  std::vector<KeptAsideFile> files;  // the first ones, each told
+  unsigned long long more = 0;       // past them, counted
+};
+
 // What a write did that its caller is told of, though it succeeded.
 struct Notes {
-  std::string keptAside;  // where what the file held was kept aside
+  std::string keptAside;  // where what the file held was kept aside by this write
+  std::string alreadyKeptAside;  // where what the file held, not kept again, already was
+  std::vector<std::string> keptAsideLeft;  // a file a cut-off save was keeping aside, left under a stand-in's name
   std::string copyLeft;   // a broken write's copy left where it is, not the caller's to remove
   bool copyLeftUnread = false;  // that copy the caller could not read either, to prove it
   bool copyLeftUnseen = false;  // one the caller may not even look for
-  std::string keptAsideBefore;  // where a broken write over a text never proven had kept it aside
-  bool keptAsideBeforeTheirs = false;  // in a copy of another user's
   unsigned long namesLeft = 0;  // names the replaced file was given during the write, which keep its text
+  KeptBeside beside;      // every file under the document's kept-aside names but `keptAside`
 };
 
 // The clerk's words for `notes` on the file `path` ("" for none;
 // failure_texts.cpp, beside the other texts).
 std::string NotesText(const std::string& path, const Notes& notes);
+
+// The clerk's words for the files `beside` under the kept-aside names of
+// the file `path` ("" for none): each one's place, owner, and whether it
+// holds what the document holds.
+std::string KeptBesideText(const std::string& path, const KeptBeside& beside);
 
 // Runs the test's step hook, if any.
 void Step(ReplaceStep step, const std::string& file);
@@ -73,11 +103,6 @@ enum class KeepAsideWay {
 // in place.
 bool ReplacesWhole(const struct stat& st);
 
-// Where a note on the file `path` names (kKeptAsideNoteAttribute) tells
-// where what its cut-off save was keeping aside went, puts it in `notes`
-// and removes the note where the caller may. Whether there was one.
-bool TakeKeptAsideNote(const std::string& path, Notes& notes);
-
 // --- folder_sync.cpp
 
 // Makes the entries of the folder open as `folder` (O_PATH will do, at the
@@ -92,17 +117,11 @@ int SyncFolder(int folder);
 inline constexpr const char* kRecordAttribute = "user.cte.journal";
 
 // The mark of a file replaced whole that is being kept aside, from just
-// before its name is exchanged with its stand-in's until it has its
-// kept-aside name: "cte-kept 1 <device> <inode> <document name>". A cleaner
-// that finds it under a stand-in's name gives it that name instead of
-// removing it. Never carried over to a new file.
+// before its name is exchanged with its stand-in's (or given its kept-aside
+// name as a second one) until it has that name alone: "cte-kept 1 <device>
+// <inode> <document name>" (kept_aside.cpp). Never carried over to a new
+// file.
 inline constexpr const char* kKeepAsideAttribute = "user.cte.kept";
-
-// A note on a document that a file a save of it was keeping aside when it
-// was cut off has been given its kept-aside name by a cleaner working for
-// another document's save: that name ("<name>.interrompido", "-2"...),
-// told and removed by the next read or save of the document.
-inline constexpr const char* kKeptAsideNoteAttribute = "user.cte.kept-note";
 
 // An extended attribute of the file being replaced.
 struct Attribute {
@@ -299,6 +318,10 @@ struct LockResult {
 LockResult LockWholeFile(int fd, short type, bool wait);
 void Unlock(int fd);
 
+// How long a call waits for another's lock (some seconds unless a test
+// sets it).
+std::chrono::milliseconds LockWait();
+
 // Takes the turn of a whole replace over the file `fd` (a lock of the
 // replaces' own, kept apart from the readers' and writers' locks, so that a
 // reader holds no save up), waiting some seconds for another replace over
@@ -369,15 +392,6 @@ int SettledAnswer(const Settled& s);
 // then open and locked), or an errno.
 int SettleBeforeReplacing(const std::string& target, const struct stat& st, Descriptor& held, Notes& notes);
 
-// The first free kept-aside name of the file `name` in the folder open as
-// `folder`, its number in `n`; false where kMaxKeptAside of them already
-// hold the caller's own kept-aside copies. Only a regular file with one
-// name that is the caller's (or, for root, the document's owner's, whose
-// file a replace by root keeps aside by a second name) counts: anyone may
-// put files under these names where he may make files, and the caller's
-// save never waits on them; their names are passed over.
-bool FreeKeptAsideName(int folder, const std::string& name, uid_t documentOwner, int& n);
-
 // Settles the marks a broken write's copies left on the file `fd` (see
 // Settle): each copy is removed where the caller may, and its mark goes
 // with it, or where the copy is gone. Best effort, and told to nobody: it
@@ -389,13 +403,131 @@ void SettleLeftovers(int fd);
 // as `st`. Returns 0, kFileChanged, or an errno.
 int OpenTargetFolder(const std::string& target, const struct stat& st, Descriptor& folder, std::string& path);
 
+// --- kept_aside.cpp: the texts a document's saves keep aside, told from
+// what its folder holds under their names
+
+// The first free kept-aside name of the file `name` in the folder open as
+// `folder`, its number in `n`; false where kMaxKeptAside of them already
+// hold the caller's own kept-aside copies. Only a regular file with one
+// name that is the caller's (or, for root, the document's owner's, whose
+// file a replace by root keeps aside by a second name) counts: anyone may
+// put files under these names where he may make files, and the caller's
+// save never waits on them; their names are passed over.
+bool FreeKeptAsideName(int folder, const std::string& name, uid_t documentOwner, int& n);
+
+// Who a text kept aside by the caller belongs to: the caller, or, where
+// root keeps a user's document aside, the document's owner `documentOwner`.
+uid_t KeptAsideOwner(uid_t documentOwner);
+
+// Marks the file `fd`, held by this save, as being kept aside from the
+// document `name` (kKeepAsideAttribute). Returns 0 or an errno.
+int MarkKeptAside(int fd, const std::string& name);
+
+// The document the file `fd` (looked at as `st`) is marked as being kept
+// aside from; "" for none, and for a mark made for another file or not read
+// strictly as one of ours.
+std::string KeptAsideFrom(int fd, const struct stat& st);
+
+// E4: the record and the keep-aside mark go from the file `fd`, kept aside,
+// so that it reads as what it is. Best effort. The steps are run with
+// `step` where it is given (the save's own keep-aside).
+void UnmarkKeptAside(int fd, const std::string* step);
+
+// Moves the file held as `held`, named `from` in the folder open as
+// `folder`, to the first free kept-aside name of the document `name` (in
+// `aside`; `owner` as FreeKeptAsideName's), never over another file, and
+// only while `from` still names it. Returns 0, kKeptAsideFull where all are
+// taken, kFileChanged where `from` names another file, or an errno.
+int MoveToKeptAsideName(int folder, const std::string& from, int held, const std::string& name, uid_t owner,
+                        std::string& aside);
+
+// What a stand-in cleaner found under a stand-in's name whose writer has
+// ended.
+struct CutOffKeepAside {
+  bool keptAside = false;  // a file being kept aside (never removed as a stand-in)
+  std::string waitsFor;    // the document whose save is to finish it; "" once done, or for none
+};
+
+// Where the entry `entry` of the folder open as `folder` at `folderPath` is
+// a file a save of `document` (of `documentOwner`) was keeping aside when
+// it was cut off (E2), gives it the document's kept-aside name as that save
+// would have, and finishes it (E4). Only a file marked for this document,
+// under one of its stand-ins' names, held by no writer, with that one name,
+// and the caller's (or, for root, the document owner's) is so taken: anyone
+// who may make names in the folder can link a file she may write under a
+// stand-in's name and mark it. One the document's owner is to finish is
+// left to him; any other marked for this document stays, told in `notes`;
+// one marked for another document is left to that document's saves.
+CutOffKeepAside LookAtCutOffKeepAside(int folder, const std::string& folderPath, const std::string& entry,
+                                      const std::string& document, uid_t documentOwner, Notes& notes);
+
+// The kept-aside name of the document `name` in the folder, other than
+// `except`, under which a file of `owner` with one name holds exactly what
+// the open file `fd` holds (at most kDocumentSizeLimit, and no more than
+// that read in all to compare); "" for none.
+std::string AlreadyKeptAside(int folder, const std::string& name, uid_t owner, int fd,
+                             const std::string& except = "");
+
+// What the folder open as `folder` at `folderPath` holds under the
+// kept-aside names of the document `name` (looked at as `document`, where
+// it exists): every regular file with one name there but the document
+// itself, in the order of the names, each compared with `bytes` where they
+// are given (what the document holds) while what is read to compare stays
+// within kDocumentSizeLimit. Where `finish`, a keep-aside of the
+// document's cut off once its name was taken (E3, E4) is finished where the
+// caller may (its owner, or root for the document's owner), no writer
+// holds it, and no write over it as a document of its own recorded its
+// journal on it: its record and mark go.
+KeptBeside KeptAsideBeside(int folder, const std::string& folderPath, const std::string& name,
+                           const struct stat* document, const std::string_view* bytes, bool finish);
+
+// The same beside the file `path` leads to, following links as a write
+// does; nothing where its folder cannot be looked into.
+KeptBeside KeptAsideOf(const std::string& path, const std::string_view* bytes, bool finish) noexcept;
+
+// --- folder_turn.cpp: turns on a disk that keeps no attributes
+
+// Whether the file system of the file `fd`, or of the folder `folder`,
+// keeps no user extended attributes (FAT, exFAT; tmpfs before Linux 6.6).
+bool KeepsNoAttributes(int fd);
+bool FolderKeepsNoAttributes(const std::string& folder);
+
+// Who takes a folder's turn: a read shares it, a save holds it alone.
+enum class TurnKind { kRead, kSave };
+
+// A folder's turn, held while the descriptor is open.
+struct FolderTurn {
+  Descriptor folder;  // the folder, open for reading, its lock held
+  bool held = false;  // false: no turn is had there (not listable, no locks)
+  struct stat of {};  // the folder looked at
+
+  // Whether it is held on the folder open as `folder`.
+  bool HeldOn(int folder) const;
+};
+
+// Takes the turn of `kind` on the folder open as `folder` (O_PATH will do),
+// or on the folder `folder` names, waiting some seconds for others' turns.
+// Returns 0 (`turn.held` false where the folder gives none: the caller may
+// not list it, or it takes no locks), kHeldBySave where a save held it
+// past the wait, or kHeldByReader where only readers did (for a save).
+int TakeFolderTurn(int folder, TurnKind kind, FolderTurn& turn);
+int TakeFolderTurn(const std::string& folder, TurnKind kind, FolderTurn& turn);
+
+// Whether a save of this library is at work in the folder open as
+// `folder` (O_PATH will do): a stand-in, or a copy before its record, held
+// by a live writer; its user in `who` where one user's (else -1).
+bool SaveAtWork(int folder, uid_t& who);
+
 // --- read_guard.cpp
 
 // How a reader holds the file it reads.
 struct ReadGuard {
   bool mayGoUnlocked = true;  // in: may read without the lock where another program holds one
   bool unlocked = false;      // out: it does; StillAsBefore then checks the read
+  bool checkAfter = false;    // out: on a disk that keeps no attributes, the read is checked after
+  bool lookedAgain = false;   // a name found missing was looked for again
   struct stat before {};      // the file as it was before the read
+  FolderTurn turn;            // out: the folder's read turn, where the disk needs one
   Notes notes;                // out: what settling a broken write left to tell
 };
 

@@ -397,6 +397,8 @@ LockResult LockWholeFile(int fd, short type, bool wait) {
   }
 }
 
+std::chrono::milliseconds LockWait() { return std::chrono::milliseconds(lockWaitMs.load()); }
+
 void Unlock(int fd) {
   struct flock fl {};
   fl.l_type = F_UNLCK;

@@ -3,6 +3,7 @@
 // reads the proven original; and never waits on another program's lock.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,17 @@ namespace {
 
 bool SameTime(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether the reader of `path`, open as `fd` (looked at as `st`), may
+// write the file, and so settle what a writer left on it: not on a disk
+// mounted read-only (a snapshot, a backup's mount), where not even root
+// may, whatever the file's bits say.
+bool MaySettle(const std::string& path, int fd, const struct stat& st) {
+  struct statvfs vfs {};
+  if (::fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY)) return false;
+  const std::string target = ResolveLinks(path);
+  return !target.empty() && CheckWritable(target, st) == 0;
 }
 
 // Settles the broken write on the file `target` (looked at as `st`) under
@@ -114,9 +126,7 @@ int GuardRead(const std::string& path, int& fd, ReadGuard& guard) noexcept {
         // file and remove them.
         if (locked.lock == Lock::kHeld && !LeftoversOn(fd).empty()) {
           struct stat st {};
-          const std::string target = ResolveLinks(path);
-          if (::fstat(fd, &st) == 0 && !target.empty() && CheckWritable(target, st) == 0)
-            SettleLeftovers(fd);
+          if (::fstat(fd, &st) == 0 && MaySettle(path, fd, st)) SettleLeftovers(fd);
         }
         return 0;
       }
@@ -124,15 +134,12 @@ int GuardRead(const std::string& path, int& fd, ReadGuard& guard) noexcept {
       // A broken write: no live writer holds the file (or no lock can tell).
       struct stat st {};
       if (::fstat(fd, &st) != 0) return fail(errno);
-      if (locked.lock == Lock::kHeld && !settled) {
-        const std::string target = ResolveLinks(path);
-        if (!target.empty() && CheckWritable(target, st) == 0) {
-          // The shared lock goes so that this call may take the exclusive one.
-          Unlock(fd);
-          if (int err = SettleForReading(target, st, guard.notes)) return fail(err);
-          settled = true;
-          continue;  // read under the shared lock again
-        }
+      if (locked.lock == Lock::kHeld && !settled && MaySettle(path, fd, st)) {
+        // The shared lock goes so that this call may take the exclusive one.
+        Unlock(fd);
+        if (int err = SettleForReading(ResolveLinks(path), st, guard.notes)) return fail(err);
+        settled = true;
+        continue;  // read under the shared lock again
       }
       if (int err = ReadPastABrokenWrite(fd, *record, st, locked.lock == Lock::kHeld)) return fail(err);
       return 0;

@@ -42,7 +42,9 @@ int ReadRegularFile(const std::string& path, std::string& bytes,
                     std::size_t limit = kDocumentSizeLimit) noexcept;
 // The same, with what the caller is to be told though the read succeeded
 // in `told` (the clerk's words; "" for nothing): a broken write settled
-// whose copy stays, not the caller's to remove.
+// whose copy stays, not the caller's to remove, and the files under the
+// document's kept-aside names ("<name>.interrompido", "-2"...), each
+// compared with what was read.
 int ReadRegularFile(const std::string& path, std::string& bytes, std::size_t limit, std::string& told) noexcept;
 
 // For tests: runs between the look at the name and its opening, so that a

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/files/file_replace.h"
 #include "common/files/file_replace_parts.h"
 #include "common/files/owned_files.h"
 #include "common/files/path_rules.h"
@@ -116,28 +117,6 @@ int RemoveProvenCopies(const CopyFolder& folder, const Record& record, const str
   return removed ? SyncFolder(folder.dir.fd) : 0;
 }
 
-// Where a broken write over a text never proven kept that text aside: its
-// copy, still holding exactly the text the record names as the old one, a
-// regular file with that one name that nobody but its owner may write, in
-// the folder of a name of the document; "" otherwise. Only told: nothing is
-// read from it into the document. `theirs`: the copy is another user's.
-std::string KeptAsideCopyOf(const Record& record, const struct stat& file, bool& theirs) {
-  const CopyFolder folder = OpenCopyFolder(record, file);
-  if (folder.found != CopyFolder::kFound || record.oldSize > kDocumentSizeLimit) return {};
-  const std::string name = CopyNameOf(record);
-  struct stat named {};
-  if (::fstatat(folder.dir.fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
-      named.st_nlink != 1 || SameFile(named, file) || static_cast<unsigned long long>(named.st_size) != record.oldSize)
-    return {};
-  Descriptor fd(::openat(folder.dir.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  struct stat opened {};
-  if (fd.fd < 0 || ::fstat(fd.fd, &opened) != 0 || !SameFile(opened, named) || OthersMayWrite(fd.fd, opened) ||
-      !HoldsText(fd.fd, record.oldSize, record.oldHash, true))
-    return {};
-  theirs = opened.st_uid != ::geteuid();
-  return JoinPath(folder.path, name);
-}
-
 }  // namespace
 
 Settled Settle(int fd, const Record& record, Notes& notes) {
@@ -145,16 +124,6 @@ Settled Settle(int fd, const Record& record, Notes& notes) {
   struct stat file {};
   if (::fstat(fd, &file) != 0) return {SettleResult::kFailed, errno};
   const bool ofTheOriginal = record.kind == CopyKind::kOriginal;
-  // A write over a text never proven that was cut off after its copy took
-  // its name kept that text there: told, whatever comes of the file.
-  // (What a cleaner told of before stays told where there is none.)
-  if (!ofTheOriginal) {
-    bool theirs = false;
-    if (std::string before = KeptAsideCopyOf(record, file, theirs); !before.empty()) {
-      notes.keptAsideBefore = std::move(before);
-      notes.keptAsideBeforeTheirs = theirs;
-    }
-  }
   // The file's own hash tells what it holds: the whole new text (perhaps
   // with a tail of the original not yet cut), the untouched original, or
   // neither, when the original must come back from a copy proven to be it.
@@ -262,19 +231,6 @@ int OpenTargetFolder(const std::string& target, const struct stat& st, Descripto
   if (::fstatat(folder.fd, NameOf(target).c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
     return errno == ENOENT ? kFileChanged : errno;
   return SameFile(named, st) ? 0 : kFileChanged;
-}
-
-bool FreeKeptAsideName(int folder, const std::string& name, uid_t documentOwner, int& n) {
-  const uid_t caller = ::geteuid();
-  int own = 0;
-  for (n = 1; n <= MostCopies(CopyKind::kKeptAside); ++n) {
-    struct stat taken {};
-    if (::fstatat(folder, CopyName(name, n, CopyKind::kKeptAside).c_str(), &taken, AT_SYMLINK_NOFOLLOW) != 0)
-      return errno == ENOENT;
-    const bool callers = taken.st_uid == caller || (caller == 0 && taken.st_uid == documentOwner);
-    if (S_ISREG(taken.st_mode) && taken.st_nlink == 1 && callers && ++own >= kMaxKeptAside) return false;
-  }
-  return false;
 }
 
 void SettleLeftovers(int fd) {
@@ -497,6 +453,28 @@ int RemoveCopyAndRecord(int fd, CopyKind kind, const CopyBeside& c, Notes& notes
   return 0;
 }
 
+// A copy kept aside (kKeptAside) that turns out to keep nothing the folder
+// does not hold goes, so that a save refused again and again (a full disk)
+// keeps no copy after copy of one text: where its write was `refused`, the
+// file holds exactly what it held (its own hash says so); else a file of
+// its owner's under another of the document's kept-aside names holds the
+// same bytes (its name in `already`). Whether it went.
+bool DropNeedlessCopy(int fd, const CopyBeside& c, bool refused, std::string& already) {
+  const std::string copyName = CopyNameOf(c.record);
+  struct stat file {};
+  if (::fstat(fd, &file) != 0) return false;
+  if (refused) {
+    if (!HoldsText(fd, c.record.oldSize, c.record.oldHash, true)) return false;
+  } else {
+    already = AlreadyKeptAside(c.folder.fd, NameOf(c.record.document), KeptAsideOwner(file.st_uid), c.copy.file.fd,
+                               copyName);
+    if (already.empty()) return false;
+  }
+  if (RemoveIfStill(c.folder.fd, copyName, c.copy.file.fd) != 0) return false;
+  static_cast<void>(SyncFolder(c.folder.fd));
+  return true;
+}
+
 }  // namespace
 
 int WriteInPlace(const std::string& target, const struct stat& st, int folder, const std::string& folderPath,
@@ -509,14 +487,23 @@ int WriteInPlace(const std::string& target, const struct stat& st, int folder, c
   CopyBeside c;
   if (int err = MakeCopy(file.fd, target, st, folder, folderPath, bytes, kind, c)) return err;
   const int err = WriteNewText(file.fd, target, bytes);
+  std::string already;
   if (err) {
     // The old bytes back; failing that, they stay in the copy, which the
     // record names for the next call. What a record never proved keeps its
-    // record, and its copy aside.
+    // record (the file holds what it held), and its copy only where that
+    // is not all back.
     if (PutBack(c.copy.file.fd, file.fd, static_cast<off_t>(c.record.oldSize)) != 0) return err;
-    if (kind == CopyKind::kKeptAside) return err;
+    if (kind == CopyKind::kKeptAside) {
+      DropNeedlessCopy(file.fd, c, true, already);
+      return err;
+    }
   }
   const int removed = RemoveCopyAndRecord(file.fd, kind, c, notes);
+  if (!err && !removed && kind == CopyKind::kKeptAside && DropNeedlessCopy(file.fd, c, false, already)) {
+    notes.keptAside.clear();
+    notes.alreadyKeptAside = JoinPath(folderPath, already);
+  }
   return err ? err : removed;
 }
 
@@ -561,26 +548,3 @@ int SettleBeforeReplacing(const std::string& target, const struct stat& st, Desc
 }
 
 }  // namespace cte::replace
-
-namespace cte {
-
-std::string KeptAsideName(const std::string& path) noexcept {
-  try {
-    // Found as the write finds it: the folder opened without links, and the
-    // names looked at through it.
-    const std::string target = ResolveLinks(path);
-    struct stat st {};
-    if (target.empty() || ::stat(target.c_str(), &st) != 0) return {};
-    replace::Descriptor folder;
-    std::string folderPath;
-    if (replace::OpenTargetFolder(target, st, folder, folderPath) != 0) return {};
-    const std::string name = replace::NameOf(target);
-    int n = 0;
-    if (!replace::FreeKeptAsideName(folder.fd, name, st.st_uid, n)) return {};
-    return replace::JoinPath(folderPath, replace::CopyName(name, n, replace::CopyKind::kKeptAside));
-  } catch (...) {
-  }
-  return {};
-}
-
-}  // namespace cte

@@ -50,7 +50,7 @@ std::optional<Refused> NulRefusal(std::string_view bytes, xmlCharEncoding detect
   for (size_t i = 0; unit > 1 && at == std::string_view::npos && i + unit <= bytes.size(); i += unit)
     if (bytes.substr(i, unit).find_first_not_of('\0') == std::string_view::npos) at = i;
   if (at == std::string_view::npos) return std::nullopt;
-  return Refused{Refusal::kNulCharacter, {Words("byte", std::to_string(at + 1))}};
+  return Refused{Refusal::kNulCharacter, {Counted("byte", at + 1)}};
 }
 
 // The text the parse reads, or why there is none. The text may be a view
@@ -94,7 +94,7 @@ std::optional<Refused> ParserLimit(xmlParserCtxtPtr ctxt, const xmlError& error)
   if (error.message != nullptr && std::strstr(error.message, "huge text node") != nullptr)
     return Refused{Refusal::kPastTextLimit, {Counted("limite", b.valueBytes)}};
   if (error.code == XML_ERR_INTERNAL_ERROR && ctxt->nameNr >= static_cast<int>(xmlParserMaxDepth))
-    return Refused{Refusal::kPastDepthLimit, {Words("limite", std::to_string(b.depth))}};
+    return Refused{Refusal::kPastDepthLimit, {Counted("limite", b.depth)}};
   Refusal limit;
   switch (error.code) {
     case XML_ERR_ATTRIBUTE_NOT_FINISHED: limit = Refusal::kPastValueLimit; break;

@@ -28,15 +28,32 @@ void Reader::Document() {
 
 }  // namespace scan
 
-std::optional<Refused> ScanDocument(std::string_view text, const XmlDeclaration& declaration,
-                                    const ScanBudget& budget) {
-  ScanTally tally(text.size(), budget);
+namespace {
+
+std::optional<Refused> Scan(std::string_view text, const XmlDeclaration& declaration, const ScanBudget& budget,
+                            ScanTally& tally) {
   try {
     scan::Reader(text, declaration, tally, budget).Document();
-  } catch (ScanRefused& refused) {
+  } catch (Refused& refused) {
     return std::move(refused);
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Refused> ScanDocument(std::string_view text, const XmlDeclaration& declaration,
+                                    const ScanBudget& budget) {
+  ScanTally tally(text.size(), budget);
+  return Scan(text, declaration, budget, tally);
+}
+
+std::optional<Refused> ScanDocument(std::string_view text, const XmlDeclaration& declaration, const ScanBudget& budget,
+                                    ScanTally::Charges& charged) {
+  ScanTally tally(UINT64_MAX, budget);
+  std::optional<Refused> refused = Scan(text, declaration, budget, tally);
+  charged = tally.Charged();
+  return refused;
 }
 
 }  // namespace cte::load

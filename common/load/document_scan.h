@@ -8,6 +8,8 @@
 //   Misc      ::= Comment | PI | S
 //   doctype   ::= '<!DOCTYPE' S Name S? ('[' (markupdecl | S)* ']' S?)? '>'
 //   markupdecl::= elementdecl | AttlistDecl (no default) | NotationDecl | PI | Comment
+//                 (each element and notation declared once, one attribute
+//                 declared ID for an element, xml:id declared ID only)
 //   element   ::= '<' QName (S Attribute)* S? ('/>' | '>' content '</' QName S? '>')
 //   content   ::= (CharData | element | Reference | CDSect | PI | Comment)*
 //   Reference ::= '&#' [0-9]+ ';' | '&#x' [0-9a-fA-F]+ ';' | '&' (lt|gt|amp|apos|quot) ';'
@@ -19,8 +21,10 @@
 //
 // The counting is apart from the reading (common/load/scan_budget.h): every
 // node, every distinct name, the namespace look-ups and the ordering of
-// attributes (common/load/scan_work.h), the document type's tokens, and the
-// size the signed file is written at.
+// attributes (common/load/scan_work.h), the document type's tokens, every
+// value kept as an ID or a reference, and the size the signed file is
+// written at: what libxml2 keeps, as tests/load/load_tables_test.cpp holds
+// it against the parser's own tables.
 #pragma once
 
 #include <optional>
@@ -37,5 +41,11 @@ namespace cte::load {
 // text's own as the load read it (ReadXmlDeclaration).
 std::optional<Refused> ScanDocument(std::string_view text, const XmlDeclaration& declaration,
                                     const ScanBudget& budget = kReadBudget);
+
+// The same scan, keeping every string however short the text, and what it
+// charged: for the tests that hold the charges against the tables libxml2
+// keeps after the parse of a text the scan let through.
+std::optional<Refused> ScanDocument(std::string_view text, const XmlDeclaration& declaration, const ScanBudget& budget,
+                                    ScanTally::Charges& charged);
 
 }  // namespace cte::load

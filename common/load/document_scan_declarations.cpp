@@ -15,7 +15,14 @@ void Reader::ElementDeclaration() {
   constexpr Refusal kWhat = Refusal::kScanElementDeclaration;
   i_ += 9;
   RequireBlanks(kWhat);
-  t_.KeepName(Name(false, kWhat));
+  const size_t nameAt = i_;
+  const std::string_view element = Name(false, kWhat);
+  t_.KeepDeclaredName(element);
+  // The parse refuses an element declared twice.
+  if (!declaredNames_.insert(std::string("<").append(element)).second) {
+    i_ = nameAt;
+    Fail(Refusal::kScanElementDeclaredTwice, {Quoted("elemento", element)});
+  }
   RequireBlanks(kWhat);
   if (At("EMPTY")) {
     i_ += 5;
@@ -35,9 +42,12 @@ void Reader::ElementDeclaration() {
   t_.Declaration();
 }
 
-void Reader::ContentToken(size_t& tokens, size_t depth) {
+// A name or a group of a content model: the parse keeps a particle of each,
+// and one that joins each name to the one before it (a choice or a
+// sequence), counted with the name.
+void Reader::ContentToken(size_t& tokens, size_t depth, bool name) {
   t_.ContentModel(++tokens, depth);
-  t_.Node();
+  t_.Node(name ? 2 : 1);
 }
 
 // [51] Mixed ::= '(' S? '#PCDATA' (S? '|' S? Name)* S? ')*' | '(' S? '#PCDATA' S? ')'
@@ -45,14 +55,15 @@ void Reader::ContentToken(size_t& tokens, size_t depth) {
 void Reader::MixedContent(size_t& tokens) {
   constexpr Refusal kWhat = Refusal::kScanMixedContent;
   i_ += 7;
+  t_.Node();  // the particle of #PCDATA
   bool names = false;
   for (;;) {
     Blanks();
     if (At(")")) break;
     Expect("|", kWhat);
     Blanks();
-    t_.KeepName(Name(false, kWhat));
-    ContentToken(tokens, 1);
+    t_.KeepDeclaredName(Name(false, kWhat));
+    ContentToken(tokens, 1, true);
     names = true;
   }
   ++i_;
@@ -74,11 +85,11 @@ void Reader::ContentGroup(size_t& tokens, size_t depth) {
     Blanks();
     if (At("(")) {
       ++i_;
-      ContentToken(tokens, depth);
+      ContentToken(tokens, depth, false);
       ContentGroup(tokens, depth + 1);
     } else {
-      t_.KeepName(Name(false, kWhat));
-      ContentToken(tokens, depth);
+      t_.KeepDeclaredName(Name(false, kWhat));
+      ContentToken(tokens, depth, true);
       Occurrence();
     }
     Blanks();
@@ -104,7 +115,10 @@ void Reader::AttributeListDeclaration() {
   i_ += 9;
   RequireBlanks(kWhat);
   const std::string_view element = Name(false, kWhat);
-  t_.KeepName(element);
+  t_.KeepDeclaredName(element);
+  // The parse keeps a record of each element an ATTLIST names, declared or
+  // not.
+  if (listedElements_.insert(std::string(element)).second) t_.Node();
   for (;;) {
     const bool blanks = Blanks();
     if (At(">")) {
@@ -112,9 +126,16 @@ void Reader::AttributeListDeclaration() {
       return;
     }
     if (!blanks) Fail(kWhat);
-    const std::string_view attribute = Name(false, kWhat);
+    const size_t attributeAt = i_;
+    // The parse splits it at its colon, and refuses a part after it that
+    // cannot start a name.
+    const std::string_view attribute = Name(true, kWhat);
     RequireBlanks(kWhat);
-    const Kept kept = AttributeType(attribute, kWhat);
+    const Declared type = AttributeType(attribute, kWhat);
+    if (attribute == "xml:id" && type != Declared::kId) {
+      i_ = attributeAt;
+      Fail(Refusal::kScanXmlIdNotDeclaredId, {Quoted("elemento", element)});
+    }
     RequireBlanks(kWhat);
     if (At("#REQUIRED")) {
       i_ += 9;
@@ -125,14 +146,19 @@ void Reader::AttributeListDeclaration() {
         i_ += 6;
         RequireBlanks(kWhat);
       }
-      throw ScanRefused{Refusal::kAttributeDefault,
+      throw Refused{Refusal::kAttributeDefault,
                           {Quoted("atributo", attribute), Quoted("elemento", element), Quoted("valor", Literal(kWhat))}};
     }
-    t_.KeepName(attribute);
+    t_.KeepDeclaredName(attribute);
     t_.Declaration();
-    // The first declaration of an attribute is the one that holds.
-    if (declaredAttributes_.try_emplace(DeclaredKey(element, attribute), kept).first->second != Kept::kNothing)
-      anyDeclaredKept_ = true;
+    // The first declaration of an attribute is the one that holds; the
+    // parse refuses a second attribute declared ID for one element.
+    const auto [declared, first] = declaredAttributes_.try_emplace(DeclaredKey(element, attribute), type);
+    if (first && type == Declared::kId && !elementsWithId_.insert(std::string(element)).second) {
+      i_ = attributeAt;
+      Fail(Refusal::kScanSecondIdDeclared, {Quoted("elemento", element), Quoted("atributo", attribute)});
+    }
+    if (declared->second == Declared::kId || declared->second == Declared::kReference) anyDeclaredKept_ = true;
   }
 }
 
@@ -142,13 +168,15 @@ void Reader::AttributeListDeclaration() {
 // [57] EnumeratedType ::= NotationType | Enumeration
 // [58] NotationType ::= 'NOTATION' S '(' S? Name (S? '|' S? Name)* S? ')'
 // [59] Enumeration ::= '(' S? Nmtoken (S? '|' S? Nmtoken)* S? ')'
-// What libxml2 keeps of the values of an attribute of the type (ENTITY,
-// ENTITIES and NOTATION values only a validating parse looks at).
-Reader::Kept Reader::AttributeType(std::string_view attribute, Refusal what) {
+// (ENTITY, ENTITIES and NOTATION values only a validating parse looks at.)
+Reader::Declared Reader::AttributeType(std::string_view attribute, Refusal what) {
   for (std::string_view type : {"CDATA", "IDREFS", "IDREF", "ID", "ENTITIES", "ENTITY", "NMTOKENS", "NMTOKEN"}) {
     if (At(type)) {
       i_ += type.size();
-      return type == "ID" ? Kept::kId : type.starts_with("IDREF") ? Kept::kReference : Kept::kNothing;
+      return type == "CDATA"                ? Declared::kCData
+             : type == "ID"                 ? Declared::kId
+             : type.starts_with("IDREF")    ? Declared::kReference
+                                            : Declared::kToken;
     }
   }
   const bool notation = At("NOTATION");
@@ -161,7 +189,7 @@ Reader::Kept Reader::AttributeType(std::string_view attribute, Refusal what) {
   for (;;) {
     Blanks();
     const std::string_view value = notation ? Name(false, what) : NameToken(what);
-    if (notation) t_.KeepName(value);
+    if (notation) t_.KeepDeclaredName(value);
     // Compared with those before it, as the parse does.
     if (std::find(enumerated_.begin(), enumerated_.end(), value) != enumerated_.end()) {
       i_ -= value.size();
@@ -175,7 +203,7 @@ Reader::Kept Reader::AttributeType(std::string_view attribute, Refusal what) {
     Expect("|", what);
   }
   ++i_;
-  return Kept::kNothing;
+  return Declared::kToken;
 }
 
 // [82] NotationDecl ::= '<!NOTATION' S Name S (ExternalID | PublicID) S? '>'
@@ -189,7 +217,12 @@ void Reader::NotationDeclaration() {
     i_ -= notation.size();
     Fail(Refusal::kScanColonInName, {Quoted("nome", notation)});
   }
-  t_.KeepName(notation);
+  t_.KeepDeclaredName(notation);
+  // The parse refuses a notation declared twice.
+  if (!declaredNames_.insert(std::string("!").append(notation)).second) {
+    i_ -= notation.size();
+    Fail(Refusal::kScanNotationDeclaredTwice, {Quoted("nome", notation)});
+  }
   RequireBlanks(kWhat);
   if (At("SYSTEM")) {
     i_ += 6;

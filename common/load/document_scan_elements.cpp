@@ -44,7 +44,7 @@ void Reader::Element() {
   while (!open_.empty()) {
     if (i_ >= n_)
       Fail(Refusal::kCutBeforeEnd,
-           {Quoted("elemento", open_.back().name), Words("linha", cte::Thousands(LineAt(open_.back().at)))});
+           {Quoted("elemento", open_.back().name), Counted("linha", LineAt(open_.back().at))});
     const char next = i_ + 1 < n_ ? s_[i_ + 1] : '\0';
     if (s_[i_] != '<') {
       Text();
@@ -80,7 +80,7 @@ void Reader::EndTag() {
   Blanks();
   if (name != open)
     Fail(Refusal::kEndTagMismatch, {Quoted("fim", name), Quoted("elemento", open),
-                                       Words("linha", cte::Thousands(LineAt(open_.back().at)))});
+                                       Counted("linha", LineAt(open_.back().at))});
   if (!At(">")) Fail(Refusal::kScanUnendedEnd, {Quoted("fim", name)});
   ++i_;
   t_.Written(name.size() + 3);
@@ -105,7 +105,7 @@ uint64_t Reader::Value(uint64_t& written) {
   }
   ++i_;
   if (bytes > t_.Budget().valueBytes)
-    throw ScanRefused{Refusal::kPastValueLimit, {Counted("limite", t_.Budget().valueBytes)}};
+    throw Refused{Refusal::kPastValueLimit, {Counted("limite", t_.Budget().valueBytes)}};
   return bytes;
 }
 
@@ -146,14 +146,9 @@ void Reader::Attribute(std::string_view element, size_t& attributes) {
     t_.Keep(value);  // a namespace name
     return;
   }
+  t_.Node();  // the value, a text node of its own
   if (value.size() <= 3) t_.Keep(value);  // kept as a short text
-  if (attribute == "xml:id") {
-    Id(true, valueFrom);
-  } else if (anyDeclaredKept_) {
-    const Kept kept = DeclaredKept(element, attribute);
-    if (kept == Kept::kId) Id(false, valueFrom);
-    if (kept == Kept::kReference) IdReference(valueFrom);
-  }
+  if (anyDeclaredKept_ || attribute == "xml:id") KeptByDeclaration(element, attribute, valueFrom);
   if (attribute.find(':') != std::string_view::npos)
     prefixed_.push_back(attribute);
   else
@@ -161,7 +156,7 @@ void Reader::Attribute(std::string_view element, size_t& attributes) {
 }
 
 void Reader::AttributeTwice(std::string_view attribute) const {
-  throw ScanRefused{Refusal::kAttributeTwice, {Quoted("atributo", attribute)}, LineAt(i_)};
+  throw Refused{Refusal::kAttributeTwice, {Quoted("atributo", attribute)}, LineAt(i_)};
 }
 
 // A namespace declaration's value, s_[from, to), as the parser reads it:
@@ -189,7 +184,7 @@ std::string_view Reader::NamespaceName(size_t from, size_t to) {
 const NamespaceWork::Declaration* Reader::Bound(std::string_view prefix, std::string_view element) const {
   const NamespaceWork::Declaration* bound = scope_.Bound(prefix);
   if (bound == nullptr && prefix != "xml")
-    throw ScanRefused{Refusal::kUndeclaredPrefix, {Quoted("prefixo", prefix), Quoted("elemento", element)},
+    throw Refused{Refusal::kUndeclaredPrefix, {Quoted("prefixo", prefix), Quoted("elemento", element)},
                         LineAt(i_)};
   return bound;
 }
@@ -220,7 +215,8 @@ void Reader::CountTagWork(std::string_view name) {
 void Reader::StartTag() {
   const size_t at = i_++;
   const std::string_view name = Name(true, Refusal::kScanElementWithoutName);
-  if (open_.size() >= t_.Budget().depth) throw ScanRefused{Refusal::kPastDepthLimit, {Words("limite", std::to_string(t_.Budget().depth))}};
+  if (open_.size() >= t_.Budget().depth)
+    throw Refused{Refusal::kPastDepthLimit, {Counted("limite", t_.Budget().depth)}};
   t_.ElementOrAttribute();
   t_.KeepName(name);
   declared_.clear();

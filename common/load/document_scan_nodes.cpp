@@ -30,7 +30,7 @@ std::string_view Reader::Delimited(size_t open, std::string_view close, Refusal 
     }
   }
   const size_t at = static_cast<size_t>(p - s_.data());
-  if (at - open - lineEnds > t_.Budget().valueBytes) throw ScanRefused{limit, {Counted("limite", t_.Budget().valueBytes)}};
+  if (at - open - lineEnds > t_.Budget().valueBytes) throw Refused{limit, {Counted("limite", t_.Budget().valueBytes)}};
   t_.Node(2);
   i_ = at + close.size();
   return s_.substr(open, at - open);
@@ -140,7 +140,7 @@ void Reader::Text() {
       written += WrittenInText(c);
     }
   }
-  if (bytes > t_.Budget().valueBytes) throw ScanRefused{Refusal::kPastTextLimit, {Counted("limite", t_.Budget().valueBytes)}};
+  if (bytes > t_.Budget().valueBytes) throw Refused{Refusal::kPastTextLimit, {Counted("limite", t_.Budget().valueBytes)}};
   t_.Node();
   t_.Written(written);
   Piece(std::max<uint64_t>(written, i_ - from), true);

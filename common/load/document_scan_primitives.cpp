@@ -9,6 +9,8 @@
 #include "common/load/document_scan_older_names.h"
 #include "common/load/document_scan_reader.h"
 #include "common/text/quoted_text.h"
+#include "common/text/utf8.h"
+#include "common/text/xml_blank.h"
 
 namespace cte::load::scan {
 
@@ -18,11 +20,11 @@ uint64_t Reader::LineAt(size_t at) const {
 }
 
 void Reader::Fail(Refusal what, std::initializer_list<RefusalValue> values) const {
-  throw ScanRefused{what, values, LineAt(i_)};
+  throw Refused{what, values, LineAt(i_)};
 }
 
 void Reader::NotAllowed(size_t at) const {
-  throw ScanRefused{Refusal::kCharacterNotAllowed, {}, LineAt(at)};
+  throw Refused{Refusal::kCharacterNotAllowed, {}, LineAt(at)};
 }
 
 // [5] Name ::= NameStartChar (NameChar)*
@@ -93,12 +95,54 @@ std::string_view Reader::Literal(Refusal what) {
   return value;
 }
 
+// What libxml2 keeps of an attribute's value, the value just read (from
+// `valueFrom` up to its quote before i_), as it looks the attribute's
+// declaration up: an xml:id, in its table of IDs; by the names of the
+// element and the attribute as written, one declared ID there too; else,
+// by their local names alone (the prefixes dropped), one declared IDREF or
+// IDREFS in its table of references. The value is handed on normalized
+// where the declaration by the names as written is of a type other than
+// CDATA.
+void Reader::KeptByDeclaration(std::string_view element, std::string_view attribute, size_t valueFrom) {
+  const Declared asWritten = DeclaredType(element, attribute);
+  const bool normalized = asWritten != Declared::kNone && asWritten != Declared::kCData;
+  if (attribute == "xml:id") return Id(true, normalized, valueFrom);
+  if (asWritten == Declared::kId) return Id(false, normalized, valueFrom);
+  const std::string_view localElement = LocalOf(element), localAttribute = LocalOf(attribute);
+  const Declared byLocalNames = localElement.size() == element.size() && localAttribute.size() == attribute.size()
+                                    ? asWritten
+                                    : DeclaredType(localElement, localAttribute);
+  if (byLocalNames == Declared::kReference) IdReference(normalized, valueFrom);
+}
+
 // The value of an attribute ending at i_ (past its quote) as the parse
-// keeps it in a table: references resolved, raw blanks as spaces; of a
-// declared one (not xml:id), spaces folded and trimmed.
-std::string_view Reader::KeptValue(bool xmlId, size_t valueFrom) {
-  std::string_view value = NamespaceName(valueFrom, i_ - 1);
-  if (!xmlId && (value.find("  ") != std::string_view::npos || value.starts_with(' ') || value.ends_with(' '))) {
+// hands it to those tables: references resolved, but "&" as "&#38;" (the
+// parse leaves it so, for the tree to read it again), raw blanks as spaces
+// (a CR LF as one); normalized, runs of spaces folded into one and those at
+// either end dropped.
+std::string_view Reader::KeptValue(size_t valueFrom, bool normalized) {
+  const size_t to = i_ - 1;
+  std::string_view value = s_.substr(valueFrom, to - valueFrom);
+  if (value.find_first_of("&\t\n\r") != std::string_view::npos) {
+    std::string& read = readNames_.emplace_back();
+    const size_t after = i_;
+    for (i_ = valueFrom; i_ < to;) {
+      if (s_[i_] == '&') {
+        const uint32_t c = Reference();
+        if (c == '&')
+          read += "&#38;";
+        else
+          cte::AppendUtf8(read, c);
+        continue;
+      }
+      if (s_[i_] == '\r' && i_ + 1 < to && s_[i_ + 1] == '\n') ++i_;
+      read += cte::xml::IsXmlBlank(s_[i_]) ? ' ' : s_[i_];
+      ++i_;
+    }
+    i_ = after;
+    value = read;
+  }
+  if (normalized && (value.find("  ") != std::string_view::npos || value.starts_with(' ') || value.ends_with(' '))) {
     std::string& folded = readNames_.emplace_back();
     for (char c : value)
       if (c != ' ' || (!folded.empty() && folded.back() != ' ')) folded += c;
@@ -108,24 +152,22 @@ std::string_view Reader::KeptValue(bool xmlId, size_t valueFrom) {
   return value;
 }
 
-// The value of an xml:id, or of an attribute the document type declares
-// of type ID: a name, for xml:id, and once in the document.
-void Reader::Id(bool xmlId, size_t valueFrom) {
-  const std::string_view value = KeptValue(xmlId, valueFrom);
+// A value kept as an ID: a name, for xml:id, and once in the document.
+// libxml2 keeps no empty one.
+void Reader::Id(bool xmlId, bool normalized, size_t valueFrom) {
+  const std::string_view value = KeptValue(valueFrom, normalized);
   if (xmlId && xmlValidateNCName(BAD_CAST std::string(value).c_str(), 1) != 0)
     Fail(Refusal::kScanXmlIdNotName, {Quoted("id", value)});
   if (value.empty()) return;
   if (!ids_.Insert(value)) Fail(Refusal::kScanIdTwice, {Quoted("id", value)});
-  t_.IdValue(value);
+  t_.Id(value);
 }
 
-// The value of an attribute the document type declares of type IDREF or
-// IDREFS: each distinct one a key of libxml2's table of references and a
-// string of its dictionary, counted as an ID is; a value repeated only
-// lengthens its key's list.
-void Reader::IdReference(size_t valueFrom) {
-  const std::string_view value = KeptValue(false, valueFrom);
-  if (!value.empty() && references_.Insert(value)) t_.IdValue(value);
+// A value kept as a reference, the empty one too: every use a record of
+// its own, the first of each value a key.
+void Reader::IdReference(bool normalized, size_t valueFrom) {
+  const std::string_view value = KeptValue(valueFrom, normalized);
+  t_.Reference(value, references_.Insert(value));
 }
 
 }  // namespace cte::load::scan

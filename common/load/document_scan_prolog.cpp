@@ -75,7 +75,7 @@ void Reader::DocumentType() {
   const size_t from = i_;
   i_ += 9;
   RequireBlanks(kWhat);
-  t_.KeepName(Name(false, kWhat));
+  t_.KeepDeclaredName(Name(false, kWhat));
   t_.Node();
   Blanks();
   // [75] ExternalID ::= 'SYSTEM' S SystemLiteral | 'PUBLIC' S PubidLiteral S SystemLiteral
@@ -85,7 +85,7 @@ void Reader::DocumentType() {
     RequireBlanks(kWhat);
     std::string_view id = Literal(kWhat);
     if (!system && Blanks() && i_ < n_ && (s_[i_] == '"' || s_[i_] == '\'')) id = Literal(kWhat);
-    throw ScanRefused{Refusal::kExternalDtd, {Quoted("dtd", id)}};
+    throw Refused{Refusal::kExternalDtd, {Quoted("dtd", id)}};
   }
   if (At("[")) {
     ++i_;
@@ -129,7 +129,7 @@ void Reader::InternalSubset(size_t from) {
       const bool parameter = At("%");
       if (parameter) ++i_;
       Blanks();
-      throw ScanRefused{parameter ? Refusal::kParameterEntityDeclared : Refusal::kEntityDeclared,
+      throw Refused{parameter ? Refusal::kParameterEntityDeclared : Refusal::kEntityDeclared,
                           {Quoted("entidade", Name(false, Refusal::kScanEntityWithoutName))}};
     } else if (s_[i_] == '%') {
       Fail(Refusal::kScanParameterEntityReference);

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/load/document_scan_characters.h"
@@ -114,13 +115,6 @@ class Reader {
   std::string_view NameToken(Refusal what);
   std::string_view Literal(Refusal what);
 
-  // [25] Eq ::= S? '=' S?
-  void Equals(Refusal what) {
-    Blanks();
-    Expect("=", what);
-    Blanks();
-  }
-
   // A piece read, of its bytes (as read or as written, the more): what
   // libxml2 holds of it (see kLetGo). `text`, a text, comment, instruction
   // or CDATA section.
@@ -142,18 +136,23 @@ class Reader {
   std::string& DeclaredKey(std::string_view element, std::string_view attribute) {
     return declaredKey_.assign(element).append("\xFF").append(attribute);
   }
-  // What libxml2 keeps of an attribute's values by its declared type: an
-  // ID in its table of IDs, an IDREF or IDREFS in its table of references
-  // (the whole value one key), each in the dictionary too; nothing of the
-  // others.
-  enum class Kept : unsigned char { kNothing, kId, kReference };
-  Kept DeclaredKept(std::string_view element, std::string_view attribute) {
+  // An attribute's type by its first declaration, as the parse uses it: a
+  // value of CDATA is handed on as read, one of any other type normalized
+  // (blanks folded and trimmed); libxml2 keeps a value of an ID in its
+  // table of IDs, and of an IDREF or IDREFS in its table of references.
+  enum class Declared : unsigned char { kNone, kCData, kToken, kId, kReference };
+  Declared DeclaredType(std::string_view element, std::string_view attribute) {
     auto it = declaredAttributes_.find(DeclaredKey(element, attribute));
-    return it == declaredAttributes_.end() ? Kept::kNothing : it->second;
+    return it == declaredAttributes_.end() ? Declared::kNone : it->second;
   }
-  std::string_view KeptValue(bool xmlId, size_t valueFrom);
-  void Id(bool xmlId, size_t valueFrom);
-  void IdReference(size_t valueFrom);
+  static std::string_view LocalOf(std::string_view name) {
+    const size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+  }
+  void KeptByDeclaration(std::string_view element, std::string_view attribute, size_t valueFrom);
+  std::string_view KeptValue(size_t valueFrom, bool normalized);
+  void Id(bool xmlId, bool normalized, size_t valueFrom);
+  void IdReference(bool normalized, size_t valueFrom);
 
   // ---- the prolog (document_scan_prolog.cpp)
 
@@ -166,12 +165,12 @@ class Reader {
   // ---- the declarations (document_scan_declarations.cpp)
 
   void ElementDeclaration();
-  void ContentToken(size_t& tokens, size_t depth);
+  void ContentToken(size_t& tokens, size_t depth, bool name);
   void MixedContent(size_t& tokens);
   void ContentGroup(size_t& tokens, size_t depth);
   void Occurrence();
   void AttributeListDeclaration();
-  Kept AttributeType(std::string_view attribute, Refusal what);
+  Declared AttributeType(std::string_view attribute, Refusal what);
   void NotationDeclaration();
 
   // ---- nodes anywhere (document_scan_nodes.cpp)
@@ -246,11 +245,18 @@ class Reader {
   // nothing to follow then.
   const bool heldWhole_;
   // The attributes the document type declares (the element's name and the
-  // attribute's, as written, apart by a byte no UTF-8 text holds), whether
-  // and what libxml2 keeps of its values by the first declaration, as it
-  // takes it; the values of the attributes of type ID and of xml:id, each
-  // once in the document, and the distinct values of references.
-  std::unordered_map<std::string, Kept, KeyedStringHash, std::equal_to<>> declaredAttributes_;
+  // attribute's, as written, apart by a byte no UTF-8 text holds), each
+  // with the type of its first declaration, which is the one that holds;
+  // whether any is of a type whose values libxml2 keeps; the values kept
+  // as IDs, each once in the document, and the distinct values of
+  // references.
+  std::unordered_map<std::string, Declared, KeyedStringHash, std::equal_to<>> declaredAttributes_;
+  std::unordered_set<std::string, KeyedStringHash, std::equal_to<>> elementsWithId_;
+  // The elements ("<" and the name) and notations ("!" and the name) the
+  // document type declares.
+  std::unordered_set<std::string, KeyedStringHash, std::equal_to<>> declaredNames_;
+  // The elements an ATTLIST names.
+  std::unordered_set<std::string, KeyedStringHash, std::equal_to<>> listedElements_;
   bool anyDeclaredKept_ = false;
   std::string declaredKey_;
   StringSet ids_, references_;

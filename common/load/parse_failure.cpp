@@ -1,5 +1,7 @@
 #include "common/load/parse_failure.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,9 @@ std::string ParserWords(const xmlError& e) {
   return words;
 }
 
+// The line an element the error names was opened at.
+uint64_t LineOf(const xmlError& e) { return static_cast<uint64_t>(std::max(e.int1, 0)); }
+
 }  // namespace
 
 Refused ParseFailure(const xmlError& e) {
@@ -28,10 +33,10 @@ Refused ParseFailure(const xmlError& e) {
     case XML_ERR_DOCUMENT_END:
       return {Refusal::kContentAfterRoot};
     case XML_ERR_TAG_NOT_FINISHED:
-      return {Refusal::kCutBeforeEnd, {Quoted("elemento", Name(e.str1)), Words("linha", std::to_string(e.int1))}};
+      return {Refusal::kCutBeforeEnd, {Quoted("elemento", Name(e.str1)), Counted("linha", LineOf(e))}};
     case XML_ERR_TAG_NAME_MISMATCH:
       return {Refusal::kEndTagMismatch,
-              {Quoted("fim", Name(e.str2)), Quoted("elemento", Name(e.str1)), Words("linha", std::to_string(e.int1))}};
+              {Quoted("fim", Name(e.str2)), Quoted("elemento", Name(e.str1)), Counted("linha", LineOf(e))}};
     case XML_ERR_GT_REQUIRED:
       if (!e.str1) return {Refusal::kTagNotClosed};
       return {Refusal::kStartTagNotClosed, {Quoted("elemento", Name(e.str1))}};

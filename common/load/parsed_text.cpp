@@ -24,20 +24,6 @@ bool NamesUtf16Order(std::string_view name, bool bigEndian) {
   return bigEndian ? NameIs(name, "UTF-16BE", "UTF16BE") : NameIs(name, "UTF-16LE", "UTF16LE");
 }
 
-// The encoding name the XML declaration at the start of the text gives,
-// and where the parser changes to it: just after the name's closing quote.
-// A declaration the grammar does not have is refused by the scan, after
-// the decoding by whatever name it gave before its fault.
-struct Declared {
-  std::string_view name;
-  size_t switchAt = 0;
-};
-
-Declared DeclaredEncoding(std::string_view s) {
-  const XmlDeclaration d = ReadXmlDeclaration(s);
-  return {d.encoding, d.encodingEnd};
-}
-
 struct HandlerClose {
   void operator()(xmlCharEncodingHandler* h) const { xmlCharEncCloseFunc(h); }
 };
@@ -111,14 +97,14 @@ size_t LoneSurrogate(std::string_view raw, bool bigEndian) {
   return std::string_view::npos;
 }
 
-// Decodes raw[from..] into storage after the text before it; a refusal when
-// some byte is no character of the encoding.
 // Bytes from the offset (counted from 0) on that are no character of the
 // encoding named.
 Refused Undecodable(size_t offset, std::string_view encoding) {
-  return {Refusal::kUndecodable, {Words("byte", cte::Thousands(offset + 1)), Quoted("codificacao", encoding)}};
+  return {Refusal::kUndecodable, {Counted("byte", offset + 1), Quoted("codificacao", encoding)}};
 }
 
+// Decodes raw[from..] into storage after the text before it; a refusal when
+// some byte is no character of the encoding.
 ParsedText DecodeFrom(std::string_view raw, size_t from, xmlCharEncodingHandlerPtr handler, std::string_view name,
                       std::string_view before, std::string& storage) {
   storage.assign(before);
@@ -143,11 +129,11 @@ ParsedText Parsed(std::string_view bytes, xmlCharEncoding detected, std::string&
       // UTF-8 it keeps UTF-16, but a verifier may follow the declaration, so
       // that is refused too.
       parsed.declaration = ReadXmlDeclaration(parsed.text);
-      const Declared declared{parsed.declaration.encoding, parsed.declaration.encodingEnd};
-      if (!declared.name.empty() && !NamesUtf16(declared.name) &&
-          !NamesUtf16Order(declared.name, detected == XML_CHAR_ENCODING_UTF16BE))
+      const std::string_view declared = parsed.declaration.encoding;
+      if (!declared.empty() && !NamesUtf16(declared) &&
+          !NamesUtf16Order(declared, detected == XML_CHAR_ENCODING_UTF16BE))
         return {{}, Refused{bom ? Refusal::kUtf16MarkContradicted : Refusal::kUtf16Contradicted,
-                            {Quoted("declarada", declared.name)}}};
+                            {Quoted("declarada", declared)}}};
       return parsed;
     }
     case XML_CHAR_ENCODING_UCS4LE:
@@ -162,16 +148,18 @@ ParsedText Parsed(std::string_view bytes, xmlCharEncoding detected, std::string&
       std::string start;
       if (!common) return {{}, Undecodable(0, "EBCDIC")};
       Decode(common.get(), bytes.substr(0, 200), start);
-      const Declared declared = DeclaredEncoding(start);
-      if (declared.name.empty()) return DecodeFrom(bytes, 0, common.get(), "EBCDIC", {}, storage);
-      Handler page(xmlFindCharEncodingHandler(std::string(declared.name).c_str()));
-      if (!page) return {{}, Refused{Refusal::kUnknownEncoding, {Quoted("codificacao", declared.name)}}};
-      ParsedText parsed = DecodeFrom(bytes, 0, page.get(), declared.name, {}, storage);
+      const XmlDeclaration declared = ReadXmlDeclaration(start);
+      if (declared.encoding.empty()) return DecodeFrom(bytes, 0, common.get(), "EBCDIC", {}, storage);
+      Handler page(xmlFindCharEncodingHandler(std::string(declared.encoding).c_str()));
+      if (!page) return {{}, Refused{Refusal::kUnknownEncoding, {Quoted("codificacao", declared.encoding)}}};
+      ParsedText parsed = DecodeFrom(bytes, 0, page.get(), declared.encoding, {}, storage);
       if (parsed.refusal) return parsed;
       // Where the declaration reads otherwise in its own code page, the
-      // parser's reading depends on where it changes tables.
-      if (parsed.text.substr(0, declared.switchAt) != std::string_view(start).substr(0, declared.switchAt))
-        return {{}, Refused{Refusal::kEbcdicDeclaration, {Quoted("pagina", declared.name)}}};
+      // parser's reading depends on where it changes tables (just after the
+      // encoding name's closing quote).
+      const size_t switchAt = declared.encodingEnd;
+      if (parsed.text.substr(0, switchAt) != std::string_view(start).substr(0, switchAt))
+        return {{}, Refused{Refusal::kEbcdicDeclaration, {Quoted("pagina", declared.encoding)}}};
       return parsed;
     }
     default:
@@ -182,15 +170,18 @@ ParsedText Parsed(std::string_view bytes, xmlCharEncoding detected, std::string&
   const bool utf8Mark = bytes.substr(0, 3) == "\xEF\xBB\xBF";
   const std::string_view text = bytes.substr(utf8Mark ? 3 : 0);
   const XmlDeclaration declaration = ReadXmlDeclaration(text);
-  const Declared declared{declaration.encoding, declaration.encodingEnd};
-  if (declared.name.empty() || NamesUtf8(declared.name)) return {text, {}, false, declaration};
-  if (utf8Mark) return {{}, Refused{Refusal::kUtf8MarkContradicted, {Quoted("declarada", declared.name)}}};
-  if (NamesUtf16(declared.name) || NamesUtf16Order(declared.name, false) || NamesUtf16Order(declared.name, true))
-    return {{}, Refused{Refusal::kUtf16DeclaredOnBytes, {Quoted("declarada", declared.name)}}};
-  Handler handler(xmlFindCharEncodingHandler(std::string(declared.name).c_str()));
-  if (!handler) return {{}, Refused{Refusal::kUnknownEncoding, {Quoted("codificacao", declared.name)}}};
-  return DecodeFrom(text, declared.switchAt, handler.get(), declared.name, text.substr(0, declared.switchAt),
-                    storage);
+  const std::string_view declared = declaration.encoding;
+  if (declared.empty() || NamesUtf8(declared)) return {text, {}, false, declaration};
+  if (utf8Mark) return {{}, Refused{Refusal::kUtf8MarkContradicted, {Quoted("declarada", declared)}}};
+  if (NamesUtf16(declared) || NamesUtf16Order(declared, false) || NamesUtf16Order(declared, true))
+    return {{}, Refused{Refusal::kUtf16DeclaredOnBytes, {Quoted("declarada", declared)}}};
+  Handler handler(xmlFindCharEncodingHandler(std::string(declared).c_str()));
+  if (!handler) return {{}, Refused{Refusal::kUnknownEncoding, {Quoted("codificacao", declared)}}};
+  // The parser reads on in the declared encoding just after its name's
+  // closing quote. A declaration the grammar does not have is refused by
+  // the scan, after the decoding by whatever name it gave before its fault.
+  const size_t switchAt = declaration.encodingEnd;
+  return DecodeFrom(text, switchAt, handler.get(), declared, text.substr(0, switchAt), storage);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "common/files/document_size.h"
+#include "common/text/no_row_twice.h"
 #include "common/text/utf8.h"
 
 namespace cte::load {
@@ -25,6 +26,19 @@ constexpr ReaderWords kReaderWords[] = {
 #define READER_WORDS(key, reading, signing) {key, reading, signing},
 #include "common/load/refusals.def"
 };
+
+// No text stands in two rows: what went wrong in each row, and each
+// reader's words (a row's way out is one of a few shared by many rows).
+constexpr std::string_view kWrongTexts[] = {
+#define REFUSAL(name, wrong, todo) wrong,
+#include "common/load/refusals.def"
+};
+static_assert(cte::NoRowTwice(kWrongTexts), "what went wrong stands in two rows of refusals.def");
+constexpr std::string_view kReaderTexts[] = {
+#define READER_WORDS(key, reading, signing) key, reading, signing,
+#include "common/load/refusals.def"
+};
+static_assert(cte::NoRowTwice(kReaderTexts), "a reader's words stand in two rows of refusals.def");
 
 // The row's text with its reader keys in the reader's words; the caller's
 // keys stay, to be filled after (so no piece of a document is read for keys).

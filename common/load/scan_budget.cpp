@@ -8,7 +8,7 @@ namespace cte::load {
 namespace {
 
 // A bound of the budget passed.
-[[noreturn]] void Past(Refusal refusal, uint64_t limit) { throw ScanRefused{refusal, {Counted("limite", limit)}}; }
+[[noreturn]] void Past(Refusal refusal, uint64_t limit) { throw Refused{refusal, {Counted("limite", limit)}}; }
 
 }  // namespace
 
@@ -22,7 +22,7 @@ void ScanTally::Refuse(Count count) const {
     case kDeclaredLookups: Past(Refusal::kDeclaredAttributeLookups, b_.declaredAttributeLookups);
     case kWritten: break;
   }
-  throw ScanRefused{Refusal::kSignedTooLarge, {Words("tamanho", cte::SizeText(cte::kDocumentSizeLimit))}};
+  throw Refused{Refusal::kSignedTooLarge, {Words("tamanho", cte::SizeText(cte::kDocumentSizeLimit))}};
 }
 
 void ScanTally::RefuseName() const { Past(Refusal::kNameTooLong, b_.nameBytes); }
@@ -34,8 +34,15 @@ void ScanTally::KeepDistinct(std::string_view kept) {
   if ((keptBytes_ += kept.size() + 1) > b_.dictionaryBytes) Past(Refusal::kDictionary, b_.dictionaryBytes);
 }
 
-void ScanTally::IdValue(std::string_view value) {
-  if (++idValues_ > b_.idValues) Past(Refusal::kTooManyIds, b_.idValues);
+void ScanTally::Id(std::string_view value) {
+  if (++ids_ + references_ > b_.idValues) Past(Refusal::kTooManyIds, b_.idValues);
+  if ((keptBytes_ += value.size() + 1) > b_.dictionaryBytes) Past(Refusal::kDictionary, b_.dictionaryBytes);
+}
+
+void ScanTally::Reference(std::string_view value, bool first) {
+  if (ids_ + ++references_ > b_.idValues) Past(Refusal::kTooManyIds, b_.idValues);
+  if (!first) return;
+  ++referenceKeys_;
   if ((keptBytes_ += value.size() + 1) > b_.dictionaryBytes) Past(Refusal::kDictionary, b_.dictionaryBytes);
 }
 
@@ -47,13 +54,13 @@ void ScanTally::KeepParts(std::string_view name) {
 
 void ScanTally::Attributes(size_t onElement, std::string_view element) {
   if (onElement > b_.attributesPerElement)
-    throw ScanRefused{Refusal::kTooManyAttributes,
+    throw Refused{Refusal::kTooManyAttributes,
                       {Quoted("elemento", element), Counted("limite", b_.attributesPerElement)}};
 }
 
 void ScanTally::DocumentTypeBytes(uint64_t bytes) {
   if (bytes > b_.documentTypeBytes)
-    throw ScanRefused{Refusal::kDocumentTypeSize, {Words("limite", cte::SizeText(b_.documentTypeBytes))}};
+    throw Refused{Refusal::kDocumentTypeSize, {Words("limite", cte::SizeText(b_.documentTypeBytes))}};
 }
 
 void ScanTally::Declaration() {
@@ -67,7 +74,7 @@ void ScanTally::EnumerationValues(size_t values) {
 
 void ScanTally::ContentModel(size_t tokens, size_t depth) {
   if (tokens > b_.contentModelTokens || depth > b_.contentModelDepth)
-    throw ScanRefused{Refusal::kContentModel,
+    throw Refused{Refusal::kContentModel,
                       {Counted("limite", b_.contentModelTokens), Counted("niveis", b_.contentModelDepth)}};
 }
 

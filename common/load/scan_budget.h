@@ -33,9 +33,10 @@ struct ScanBudget {
   // Each element and attribute costs the parse and the canonical form about
   // a microsecond: a batch of CT-e at the size cap has some 2,300,000.
   uint64_t elementsAndAttributes = 4'000'000;
-  // Every node costs about as much, whatever its kind; a comment, an
-  // instruction or a CDATA section twice (a buffer of its own besides the
-  // node). The same batch has some 6,200,000 nodes, texts counted.
+  // Every node costs about as much, whatever its kind; an attribute twice
+  // (its value is a text node of its own), and a comment, an instruction
+  // or a CDATA section twice (a buffer of its own besides the node). The
+  // same batch has some 6,270,000 nodes, texts counted.
   uint64_t nodes = 6'500'000;
   // libxml2 keeps names, namespace names and short texts in one dictionary
   // that stops growing at some sixteen thousand chains: past the bound the
@@ -61,8 +62,9 @@ struct ScanBudget {
   uint64_t attributeOrder = 1'000'000'000;
   // Where the file has a document type, the parse and the Id check look
   // each attribute up in its declarations by the element's whole name, a
-  // byte at a time: the bytes of the element names so looked up. A batch at
-  // the cap, with a document type, some 30,000,000.
+  // byte at a time (the parse again by its local name, which is never
+  // longer): the bytes of the element names so looked up. A batch at the
+  // cap, with a document type, some 30,000,000.
   uint64_t declaredAttributeLookups = 300'000'000;
   // Canonicalising the signed group costs, at each of its elements, time
   // that grows with the square of the namespaces bound in scope there
@@ -85,12 +87,15 @@ struct ScanBudget {
   // happen from three quarters of that on.
   size_t nameBytes = 1'000;
   // libxml2 keeps every value of an xml:id, or of an attribute the
-  // document type declares ID, in a table, and every distinct value of one
-  // it declares IDREF or IDREFS in another, each in the dictionary of names
-  // too, at a cost that grows with the square of their number past some
-  // hundred thousand: both counted here together. A CT-e has none; a batch
-  // whose document type declares the Id of infCte an ID has one a CT-e,
-  // some 25,000 at the cap.
+  // document type declares ID, in a table; and for every attribute one
+  // declares IDREF or IDREFS (found by the local names of the element and
+  // the attribute) a record, a list link and a copy of its value in
+  // another, whose keys are its distinct values. Each key is in the
+  // dictionary of names too, at a cost that grows with the square of their
+  // number past some hundred thousand. Every such attribute is counted
+  // here, a repeated value too. A CT-e has none; a batch whose document
+  // type declares the Id of infCte an ID has one a CT-e, some 25,000 at the
+  // cap.
   uint64_t idValues = 100'000;
   uint64_t lookAheadBytes = 9'800'000;
   uint64_t dictionaryBytes = 7'000'000;
@@ -106,13 +111,9 @@ struct ScanBudget {
 // Every reader's bounds.
 inline constexpr ScanBudget kReadBudget{};
 
-// A refusal raised by the tally or the reading (common/load/refusals.h); at
-// a line (counted from 1) when the text is not read there, 0 for a bound
-// passed. Its text is made where it is told, in its reader's words.
-using ScanRefused = Refused;
-
-// The counts of one scan. Each call adds to a count and throws ScanRefused,
-// with the text that names the bound, once the count passes it.
+// The counts of one scan. Each call adds to a count and throws Refused
+// (common/load/refusals.h), the row that names the bound, once the count
+// passes it.
 class ScanTally {
  public:
   // `textBytes`, the size of the text counted: each distinct string kept
@@ -137,6 +138,12 @@ class ScanTally {
   // Each part of a name with a prefix is kept apart.
   void KeepName(std::string_view name) {
     if (!keepNone_) KeepParts(name);
+  }
+  // A name of the document type: kept whole as read, and in its parts.
+  void KeepDeclaredName(std::string_view name) {
+    if (keepNone_) return;
+    KeepDistinct(name);
+    if (name.find(':') != std::string_view::npos) KeepParts(name);
   }
   // Whether strings are kept at all (the text is long enough to pass the
   // bound on them).
@@ -165,9 +172,12 @@ class ScanTally {
   void NameBytes(size_t bytes) {
     if (bytes > b_.nameBytes) RefuseName();
   }
-  // A value of an ID (xml:id, or declared ID), or a distinct one of a
-  // declared IDREF or IDREFS: kept in a table and in the dictionary.
-  void IdValue(std::string_view value);
+  // A value kept in the table of IDs (xml:id, or declared ID), and in the
+  // dictionary.
+  void Id(std::string_view value);
+  // A use of a value kept in the table of references (declared IDREF or
+  // IDREFS); the first of its value also a key, in the dictionary.
+  void Reference(std::string_view value, bool first);
   void LookAhead(uint64_t bytes) {
     if (bytes > b_.lookAheadBytes) RefuseLookAhead();
   }
@@ -177,6 +187,18 @@ class ScanTally {
   }
 
   const ScanBudget& Budget() const { return b_; }
+
+  // What was charged, for the tests that hold it against the tables the
+  // parse keeps (common/load/document_scan.h).
+  struct Charges {
+    uint64_t nodes, elementsAndAttributes, namespaceDeclarations, declarations;
+    uint64_t strings;  // distinct names and short texts kept in the dictionary
+    uint64_t ids, references, referenceKeys;
+  };
+  Charges Charged() const {
+    return {nodes_, elementsAndAttributes_, namespaceDeclarations_, declarations_, kept_.size(), ids_,
+            references_, referenceKeys_};
+  }
 
  private:
   enum Count { kNodes, kElementsAndAttributes, kNamespaceDeclarations, kNamespaceSteps, kOrderSteps, kDeclaredLookups,
@@ -193,7 +215,9 @@ class ScanTally {
   const bool keepNone_;
   // The distinct strings kept, and their bytes with one more each.
   StringSet kept_;
-  uint64_t keptBytes_ = 0, idValues_ = 0;
+  uint64_t keptBytes_ = 0;
+  // The IDs, and the references with their distinct values.
+  uint64_t ids_ = 0, references_ = 0, referenceKeys_ = 0;
 };
 
 }  // namespace cte::load

@@ -12,33 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/text/keyed_hash.h"
+
 namespace cte::load {
-
-// A hash of byte strings under a key drawn once per process (SipHash-1-3):
-// a document cannot choose names that meet in a table, as it could under a
-// fixed hash, so every table look-up costs the same whatever the keys.
-// Several pieces may be hashed as one string, each after a separator of
-// its own when asked.
-class KeyedHash {
- public:
-  KeyedHash();
-  KeyedHash& Add(std::string_view bytes);
-  uint64_t Value() const;
-
- private:
-  void Block(uint64_t m);
-  uint64_t v_[4];
-  uint64_t tail_ = 0;  // the bytes past the last whole block
-  uint64_t length_ = 0;
-};
-
-inline uint64_t HashBytes(std::string_view s) { return KeyedHash().Add(s).Value(); }
-
-// For the standard containers of strings.
-struct KeyedStringHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return HashBytes(s); }
-};
 
 // The namespace declarations in scope along the path to an element, and the
 // steps of the look-ups made there.
@@ -114,7 +90,7 @@ class NamespaceWork {
 
   std::vector<Frame> frames_{Frame{}};
   std::vector<std::string_view> declared_;  // the prefixes each open element declares, in order
-  std::unordered_map<std::string_view, std::vector<At>, KeyedStringHash> nearest_;  // each prefix's declarations in scope
+  std::unordered_map<std::string_view, std::vector<At>, cte::KeyedStringHash> nearest_;  // each prefix's declarations in scope
   // The default namespace's, looked up by every element without a prefix.
   std::vector<At>& defaultNearest_ = nearest_[std::string_view()];
 };

@@ -16,7 +16,7 @@ std::vector<xmlNodePtr>* Push(Map& items, std::string_view name, xmlNodePtr chil
 
 }  // namespace
 
-ChildIndexes::Index::Index(xmlNodePtr parent) : ns_(parent->type == XML_ELEMENT_NODE ? parent->ns : nullptr) {
+ChildIndexes::Index::Index(xmlNodePtr parent) : ns_(ParentNamespace(parent)) {
   for (xmlNodePtr c = parent->children; c != nullptr; c = c->next) Add(c);
 }
 
@@ -53,6 +53,50 @@ const std::vector<xmlNodePtr>* ChildIndexes::Index::Items(std::string_view local
   const auto& items = anyNamespace ? anyNamespace_ : inNamespace_;
   auto it = items.find(localName);
   return it != items.end() ? &it->second : nullptr;
+}
+
+template <class Stop>
+const ChildIndexes::Index* ChildIndexes::WalkOrIndex(xmlNodePtr parent, Stop stop) {
+  if (!byParent_.empty())
+    if (auto it = byParent_.find(parent); it != byParent_.end()) return &it->second;
+  int walked = 0;
+  for (xmlNodePtr c = parent->children; c != nullptr; c = c->next) {
+    if (++walked > kWalkedChildren) return &byParent_.try_emplace(parent, parent).first->second;
+    if (stop(c)) return nullptr;
+  }
+  return nullptr;
+}
+
+xmlNodePtr ChildIndexes::First(xmlNodePtr parent, std::string_view name) {
+  xmlNodePtr found = nullptr;
+  const Index* indexed = WalkOrIndex(parent, [&](xmlNodePtr c) {
+    if (ChildNamed(parent, c, name)) found = c;
+    return found != nullptr;
+  });
+  return indexed != nullptr ? indexed->First(name) : found;
+}
+
+size_t ChildIndexes::CountItems(xmlNodePtr parent, std::string_view localName, bool anyNamespace) {
+  size_t count = 0;
+  const Index* indexed = WalkOrIndex(parent, [&](xmlNodePtr c) {
+    count += ItemOf(parent, c, localName, anyNamespace) ? 1 : 0;
+    return false;
+  });
+  if (indexed == nullptr) return count;
+  const std::vector<xmlNodePtr>* items = indexed->Items(localName, anyNamespace);
+  return items != nullptr ? items->size() : 0;
+}
+
+xmlNodePtr ChildIndexes::ItemAt(xmlNodePtr parent, std::string_view localName, bool anyNamespace, size_t index) {
+  xmlNodePtr found = nullptr;
+  size_t seen = 0;
+  const Index* indexed = WalkOrIndex(parent, [&](xmlNodePtr c) {
+    if (ItemOf(parent, c, localName, anyNamespace) && seen++ == index) found = c;
+    return found != nullptr;
+  });
+  if (indexed == nullptr) return found;
+  const std::vector<xmlNodePtr>* items = indexed->Items(localName, anyNamespace);
+  return items != nullptr && index < items->size() ? (*items)[index] : nullptr;
 }
 
 void ChildIndexes::Appended(xmlNodePtr parent, xmlNodePtr child) {

@@ -18,7 +18,7 @@
 
 #include <libxml/tree.h>
 
-#include "common/load/scan_work.h"
+#include "common/text/keyed_hash.h"
 
 namespace xmlb::detail {
 
@@ -28,15 +28,13 @@ class ChildIndexes {
   // walk costs less than the index.
   static constexpr int kWalkedChildren = 128;
 
+ private:
   // The child elements of one parent.
   class Index {
    public:
-    // The first child element whose name (qualified or local) is name and
-    // whose namespace is the parent's, as FindChildElement finds it; null
-    // for none.
+    // As ChildIndexes::First, through one table look-up; null for none.
     xmlNodePtr First(std::string_view name) const;
-    // The child elements of that local name, in the parent's namespace or
-    // in any, in document order; null for none.
+    // All the items ChildIndexes counts, in document order; null for none.
     const std::vector<xmlNodePtr>* Items(std::string_view localName, bool anyNamespace) const;
 
     // Built over the parent's children as they are.
@@ -47,7 +45,7 @@ class ChildIndexes {
 
    private:
 
-    using Hash = cte::load::KeyedStringHash;
+    using Hash = cte::KeyedStringHash;
     xmlNsPtr ns_;  // the parent's namespace; null for a document node
     // Keyed by name and, for a child with a prefix, by prefix:name too.
     std::unordered_map<std::string, xmlNodePtr, Hash, std::equal_to<>> first_;
@@ -62,15 +60,16 @@ class ChildIndexes {
     } run_;
   };
 
-  // The parent's index, or null when it has none. A look-up walks the
-  // children of a parent without one and builds it (Build) once the walk
-  // passes kWalkedChildren nodes, so a small parent costs what it did.
-  const Index* Existing(xmlNodePtr parent) const {
-    if (byParent_.empty()) return nullptr;
-    auto it = byParent_.find(parent);
-    return it != byParent_.end() ? &it->second : nullptr;
-  }
-  const Index& Build(xmlNodePtr parent) { return byParent_.try_emplace(parent, parent).first->second; }
+ public:
+  // The first child element whose name (qualified or local) is name and
+  // whose namespace is the parent's (ChildNamed); null for none.
+  xmlNodePtr First(xmlNodePtr parent, std::string_view name);
+  // The parent's child elements of that local name, in its namespace or in
+  // any (ItemOf), in document order: how many, and the one at index (null
+  // past the last).
+  size_t CountItems(xmlNodePtr parent, std::string_view localName, bool anyNamespace);
+  xmlNodePtr ItemAt(xmlNodePtr parent, std::string_view localName, bool anyNamespace, size_t index);
+
   // An element the node layer appended as the parent's last child.
   void Appended(xmlNodePtr parent, xmlNodePtr child);
   // The parent's children changed otherwise: an element inserted before
@@ -81,6 +80,13 @@ class ChildIndexes {
   void Clear() { byParent_.clear(); }
 
  private:
+  // The parent's index when it has one. Else the parent's first children
+  // are walked, each given to `stop` until it answers true; a walk that
+  // passes kWalkedChildren nodes builds the index and answers it, so a
+  // small parent costs a plain walk. Null when the walk answered.
+  template <class Stop>
+  const Index* WalkOrIndex(xmlNodePtr parent, Stop stop);
+
   std::unordered_map<xmlNodePtr, Index> byParent_;
 };
 

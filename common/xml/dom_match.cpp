@@ -1,7 +1,5 @@
 #include "common/xml/dom_match.h"
 
-#include "common/xml/child_index.h"
-
 namespace xmlb::detail {
 
 namespace {
@@ -37,15 +35,13 @@ bool SameNamespace(std::string_view want, const xmlChar* have) {
   return h[i] == 0;
 }
 
-xmlNodePtr FindChildElement(ChildIndexes& indexes, xmlNodePtr parent, std::string_view name) {
-  if (const ChildIndexes::Index* index = indexes.Existing(parent)) return index->First(name);
-  xmlNsPtr ns = parent->type == XML_ELEMENT_NODE ? parent->ns : nullptr;
-  int walked = 0;
-  for (xmlNodePtr c = parent->children; c != nullptr; c = c->next) {
-    if (++walked > ChildIndexes::kWalkedChildren) return indexes.Build(parent).First(name);
-    if (c->type == XML_ELEMENT_NODE && NameIs(c, name) && SameNamespace(ns, c->ns)) return c;
-  }
-  return nullptr;
+bool ChildNamed(xmlNodePtr parent, xmlNodePtr child, std::string_view name) {
+  return child->type == XML_ELEMENT_NODE && NameIs(child, name) && SameNamespace(ParentNamespace(parent), child->ns);
+}
+
+bool ItemOf(xmlNodePtr parent, xmlNodePtr child, std::string_view localName, bool anyNamespace) {
+  return child->type == XML_ELEMENT_NODE && Equals(child->name, localName) &&
+         (anyNamespace || SameNamespace(ParentNamespace(parent), child->ns));
 }
 
 xmlAttrPtr FindAttribute(xmlNodePtr element, std::string_view name) {

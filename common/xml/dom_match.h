@@ -31,12 +31,16 @@ inline bool NameIs(xmlAttrPtr a, std::string_view name) { return NameIs(reinterp
 bool SameNamespace(xmlNsPtr want, xmlNsPtr have);
 bool SameNamespace(std::string_view want, const xmlChar* have);
 
-class ChildIndexes;
+// The namespace a parent's children are looked up in: its own; none (any)
+// for the document node.
+inline xmlNsPtr ParentNamespace(xmlNodePtr parent) { return parent->type == XML_ELEMENT_NODE ? parent->ns : nullptr; }
 
-// The first child element of that name in the parent's namespace, in
-// document order, or null; through the document's index of the parent's
-// children when it has many (common/xml/child_index.h).
-xmlNodePtr FindChildElement(ChildIndexes& indexes, xmlNodePtr parent, std::string_view name);
+// Whether the child is an element named name (qualified or local) in the
+// parent's namespace: what a look-up of one child by name takes.
+bool ChildNamed(xmlNodePtr parent, xmlNodePtr child, std::string_view name);
+// Whether the child is an element of that local name in the parent's
+// namespace, or in any: an item of a list held by the parent.
+bool ItemOf(xmlNodePtr parent, xmlNodePtr child, std::string_view localName, bool anyNamespace);
 
 // The first attribute of that name, in any namespace, or null. A walk: the
 // load bounds the attributes of an element.

@@ -9,7 +9,6 @@
 namespace xmlb {
 
 using detail::FindAttribute;
-using detail::FindChildElement;
 using detail::NameIs;
 using detail::SameNamespace;
 using detail::Text;
@@ -29,7 +28,7 @@ std::string NotFound(std::string_view name) {
 // node a child is created only while there is no document element.
 xmlNodePtr ChildOrCreate(DocumentData& d, xmlNodePtr parent, std::string_view name) {
   if (parent->type != XML_ELEMENT_NODE && parent->type != XML_DOCUMENT_NODE) throw EXMLDocError(NotFound(name));
-  if (xmlNodePtr found = FindChildElement(d.children, parent, name)) return found;
+  if (xmlNodePtr found = d.children.First(parent, name)) return found;
   if (parent->type == XML_DOCUMENT_NODE && xmlDocGetRootElement(d.doc) != nullptr) throw EXMLDocError(NotFound(name));
   std::string tag(name);
   xmlNodePtr child = xmlNewDocNode(d.doc, parent->type == XML_ELEMENT_NODE ? parent->ns : nullptr, X(tag), nullptr);
@@ -149,7 +148,7 @@ TXMLNode TXMLNode::AddItemAt(std::string_view itemTag, int index) const {
     before = node_->children;
   }
   if (!inRange)
-    throw EXMLDocError(detail::NodeText(detail::NodeError::kIndexOutOfBounds, {cte::Words("indice", std::to_string(index))}));
+    throw EXMLDocError(detail::IndexOutOfBoundsText(index));
   std::string tag(itemTag);
   xmlNodePtr item = xmlNewDocNode(doc_->doc, node_->ns, X(tag), nullptr);
   if (item == nullptr) throw std::bad_alloc();

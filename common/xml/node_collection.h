@@ -33,12 +33,7 @@ class TXMLNodeCollection : public TXMLNode {
   TXMLNode addItem_(int index) const { return AddItemAt(itemTag_, index); }
 
  private:
-  bool isItem_(xmlNodePtr n) const;
-  // The holder's items from its index (null for none), walk false; or walk
-  // true when the holder has no index yet.
-  const std::vector<xmlNodePtr>* indexed_(bool& walk) const;
-  // The holder's items from its index, built now (null for none).
-  const std::vector<xmlNodePtr>* built_() const;
+  void needHolder_() const;  // throws "No XML node" on a null holder
   xmlNodePtr itemAt_(int index) const;
 
   std::string itemTag_;

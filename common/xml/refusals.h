@@ -17,5 +17,7 @@ enum class NodeError {
 
 // The error's text, each {key} replaced by the value of that key.
 std::string NodeText(NodeError error, std::initializer_list<cte::TextValue> values = {});
+// "List index out of bounds (…)" for the index a caller asked for.
+std::string IndexOutOfBoundsText(int index);
 
 }  // namespace xmlb::detail

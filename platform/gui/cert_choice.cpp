@@ -3,6 +3,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/store/remembered.h"
 #include "platform/store/store_advice.h"
+#include "common/text/quoted_text.h"
 
 #include <QGuiApplication>
 #include <openssl/crypto.h>
@@ -49,7 +50,7 @@ CertificateChoice ChooseCertificate(const PickerVariant& variant, const store::C
                          static_cast<size_t>(*remembered.value) >= choice.stablePositions;
     if (shifted)
       throw ShiftedPositionRefused("O certificado lembrado no arquivo \"" + store::RememberedCertificatePath() +
-                                   "\" (posição " + std::to_string(*remembered.value) +
+                                   "\" (posição " + cte::Thousands(static_cast<uint64_t>(*remembered.value)) +
                                    ") não pode ser usado sem a senha de \"" + BaseName(choice.declinedFile) +
                                    "\": sem os certificados desse arquivo, a posição indicaria outro certificado.");
     if (!remembered.position) throw ChoiceError(remembered.problem);
@@ -63,7 +64,7 @@ CertificateChoice ChooseCertificate(const PickerVariant& variant, const store::C
   const QString told = QString::fromStdString(
       "Um certificado deve ser escolhido na janela \"Selecione um Certificado...\", aberta onde ninguém a vê "
       "(plataforma \"" + QGuiApplication::platformName().toStdString() + "\" do Qt); sem escolha em " +
-      std::to_string(kUnansweredWindowBound.count()) + " segundos ela se fecha, como se cancelada. " +
+      cte::Thousands(kUnansweredWindowBound.count()) + " segundos ela se fecha, como se cancelada. " +
       RememberInstead(store));
   choice.accepted = ExecAnsweredInTime(picker, told) == QDialog::Accepted;
   choice.position = picker.SelectedPosition();
@@ -98,7 +99,7 @@ store::PassphraseFn DialogPassphrase() {
     UnansweredWindows unanswered;
     std::optional<QString> typed = CurrentDialogs().Passphrase(nullptr, QString::fromStdString(prompt));
     if (!typed && unanswered.Any())
-      throw PassphraseUnanswered("Ninguém digitou a " + needed + " em " + std::to_string(kUnansweredWindowBound.count()) +
+      throw PassphraseUnanswered("Ninguém digitou a " + needed + " em " + cte::Thousands(kUnansweredWindowBound.count()) +
                                  " segundos, na janela aberta onde ninguém a vê. " + kNoPasswordWithoutWindows);
     if (!typed) return std::nullopt;
     QByteArray utf8 = typed->toUtf8();

@@ -1,5 +1,6 @@
 #include "platform/gui/dialogs.h"
 
+#include "common/text/quoted_text.h"
 #include "platform/gui/display_probe.h"
 #include "platform/gui/qt_translations.h"
 
@@ -43,6 +44,11 @@ MsgResult UnseenAnswer(MsgButtons buttons) {
     case MsgButtons::YesNo: return MsgResult::No;
   }
   return MsgResult::Cancel;
+}
+
+// The wait of a window shown to nobody, as a clerk reads a count.
+QString BoundSeconds() {
+  return QString::fromStdString(Thousands(static_cast<uint64_t>(kUnansweredWindowBound.count())));
 }
 
 // One write, so that lines of calls on other threads do not mix with it.
@@ -144,7 +150,7 @@ QString UnseenPassphraseText(QString prompt) {
   if (prompt.endsWith(u':')) prompt.chop(1);
   return QStringLiteral("A janela \"Senha\", aberta onde ninguém a vê (plataforma \"") +
          QGuiApplication::platformName() + QStringLiteral("\" do Qt), pede: ") + prompt +
-         QStringLiteral(". Sem resposta em ") + QString::number(kUnansweredWindowBound.count()) +
+         QStringLiteral(". Sem resposta em ") + BoundSeconds() +
          QStringLiteral(" segundos ela se fecha, como se cancelada. ") + QString::fromUtf8(kNoPasswordWithoutWindows);
 }
 
@@ -196,10 +202,9 @@ class QtDialogs : public Dialogs {
     QFileDialog dialog(parent, caption, path, filter);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    const QString told = QStringLiteral("A janela \"%1\" espera um nome de arquivo, aberta onde ninguém a vê; sem "
-                                        "resposta em %2 segundos ela se fecha, como se cancelada.")
-                             .arg(caption)
-                             .arg(kUnansweredWindowBound.count());
+    const QString told = QStringLiteral("A janela \"") + caption +
+                         QStringLiteral("\" espera um nome de arquivo, aberta onde ninguém a vê; sem resposta em ") +
+                         BoundSeconds() + QStringLiteral(" segundos ela se fecha, como se cancelada.");
     if (ExecAnsweredInTime(dialog, told) != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
     return chosen.isEmpty() ? QString() : chosen.first();
@@ -315,7 +320,7 @@ constexpr std::chrono::milliseconds kSweepEvery{25};
 // standard error says it: a question's text where it is a message box (the
 // one a file window asks before it writes over a file, say), else its title.
 QString NestedWindowText(QWidget& window) {
-  const QString bound = QString::number(kUnansweredWindowBound.count());
+  const QString bound = BoundSeconds();
   const QString title = QStringLiteral("A janela \"") + window.windowTitle() + u'"';
   if (auto* box = qobject_cast<QMessageBox*>(&window))
     return title + QStringLiteral(" pergunta, aberta onde ninguém a vê: \"") + box->text() +

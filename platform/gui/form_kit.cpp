@@ -378,6 +378,8 @@ QWidget* BuildDocumentTab(const char* objectName, QWidget* top, QWidget* body, Q
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setWidget(content);
+  // A frame for the controls, not a stop of the keyboard's own.
+  scroll->setFocusPolicy(Qt::NoFocus);
 
   auto* tab = new QWidget;
   if (objectName) tab->setObjectName(QString::fromUtf8(objectName));

@@ -15,13 +15,6 @@
 
 namespace cte::http {
 
-namespace {
-
-// Far above a bundle of every public authority (Debian's is about 200 KB).
-constexpr std::size_t kAuthoritiesSizeLimit = std::size_t{8} << 20;
-
-}  // namespace
-
 X509Ptr ShareX509(X509* x) {
   if (x) X509_up_ref(x);
   return X509Ptr(x);

@@ -3,6 +3,7 @@
 // loader of the extra trusted authorities named by CTE_CA_BUNDLE.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct ClientIdentity {
 // Every certificate of a PEM file, in file order. Throws std::runtime_error
 // naming the file when it cannot be read or holds no certificate.
 std::vector<X509Ptr> LoadPemCertificates(const std::string& path);
+
+// The largest file of authorities read, far above a bundle of every public
+// authority (Debian's is about 200 KB).
+inline constexpr std::size_t kAuthoritiesSizeLimit = std::size_t{8} << 20;
 
 // The authorities named by CTE_CA_BUNDLE, trusted beside the system store;
 // empty when the variable is unset or empty. Throws as LoadPemCertificates.

@@ -9,8 +9,10 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 #include <optional>
 
+#include "common/text/quoted_text.h"
 #include "platform/gui/dialogs.h"
 #include "platform/report/report_project.h"
 #include "platform/report/report_renderer.h"
@@ -43,10 +45,13 @@ QString& LastPdfFolder() {
   return folder;
 }
 
+// The wait of a window shown to nobody, as a clerk reads a count.
+std::string BoundSeconds() { return Thousands(static_cast<uint64_t>(gui::kUnansweredWindowBound.count())); }
+
 // Why the report was not printed when one of its windows, shown where
 // nobody sees it, went unanswered: `what` the window asked for.
 ReportError Unanswered(const std::string& what) {
-  return ReportError("Ninguém respondeu em " + std::to_string(gui::kUnansweredWindowBound.count()) +
+  return ReportError("Ninguém respondeu em " + BoundSeconds() +
                      " segundos à janela que pedia " + what + ": nada foi impresso.");
 }
 
@@ -54,7 +59,7 @@ ReportError Unanswered(const std::string& what) {
 // (gui::ExecAnsweredInTime) and nobody did, the report is not printed and
 // the host is told why.
 int RunAnswered(QDialog& dialog, const std::string& what) {
-  const std::string seconds = std::to_string(gui::kUnansweredWindowBound.count());
+  const std::string seconds = BoundSeconds();
   const QString told = QString::fromStdString("O relatório espera " + what +
                                               ", numa janela aberta onde ninguém a vê; sem resposta em " + seconds +
                                               " segundos ela se fecha e nada é impresso.");
@@ -78,28 +83,48 @@ void FillTheScreen(QDialog& dialog) {
   dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
 }
 
+// Characters that show nothing of their own, or move what follows.
+bool Unseen(char32_t c) {
+  switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CannotBegin(char32_t c) { return c == U'.' || c == U'-' || QChar::category(c) == QChar::Separator_Space; }
+
+// At most `most` UTF-8 bytes of the text, cut between grapheme clusters.
+QString CutBetweenCharacters(const QString& text, qsizetype most) {
+  if (text.toUtf8().size() <= most) return text;
+  QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+  qsizetype kept = 0, bytes = 0;
+  for (qsizetype next = clusters.toNextBoundary(); next > kept; next = clusters.toNextBoundary()) {
+    bytes += QStringView(text).sliced(kept, next - kept).toUtf8().size();
+    if (bytes > most) break;
+    kept = next;
+  }
+  return text.left(kept);
+}
+
 }  // namespace
 
 QString PlainFileName(const QString& name) {
   QString plain;
-  for (const QChar c : name)
-    if (c != u'/' && c.category() != QChar::Other_Control) plain += c;
-  qsizetype dots = 0;
-  while (dots < plain.size() && plain[dots] == u'.') ++dots;
-  return plain.mid(dots);
+  for (const char32_t c : name.toUcs4()) {
+    if (c == U'/' || Unseen(c) || (plain.isEmpty() && CannotBegin(c))) continue;
+    plain += QStringView(QChar::fromUcs4(c));
+  }
+  return CutBetweenCharacters(plain, kLongestFileName);
 }
 
 QString SuggestedPdfPath(const Project& project, const std::string& documentName) {
   QString name = PlainFileName(QString::fromStdString(documentName));
   if (name.isEmpty()) name = PlainFileName(QFileInfo(QString::fromStdString(project.fileName)).completeBaseName());
-  // A file name holds at most 255 bytes: a longer one is cut, its
-  // characters kept whole, with room for ".pdf".
-  constexpr qsizetype kLongestName = 200;
-  if (QByteArray bytes = name.toUtf8(); bytes.size() > kLongestName) {
-    qsizetype cut = kLongestName;
-    while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
-    name = QString::fromUtf8(bytes.left(cut));
-  }
   QString folder = LastPdfFolder();
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
   return QDir(folder).filePath(name + QStringLiteral(".pdf"));

@@ -26,9 +26,19 @@ class WindowOutput : public ReportOutput {
 // was last saved to in this process (at first the home folder).
 QString SuggestedPdfPath(const Project& project, const std::string& documentName);
 
-// The name as a file's name within one folder: without '/' and control
-// characters, and without leading dots (which would hide the file or name a
-// folder); "" when nothing is left.
+// The most of a name the PDF window offers, in UTF-8 bytes: well inside the
+// 255 a file name may hold on the usual disks, with room left for ".pdf" and
+// for what the clerk adds to it.
+inline constexpr qsizetype kLongestFileName = 200;
+
+// The name as a file's name within one folder, plain to every eye: without
+// '/' and without control, format, line and paragraph separator characters
+// (Unicode Cc, Cf, Zl, Zp: a right-to-left override would have it read
+// backwards, a zero-width blank hide in it); beginning with neither a dot
+// (a hidden file, or a folder), '-' (read as an option by commands) nor a
+// blank; cut to kLongestFileName bytes between the characters a reader sees
+// (a letter keeps its accents, a flag both its halves). "" when nothing is
+// left.
 QString PlainFileName(const QString& name);
 
 // Sets the printer's sheet to the report's A4 page, edge to edge.

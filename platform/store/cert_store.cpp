@@ -2,6 +2,7 @@
 
 #include "platform/store/cert_file.h"
 #include "platform/store/store_cache.h"
+#include "common/text/quoted_text.h"
 
 #include <openssl/bio.h>
 #include <openssl/crypto.h>
@@ -24,8 +25,8 @@ struct CertStore::Impl {
 
 const StoreSnapshot::Listed& CertStore::Impl::At(size_t position) const {
   if (position >= snap->listed.size())
-    throw StoreError("Não há certificado na posição " + std::to_string(position) + " do repositório \"" +
-                     snap->folder + "\" (" + std::to_string(snap->listed.size()) + " certificados).");
+    throw StoreError("Não há certificado na posição " + cte::Thousands(position) + " do repositório \"" +
+                     snap->folder + "\" (" + cte::Thousands(snap->listed.size()) + " certificados).");
   return snap->listed[position];
 }
 

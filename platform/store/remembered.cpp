@@ -5,6 +5,7 @@
 #include "common/files/regular_file.h"
 #include "platform/hostdir.h"
 #include "platform/store/store_advice.h"
+#include "common/text/quoted_text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -25,6 +26,12 @@ std::string CannotRead(const std::string& path, int err) {
     return "O arquivo \"" + path + "\" é maior que " + SizeText(kRememberedSizeLimit) + "." + kDeleteToChoose;
   if (err == EINVAL || err == EISDIR) return "O arquivo \"" + path + "\" não é um arquivo comum." + kDeleteToChoose;
   return ReadFailureText(path, err, kRememberedSizeLimit);
+}
+
+// A position the file holds, as a clerk reads counts: "1.234", "-5".
+std::string PositionText(int32_t value) {
+  const uint64_t magnitude = value < 0 ? -static_cast<int64_t>(value) : value;
+  return (value < 0 ? "-" : "") + Thousands(magnitude);
 }
 
 }  // namespace
@@ -58,13 +65,13 @@ RememberedCertificate ReadRememberedCertificate(size_t count, const std::string&
   } else if (*value >= 0 && count == 0) {
     // Deleting the file would lead back to a store that cannot give one:
     // a certificate put there is what makes the file good.
-    r.problem = "O certificado lembrado no arquivo \"" + path + "\" (posição " + std::to_string(*value) +
+    r.problem = "O certificado lembrado no arquivo \"" + path + "\" (posição " + PositionText(*value) +
                 ") não existe. " + EmptyStoreAdvice(storeFolder, window) + "\n\n" +
                 (*value == 0 ? "Depois repita a operação." : "Depois grave no arquivo a posição do certificado na "
                                                              "lista (0 para o primeiro) e repita a operação.");
   } else if (*value < 0 || static_cast<size_t>(*value) >= count) {
-    r.problem = "O certificado lembrado no arquivo \"" + path + "\" (posição " + std::to_string(*value) +
-                ") não existe na pasta de certificados \"" + storeFolder + "\", que tem " + std::to_string(count) +
+    r.problem = "O certificado lembrado no arquivo \"" + path + "\" (posição " + PositionText(*value) +
+                ") não existe na pasta de certificados \"" + storeFolder + "\", que tem " + cte::Thousands(count) +
                 " certificado(s)." + kDeleteToChoose;
   } else {
     r.position = static_cast<size_t>(*value);

@@ -4,11 +4,11 @@
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QTabWidget>
-#include <QTextCursor>
 #include <optional>
 #include <stdexcept>
 
 #include "platform/gui/dialogs.h"
+#include "platform/gui/long_value_edit.h"
 #include "platform/gui/value_list_editor.h"
 #include "queries/brisquel/unit1.h"
 #include "queries/form/query_form.h"
@@ -24,12 +24,10 @@ namespace {
 using queries::LogLine;
 
 // Adds the lines below what the memo holds, empty lines included.
-void AppendMemoLines(QPlainTextEdit* memo, const std::vector<std::string>& lines) {
+void AppendMemoLines(cte::gui::LongValueEdit* memo, const std::vector<std::string>& lines) {
   QStringList texts;
   for (const std::string& line : lines) texts << QString::fromStdString(line);
-  QTextCursor cursor(memo->document());
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertText((memo->document()->isEmpty() ? QString() : QStringLiteral("\n")) + texts.join(u'\n'));
+  memo->AppendValue((memo->document()->isEmpty() ? QString() : QStringLiteral("\n")) + texts.join(u'\n'));
 }
 
 // The simple message box: the text, an OK button, the program's name as caption.

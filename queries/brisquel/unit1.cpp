@@ -8,6 +8,7 @@
 
 #include "platform/gui/error_handler.h"
 #include "platform/gui/form_kit.h"
+#include "platform/gui/long_value_edit.h"
 #include "platform/gui/value_list_editor.h"
 
 namespace brisquel {
@@ -56,7 +57,7 @@ QWidget* TForm1::BuildRequestTab() {
 }
 
 QWidget* TForm1::BuildAnswerTab() {
-  Memo4 = new QPlainTextEdit;
+  Memo4 = new cte::gui::LongValueEdit;
   Memo4->setObjectName(QStringLiteral("Memo4"));
   QWidget* bar = cte::gui::BuildButtonBar();
   Button3 = cte::gui::AddBarButton(bar, "Button3", QStringLiteral("Abrir"));

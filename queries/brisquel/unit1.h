@@ -17,6 +17,7 @@ class QPushButton;
 class QTabWidget;
 
 namespace cte::gui {
+class LongValueEdit;
 class ValueListEditor;
 class XmlView;
 }  // namespace cte::gui
@@ -48,7 +49,9 @@ class TForm1 : public QWidget {
   cte::gui::XmlView* WebBrowser1 = nullptr;
   QPlainTextEdit* Memo1 = nullptr;  // the log
   QPlainTextEdit* Memo3 = nullptr;  // the help area, left empty
-  QPlainTextEdit* Memo4 = nullptr;  // the answers' values, one per line
+  // The answers' values, one per line; a long one laid out in short lines
+  // but kept whole (Value()).
+  cte::gui::LongValueEdit* Memo4 = nullptr;
   cte::gui::ValueListEditor* ValueListEditor76 = nullptr;  // request
   QPushButton* Button10 = nullptr;
   QPushButton* Button12 = nullptr;

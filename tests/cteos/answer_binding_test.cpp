@@ -18,7 +18,7 @@
 namespace receipt_answer {
 #include "common/xml/signature_family.inc"
 #define PROTOCOL_GROUP_PROTCTE TProtCTe
-#include "common/text/protocol_group.inc"
+#include "common/xml/protocol_group.inc"
 }  // namespace receipt_answer
 #include "common/xml/binding_end.h"
 

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <regex>
 #include <sstream>
 
+#include "common/files/document_size.h"
 #include "common/load/scan_budget.h"
 #include "common/text/quoted_text.h"
 #include "dacte/print_dacte.h"
@@ -117,6 +119,8 @@ TEST_F(DactePrint, TheOfferedNameIsAPlainFileNameWhateverTheIdHolds) {
   std::ifstream in(Fixture("road.xml"), std::ios::binary);
   const std::string road{std::istreambuf_iterator<char>(in), {}};
   const std::string id = "CTe35090212345678000195570010000000011000000017";
+  cte::report::Project project;
+  project.fileName = host.File(kPortraitProject);
   struct Case {
     std::string id, name;
   } cases[] = {
@@ -125,7 +129,10 @@ TEST_F(DactePrint, TheOfferedNameIsAPlainFileNameWhateverTheIdHolds) {
       {"CTe..", "dacte"},                                                // the folder above
       {"CTe.oculto", "oculto-dacte"},                                    // a hidden file
       {"CTe&#x9;a&#x85;b&#x7F;", "ab-dacte"},                            // controls: tab, C1, DEL
+      {"CTe&#x202E;fdp.exe&#x202C;12345", "fdp.exe12345-dacte"},          // read backwards
+      {"CTe-&#x200B;-rf", "rf-dacte"},                                   // an option, behind a hidden blank
       {"CTe./&#x9F;", "dacte"},                                          // nothing left
+      {"CTe&#x202E;&#x2028; ", "dacte"},                                 // nothing plain left
       {"", "dacte"},
   };
   for (const Case& c : cases) {
@@ -137,20 +144,51 @@ TEST_F(DactePrint, TheOfferedNameIsAPlainFileNameWhateverTheIdHolds) {
     EXPECT_EQ(Print(path), "") << c.id;
     ASSERT_EQ(recorder.runs.size(), 1u) << c.id;
     EXPECT_EQ(recorder.runs[0].documentName, c.name) << c.id;
+    // And so the file window offers it.
+    EXPECT_EQ(cte::report::SuggestedPdfPath(project, recorder.runs[0].documentName),
+              QDir::home().filePath(QString::fromStdString(c.name + ".pdf")))
+        << c.id;
   }
-  // The path the file window is offered keeps the name in the folder, as given.
+}
+
+// The name the PDF window offers reads as it is: no control, format, line
+// or paragraph separator character (Unicode Cc, Cf, Zl, Zp), no leading '-'
+// or blank of any kind; cut at its bound between the characters a reader
+// sees, never parting a letter from its accent or an emoji from its half.
+TEST_F(DactePrint, TheOfferedNameReadsAsItIsAndIsCutBetweenCharacters) {
   cte::report::Project project;
-  project.fileName = "/x/../DACTE_Retrato.rav";
-  EXPECT_EQ(cte::report::SuggestedPdfPath(project, "../../x\x01y"), QDir::home().filePath("x\x01y.pdf").remove(u'\x01'));
-  EXPECT_EQ(cte::report::SuggestedPdfPath(project, "/.."), QDir::home().filePath("DACTE_Retrato.pdf"));
-  // A name longer than a file name may be is cut, its characters whole
-  // (after the "x", each "ç" two bytes: the 100th would end past byte 200).
-  std::string longName;
-  for (int i = 0; i < 150; ++i) longName += "ç";
-  std::string cut;
-  for (int i = 0; i < 99; ++i) cut += "ç";
-  EXPECT_EQ(cte::report::SuggestedPdfPath(project, "x" + longName + "-dacte"),
-            QDir::home().filePath(QString::fromStdString("x" + cut + ".pdf")));
+  project.fileName = "/x/DACTE_Retrato.rav";
+  const size_t most = cte::report::kLongestFileName;
+  const std::string shortOf1(most - 1, 'a'), shortOf2(most - 2, 'a'), shortOf4(most - 4, 'a');
+  struct Case {
+    const char* why;
+    std::string name, offered;
+  } cases[] = {
+      {"a right-to-left override", "\u202E" "fdp.exe\u202C" "12345-dacte", "fdp.exe12345-dacte"},
+      {"a zero-width space", "123\u200B" "45", "12345"},
+      {"a byte order mark and a word joiner", "\uFEFF" "1\u2060" "2", "12"},
+      {"a soft hyphen", "ab\u00AD" "c", "abc"},
+      {"a line separator", "1\u2028" "2", "12"},
+      {"a paragraph separator", "1\u2029" "2", "12"},
+      {"a control", "1\t2\r\n3\x7F" "4\u0085" "5", "12345"},
+      {"a leading '-'", "-rf", "rf"},
+      {"a leading blank", " x", "x"},
+      {"a leading no-break space", "\u00A0x", "x"},
+      {"a leading ideographic space", "\u3000x", "x"},
+      {"a leading hidden dot behind dashes and blanks", "- .-\u2003.x", "x"},
+      {"blanks, dashes and dots inside stay", "a b\u00A0c-d.e", "a b\u00A0c-d.e"},
+      {"a letter ending at the bound stays", shortOf2 + "\u00E9", shortOf2 + "\u00E9"},
+      {"a combining accent across the cut", shortOf1 + "e\u0301z", shortOf1},
+      {"a flag across the cut", shortOf4 + "\U0001F1E7\U0001F1F7", shortOf4},
+      {"a skin tone across the cut", shortOf4 + "\U0001F44D\U0001F3FD", shortOf4},
+      {"a keycap across the cut", shortOf2 + "1\uFE0F\u20E3", shortOf2},
+      {"nothing plain left: the project's name", "\u202E-\u200B \u2028", "DACTE_Retrato"},
+  };
+  for (const Case& c : cases) {
+    const QString offered = QFileInfo(cte::report::SuggestedPdfPath(project, c.name)).fileName();
+    EXPECT_EQ(offered.toStdString(), c.offered + ".pdf") << c.why;
+    EXPECT_LE(offered.toUtf8().size(), static_cast<qsizetype>(most + 4)) << c.why;
+  }
 }
 
 TEST_F(DactePrint, FaultyProjects) {
@@ -321,7 +359,9 @@ TEST_F(DactePrint, FilesPastTheirSizeBoundsAreNotRead) {
   std::filesystem::create_symlink("/proc/self/pagemap", endless);
   for (const std::string& path : {huge, endless}) {
     cte::testing::Watchdog watchdog("the print of " + path);
-    EXPECT_EQ(Print(path), kFailure + "Não foi possível ler o arquivo \"" + path + "\": ele tem mais de 64 MiB, muito além do que um arquivo desse tipo tem. Verifique se é o arquivo certo.");
+    EXPECT_EQ(Print(path), kFailure + "Não foi possível ler o arquivo \"" + path + "\": ele tem mais de " +
+                               cte::Thousands(cte::kDocumentSizeLimit >> 20) +
+                               " MiB, muito além do que um arquivo desse tipo tem. Verifique se é o arquivo certo.");
   }
   EXPECT_TRUE(recorder.runs.empty());
 

@@ -1,4 +1,5 @@
 #include "common/files/file_replace.h"
+#include "common/files/replace_testing.h"
 #include "common/files/owned_files.h"
 #include "common/files/regular_file.h"
 

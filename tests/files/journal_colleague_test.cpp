@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/files/file_replace.h"
+#include "common/files/replace_testing.h"
 #include "common/files/regular_file.h"
 #include "tests/files/replace_test_support.h"
 #include "tests/support/large_files.h"
@@ -232,9 +233,9 @@ TEST_F(ColleagueTest, ARefusalNamesNoPlaceTheRecordAloneGives) {
 // A reader of a document whose original cannot be proven is offered only
 // the ways out she can take, each tried as she would: the save where her
 // save works (not for a colleague over a document past what is written in
-// place), removing or renaming it where its folder lets her, else to ask
-// someone who may write it; and that cp is not enough only where she may
-// write it.
+// place), removing or renaming it where its folder lets her and the
+// document is hers, else to ask someone who may write it; and that cp is
+// not enough only where she may write it.
 TEST_F(ColleagueTest, AnUnprovenDocumentOffersOnlyWaysOutTheReaderCanTake) {
   if (::geteuid() != 0) GTEST_SKIP() << "other users need root";
   constexpr uid_t kStranger = 1002;
@@ -285,9 +286,11 @@ TEST_F(ColleagueTest, AnUnprovenDocumentOffersOnlyWaysOutTheReaderCanTake) {
     EXPECT_EQ(out.find(" renamed") != std::string::npos, c.remove) << c.why << ": " << out;
     EXPECT_EQ(out.find(" saved|") != std::string::npos, c.save) << c.why << ": " << out;
     EXPECT_EQ(text.find("grave-o com este programa por cima") != std::string::npos, c.save) << c.why << ": " << text;
-    EXPECT_EQ(text.find("apague este arquivo, ou mude o nome dele") != std::string::npos, c.remove)
+    // A file put in its place by anyone but the owner would be hers.
+    const bool putBackup = c.remove && c.reader == kOwner;
+    EXPECT_EQ(text.find("apague este arquivo, ou mude o nome dele") != std::string::npos, putBackup)
         << c.why << ": " << text;
-    EXPECT_EQ(text.find("peça ao dono") != std::string::npos, !c.save && !c.remove) << c.why << ": " << text;
+    EXPECT_EQ(text.find("peça ao dono") != std::string::npos, !c.save && !putBackup) << c.why << ": " << text;
     EXPECT_EQ(text.find("(cp) não basta") != std::string::npos, c.reader != kStranger) << c.why << ": " << text;
   }
 }

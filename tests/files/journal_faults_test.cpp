@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "common/files/file_replace.h"
+#include "common/files/replace_testing.h"
 #include "common/files/regular_file.h"
 #include "tests/files/replace_test_support.h"
 #include "tests/support/special_files.h"

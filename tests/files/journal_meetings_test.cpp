@@ -1,9 +1,10 @@
 // Saves that meet: two whole replaces of one document, a save that keeps
 // a document aside while another save, a colleague or a cleaner is at work
 // beside it. Each replaces only the file it looked at and settled, leaves
-// no copy named by nothing, and tells every file it kept aside to whoever
-// saves the document next; the cleaner of another save or of a writer in
-// another PID namespace leaves a keep-aside under way to its writer; and
+// no copy named by nothing, and every file it kept aside is told to every
+// later read and save of the document; the cleaner of another document's
+// save, or of a writer in another PID namespace, leaves a keep-aside under
+// way or cut off to its document's saves; and
 // root's saves of a user's document keep no more copies aside than hers.
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "common/files/file_replace.h"
+#include "common/files/replace_testing.h"
 #include "common/files/refusals.h"
 #include "common/files/regular_file.h"
 #include "tests/files/replace_test_support.h"
@@ -91,7 +93,8 @@ TEST_F(JournalMeetingsTest, TwoSavesAtOnceReplaceOnlyTheFileEachLookedAt) {
 // her copy of its original is closed to him (as where the disk keeps no
 // ACLs): his read is refused, and his save, which it offers, keeps what
 // the document holds aside and tells her copy. Her copy is marked as left
-// on the document: her next save removes it, and nothing of hers stays.
+// on the document: her next save removes it, and nothing of hers stays;
+// she is told what he kept aside.
 TEST_F(JournalMeetingsTest, ACopyClosedToTheOwnerIsRemovedAfterTheSaveHeIsOffered) {
   if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
   const std::string office = Folder("office", kOwner, kOwner, 0777);
@@ -121,7 +124,10 @@ TEST_F(JournalMeetingsTest, ACopyClosedToTheOwnerIsRemovedAfterTheSaveHeIsOffere
     EXPECT_TRUE(fs::exists(aside)) << why;
     EXPECT_EQ(Read(copy), kPresent) << why;
 
-    EXPECT_EQ(Save(kColleague, doc, "<hers/>"), "0|") << why;
+    const std::string hers = Save(kColleague, doc, "<hers/>");
+    EXPECT_EQ(hers.substr(0, 2), "0|") << why << ": " << hers;
+    EXPECT_TRUE(Has(hers, Quoted(aside) + " (de ")) << why << ": " << hers;
+    EXPECT_FALSE(Has(hers, Quoted(copy))) << why << ": " << hers;
     EXPECT_EQ(Read(doc), "<hers/>") << why;
     EXPECT_FALSE(fs::exists(copy)) << why << ": her copy stays, named by nothing";
     EXPECT_FALSE(Has(Attributes(doc), "leftover")) << why;
@@ -130,10 +136,12 @@ TEST_F(JournalMeetingsTest, ACopyClosedToTheOwnerIsRemovedAfterTheSaveHeIsOffere
 
 // A colleague links the owner's document into her closed folder while his
 // save is keeping it aside, and the save is killed with the names
-// exchanged: the file kept aside has two names. His next save gives it its
-// kept-aside name beside the document all the same (the one he can reach),
-// and tells it, and the other name.
-TEST_F(JournalMeetingsTest, AFileKeptAsideWithASecondNameIsKept) {
+// exchanged: the file kept aside has two names. Nothing proves such a file
+// is the one his save was keeping aside (anyone who may make names there
+// can link a file she may write under a stand-in's name, and mark it), so
+// his next save leaves it where it is, and tells it, with its other name;
+// his text is saved all the same.
+TEST_F(JournalMeetingsTest, AFileKeptAsideWithASecondNameIsLeftAndTold) {
   if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
   const std::string office = Folder("office", kOwner, kOwner, 0755);
   const std::string hers = Folder("hers", kColleague, kColleague, 0700);
@@ -149,42 +157,54 @@ TEST_F(JournalMeetingsTest, AFileKeptAsideWithASecondNameIsKept) {
     cut.Kill();
   }
   ASSERT_EQ(Read(doc), "<cut/>");
+  const Names standIns = NamesIn(office, {"d.xml"});
+  ASSERT_EQ(standIns.size(), 1u);
+  const std::string left = office + "/" + standIns[0];
   const std::string his = Save(kOwner, doc, "<his/>");
   EXPECT_EQ(his.substr(0, 2), "0|") << his;
-  EXPECT_TRUE(Has(his, Quoted(aside))) << his;
+  EXPECT_TRUE(Has(his, Quoted(left))) << his;
   EXPECT_TRUE(Has(his, "outro nome")) << his;
-  EXPECT_EQ(Read(aside), kPresent);
+  EXPECT_EQ(Read(left), kPresent);
   EXPECT_EQ(Read(doc), "<his/>");
-  EXPECT_EQ(NamesIn(office), (Names{"d.xml", "d.xml.interrompido"}));
+  EXPECT_FALSE(fs::exists(aside));
+  EXPECT_EQ(NamesIn(office), (Names{standIns[0], "d.xml"}));
 }
 
-// The owner's keep-aside of d.xml is killed with the names exchanged; his
-// save of e.xml in the same folder gives the file its kept-aside name. The
-// next call on d.xml, a read or a save, tells where it is, once.
-TEST_F(JournalMeetingsTest, AFileKeptAsideIsToldAtTheNextCallOnItsDocument) {
-  for (bool read : {true, false}) {
-    const std::string why = read ? "a read" : "a save";
-    const std::string folder = Folder("cut", ::geteuid(), ::getegid(), 0755);
-    const std::string doc = folder + "/d.xml", aside = doc + ".interrompido", other = folder + "/e.xml";
-    Write(doc, kPresent);
-    ASSERT_TRUE(JunkRecord(doc)) << why;
-    ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<cut/>", ::geteuid(), cte::ReplaceStep::kKeptAsideExchanged, false)))
-        << why;
-    EXPECT_EQ(Save(::geteuid(), other, "<e/>"), "0|") << why;
-    EXPECT_EQ(Read(aside), kPresent) << why;
-    auto call = [&] {
-      return CallAs(::geteuid(), [&](std::string& told) {
-        std::string bytes;
-        return read ? cte::ReadRegularFile(doc, bytes, cte::kDocumentSizeLimit, told)
-                    : cte::ReplaceFileContents(doc, "<d/>", told);
-      }, {});
-    };
-    const std::string next = call();
-    EXPECT_EQ(next.substr(0, 2), "0|") << why << ": " << next;
-    EXPECT_TRUE(Has(next, Quoted(aside))) << why << ": " << next;
-    EXPECT_EQ(call(), "0|") << why;
-    EXPECT_EQ(NamesIn(folder), (Names{"d.xml", "d.xml.interrompido", "e.xml"})) << why;
+// The owner's keep-aside of d.xml is killed with the names exchanged. His
+// save of e.xml in the same folder leaves the file to d.xml's saves, the
+// only ones it may be taken for; his next save of d.xml, in the same
+// process and within the minute the folder is not looked through again,
+// gives it its kept-aside name and tells it. From then on every read and
+// save of d.xml tells it, until it is removed.
+TEST_F(JournalMeetingsTest, AKeepAsideCutOffIsFinishedByItsDocumentsSaveAndToldUntilRemoved) {
+  const std::string folder = Folder("cut", ::geteuid(), ::getegid(), 0755);
+  const std::string doc = folder + "/d.xml", aside = doc + ".interrompido", other = folder + "/e.xml";
+  Write(doc, kPresent);
+  ASSERT_TRUE(JunkRecord(doc));
+  ASSERT_TRUE(WIFSIGNALED(KilledWriter(doc, "<cut/>", ::geteuid(), cte::ReplaceStep::kKeptAsideExchanged, false)));
+  const std::string saves = CallAs(::geteuid(), [&](std::string& told) {
+    std::string e;
+    if (cte::ReplaceFileContents(other, "<e/>", e) != 0 || !e.empty() || fs::exists(aside)) return 250;
+    return cte::ReplaceFileContents(doc, "<d/>", told);
+  }, {});
+  EXPECT_EQ(saves.substr(0, 2), "0|") << saves;
+  EXPECT_TRUE(Has(saves, Quoted(aside) + " (seu, diferente do documento)")) << saves;
+  EXPECT_EQ(Read(aside), kPresent);
+  EXPECT_FALSE(HasRecord(aside));
+  for (bool read : {true, false, true}) {
+    const std::string next = CallAs(::geteuid(), [&](std::string& told) {
+      std::string bytes;
+      return read ? cte::ReadRegularFile(doc, bytes, cte::kDocumentSizeLimit, told)
+                  : cte::ReplaceFileContents(doc, "<d/>", told);
+    }, {});
+    EXPECT_EQ(next.substr(0, 2), "0|") << next;
+    EXPECT_TRUE(Has(next, Quoted(aside))) << (read ? "a read: " : "a save: ") << next;
   }
+  fs::remove(aside);
+  std::string bytes, told;
+  EXPECT_EQ(cte::ReadRegularFile(doc, bytes, cte::kDocumentSizeLimit, told), 0);
+  EXPECT_EQ(told, "");
+  EXPECT_EQ(NamesIn(folder), (Names{"d.xml", "e.xml"}));
 }
 
 // Every way of keeping a document aside tells where it went, and nothing

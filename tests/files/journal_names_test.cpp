@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/files/file_replace.h"
+#include "common/files/replace_testing.h"
 #include "common/files/regular_file.h"
 #include "tests/files/replace_test_support.h"
 #include "tests/support/large_files.h"
@@ -79,22 +80,21 @@ TEST_F(JournalNamesTest, OthersFilesUnderTheKeptAsideNamesHoldNoSaveUp) {
 // A save keeping the document aside by exchanging names, killed after
 // each of its steps: one row a state it leaves, and what the next read and
 // save find. The document never has two names; the next save keeps what
-// it held whole under its kept-aside name (a file over 64 MiB too), tells
-// it where this save's cleaner named it, and warns of no other name.
+// it held whole under its kept-aside name (a file over 64 MiB too),
+// unrecorded, tells it, and warns of no other name.
 TEST_F(JournalNamesTest, AKeepAsideCutOffLeavesNoSecondName) {
   constexpr int kUnproven = cte::kOriginalUnproven;
   const struct Case {
     cte::ReplaceStep step;
     const char* state;
-    int read;       // what a read then answers: 0 (the killed save's text) or a refusal
-    bool told;      // whether the next save tells the kept-aside name
+    int read;  // what a read then answers: 0 (the killed save's text) or a refusal
     bool large = false;
   } cases[] = {
-      {cte::ReplaceStep::kStandInReady, "W2: the stand-in named, the document untouched", kUnproven, true},
-      {cte::ReplaceStep::kKeptAsideMarked, "E1: marked under its own name", kUnproven, true},
-      {cte::ReplaceStep::kKeptAsideExchanged, "E2: under the stand-in's name", 0, true},
-      {cte::ReplaceStep::kKeptAsideExchanged, "E2: under the stand-in's name, 70 MiB", 0, true, true},
-      {cte::ReplaceStep::kKeptAsideNamed, "E3: under its kept-aside name, still marked", 0, false},
+      {cte::ReplaceStep::kStandInReady, "W2: the stand-in named, the document untouched", kUnproven},
+      {cte::ReplaceStep::kKeptAsideMarked, "E1: marked under its own name", kUnproven},
+      {cte::ReplaceStep::kKeptAsideExchanged, "E2: under the stand-in's name", 0},
+      {cte::ReplaceStep::kKeptAsideExchanged, "E2: under the stand-in's name, 70 MiB", 0, true},
+      {cte::ReplaceStep::kKeptAsideNamed, "E3: under its kept-aside name, still marked", 0},
   };
   int round = 0;
   for (const auto& c : cases) {
@@ -127,10 +127,8 @@ TEST_F(JournalNamesTest, AKeepAsideCutOffLeavesNoSecondName) {
     } else {
       EXPECT_EQ(Read(aside), kPresent) << c.state;
     }
-    if (c.told) {
-      EXPECT_FALSE(HasRecord(aside)) << c.state;
-      EXPECT_TRUE(Has(told, Quoted(aside))) << c.state << ": " << told;
-    }
+    EXPECT_FALSE(HasRecord(aside)) << c.state;
+    EXPECT_TRUE(Has(told, Quoted(aside))) << c.state << ": " << told;
     EXPECT_FALSE(Has(told, "outro nome")) << c.state << ": " << told;
     EXPECT_FALSE(Has(Attributes(doc), "user.cte.kept")) << c.state;
     Names names = NamesIn(folder);
@@ -244,7 +242,8 @@ TEST_F(JournalNamesTest, AKeepAsideByLinkCutOffIsUndoneByTheNextSave) {
 // The same cut off, then a colleague's save in the owner's sticky folder
 // before his: she may not remove the second name, and writes through it,
 // keeping what the document held in a copy of hers; the owner's next save
-// removes the name, so that nothing is written through it any more.
+// removes the name, so that nothing is written through it any more, and
+// tells her copy, which stays.
 TEST_F(JournalNamesTest, AKeepAsideByLinkCutOffIsUndoneByTheNextCallThatMay) {
   if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
   const std::string office = Folder("office", kOwner, kOwner, 01777);
@@ -261,8 +260,11 @@ TEST_F(JournalNamesTest, AKeepAsideByLinkCutOffIsUndoneByTheNextCallThatMay) {
   EXPECT_EQ(hers.substr(0, 2), "0|") << hers;
   EXPECT_TRUE(Has(hers, Quoted(aside + "-2"))) << hers;
   EXPECT_EQ(Read(aside + "-2"), kPresent);
-  EXPECT_EQ(CallAs(kOwner, [&](std::string& told) { return cte::ReplaceFileContents(doc, "<his/>", told); }, {}),
-            "0|");
+  const std::string his =
+      CallAs(kOwner, [&](std::string& told) { return cte::ReplaceFileContents(doc, "<his/>", told); }, {});
+  EXPECT_EQ(his.substr(0, 2), "0|") << his;
+  EXPECT_TRUE(Has(his, Quoted(aside + "-2") + " (de ")) << his;
+  EXPECT_FALSE(Has(his, Quoted(aside) + " ")) << his;
   EXPECT_EQ(Read(doc), "<his/>");
   EXPECT_EQ(fs::hard_link_count(doc), 1u);
   Names names = NamesIn(office);
@@ -302,17 +304,17 @@ TEST_F(JournalNamesTest, ANameGivenDuringASaveIsTold) {
     EXPECT_EQ(Read(doc), "<new/>") << c.why;
     EXPECT_EQ(Read(hers), kPresent) << c.why;
     EXPECT_TRUE(Has(told, "outro nome")) << c.why << ": " << told;
-    // With no name given meanwhile, nothing is told.
+    // With no name given meanwhile, none is told.
     fs::remove(hers);
     EXPECT_EQ(cte::ReplaceFileContents(doc, "<newer/>", told), 0) << c.why;
-    EXPECT_EQ(told, "") << c.why;
+    EXPECT_FALSE(Has(told, "outro nome")) << c.why << ": " << told;
   }
 }
 
 // A colleague's save over the owner's unproven document, killed after its
 // copy of what the document held took its kept-aside name (before her new
 // text, or with it whole): the owner's next save tells that name, and that
-// it is hers to remove.
+// it is hers.
 TEST_F(JournalNamesTest, AKeptAsideCopyOfACutOffSaveIsTold) {
   if (::geteuid() != 0) GTEST_SKIP() << "a colleague needs root";
   const struct Case {
@@ -333,7 +335,7 @@ TEST_F(JournalNamesTest, AKeptAsideCopyOfACutOffSaveIsTold) {
         CallAs(kOwner, [&](std::string& told) { return cte::ReplaceFileContents(doc, "<his/>", told); }, {});
     EXPECT_EQ(answer.substr(0, 2), "0|") << c.why << ": " << answer;
     EXPECT_TRUE(Has(answer, Quoted(aside))) << c.why << ": " << answer;
-    EXPECT_TRUE(Has(answer, "é de outro usuário, que pode apagá-la")) << c.why << ": " << answer;
+    EXPECT_TRUE(Has(answer, Quoted(aside) + " (de ")) << c.why << ": " << answer;
     EXPECT_EQ(Read(doc), "<his/>") << c.why;
     EXPECT_EQ(Read(aside), kPresent) << c.why;
   }

@@ -74,7 +74,7 @@ TEST_F(RegularFileTest, ReadsUpToItsBoundAndRefusesOneByteMore) {
   EXPECT_EQ(got, "");
   EXPECT_EQ(cte::SizeText(cte::kDocumentSizeLimit), "64 MiB");
   EXPECT_EQ(cte::SizeText(1024), "1 KiB");
-  EXPECT_EQ(cte::SizeText(1000), "1000 bytes");
+  EXPECT_EQ(cte::SizeText(1000), "1.000 bytes");
 }
 
 // A file far larger than any memory is refused before a byte is read; one

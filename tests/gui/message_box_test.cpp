@@ -6,12 +6,15 @@
 // whole, and the box's text is still the text as given (what Ctrl+C copies
 // of it). The report's preview fills the screen with every button in sight.
 // The real password window, and a file window opened from it, left
-// unanswered, come back cancelled within the bound, each with its line.
+// unanswered, come back cancelled within the bound, each with its line; a
+// host that answers the question over the PDF's file window a moment after
+// it opens finds it open, and the PDF is written.
 #include <unistd.h>
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
@@ -35,6 +38,7 @@
 #include "platform/report/report_project.h"
 #include "platform/report/report_setup_dialog.h"
 #include "platform/report/report_windows.h"
+#include "tests/report/test_support.h"
 #include "tests/support/special_files.h"
 
 namespace cte::gui {
@@ -253,6 +257,64 @@ TEST(UnansweredWindows, AQuestionAWindowOfOursOpensClosesUnansweredToo) {
   const std::string asks = "message_box_test: A janela \"Salvar\" pergunta, aberta onde ninguém a vê: \"existe.pdf ";
   EXPECT_EQ(told[1].rfind(asks, 0), 0u) << told[1];
   EXPECT_TRUE(told[1].ends_with("?\"; sem resposta em 10 segundos ela se fecha, como se cancelada.")) << told[1];
+}
+
+// A host that answers windows itself answers each a moment after it opens,
+// as a person would: the DACTE's PDF file window, given the name of a file
+// that is there, and then the question it asks before writing over it. The
+// question has its own wait, so the host's answer finds it open, and the
+// PDF is written over the old file; nothing is told as unanswered.
+TEST(AnsweredWindows, TheQuestionOverThePdfWindowWaitsForTheHostsAnswer) {
+  ASSERT_TRUE(WindowsShownToNobody());
+  cte::testing::TempDir folder;
+  const std::string projectFile = folder.File("Teste.rav"), existing = folder.File("existe.pdf");
+  std::ofstream(projectFile) << "<reportProject><report name=\"Report1\" size=\"9\">"
+                                "<text x=\"10\" y=\"10\" w=\"80\" h=\"6\">Escrito por cima</text></report>"
+                                "</reportProject>";
+  std::ofstream(existing) << "antigo";
+  const report::Project project = report::LoadProjectFile(projectFile);
+
+  constexpr auto kMoment = std::chrono::milliseconds(800);
+  bool fileAnswered = false, questionAnswered = false;
+  std::optional<std::chrono::steady_clock::time_point> questionSeen;
+  QTimer host;
+  QObject::connect(&host, &QTimer::timeout, [&] {
+    QWidget* window = QApplication::activeModalWidget();
+    if (auto* setup = qobject_cast<report::ReportSetupDialog*>(window)) {
+      setup->SetChoice(report::Destination::Pdf);
+      setup->accept();
+    } else if (auto* files = qobject_cast<QFileDialog*>(window); files && !fileAnswered) {
+      fileAnswered = true;
+      // The whole path typed where a person types the name.
+      auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(name, nullptr);
+      name->setText(QString::fromStdString(existing));
+      // Queued: it asks whether to write over the file and waits there, and
+      // a timer is not run again while its own call has not returned.
+      QMetaObject::invokeMethod(files, [files] { static_cast<QDialog*>(files)->accept(); }, Qt::QueuedConnection);
+    } else if (auto* question = qobject_cast<QMessageBox*>(window); question && !questionAnswered) {
+      if (!questionSeen) questionSeen = std::chrono::steady_clock::now();
+      if (std::chrono::steady_clock::now() - *questionSeen < kMoment) return;
+      questionAnswered = true;
+      question->button(QMessageBox::Yes)->click();
+    }
+  });
+  host.start(20);
+  UnansweredWindows watch;
+  std::string failure;
+  {
+    cte::testing::Watchdog watchdog("the host's answers", std::chrono::seconds(60));
+    try {
+      report::WindowOutput().Show(project, project.reports.at(0), report::ReportParams(), "");
+    } catch (const report::ReportError& e) {
+      failure = e.what();
+    }
+  }
+  EXPECT_EQ(failure, "");
+  EXPECT_TRUE(fileAnswered);
+  EXPECT_TRUE(questionAnswered);
+  EXPECT_FALSE(watch.Any());
+  EXPECT_NE(cte::testing::PdfText(existing).find("Escrito por cima"), std::string::npos);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "builders/cte/form/help_texts.h"
 #include "builders/cte/form/unit1.h"
 #include "platform/gui/value_list_editor.h"
+#include "tests/gui/focus_walk.h"
 
 namespace mirendal {
 namespace {
@@ -87,6 +88,20 @@ TEST(Form, EditorRowsComeFromTheFieldTable) {
   // Dates show in the user's locale.
   EXPECT_EQ(form.Editor(1).Values(QStringLiteral("dhEmi")), QStringLiteral("10/03/2025 09:30:00"));
   EXPECT_EQ(form.Editor(52).Values(QStringLiteral("DPrev")), QStringLiteral("14/03/2025"));
+}
+
+// The tab widget that holds the nested tabs of the page at path.
+QTabWidget* TabsBelow(const TForm1& form, const char* path) {
+  QWidget* page = cte::gui::PageAt(form.PageControl1, path);
+  return page ? page->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+TEST(Form, TabLeavesTheGridsForTheNextAndPreviousControl) {
+  using cte::gui::testing::BarOf;
+  TForm1 form;
+  cte::gui::testing::ShowActive(&form);
+  cte::gui::testing::ExpectTabLeavesGrid(&form.Editor(8), BarOf(TabsBelow(form, "InfCTe")), BarOf(form.PageControl1));
+  cte::gui::testing::ExpectTabLeavesGrid(&form.Editor(87), form.Button1, BarOf(TabsBelow(form, "InfCTe/Emit")));
 }
 
 TEST(Form, ButtonBarAndFuncoesDiversas) {

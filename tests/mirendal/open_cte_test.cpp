@@ -8,6 +8,7 @@
 #include "common/load/scan_budget.h"
 #include "common/text/quoted_text.h"
 #include "platform/gui/xml_view.h"
+#include "tests/gui/drawn_text.h"
 #include "tests/support/special_files.h"
 #include "tests/mirendal/document_fixture.h"
 
@@ -62,6 +63,33 @@ TEST_F(OpenCTeTest, AFileSavedByNewOpensAndTakesTheRowsAsTyped) {
   EXPECT_FALSE(shown("<xDetRetira/>"));
   EXPECT_EQ(ReadBytes(saved), Sample());  // the file itself is not rewritten
   EXPECT_EQ(dialogs.messages.size(), 1u);  // only the save's message box
+}
+
+// A value pasted into a row is kept whole by the editor that draws it cut:
+// the open writes it whole into the document and the save writes it whole.
+TEST_F(OpenCTeTest, ALongRowIsWrittenWholeThoughDrawnCut) {
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  const QString saved = SaveAs(QStringLiteral("nova.xml"));
+  QString obs;
+  while (obs.size() < 100'000) obs += QStringLiteral("CARGA PALETIZADA. ");
+  Set(6, "xObs", obs);
+  form.PageControl1->setCurrentIndex(0);
+  Open(saved);
+  ASSERT_EQ(Log().last(), kOpenDone);
+  EXPECT_EQ(Text("infCte/compl/xObs"), obs.toStdString());
+  const QString again = SaveAs(QStringLiteral("de_novo.xml"));
+  const std::string text = ReadBytes(again);
+  EXPECT_NE(text.find("<xObs>" + obs.toStdString() + "</xObs>"), std::string::npos);
+
+  QWidget* page = cte::gui::PageAt(form.PageControl1, "InfCTe/Compl");
+  qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget())->setCurrentWidget(page);
+  form.PageControl25->setCurrentIndex(1);
+  form.show();
+  const QStringList drawn = cte::gui::testing::DrawnLines(&form.Editor(6)).filter(QStringLiteral("xObs"));
+  ASSERT_EQ(drawn.size(), 1);
+  EXPECT_TRUE(drawn[0].startsWith(QStringLiteral("xObsCARGA PALETIZADA."))) << drawn[0].toStdString();
+  const QString mark = QStringLiteral("… (%1 caracteres)").arg(QString::fromStdString(cte::Thousands(obs.size())));
+  EXPECT_TRUE(drawn[0].endsWith(mark)) << drawn[0].toStdString();
 }
 
 TEST_F(OpenCTeTest, CancellingChangesNothing) {

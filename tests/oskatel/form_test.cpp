@@ -8,6 +8,7 @@
 #include "builders/cteos/form/field_table.h"
 #include "builders/cteos/form/unit1.h"
 #include "platform/gui/value_list_editor.h"
+#include "tests/gui/focus_walk.h"
 
 namespace oskatel {
 namespace {
@@ -40,6 +41,14 @@ TEST(OskatelForm, WindowAndOuterTabs) {
   for (const char* text : {"Demo v1.0", "Formatado para PL_CTe_300", "Conforme Manual Versão 3.00",
                            "portal nacional do CT-e em breve"})
     EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
+}
+
+TEST(OskatelForm, TabLeavesTheGridsForTheNextAndPreviousControl) {
+  using cte::gui::testing::BarOf;
+  TForm1 form;
+  cte::gui::testing::ShowActive(&form);
+  cte::gui::testing::ExpectTabLeavesGrid(&form.Editor(1), BarOf(form.PageControl1), BarOf(form.PageControl25));
+  cte::gui::testing::ExpectTabLeavesGrid(&form.Editor(9), form.Button10, BarOf(TabsBelow(form, "InfCte/Emit")));
 }
 
 TEST(OskatelForm, GroupTabsInOrder) {

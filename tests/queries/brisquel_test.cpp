@@ -8,13 +8,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
+#include "platform/gui/long_value_edit.h"
 #include "platform/gui/value_list_editor.h"
 #include "platform/gui/xml_view.h"
 #include "queries/brisquel/unit1.h"
 #include "tests/gui/fake_dialogs.h"
+#include "tests/gui/focus_walk.h"
 #include "tests/queries/form_test_support.h"
 #include "tests/queries/query_test_files.h"
 
@@ -68,6 +71,12 @@ TEST_F(BrisquelTest, StartsOnTheRequestTabWithThePresets) {
   EXPECT_TRUE(form.Memo3->toPlainText().isEmpty());
   EXPECT_TRUE(form.Memo4->toPlainText().isEmpty());
   EXPECT_TRUE(form.WebBrowser1->CurrentFile().isEmpty());
+}
+
+TEST_F(BrisquelTest, TabLeavesTheGridForTheNextAndPreviousControl) {
+  cte::gui::testing::ShowActive(&form);
+  cte::gui::testing::ExpectTabLeavesGrid(form.ValueListEditor76, form.Button10,
+                                         cte::gui::testing::BarOf(form.PageControl25));
 }
 
 TEST_F(BrisquelTest, TheStartValuesGiveTheExactQueryFile) {
@@ -220,6 +229,28 @@ TEST_F(BrisquelTest, AnswersAddTheirValuesBelowTheMemosLines) {
   EXPECT_EQ(Lines(form.Memo4).size(), 24);
   EXPECT_EQ(Lines(form.Memo4).mid(16), kCancelledLines);
   EXPECT_EQ(Log(), QStringList({kStamp + kLoadedLine, kStamp + kLoadedLine, kStamp + kLoadedLine}));
+}
+
+// A long reason stands whole on its line of the memo, which lays it out in
+// short lines of its own, so that it draws and is typed into at once.
+TEST_F(BrisquelTest, ALongReasonStaysWholeOnItsLineOfTheMemo) {
+  OpenAnswer(Fixture("retConsSitCTe_cancelado.xml"));
+  QString reason;
+  while (reason.size() < 300'000) reason += QStringLiteral("Rejeição: CT-e não consta\r\nna base ");
+  std::string answer = ReadFile(Fixture("retConsSitCTe_autorizado.xml"));
+  const std::string was = "<xMotivo>Autorizado o uso do CT-e</xMotivo><cUF>";
+  QString inFile = reason;  // a CR reaches the value only as a reference
+  answer.replace(answer.find(was), was.size(),
+                 "<xMotivo>" + inFile.replace(u'\r', QStringLiteral("&#13;")).toStdString() + "</xMotivo><cUF>");
+  OpenAnswer(WriteTemp("longo.xml", answer));
+  ASSERT_EQ(Log().last(), kStamp + kLoadedLine);
+  EXPECT_EQ(form.Memo4->Value(), (kCancelledLines + QStringList({"3.00", "2", "SP-CTe-20-06-2019", "100", reason,
+                                                                 "35", "3.00", ""})).join(u'\n'));
+  for (QTextBlock b = form.Memo4->document()->begin(); b.isValid(); b = b.next())
+    ASSERT_LE(b.text().size(), cte::gui::LongValueEdit::kLineUnits) << b.blockNumber();
+  form.Memo4->moveCursor(QTextCursor::End);
+  QTest::keyClicks(form.Memo4, QStringLiteral("visto"));
+  EXPECT_TRUE(form.Memo4->Value().endsWith(QStringLiteral("\n35\n3.00\nvisto")));
 }
 
 TEST_F(BrisquelTest, ARefusedQueryLoadsWithEmptyProtocolAndEventLines) {

@@ -11,8 +11,11 @@
 
 #include "platform/gui/value_list_editor.h"
 #include "platform/gui/xml_view.h"
+#include "queries/query_documents.h"
 #include "queries/quendrift/unit1.h"
+#include "tests/gui/drawn_text.h"
 #include "tests/gui/fake_dialogs.h"
+#include "tests/gui/focus_walk.h"
 #include "tests/queries/form_test_support.h"
 #include "tests/queries/query_test_files.h"
 
@@ -226,6 +229,39 @@ TEST_F(QuendriftTest, AnAnswerWithoutProtocolEmptiesTheProtocolRowsAndLoads) {
   EXPECT_EQ(form.WebBrowser1->CurrentFile(), Q(processing));
   EXPECT_EQ(Log(), QStringList({kStamp + kLoadedLine, kStamp + kLoadedLine}));
   EXPECT_EQ(quendrift::RetConsReciCTeDoc.Get_ProtCTe().Get_Count(), 0);
+}
+
+TEST_F(QuendriftTest, TabLeavesEachGridForTheNextAndPreviousControl) {
+  using namespace cte::gui::testing;
+  ShowActive(&form);
+  ExpectTabLeavesGrid(form.ValueListEditor76, form.Button10, BarOf(form.PageControl25));
+  form.PageControl25->setCurrentIndex(2);
+  ExpectTabLeavesGrid(form.ValueListEditor1, BarOf(form.PageControl1), BarOf(form.PageControl25));
+  ExpectTabLeavesGrid(form.ValueListEditor13, form.Button3, BarOf(form.PageControl6));
+}
+
+// An authority's long reason lands whole in its row, drawn cut with its
+// length; "Testa Retorno" reads its row as it holds it.
+TEST_F(QuendriftTest, ALongReasonIsKeptWholeAndDrawnCut) {
+  QString reason;
+  while (reason.size() < 300'000) reason += QStringLiteral("Rejeição do lote ");
+  reason.truncate(300'000);
+  std::string answer = ReadFile(Fixture("retConsReciCTe_processado.xml"));
+  const std::string was = "<xMotivo>Lote processado</xMotivo>";
+  answer.replace(answer.find(was), was.size(), "<xMotivo>" + reason.toStdString() + "</xMotivo>");
+  OpenAnswer(WriteTemp("longo.xml", answer));
+  ASSERT_EQ(Log(), QStringList({kStamp + kLoadedLine}));
+  EXPECT_EQ(form.ValueListEditor1->Values(QStringLiteral("xMotivo")), reason);
+
+  form.PageControl25->setCurrentIndex(2);
+  const QStringList drawn = cte::gui::testing::DrawnLines(form.ValueListEditor1).filter(QStringLiteral("xMotivo"));
+  ASSERT_EQ(drawn.size(), 1);
+  EXPECT_TRUE(drawn[0].startsWith(QStringLiteral("xMotivoRejeição do lote"))) << drawn[0].toStdString();
+  EXPECT_TRUE(drawn[0].endsWith(QStringLiteral("… (300.000 caracteres)"))) << drawn[0].toStdString();
+
+  Click(form.Button1);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].text, Q(queries::StatusMessageOf("104").value()));
 }
 
 TEST_F(QuendriftTest, FilesThatDoNotLoadChangeNoEditor) {

@@ -27,6 +27,7 @@
 #include "common/load/refusals.h"
 #include "common/load/scan_budget.h"
 #include "common/load/scan_work.h"
+#include "common/text/keyed_hash.h"
 #include "tests/support/encoded.h"
 #include "tests/support/other_processes.h"
 
@@ -139,8 +140,10 @@ TEST(DocumentScan, EachCountRefusesOneMoreThanItsBound) {
       {"25,001 distinct short texts", Doc("", numbered("<x>", "</x>", S - 1, 3)), distinct},
       {"25,001 distinct short values", Doc("", numbered("<x a='", "'/>", S - 1, 3)), distinct},
       {"25,001 distinct texts of four bytes", Doc("", numbered("<x>", "</x>", S - 1, 4)), ""},
-      {"10,000 declarations in the document type", "<!DOCTYPE r [" + Repeat("<!ELEMENT r ANY>", T) + "]><r/>", ""},
-      {"10,001 declarations in the document type", "<!DOCTYPE r [" + Repeat("<!ELEMENT r ANY>", T + 1) + "]><r/>",
+      {"10,000 declarations in the document type", "<!DOCTYPE r [" + numbered("<!ELEMENT e", " ANY>", T) + "]><r/>",
+       ""},
+      {"10,001 declarations in the document type",
+       "<!DOCTYPE r [" + numbered("<!ELEMENT e", " ANY>", T + 1) + "]><r/>",
        "O DOCTYPE do arquivo tem mais de " + N(kScanBudget.documentTypeDeclarations) + " declarações"},
       {"attributes to the bound", Doc("", "<x" + Attributes(A) + "/>"), ""},
       {"one attribute past the bound", Doc("", "<x" + Attributes(A + 1) + "/>"), kTooManyAttributes},
@@ -462,8 +465,12 @@ TEST(DocumentScan, DocumentTypeIsReadWholeWithinItsBounds) {
        dtd + "declarações de mais de " + cte::SizeText(b.bytes)},
       // Notations count as declarations, as elements and attributes do.
       {"elements, notations and an ATTLIST past the bound",
-       doc(Repeat("<!ELEMENT r ANY>", b.declarations / 2) + Repeat("<!NOTATION n SYSTEM 'n'>", b.declarations / 2) +
-           "<!ATTLIST r a CDATA #IMPLIED>"),
+       doc([&] {
+         std::string declarations;
+         for (size_t i = 0; i < b.declarations / 2; ++i)
+           declarations += "<!ELEMENT e" + std::to_string(i) + " ANY><!NOTATION n" + std::to_string(i) + " SYSTEM 'n'>";
+         return declarations + "<!ATTLIST r a CDATA #IMPLIED>";
+       }()),
        dtd + "mais de " + N(b.declarations) + " declarações"},
       {"names of content models among the distinct ones", doc(manyNames),
        "O arquivo tem mais de " + N(kScanBudget.distinctStrings) + " nomes distintos"},
@@ -652,6 +659,7 @@ TEST(DocumentScan, WhatTheParserWouldStillRefuseIsSaidBeforeIt) {
   const std::string notName = kNotWellFormed + "o valor \"";
   const std::string notUri = kNotWellFormed + "a declaração de namespace xmlns";
   const std::string declared = "<!DOCTYPE r [<!ATTLIST a i ID #IMPLIED>]>";
+  const std::string notRead = "O arquivo não pode ser assinado: ";
   struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
       {"an instruction's target with a colon", Doc("", "<?p:q x?>"), colon + "p:q\" de uma instrução"},
       {"an instruction's target with a colon before the root", "<?p:q?><r/>", colon + "p:q\""},
@@ -676,6 +684,24 @@ TEST(DocumentScan, WhatTheParserWouldStillRefuseIsSaidBeforeIt) {
       {"a declared ID twice once its spaces are folded", Doc(declared, "<a i='x  y'/><a i=' x y '/>"),
        kNotWellFormed + "o valor \"x y\" está em dois"},
       {"a declared ID and an xml:id of one value", Doc(declared, "<a i='x'/><b xml:id='x'/>"), idTwice},
+      {"an xml:id declared of another type", Doc("<!DOCTYPE r [<!ATTLIST a xml:id CDATA #IMPLIED>]>", ""),
+       notRead + "o DOCTYPE declara o atributo xml:id do elemento <a> de um tipo que não é ID"},
+      {"an xml:id declared ID", Doc("<!DOCTYPE r [<!ATTLIST a xml:id ID #IMPLIED>]>", "<a xml:id=' x '/>"), ""},
+      {"a second attribute declared ID for one element",
+       Doc("<!DOCTYPE r [<!ATTLIST a i ID #IMPLIED><!ATTLIST a j ID #IMPLIED>]>", ""),
+       notRead + "o DOCTYPE declara para o elemento <a> um segundo atributo do tipo ID, \"j\""},
+      {"one attribute declared ID twice", Doc("<!DOCTYPE r [<!ATTLIST a i ID #IMPLIED><!ATTLIST a i ID #IMPLIED>]>", ""),
+       ""},
+      {"attributes declared ID for two elements of one local name",
+       Doc("<!DOCTYPE r [<!ATTLIST a i ID #IMPLIED><!ATTLIST p:a i ID #IMPLIED>]>", ""), ""},
+      {"an element declared twice", Doc("<!DOCTYPE r [<!ELEMENT a ANY><!ELEMENT a EMPTY>]>", ""),
+       notRead + "o DOCTYPE declara o elemento <a> duas vezes"},
+      {"an element declared after an ATTLIST", Doc("<!DOCTYPE r [<!ATTLIST a i CDATA #IMPLIED><!ELEMENT a ANY>]>", ""),
+       ""},
+      {"a notation declared twice", Doc("<!DOCTYPE r [<!NOTATION n SYSTEM 'a'><!NOTATION n PUBLIC 'b'>]>", ""),
+       notRead + "o DOCTYPE declara a notação \"n\" duas vezes"},
+      {"an attribute declared of a name whose part after its colon starts with a digit",
+       Doc("<!DOCTYPE r [<!ATTLIST a p:1 CDATA #IMPLIED>]>", ""), kNotWellFormed + "o nome <p:1> tem o sinal"},
       {"a value twice in an attribute declared for another element", Doc(declared, "<b i='x'/><b i='x'/>"), ""},
       {"a declared ID that is no name", Doc(declared, "<a i='1 x'/>"), ""},
       {"two empty declared IDs", Doc(declared, "<a i=''/><a i=''/>"), ""},
@@ -753,15 +779,15 @@ TEST(DocumentScan, TablesHashUnderAKeyNoDocumentKnows) {
   const std::vector<std::string> names = NamesOfOneFnvSlot(64);
   std::set<uint64_t> slots, pairSlots;
   for (const std::string& n : names) {
-    slots.insert(cte::load::HashBytes(n) & 0x3FF);
-    pairSlots.insert(cte::load::KeyedHash().Add("urn:x").Add("\xFF").Add(n).Value() & 0x3FF);
+    slots.insert(cte::HashBytes(n) & 0x3FF);
+    pairSlots.insert(cte::KeyedHash().Add("urn:x").Add("\xFF").Add(n).Value() & 0x3FF);
   }
   EXPECT_GT(slots.size(), names.size() / 2);
   EXPECT_GT(pairSlots.size(), names.size() / 2);
 
   const std::string text = "o texto de um documento do CT-e, partido em pedaços";
   for (size_t cut = 0; cut <= text.size(); ++cut)
-    EXPECT_EQ(cte::load::KeyedHash().Add(text.substr(0, cut)).Add(text.substr(cut)).Value(), cte::load::HashBytes(text))
+    EXPECT_EQ(cte::KeyedHash().Add(text.substr(0, cut)).Add(text.substr(cut)).Value(), cte::HashBytes(text))
         << cut;
 
   cte::load::StringSet set;
@@ -811,12 +837,54 @@ TEST(DocumentScan, NamesOnlyTheCurrentRulesAllowAreRefused) {
     EXPECT_EQ(RefusalBeforeParse(Doc("", "<" + name + " " + name + "='1'/>")), "") << name;
 }
 
+// What readers of XML's older name rules and of the declaration's grammar
+// take is read, and parsed; what they refuse is refused in our words, with
+// the reason that holds: tokens of an enumeration may start as any name
+// character goes on; "_" is a name character under the older rules too; a
+// blank may stand before "?>", and must before "encoding" and "standalone";
+// a last byte the decoder refuses is told as such.
+TEST(DocumentScan, WhatOtherReadersTakeIsReadAndWhatTheyRefuseIsToldWhy) {
+  const std::string declaration = kNotWellFormed + "a declaração XML não está na forma";
+  const std::string cp1252 = "<?xml version='1.0' encoding='windows-1252'?><r/>";
+  // Thai under a name only ICU's decoder knows, which passes over the bytes it
+  // refuses.
+  const std::string icu = "<?xml version='1.0' encoding='ibm-874'?><r/>";
+  struct Case { const char* why; std::string bytes; std::string refusal; } cases[] = {
+      {"an enumeration of numbers", "<!DOCTYPE r [<!ATTLIST r a (1|2) #IMPLIED>]><r a='1'/>", ""},
+      {"an enumeration of tokens that start with a dot, a dash or a mark of repetition",
+       "<!DOCTYPE r [<!ATTLIST r a (.5|-1|\xE3\x80\x85x) #IMPLIED>]><r/>", ""},
+      {"a name with an underscore and an accent", Doc("", "<raz\xC3\xA3o_social cnpj_emitente\xC3\xA7='1'/>"), ""},
+      {"a name that starts with an underscore, beyond ASCII", Doc("", "<_\xC3\xA7/>"), ""},
+      {"a name that starts with a digit, beyond ASCII, in an enumeration only",
+       "<!DOCTYPE r [<!ATTLIST r a (1\xC3\xA7) #IMPLIED>]><r/>", ""},
+      {"a blank between standalone and \"?>\"", "<?xml version='1.0' encoding='UTF-8' standalone='yes' ?><r/>", ""},
+      {"blanks between the version and \"?>\"", "<?xml version='1.0'\r\n\t?><r/>", ""},
+      {"no blank before the encoding", "<?xml version='1.0'encoding='UTF-8'?><r/>", declaration},
+      {"no blank before standalone", "<?xml version='1.0' encoding='UTF-8'standalone='no'?><r/>", declaration},
+      {"no blank between version and standalone", "<?xml version=\"1.0\"standalone='no'?><r/>", declaration},
+      {"a last byte ICU's decoder refuses and passes over", icu + "\x80",
+       "O arquivo tem, a partir do byte " + N(icu.size() + 1) + ", bytes que não formam um caractere em ibm-874"},
+      {"a last byte iconv's decoder refuses", cp1252 + "\x81",
+       "O arquivo tem, a partir do byte " + N(cp1252.size() + 1) + ", bytes que não formam um caractere em "
+       "windows-1252"},
+      {"a last byte the decoder refuses after a text", cp1252.substr(0, cp1252.size() - 4) + "<r>\xE7\x81",
+       "O arquivo tem, a partir do byte " + N(cp1252.size() - 4 + 5) + ", bytes que não formam um caractere em "
+       "windows-1252"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Refusal(c.bytes, c.refusal), c.refusal) << c.why;
+    if (c.refusal.empty()) {
+      EXPECT_EQ(polvenir::LoadForSigning(c.bytes).refusal, "") << c.why;
+    }
+  }
+}
+
 // Run in a process of its own by the test after it: writes the keyed hash
 // of a name to the file its caller names.
 TEST(DocumentScanInAnotherProcess, WritesTheHashOfAName) {
   const char* out = std::getenv("CTE_HASH_OF_A_NAME");
   if (out == nullptr) GTEST_SKIP() << "run by DocumentScan.EachProcessDrawsAKeyOfItsOwn";
-  std::ofstream(out) << cte::load::HashBytes("infCte");
+  std::ofstream(out) << cte::HashBytes("infCte");
 }
 
 // The tables' key is drawn anew in each process: two runs of this program,
@@ -840,7 +908,7 @@ TEST(DocumentScan, EachProcessDrawsAKeyOfItsOwn) {
     ASSERT_FALSE(hashes.back().empty()) << run;
   }
   EXPECT_NE(hashes[0], hashes[1]);
-  EXPECT_NE(hashes[0], std::to_string(cte::load::HashBytes("infCte")));
+  EXPECT_NE(hashes[0], std::to_string(cte::HashBytes("infCte")));
 }
 
 // The values libxml2 keeps as IDs, xml:id and declared ones alike, are
@@ -852,39 +920,48 @@ TEST(DocumentScan, IdValuesAreCountedToTheirBound) {
     for (uint64_t i = 0; i < count; ++i) out += (i % 2 ? "<e xml:id='i" : "<e a='i") + std::to_string(i) + "'/>";
     return Doc("<!DOCTYPE r [<!ATTLIST e a ID #IMPLIED>]>", out + "<e a=''/>");
   };
-  const std::string refusal = "O arquivo tem mais de " + N(I) + " valores de identificação";
+  const std::string refusal = "O arquivo tem mais de " + N(I) + " atributos de identificação";
   EXPECT_EQ(RefusalBeforeParse(ids(I)), "");
   EXPECT_EQ(Refusal(ids(I + 1), refusal), refusal);
 }
 
-// A declared IDREF or IDREFS keeps each distinct value (the whole value,
-// spaces folded) in libxml2's table of references and its dictionary:
-// counted with the IDs. A value repeated only lengthens its entry, and the
-// other declared types keep nothing.
-TEST(DocumentScan, ReferenceValuesAreCountedWithTheIds) {
+// For every attribute declared IDREF or IDREFS libxml2 keeps a record, a
+// link and a copy of its value (the whole value, spaces folded), whatever
+// the value, the empty one too: each counted with the IDs. It finds the
+// declaration by the local names of element and attribute, prefixes
+// dropped; the other declared types keep nothing.
+TEST(DocumentScan, EveryReferenceIsCountedWithTheIds) {
   const uint64_t I = kScanBudget.idValues;
-  const std::string refusal = "O arquivo tem mais de " + N(I) + " valores de identificação";
-  // Elements <e> whose attribute r (declared `type`) has the values `value`
-  // makes of their number.
-  auto doc = [](const std::string& declared, uint64_t count, const std::function<std::string(uint64_t)>& value) {
+  const std::string refusal = "O arquivo tem mais de " + N(I) + " atributos de identificação";
+  // Elements `element` whose attribute `attribute` has the values `value`
+  // makes of their number, under the declarations.
+  auto doc = [](const std::string& declared, uint64_t count, const std::function<std::string(uint64_t)>& value,
+                const std::string& element = "e", const std::string& attribute = "r") {
     std::string out;
-    for (uint64_t i = 0; i < count; ++i) out += "<e r='" + value(i) + "'/>";
-    return Doc("<!DOCTYPE r [" + declared + "]>", out);
+    for (uint64_t i = 0; i < count; ++i) out += "<" + element + " " + attribute + "='" + value(i) + "'/>";
+    return Doc("<!DOCTYPE r [" + declared + "]>", "<w xmlns:p='urn:p'>" + out + "</w>");
   };
   auto distinct = [](uint64_t i) { return "v" + std::to_string(i); };
   auto one = [](uint64_t i) { return i % 2 ? std::string(" v  w ") : std::string("v w"); };
+  auto empty = [](uint64_t) { return std::string(); };
   const std::string idref = "<!ATTLIST e r IDREF #IMPLIED>";
   struct Case { const char* why; std::string xml; std::string refusal; } cases[] = {
       {"distinct IDREF values to the bound", doc(idref, I, distinct), ""},
       {"one distinct IDREF value past the bound", doc(idref, I + 1, distinct), refusal},
-      {"one distinct IDREFS value past the bound", doc("<!ATTLIST e r IDREFS #IMPLIED>", I + 1,
-                                                       [](uint64_t i) { return "a v" + std::to_string(i); }),
+      {"one IDREFS value past the bound", doc("<!ATTLIST e r IDREFS #IMPLIED>", I + 1,
+                                              [](uint64_t i) { return "a v" + std::to_string(i); }),
        refusal},
       {"IDs and references together one past the bound",
        doc("<!ATTLIST e r IDREF #IMPLIED i ID #IMPLIED>", I / 2 + 1,
            [](uint64_t i) { return "v" + std::to_string(i) + "' i='i" + std::to_string(i); }),
        refusal},
-      {"one value past the bound, its spaces folded alike", doc(idref, I + 1, one), ""},
+      {"one value to the bound, its spaces folded alike", doc(idref, I, one), ""},
+      {"one value past the bound, its spaces folded alike", doc(idref, I + 1, one), refusal},
+      {"an empty value past the bound", doc(idref, I + 1, empty), refusal},
+      {"on a prefixed element past the bound", doc(idref, I + 1, distinct, "p:e"), refusal},
+      {"as a prefixed attribute past the bound", doc(idref, I + 1, distinct, "e", "p:r"), refusal},
+      {"declared for the prefixed name, used there past the bound",
+       doc("<!ATTLIST p:e r IDREF #IMPLIED>", I + 1, distinct, "p:e"), ""},
       {"an attribute declared CDATA first and IDREF after",
        doc("<!ATTLIST e r CDATA #IMPLIED><!ATTLIST e r IDREF #IMPLIED>", I + 1, distinct), ""},
       {"distinct ENTITY values past the bound", doc("<!ATTLIST e r ENTITY #IMPLIED>", I + 1, distinct), ""},

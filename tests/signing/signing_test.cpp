@@ -376,6 +376,72 @@ TEST_F(Signing, BatchSignsTheFirstCteInsideThatCte) {
   EXPECT_TRUE(Verifies(path));
 }
 
+// Groups of the signed name in two namespaces, or in one and in none, are
+// refused naming both, whether the other stands before the document's own
+// group (where it would be taken) or after it, and nothing is written: a
+// reader by namespace and a reader by name would take different groups.
+// Groups all in one namespace, prefixed or not, or all in none, sign.
+TEST_F(Signing, GroupsOfTheSignedNameInTwoNamespacesAreRefusedNamingBoth) {
+  const std::string cte = "http://www.portalfiscal.inf.br/cte";
+  const std::string own = std::string("<infCte versao=\"3.00\" Id=\"CTe") + kKey + "\"><ide><cUF>35</cUF></ide></infCte>";
+  auto document = [&](const std::string& before, const std::string& after, const std::string& root = "") {
+    return "<CTe xmlns=\"" + cte + "\"" + root + ">" + before + own + after + "</CTe>";
+  };
+  const std::string readings = "; quem lesse o arquivo pelo namespace e quem o lesse só pelo nome tomariam grupos "
+                               "diferentes, e a assinatura não pode valer para os dois. O arquivo não foi gerado como "
+                               "deve ser um documento do CT-e: gere-o novamente no sistema emissor e assine o novo "
+                               "arquivo.";
+  auto two = [&](const std::string& taken, const std::string& other) {
+    return "Error: O arquivo tem grupos <infCte> em dois namespaces, \"" + taken + "\" e \"" + other + "\"" + readings;
+  };
+  auto andNone = [&](const std::string& ns) {
+    return "Error: O arquivo tem grupos <infCte> no namespace \"" + ns + "\" e outros sem namespace" + readings;
+  };
+  const std::string longNs = "urn:" + std::string(100, 'n');
+  struct Refused { const char* why; std::string xml, box; } refused[] = {
+      {"another namespace before", document("<infCte xmlns=\"urn:outro\" Id=\"OUTRO1\"/>", ""), two("urn:outro", cte)},
+      {"another namespace after", document("", "<infCte xmlns=\"urn:outro\" Id=\"OUTRO1\"/>"), two(cte, "urn:outro")},
+      {"another namespace, prefixed", document("<o:infCte xmlns:o=\"urn:outro\" Id=\"OUTRO1\"/>", ""),
+       two(cte, "urn:outro")},
+      {"another namespace deep inside", document("", "<x><y><infCte xmlns=\"urn:outro\"/></y></x>"),
+       two(cte, "urn:outro")},
+      {"no namespace before", document("<infCte xmlns=\"\" Id=\"OUTRO1\"/>", ""), andNone(cte)},
+      {"a namespace after, the document in none",
+       std::string("<CTe><infCte Id=\"CTe") + kKey + "\"/><infCte xmlns=\"urn:outro\"/></CTe>", andNone("urn:outro")},
+      {"a long namespace, quoted cut", document("", "<infCte xmlns=\"" + longNs + "\"/>"),
+       two(cte, longNs.substr(0, 60) + "...")},
+  };
+  for (const Refused& c : refused) {
+    dialogs.messages.clear();
+    const std::string path = WriteDoc("doc.xml", c.xml);
+    int chosen = 0;
+    EXPECT_EQ(SignFile(path, [&] { return ++chosen, polvenir::SigningCredential{signer->cert, signer->key}; }), -1)
+        << c.why;
+    EXPECT_EQ(chosen, 0) << c.why;  // refused before the picker
+    EXPECT_EQ(Read(path), c.xml) << c.why;
+    EXPECT_EQ(dialogs.messages, std::vector<QString>{QString::fromStdString(c.box)}) << c.why;
+  }
+
+  struct Signed { const char* why; std::string xml, idAttr; } signs[] = {
+      {"a second group in the same namespace, prefixed",
+       document("", "<c:infCte Id=\"CTe2\"/>", " xmlns:c=\"" + cte + "\""), cte + ":infCte"},
+      {"the same namespace declared again", document("", "<x xmlns=\"" + cte + "\"><infCte Id=\"CTe2\"/></x>"),
+       cte + ":infCte"},
+      {"every group in no namespace",
+       std::string("<CTe><infCte Id=\"CTe") + kKey + "\"><ide/></infCte><x><infCte Id=\"CTe2\"/></x></CTe>", "infCte"},
+  };
+  for (const Signed& c : signs) {
+    dialogs.messages.clear();
+    const std::string path = WriteDoc("doc.xml", c.xml);
+    ASSERT_EQ(SignFile(path, Chooser()), 0) << c.why;
+    EXPECT_NE(Read(path).find(std::string("<Reference URI=\"#CTe") + kKey + "\">"), std::string::npos) << c.why;
+    const std::string verify = "xmlsec1 --verify --trusted-pem " + dir.file("ca.pem") + " --id-attr:Id " + c.idAttr +
+                               " " + path + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(verify.c_str()), 0) << c.why;
+    EXPECT_TRUE(dialogs.messages.empty()) << c.why;
+  }
+}
+
 TEST_F(Signing, SignatureGoesBeforeTrailingWhitespace) {
   std::string xml = CteXml();
   xml.replace(xml.rfind("</CTe>"), 6, "\n  </CTe>");
@@ -408,7 +474,9 @@ TEST_F(Signing, FailuresAndCancelLeaveTheFileUntouched) {
          throw std::runtime_error("no certificate"); }, nullptr},
       {"certificate without key", CteXml(), [] {
          return std::optional<polvenir::SigningCredential>(polvenir::SigningCredential{signer->cert, nullptr}); },
-       "Error: O certificado escolhido veio sem a sua chave privada"},
+       "Error: O certificado escolhido veio sem a sua chave privada, sem a qual não se assina, e o documento não foi "
+       "assinado. Ponha na pasta de certificados o arquivo do certificado com a sua chave (o .pfx, ou um .pem com a "
+       "chave) ou escolha outro certificado."},
       {"key not RSA", CteXml(), [ecKey] {
          return std::optional<polvenir::SigningCredential>(polvenir::SigningCredential{signer->cert, ecKey}); },
        "Error: A chave do certificado escolhido não é uma chave RSA"},
@@ -1290,7 +1358,8 @@ TEST_F(SigningExports, FloodsAreRefusedBeforeTheParse) {
   const std::string tooManyNodes =
       "O arquivo tem mais de " + Thousands(kBudget.nodes) +
       " nós (elementos, atributos, textos, comentários, instruções de processamento, seções CDATA e declarações "
-      "do DOCTYPE; cada comentário, instrução e seção CDATA conta por dois), somados os de todo o arquivo; mesmo "
+      "do DOCTYPE; cada atributo, comentário, instrução e seção CDATA conta por dois), somados os de todo o "
+      "arquivo; mesmo "
       "um lote de documentos do CT-e do tamanho máximo aceito (64 MiB) tem menos, e com tantos a leitura e a "
       "assinatura do arquivo ficariam lentas demais." + again;
   const std::string tooMany = " do arquivo tem mais de " + Thousands(kBudget.attributesPerElement) +

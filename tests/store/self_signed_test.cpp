@@ -163,6 +163,45 @@ TEST_F(SelfSigned, OkWithNoRowChosenIsToldAndSignsNothing) {
             "escolha um certificado na lista antes de clicar em OK.");
 }
 
+// A certificate without its private key, chosen in the picker or
+// remembered, signs nothing, and the box says what to do about the key:
+// the document is sound, and generating it again would not help.
+TEST_F(SelfSigned, ACertificateWithoutItsKeyIsToldToBringItsKey) {
+  WriteFile(store / "a.pem", ReadFile(*made / "cert.pem"));
+  const std::string bringTheKey = " e não pode assinar. Ponha na pasta de certificados o arquivo do certificado com a "
+                                  "sua chave (o .pfx, ou um .pem com a chave) ou escolha outro certificado.";
+  struct Case {
+    const char* how;
+    const char* remembered;  // nullptr: none, the picker is answered
+    std::string box;
+  } cases[] = {
+      {"chosen in the picker", nullptr,
+       "Error: O certificado escolhido (\"AUTOASSINADA LTDA\") não tem chave privada na pasta de certificados \"" +
+           store.path() + "\"" + bringTheKey},
+      {"remembered", "0",
+       "Error: O certificado lembrado no arquivo \"" + host / "DefCertificado.res" + "\" (posição 0, \"AUTOASSINADA "
+       "LTDA\") não tem chave privada na pasta de certificados \"" + store.path() + "\"" + bringTheKey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    unlink((host / "DefCertificado.res").c_str());
+    if (c.remembered) WriteFile(host / "DefCertificado.res", std::string(c.remembered) + "\r\n", 0644);
+    const std::string doc = host / "cte.xml";
+    WriteFile(doc, kCte, 0644);
+    dialogs.messages.clear();
+    PickOnlyRow picker;
+    polvenir::TfrmMain form;
+    EXPECT_EQ(form.SignFile(doc), -1);
+    QApplication::processEvents();
+    EXPECT_EQ(picker.shown, c.remembered == nullptr);
+    EXPECT_EQ(picker.listed, picker.shown ? std::vector<std::string>{"AUTOASSINADA LTDA"} : std::vector<std::string>{});
+    EXPECT_EQ(ReadFile(doc), kCte);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].kind, cte::gui::MsgKind::Error);
+    EXPECT_EQ(dialogs.messages[0].text.toStdString(), c.box);
+  }
+}
+
 // Cancelled or answered wrongly three times, a .pfx's password keeps that
 // file out of the listing and the other certificate is offered and signs.
 TEST_F(SelfSigned, DeclinedPfxPasswordSkipsThatFileAndTheOtherCertificateSigns) {

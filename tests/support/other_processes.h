@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/files/file_replace.h"
+#include "common/files/replace_testing.h"
 #include "tests/support/special_files.h"
 
 namespace cte::testing {

@@ -1,7 +1,9 @@
 // The filling of a table's text: each {key} once, a document's piece cut,
-// our own words whole.
+// our own words whole; a count grouped in thousands.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "common/text/quoted_text.h"
@@ -27,6 +29,22 @@ TEST(FilledText, EachKeyIsFilledOnceAndAPieceOfTheDocumentIsCut) {
        cte::RefusalRowText({"O {x} falhou.", "Tente {x}."}, {cte::Words("x", "envio")}), "O envio falhou. Tente envio."},
   };
   for (const Case& c : cases) EXPECT_EQ(c.text, c.want) << c.why;
+}
+
+TEST(Thousands, ACountIsGroupedByThreeFromTheRightWithDots) {
+  struct Case {
+    uint64_t n;
+    const char* want;
+  } cases[] = {
+      {0, "0"},
+      {999, "999"},                      // the largest without a dot
+      {1000, "1.000"},                   // the smallest with one
+      {1005, "1.005"},                   // a group's leading zeros kept
+      {100000, "100.000"},               // a first group of three: no dot before it
+      {1234567, "1.234.567"},
+      {std::numeric_limits<uint64_t>::max(), "18.446.744.073.709.551.615"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cte::Thousands(c.n), c.want) << c.n;
 }
 
 }  // namespace

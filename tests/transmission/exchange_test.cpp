@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "gundabel.h"
+#include "common/text/quoted_text.h"
+#include "platform/http/client_identity.h"
 #include "platform/http/soap_transport.h"
 #include "tests/support/large_files.h"
 #include "tests/support/special_files.h"
@@ -215,7 +217,7 @@ TEST_F(ExchangeMessage, AnswerEndedByTheConnectionIsJudgedByItsMarkup) {
     switch (c.expect) {
       case kCut:
         EXPECT_EQ(result, FailureText("Resposta do webservice incompleta: terminou antes de fechar o envelope SOAP (" +
-                                      std::to_string(c.body.size()) + " bytes recebidos)."))
+                                      cte::Thousands(c.body.size()) + " bytes recebidos)."))
             << c.what;
         break;
       case kAsArrived:
@@ -266,7 +268,9 @@ TEST_F(ExchangeMessage, AnswerBodyPastTheLimitIsRefusedAndNamed) {
   for (const auto& [what, reply] : {std::pair{"one byte more", oneMore}, std::pair{"no end", endless},
                                     std::pair{"announced", announced}}) {
     server->Script(reply);
-    EXPECT_EQ(StatusQuery(), FailureText("Resposta do webservice maior que o limite de 1 MiB.")) << what;
+    EXPECT_EQ(StatusQuery(),
+              FailureText("Resposta do webservice maior que o limite de " + cte::Thousands(limit >> 20) + " MiB."))
+        << what;
   }
 }
 
@@ -278,7 +282,8 @@ TEST_F(ExchangeMessage, AnswerBodyLimitIs64MiB) {
   endless.mode = ScriptedReply::Mode::Endless;
   endless.body = std::string(std::size_t{1} << 20, 'x');
   server->Script(endless);
-  EXPECT_EQ(StatusQuery(), FailureText("Resposta do webservice maior que o limite de 64 MiB."));
+  EXPECT_EQ(StatusQuery(), FailureText("Resposta do webservice maior que o limite de " +
+                                       cte::Thousands(cte::http::kAnswerBodyLimit >> 20) + " MiB."));
 }
 
 TEST_F(ExchangeMessage, ServerIsVerified) {
@@ -320,13 +325,14 @@ TEST_F(ExchangeMessage, AuthorityFileThatIsNotARegularFileOrPastItsBoundIsNamedA
   const std::string fifo = folder.path / "ca.pem", huge = folder.path / "enorme.pem";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   ASSERT_TRUE(cte::testing::MakeSparseFile(huge, cte::testing::kTiB));
+  const std::string tooLarge = " é maior que " + cte::Thousands(cte::http::kAuthoritiesSizeLimit >> 20) + " MiB";
   struct Case {
     std::string path;
-    const char* why;
+    std::string why;
   } cases[] = {
       {fifo, " não é um arquivo comum"},
-      {"/proc/self/pagemap", " é maior que 8 MiB"},
-      {huge, " é maior que 8 MiB"},
+      {"/proc/self/pagemap", tooLarge},
+      {huge, tooLarge},
   };
   for (const Case& c : cases) {
     setenv("CTE_CA_BUNDLE", c.path.c_str(), 1);

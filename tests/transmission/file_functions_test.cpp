@@ -21,6 +21,7 @@
 
 #include "gundabel.h"
 #include "common/files/regular_file.h"
+#include "common/text/quoted_text.h"
 #include "platform/boundary.h"
 #include "tests/support/entry_look.h"
 #include "tests/support/large_files.h"
@@ -139,6 +140,8 @@ TEST_F(FileFunctions, AnswerCutShortIsATransmissionFailure) {
       {"whole, no TLS close", envelope, false, kAnswer},
       {"cut in the answer element, no TLS close", upTo("7</cStat>"), false, kCut},  // ends "<cStat>10"
       {"cut after the answer element, no TLS close", upTo("</soap:Body>"), false, kCut},
+      // The count of bytes received grouped in thousands.
+      {"cut after blanks past a thousand bytes", upTo("</soap:Body>") + std::string(2000, ' '), false, kCut},
       {"cut, TLS close", upTo("7</cStat>"), true, kCut},
       {"cut in the envelope's name", envelope.substr(0, envelope.find("Envelope") + 3), false, kCut},
       {"cut just after the first \"<\"", envelope.substr(0, envelope.find("Envelope") - 5), false, kCut},
@@ -168,7 +171,7 @@ TEST_F(FileFunctions, AnswerCutShortIsATransmissionFailure) {
       case kCut: {
         const std::string failure = FailureText(
             "Resposta do webservice incompleta: terminou antes de fechar o envelope SOAP (" +
-            std::to_string(received.size()) + " bytes recebidos).");
+            cte::Thousands(received.size()) + " bytes recebidos).");
         EXPECT_EQ(returned, failure) << c.what;
         EXPECT_EQ(result, -2) << c.what;
         EXPECT_EQ(Read(output), failure + "\r\n") << c.what;  // the failure, no answer

@@ -98,4 +98,18 @@ TEST_P(ChildLookup, AChildRenamedThroughTheTreeIsFoundByItsNewName) {
   EXPECT_EQ(Count(r, "a"), 2);
 }
 
+// The document node holds no namespace: its element child is found, counted
+// and cleared as a list's item whatever the root's namespace.
+TEST(ChildLookupOnTheDocument, TheRootIsAnItemOfTheDocumentNode) {
+  for (const char* xml : {"<?xml version='1.0' standalone='yes'?><r xmlns='urn:cte'/>", "<r/>"}) {
+    const TXMLNode document = TXMLDocument::LoadDocumentXML(xml).DocumentElement().ParentNode();
+    ASSERT_FALSE(document.IsNull()) << xml;
+    EXPECT_EQ(document.ChildByName("r").LocalName(), "r") << xml;
+    EXPECT_EQ(Count(document, "r"), 1) << xml;
+    EXPECT_EQ(TXMLNodeCollection(document, "r").ItemAt(0).LocalName(), "r") << xml;
+    TXMLNodeCollection(document, "r").Clear();
+    EXPECT_EQ(Count(document, "r"), 0) << xml;
+  }
+}
+
 }  // namespace
