@@ -50,8 +50,10 @@ class PlainBatchReporter : public benchmark::ConsoleReporter {
 };
 
 // Runs the cases named on the command line and prints each one's ratios to
-// the plain batch's; nothing where the plain batch did not run.
-inline int RunBesidePlainBatch(int argc, char** argv) {
+// the plain batch's; nothing where the plain batch did not run. A case is
+// within when its time and its peak are at most the plain batch's times the
+// factors.
+inline int RunBesidePlainBatch(int argc, char** argv, double timeFactor = 1, double memoryFactor = 1) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   PlainBatchReporter reporter;
@@ -62,14 +64,28 @@ inline int RunBesidePlainBatch(int argc, char** argv) {
     if (plain == reporter.medians.end() || plain->second.ms <= 0 || plain->second.peakMiB <= 0) break;
     const double time = m.ms / plain->second.ms, memory = m.peakMiB / plain->second.peakMiB;
     const bool sameBatch = name != plain->first && name.rfind(plain->first, 0) == 0;
-    std::printf("%-42s %8.0f ms %5.2fx  %6.0f MiB %5.2fx  the plain 64 MiB batch's: %s\n", name.c_str(), m.ms, time,
-                m.peakMiB, memory,
-                sameBatch                    ? "the same batch in another form"
-                : time <= 1 && memory <= 1 ? "within"
-                                             : "NOT within");
+    const std::string held = timeFactor == 1 && memoryFactor == 1
+                                 ? std::string("the plain 64 MiB batch's")
+                                 : "the plain 64 MiB batch's x" + std::to_string(timeFactor).substr(0, 4) +
+                                       " in time, x" + std::to_string(memoryFactor).substr(0, 4) + " in memory";
+    std::printf("%-42s %8.0f ms %5.2fx  %6.0f MiB %5.2fx  %s: %s\n", name.c_str(), m.ms, time, m.peakMiB, memory,
+                held.c_str(),
+                sameBatch                                            ? "the same batch in another form"
+                : time <= timeFactor && memory <= memoryFactor ? "within"
+                                                                     : "NOT within");
   }
   benchmark::Shutdown();
   return 0;
+}
+
+// The same, the cases' runs taken in turns, so that each meets the same load
+// of the machine. Flags on the command line come after, and win.
+inline int RunInTurnsBesidePlainBatch(int argc, char** argv, double timeFactor = 1, double memoryFactor = 1) {
+  static char inTurns[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args{argv[0], inTurns};
+  args.insert(args.end(), argv + 1, argv + argc);
+  args.push_back(nullptr);
+  return RunBesidePlainBatch(static_cast<int>(args.size()) - 1, args.data(), timeFactor, memoryFactor);
 }
 
 }  // namespace bench

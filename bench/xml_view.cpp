@@ -1,10 +1,12 @@
 // link: cte_platform_gui
 // The forms' XML view of a file, from Navigate to the tree shown and drawn
 // once, with its peak memory: the sample CT-e, the plain 64 MiB batch of
-// its copies (what every reader is held to), and the file of elements and
+// its copies (what every reader is held to), the file of elements and
 // texts up to the bound on nodes (some 6,500,000 nodes in 16 MB, all
-// children of one element). The view makes its items as the tree is opened,
-// so each costs its parse and a few thousand items at most. The ratios of
+// children of one element), and the sample with an xObs of the longest text
+// read (10 MB). The view reads the file as a stream and makes its items as
+// the tree is opened, each line cut to what it shows, so each costs one
+// read of the file and a few thousand short items at most. The ratios of
 // time and peak memory to the plain batch's are printed after the runs.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -85,13 +87,21 @@ void View(benchmark::State& state, const std::string& data) {
 
 #define CASE(name, data) \
   void name(benchmark::State& state) { View(state, data); } \
-  BENCHMARK(name)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly()->Unit(benchmark::kMillisecond)
+  BENCHMARK(name)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly()->Unit(benchmark::kMillisecond)
+
+// The sample CT-e with an xObs of the longest text the load reads.
+std::string LongestText() {
+  std::string cte = Sample();
+  const size_t at = cte.find("</infCte>");
+  return cte.insert(at, "<compl><xObs>" + std::string(cte::load::kReadBudget.valueBytes, 'x') + "</xObs></compl>");
+}
 
 // What the others are measured against.
 CASE(BM_PlainBatch64MiB, Batch(64 * kMiB - 4096));
 CASE(BM_PlainSample, Sample());
 CASE(BM_ElementsAndTextsAtTheNodeBound, ElementsAndTextsAtTheNodeBound());
+CASE(BM_LongestText, LongestText());
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunBesidePlainBatch(argc, argv); }
+int main(int argc, char** argv) { return bench::RunInTurnsBesidePlainBatch(argc, argv); }

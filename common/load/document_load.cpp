@@ -14,6 +14,7 @@
 #include "common/load/document_scan.h"
 #include "common/load/error_scope.h"
 #include "common/load/parse_failure.h"
+#include "common/load/parser_defaults.h"
 #include "common/load/parsed_text.h"
 
 namespace cte::load {
@@ -63,16 +64,20 @@ struct Prepared {
   ParsedText parsed;
 };
 
-void Prepare(std::string_view bytes, const ScanBudget& budget, Prepared& p) {
+void Prepare(std::string_view bytes, const ScanBudget& budget, std::string& storage, ParsedText& parsed) {
   const xmlCharEncoding detected = xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(bytes.data()),
                                                          static_cast<int>(std::min<size_t>(bytes.size(), 4)));
-  p.parsed.refusal = NulRefusal(bytes, detected);
-  if (!p.parsed.refusal) p.parsed = AsParsed(bytes, detected, p.storage);
-  if (p.parsed.refusal) return;
+  parsed.refusal = NulRefusal(bytes, detected);
+  if (!parsed.refusal) parsed = AsParsed(bytes, detected, storage);
+  if (parsed.refusal) return;
   // The scan's refusal at a line keeps that line's start, for the
   // load-error format.
-  if (std::optional<Refused> refused = ScanDocument(p.parsed.text, p.parsed.declaration, budget))
-    p.parsed.refusal = AtLine(std::move(*refused), p.parsed.text, refused->line);
+  if (std::optional<Refused> refused = ScanDocument(parsed.text, parsed.declaration, budget))
+    parsed.refusal = AtLine(std::move(*refused), parsed.text, refused->line);
+}
+
+void Prepare(std::string_view bytes, const ScanBudget& budget, Prepared& p) {
+  Prepare(bytes, budget, p.storage, p.parsed);
 }
 
 // Our refusal for an error that only says the parser's limit was passed;
@@ -145,9 +150,13 @@ Loaded Parse(const ParsedText& parsed) {
     rest->remove_prefix(n);
     return static_cast<int>(n);
   };
-  xmlParserCtxtPtr ctxt =
-      parsed.decoded ? xmlCreateIOParserCtxt(nullptr, nullptr, readPiece, nullptr, &unread, XML_CHAR_ENCODING_NONE)
-                     : xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));
+  xmlParserCtxtPtr ctxt = nullptr;
+  {
+    const OwnParserDefaults defaults;
+    ctxt = parsed.decoded
+               ? xmlCreateIOParserCtxt(nullptr, nullptr, readPiece, nullptr, &unread, XML_CHAR_ENCODING_NONE)
+               : xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));
+  }
   if (ctxt == nullptr) return {nullptr, Refused{Refusal::kNoMemory}};
   FirstError first;
   ctxt->_private = &first;
@@ -160,9 +169,7 @@ Loaded Parse(const ParsedText& parsed) {
   // 10 MB). Short texts are kept inside their nodes, without an allocation
   // each: libxml2's tree calls all know them, the node layer's text writes
   // (xmlNodeSetContentLen) included.
-  int options = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_COMPACT;
-  if (parsed.decoded) options |= XML_PARSE_IGNORE_ENC;
-  xmlCtxtUseOptions(ctxt, options);
+  xmlCtxtUseOptions(ctxt, ParseOptions(parsed.decoded));
   ctxt->replaceEntities = 0;
   ctxt->loadsubset = 0;
   ctxt->validate = 0;
@@ -192,6 +199,26 @@ Loaded Parse(const ParsedText& parsed) {
 }
 
 }  // namespace
+
+int ParseOptions(bool decoded) {
+  const int options = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_COMPACT;
+  return decoded ? options | XML_PARSE_IGNORE_ENC : options;
+}
+
+ParsedText CheckAndScan(std::string_view bytes, std::string& storage, const ScanBudget& budget) {
+  ParsedText parsed;
+  try {
+    InitLibxml();
+    if (bytes.empty()) return {{}, Refused{Refusal::kEmpty}};
+    Prepare(bytes, budget, storage, parsed);
+  } catch (const std::bad_alloc&) {
+    storage.clear();
+    storage.shrink_to_fit();
+    return {{}, Refused{Refusal::kNoMemory}};
+  }
+  if (parsed.refusal) parsed.text = {};
+  return parsed;
+}
 
 Loaded LoadOrRefuse(std::string_view bytes, const ScanBudget& budget) {
   try {

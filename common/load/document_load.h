@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/load/parsed_text.h"
 #include "common/load/refusals.h"
 #include "common/load/scan_budget.h"
 
@@ -38,6 +39,17 @@ struct Loaded {
 // stopped reading); one of the whole document (empty, undecodable, past a
 // bound, a declaration other readers apply) has none.
 Loaded LoadOrRefuse(std::string_view bytes, const ScanBudget& budget = kReadBudget);
+
+// The checks and the scan of LoadOrRefuse, for a reader that parses the
+// text they read itself (common/load/document_stream.h): that text, held in
+// `storage` when decoded, else a view into `bytes`, or why it is refused.
+ParsedText CheckAndScan(std::string_view bytes, std::string& storage, const ScanBudget& budget = kReadBudget);
+
+// The options of the load's parse, for any parse of the text CheckAndScan
+// read: no network; libxml2's own limits lifted, as the scan applied them;
+// short texts kept inside their nodes; and for a text the scan decoded, the
+// declared encoding not applied again.
+int ParseOptions(bool decoded);
 
 // The checks before the parse alone: why the bytes would be refused before
 // it, in the load-error format in the budget's reader's words, empty when

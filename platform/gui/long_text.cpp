@@ -39,9 +39,9 @@ QString Drawn(QStringView kept) {
   return out;
 }
 
-// `start` holds the value's first characters, at least most + 1 of them
-// when it is longer; `characters` is the whole value's count.
-QString Cut(QStringView start, uint64_t characters, qsizetype most) {
+// What a line keeps of a value whose first characters `start` holds (at
+// least most + 1 of them when it is longer), `characters` in all.
+QString Kept(QStringView start, uint64_t characters, qsizetype most) {
   most = std::max<qsizetype>(most, 0);
   if (characters <= static_cast<uint64_t>(most)) return Drawn(start);
   qsizetype keep = UnitsOf(start, most);
@@ -54,7 +54,29 @@ QString Cut(QStringView start, uint64_t characters, qsizetype most) {
     const qsizetype before = letters.toPreviousBoundary();
     if (before > 0) keep = before;
   }
-  return Drawn(start.left(keep)) + LengthMark(characters);
+  return Drawn(start.left(keep));
+}
+
+QString Cut(QStringView start, uint64_t characters, qsizetype most) {
+  QString kept = Kept(start, characters, most);
+  if (characters > static_cast<uint64_t>(std::max<qsizetype>(most, 0))) kept += LengthMark(characters);
+  return kept;
+}
+
+// The decoded start of a UTF-8 value, enough for a line of `most`
+// characters and the few after them that the cut looks at, and the value's
+// characters.
+struct Utf8Start {
+  QString decoded;
+  uint64_t characters;
+};
+Utf8Start StartOf(std::string_view utf8, qsizetype most) {
+  // A character is at most four bytes.
+  const size_t startBytes = static_cast<size_t>(std::max<qsizetype>(most, 0) + 40) * 4;
+  const std::string_view start = cte::CutAtCharacter(utf8, startBytes);
+  QString decoded = QString::fromUtf8(start.data(), static_cast<qsizetype>(start.size()));
+  const uint64_t characters = start.size() == utf8.size() ? CharacterCount(decoded) : Utf8CharacterCount(utf8);
+  return {std::move(decoded), characters};
 }
 
 }  // namespace
@@ -80,12 +102,15 @@ QString LengthMark(uint64_t characters) {
 QString CutForLine(QStringView value, qsizetype most) { return Cut(value, CharacterCount(value), most); }
 
 QString CutUtf8ForLine(std::string_view utf8, qsizetype most) {
-  // A character is at most four bytes: the start decoded holds the letters
-  // kept and the few after them that the cut looks at.
-  const size_t startBytes = static_cast<size_t>(std::max<qsizetype>(most, 0) + 40) * 4;
-  const std::string_view start = cte::CutAtCharacter(utf8, startBytes);
-  const QString decoded = QString::fromUtf8(start.data(), static_cast<qsizetype>(start.size()));
-  return Cut(decoded, start.size() == utf8.size() ? CharacterCount(decoded) : Utf8CharacterCount(utf8), most);
+  const Utf8Start start = StartOf(utf8, most);
+  return Cut(start.decoded, start.characters, most);
+}
+
+QString LineStart(QStringView value, qsizetype most) { return Kept(value, CharacterCount(value), most); }
+
+QString Utf8LineStart(std::string_view utf8, qsizetype most) {
+  const Utf8Start start = StartOf(utf8, most);
+  return Kept(start.decoded, start.characters, most);
 }
 
 }  // namespace cte::gui

@@ -26,6 +26,11 @@ QString CutForLine(QStringView value, qsizetype most = kLineCharacters);
 // The same of a UTF-8 value, of which only the start is decoded.
 QString CutUtf8ForLine(std::string_view utf8, qsizetype most = kLineCharacters);
 
+// What CutForLine keeps of the value, without the mark: the value's first
+// `most` characters at most, cut between letters, its line breaks drawn.
+QString LineStart(QStringView value, qsizetype most = kLineCharacters);
+QString Utf8LineStart(std::string_view utf8, qsizetype most = kLineCharacters);
+
 // The value's characters (code points).
 uint64_t CharacterCount(QStringView value);
 uint64_t Utf8CharacterCount(std::string_view utf8);

@@ -1,16 +1,23 @@
 #include "platform/gui/xml_view.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QPlainTextEdit>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "common/load/scan_budget.h"
+#include "common/text/quoted_text.h"
+#include "platform/gui/long_text.h"
+#include "platform/gui/long_text_edit.h"
 #include "tests/support/large_files.h"
 #include "tests/support/special_files.h"
 
@@ -73,10 +80,10 @@ TEST_F(XmlViewTest, ReadsTheFileFromDiskAtEachNavigate) {
 TEST_F(XmlViewTest, ShowsRawTextWhenNotWellFormed) {
   view.Navigate(Write("bad.xml", "<a><b>texto</a>"));
   EXPECT_FALSE(view.ShowsTree());
-  EXPECT_EQ(view.RawText()->toPlainText(), QStringLiteral("<a><b>texto</a>"));
+  EXPECT_EQ(view.RawText()->Text(), QStringLiteral("<a><b>texto</a>"));
   // Latin-1 bytes that are not UTF-8 still show as their letters.
   view.Navigate(Write("latin1.txt", "a\xe7\xe3o"));
-  EXPECT_EQ(view.RawText()->toPlainText(), QStringLiteral("ação"));
+  EXPECT_EQ(view.RawText()->Text(), QStringLiteral("ação"));
 }
 
 TEST_F(XmlViewTest, NeverExpandsEntitiesOrLoadsADtd) {
@@ -88,8 +95,8 @@ TEST_F(XmlViewTest, NeverExpandsEntitiesOrLoadsADtd) {
   // The load refuses a declared entity: the file shows as it is.
   view.Navigate(path);
   EXPECT_FALSE(view.ShowsTree());
-  EXPECT_FALSE(view.RawText()->toPlainText().contains(QStringLiteral("SEGREDO")));
-  EXPECT_TRUE(view.RawText()->toPlainText().endsWith(QStringLiteral("<a>&s;</a>")));
+  EXPECT_FALSE(view.RawText()->Text().contains(QStringLiteral("SEGREDO")));
+  EXPECT_TRUE(view.RawText()->Text().endsWith(QStringLiteral("<a>&s;</a>")));
 }
 
 // The view reads through the one guarded load: a file past the scan's
@@ -102,7 +109,7 @@ TEST_F(XmlViewTest, AFilePastTheBoundsShowsAsRawText) {
   const std::string hostile = "<a" + attributes + "/>";
   view.Navigate(Write("hostil.xml", QByteArray::fromStdString(hostile)));
   EXPECT_FALSE(view.ShowsTree());
-  EXPECT_EQ(view.RawText()->toPlainText(), QString::fromStdString(hostile));
+  EXPECT_EQ(view.RawText()->Text(), QString::fromStdString(hostile));
   view.Navigate(Write("comum.xml", "<!DOCTYPE a [<!ATTLIST a Id ID #IMPLIED>]><a Id=\"x\">1</a>"));
   ASSERT_TRUE(view.ShowsTree());
   EXPECT_TRUE(Lines(view.Tree()).contains(QStringLiteral("<a Id=\"x\">1</a>")))
@@ -173,10 +180,105 @@ TEST_F(XmlViewTest, ElementsPastTheFirstOpeningAreMadeWhenExpanded) {
   EXPECT_EQ(Lines(view.Tree()), QStringList({"<?xml version=\"1.0\"?>", "<a>", "  <b>1</b>"}));
 }
 
+// A double click on the item that offers the next children both expands
+// and activates it: the next children come once, in order.
+TEST_F(XmlViewTest, ADoubleClickOnTheItemThatOffersMoreShowsTheNextChildrenOnce) {
+  constexpr int kAtATime = XmlView::kChildrenAtATime, kCount = kAtATime + 7;
+  QByteArray xml = "<r><a/><w>";
+  for (int i = 0; i < kCount; ++i) xml += "<b n=\"" + QByteArray::number(i) + "\"/>";
+  view.Navigate(Write("largo.xml", xml + "</w></r>"));
+  view.resize(600, 400);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  QTreeWidgetItem* wide = view.Tree()->topLevelItem(1)->child(1);
+  ASSERT_EQ(wide->childCount(), kAtATime + 1);
+  QTreeWidgetItem* more = wide->child(kAtATime);
+  view.Tree()->scrollToItem(more);
+  QApplication::processEvents();
+  const QRect at = view.Tree()->visualItemRect(more);
+  ASSERT_TRUE(at.isValid());
+  // What a widget is sent for a double click: a click, then the second press
+  // as a double click, and its release.
+  QWidget* viewport = view.Tree()->viewport();
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, at.center());
+  QTest::mouseDClick(viewport, Qt::LeftButton, {}, at.center());
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, at.center());
+  QApplication::processEvents();
+  QApplication::processEvents();
+  ASSERT_EQ(wide->childCount(), kCount);
+  for (int i = 0; i < kCount; ++i) ASSERT_EQ(wide->child(i)->text(0), QStringLiteral("<b n=\"%1\"/>").arg(i)) << i;
+}
+
+// Texts before an element's first child element are its items, each on its
+// own line; an element of texts alone is one line.
+TEST_F(XmlViewTest, AnElementWithTextsAndElementsShowsEachOnItsOwnLine) {
+  view.Navigate(Write("misto.xml", "<r><a>t1<![CDATA[c]]>&#65;t2<b/> t3 <!--n--></a><c>x<![CDATA[<y>]]>&amp;</c></r>"));
+  EXPECT_EQ(Lines(view.Tree()), QStringList({"<?xml version=\"1.0\"?>", "<r>", "  <a>", "    t1", "    <![CDATA[c]]>",
+                                             "    At2", "    <b/>", "    t3", "    <!--n-->",
+                                             "  <c>x<![CDATA[<y>]]>&amp;</c>"}));
+}
+
+// The view reads what the load decoded: letters of another encoding show.
+TEST_F(XmlViewTest, ShowsTheLettersOfADocumentInAnotherEncoding) {
+  view.Navigate(
+      Write("latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xe7\"><n>A\xc7\xc3O</n></r>"));
+  EXPECT_EQ(Lines(view.Tree()), QStringList({"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", "<r a=\"ç\">",
+                                             "  <n>AÇÃO</n>"}));
+  QByteArray utf16("\xff\xfe");
+  for (char c : QByteArray("<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>\xe7</r>")) utf16 += QByteArray(1, c) + '\0';
+  view.Navigate(Write("utf16.xml", utf16));
+  EXPECT_EQ(Lines(view.Tree()), QStringList({"<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "<r>ç</r>"}));
+}
+
+// A value is drawn cut to what a line shows, with its whole length; the
+// clerk copies it, or reads its line, whole.
+TEST_F(XmlViewTest, LongValuesAreDrawnCutAndReadWholeOnDemand) {
+  const QString text(static_cast<qsizetype>(cte::load::kReadBudget.valueBytes), u'x');
+  const QString id(kLineCharacters + 100, u'y');
+  const auto mark = [](qsizetype n) {
+    return QStringLiteral("… (%1 caracteres)").arg(QString::fromStdString(cte::Thousands(n)));
+  };
+  const QString xml = QStringLiteral("<CTe><infCte Id=\"%1\"><compl><xObs>%2</xObs></compl></infCte></CTe>");
+  view.Navigate(Write("longo.xml", xml.arg(id, text).toUtf8()));
+  ASSERT_TRUE(view.ShowsTree());
+  QTreeWidgetItem* infCte = view.Tree()->topLevelItem(1)->child(0);
+  QTreeWidgetItem* xObs = infCte->child(0)->child(0);
+  EXPECT_EQ(infCte->text(0),
+            QStringLiteral("<infCte Id=\"") + QString(kLineCharacters, u'y') + mark(id.size()) + QStringLiteral("\">"));
+  EXPECT_EQ(xObs->text(0),
+            QStringLiteral("<xObs>") + QString(kLineCharacters, u'x') + mark(text.size()) + QStringLiteral("</xObs>"));
+  // Drawn, the column is as wide as the cut lines, not as the text.
+  view.resize(600, 400);
+  view.show();
+  QApplication::processEvents();
+  EXPECT_LT(view.Tree()->header()->sectionSize(0),
+            QFontMetrics(view.Tree()->font()).horizontalAdvance(QString(4 * kLineCharacters, u'x')));
+
+  const QString line = QStringLiteral("<xObs>") + text + QStringLiteral("</xObs>");
+  EXPECT_EQ(view.WholeLine(xObs), line);
+  EXPECT_EQ(view.WholeValue(xObs), text);
+  EXPECT_EQ(view.WholeLine(infCte), QStringLiteral("<infCte Id=\"%1\">").arg(id));
+  EXPECT_EQ(view.WholeValue(infCte), QString());
+  view.Tree()->setCurrentItem(xObs);
+  ASSERT_TRUE(view.CopyValueAction()->isEnabled());
+  view.CopyValueAction()->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), text);
+  view.CopyLineAction()->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), line);
+  view.Tree()->setCurrentItem(infCte);
+  EXPECT_FALSE(view.CopyValueAction()->isEnabled());  // a start tag has no value of its own
+
+  QWidget* window = view.ShowWholeLine(xObs);
+  auto* whole = window->findChild<LongTextEdit*>();
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->Text(), line);
+  window->close();
+}
+
 TEST_F(XmlViewTest, SaysSoWhenTheFileCannotBeRead) {
   view.Navigate(dir.filePath("missing.xml"));
   EXPECT_FALSE(view.ShowsTree());
-  EXPECT_TRUE(view.RawText()->toPlainText().startsWith(QStringLiteral("Não foi possível ler o arquivo")));
+  EXPECT_TRUE(view.RawText()->Text().startsWith(QStringLiteral("Não foi possível ler o arquivo")));
 }
 
 // A FIFO nobody writes to and a file past the document bound are refused at
@@ -198,7 +300,7 @@ TEST_F(XmlViewTest, WhatTheReaderRefusesIsRefusedAtOnceWithItsText) {
       view.Navigate(QString::fromStdString(c.path));
     }
     EXPECT_FALSE(view.ShowsTree()) << c.path;
-    const std::string shown = view.RawText()->toPlainText().toStdString();
+    const std::string shown = view.RawText()->Text().toStdString();
     EXPECT_EQ(shown.rfind("Não foi possível ler o arquivo \"" + c.path + "\": ", 0), 0u) << shown;
     EXPECT_NE(shown.find(c.says), std::string::npos) << shown;
   }

@@ -2,6 +2,7 @@
 // rows as typed; the rows it skips, the rows it always converts, files it
 // refuses and the log lines.
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "common/load/scan_budget.h"
@@ -51,6 +52,15 @@ TEST_F(OpenCTeTest, AFileSavedByNewOpensAndTakesTheRowsAsTyped) {
   EXPECT_EQ(LastOpenedFile, saved);
   EXPECT_EQ(form.WebBrowser1->CurrentFile(), saved);
   EXPECT_TRUE(form.WebBrowser1->ShowsTree());
+  // The view shows the file as it is on disk, not the groups the open
+  // appended to the loaded document.
+  const auto shown = [this](const char* line) {
+    const Qt::MatchFlags anywhere = Qt::MatchExactly | Qt::MatchRecursive;
+    return !form.WebBrowser1->Tree()->findItems(QString::fromUtf8(line), anywhere).isEmpty();
+  };
+  EXPECT_TRUE(shown("<cCT>10293847</cCT>"));
+  EXPECT_NE(CurrentCTe.OwnerDocument().SaveToXML().find("<xDetRetira></xDetRetira>"), std::string::npos);
+  EXPECT_FALSE(shown("<xDetRetira/>"));
   EXPECT_EQ(ReadBytes(saved), Sample());  // the file itself is not rewritten
   EXPECT_EQ(dialogs.messages.size(), 1u);  // only the save's message box
 }
