@@ -143,18 +143,11 @@ Loaded Parse(const ParsedText& parsed) {
   // already a copy of ours, so the parser reads it piece by piece instead,
   // and holds no second copy of a large file.
   std::string_view unread = text;
-  auto readPiece = [](void* context, char* buffer, int length) -> int {
-    auto* rest = static_cast<std::string_view*>(context);
-    const size_t n = std::min(rest->size(), static_cast<size_t>(length));
-    std::memcpy(buffer, rest->data(), n);
-    rest->remove_prefix(n);
-    return static_cast<int>(n);
-  };
   xmlParserCtxtPtr ctxt = nullptr;
   {
     const OwnParserDefaults defaults;
     ctxt = parsed.decoded
-               ? xmlCreateIOParserCtxt(nullptr, nullptr, readPiece, nullptr, &unread, XML_CHAR_ENCODING_NONE)
+               ? xmlCreateIOParserCtxt(nullptr, nullptr, ReadPiece, nullptr, &unread, XML_CHAR_ENCODING_NONE)
                : xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));
   }
   if (ctxt == nullptr) return {nullptr, Refused{Refusal::kNoMemory}};

@@ -38,15 +38,8 @@ StreamReader::StreamReader(std::string_view text, bool decoded, std::optional<Re
   if (failure_) return;
   // The reader takes the text piece by piece, as the load's parse of a
   // decoded text does: no second copy of a large file.
-  auto readPiece = [](void* context, char* buffer, int length) -> int {
-    auto* rest = static_cast<std::string_view*>(context);
-    const size_t n = std::min(rest->size(), static_cast<size_t>(length));
-    std::memcpy(buffer, rest->data(), n);
-    rest->remove_prefix(n);
-    return static_cast<int>(n);
-  };
   const OwnParserDefaults defaults;
-  reader_ = xmlReaderForIO(readPiece, nullptr, &unread_, nullptr, nullptr, ParseOptions(decoded));
+  reader_ = xmlReaderForIO(ReadPiece, nullptr, &unread_, nullptr, nullptr, ParseOptions(decoded));
   if (reader_ == nullptr) {
     if (!failure_) failure_ = Refused{Refusal::kNoMemory};
     return;
